@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Starts and stops the private PostgreSQL cluster of one test run.
+#   pgcluster.sh start STATE_DIR SOURCE_DIR   fresh cluster, template database "kravo_template"
+#   pgcluster.sh stop STATE_DIR
+# STATE_DIR/socketdir names the folder of the server's Unix socket (no TCP listener).
+set -euo pipefail
+
+action=$1
+state=$2
+pgbin=/usr/lib/postgresql/15/bin
+
+as_server() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+stop_cluster() {
+  [ -f "$state/datadir" ] || return 0
+  local data sock
+  data=$(cat "$state/datadir")
+  sock=$(cat "$state/socketdir" 2>/dev/null || true)
+  if [ -f "$data/postmaster.pid" ]; then
+    as_server "$pgbin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null || true
+  fi
+  rm -rf "$data" "$state/datadir" "$state/socketdir"
+  [ -n "$sock" ] && rm -rf "$sock"
+  return 0
+}
+
+case $action in
+stop)
+  stop_cluster
+  echo "pgcluster: stopped"
+  ;;
+start)
+  source_dir=$3
+  stop_cluster
+  mkdir -p "$state"
+  # The server user must reach the data folder; a build tree under a private home may not allow it.
+  data="$state/data"
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$data" && chown postgres: "$data"
+    runuser -u postgres -- test -w "$data" || { rm -rf "$data"; data=$(mktemp -d /tmp/kravo-pgdata.XXXXXX); chown postgres: "$data"; }
+  fi
+  # Unix socket paths are short-limited, so the socket lives in a short folder of its own.
+  sock=$(mktemp -d /tmp/kravo-pgsock.XXXXXX)
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$sock"
+  echo "$data" >"$state/datadir"
+  echo "$sock" >"$state/socketdir"
+
+  as_server "$pgbin/initdb" -D "$data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$state/initdb.log" 2>&1 ||
+    { cat "$state/initdb.log"; exit 1; }
+  cat >>"$data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$sock'
+shared_preload_libraries = 'pg_cron'
+cron.database_name = 'postgres'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 60
+timezone = 'America/Sao_Paulo'
+CONF
+  as_server "$pgbin/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null ||
+    { cat "$data/server.log"; exit 1; }
+
+  psql_run() { psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 "$@"; }
+  psql_run -d postgres -c "CREATE DATABASE kravo_template"
+  for f in "$source_dir"/erpdb/sql/*.sql "$source_dir"/tests/testkit/sql/*.sql; do
+    [ -f "$f" ] || continue
+    psql_run -d kravo_template -f "$f"
+  done
+  echo "pgcluster: started, socket $sock"
+  ;;
+*)
+  echo "usage: $0 start|stop STATE_DIR [SOURCE_DIR]" >&2
+  exit 2
+  ;;
+esac
