@@ -1,0 +1,202 @@
+#include "platform/json/ReadableJsonWriter.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kSignificantDigits = 15;
+// From this magnitude on the general format switches to exponent notation.
+constexpr std::int64_t kExponentThreshold = 1'000'000'000'000'000;
+
+// For each byte: 0 when written unchanged, otherwise the letter after the backslash ('u' for \u00XX).
+constexpr std::array<char, 256> makeEscapeTable() {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) {
+        table[c] = 'u';
+    }
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    return table;
+}
+
+constexpr std::array<char, 256> kEscapes = makeEscapeTable();
+
+class ReadableWriter {
+  public:
+    explicit ReadableWriter(std::string& out) : out_(out) {}
+
+    void writeValue(const Json& value, int level) {
+        switch (value.type()) {
+            case Json::value_t::object:
+                writeObject(value, level);
+                break;
+            case Json::value_t::array:
+                writeArray(value, level);
+                break;
+            case Json::value_t::string:
+                writeString(value.get_ref<const Json::string_t&>());
+                break;
+            case Json::value_t::number_integer:
+                writeInteger(value.get<std::int64_t>());
+                break;
+            case Json::value_t::number_unsigned:
+                writeUnsigned(value.get<std::uint64_t>());
+                break;
+            case Json::value_t::number_float:
+                writeFloat(value.get<double>());
+                break;
+            case Json::value_t::boolean:
+                out_ += value.get<bool>() ? "true" : "false";
+                break;
+            case Json::value_t::null:
+                out_ += "null";
+                break;
+            case Json::value_t::binary:
+            case Json::value_t::discarded:
+                throw JsonError("JSON text cannot hold a value of kind " + std::string(value.type_name()));
+        }
+    }
+
+  private:
+    void writeObject(const Json& object, int level) {
+        if (object.empty()) {
+            out_ += "{}";
+            return;
+        }
+        out_ += '{';
+        bool first = true;
+        for (const auto& [name, member] : object.items()) {
+            startLine(first, level + 1);
+            writeString(name);
+            out_ += ':';
+            writeValue(member, level + 1);
+        }
+        closeLine(level);
+        out_ += '}';
+    }
+
+    void writeArray(const Json& array, int level) {
+        if (array.empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        bool first = true;
+        for (const Json& element : array) {
+            startLine(first, level + 1);
+            writeValue(element, level + 1);
+        }
+        closeLine(level);
+        out_ += ']';
+    }
+
+    void startLine(bool& first, int level) {
+        if (!first) {
+            out_ += ',';
+        }
+        first = false;
+        out_ += kLineEnd;
+        indent(level);
+    }
+
+    void closeLine(int level) {
+        out_ += kLineEnd;
+        indent(level);
+    }
+
+    void indent(int level) { out_.append(static_cast<std::size_t>(2 * level), ' '); }
+
+    void writeString(std::string_view text) {
+        out_ += '"';
+        std::size_t runStart = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char escape = kEscapes[static_cast<unsigned char>(text[i])];
+            if (escape == 0) {
+                continue;
+            }
+            out_.append(text.data() + runStart, i - runStart);
+            writeEscape(escape, static_cast<unsigned char>(text[i]));
+            runStart = i + 1;
+        }
+        out_.append(text.data() + runStart, text.size() - runStart);
+        out_ += '"';
+    }
+
+    void writeEscape(char escape, unsigned char byte) {
+        out_ += '\\';
+        out_ += escape;
+        if (escape == 'u') {
+            constexpr std::string_view kHexDigits = "0123456789abcdef";
+            out_ += "00";
+            out_ += kHexDigits[byte >> 4];
+            out_ += kHexDigits[byte & 0xF];
+        }
+    }
+
+    void writeInteger(std::int64_t number) {
+        if (number <= -kExponentThreshold || number >= kExponentThreshold) {
+            writeGeneral(static_cast<double>(number));
+            return;
+        }
+        appendChars(number);
+    }
+
+    void writeUnsigned(std::uint64_t number) {
+        if (number >= static_cast<std::uint64_t>(kExponentThreshold)) {
+            writeGeneral(static_cast<double>(number));
+            return;
+        }
+        appendChars(number);
+    }
+
+    void writeFloat(double number) {
+        if (!std::isfinite(number)) {
+            throw JsonError("JSON text cannot hold the number " + std::to_string(number));
+        }
+        // Whole numbers are the common case (ids, counts): integer formatting is much faster.
+        if (std::fabs(number) < static_cast<double>(kExponentThreshold) && std::trunc(number) == number) {
+            appendChars(static_cast<std::int64_t>(number));
+            return;
+        }
+        writeGeneral(number);
+    }
+
+    void writeGeneral(double number) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general,
+                                          kSignificantDigits);
+        out_.append(buffer, result.ptr);
+    }
+
+    template <typename Integer>
+    void appendChars(Integer number) {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+        out_.append(buffer, result.ptr);
+    }
+
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string writeReadableJson(const Json& value) {
+    std::string text;
+    ReadableWriter(text).writeValue(value, 0);
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include "platform/json/ReadableJsonWriter.h"
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+// Golden texts are written with plain line feeds for readability; the layout ends lines with CR LF.
+std::string withCrLf(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+TEST(ReadableJsonWriter, LaysOutNestedDocument) {
+    Json document = Json::object();
+    document["cnpj"] = Json::array({Json{{"cnpj", "12345678000190"}}});
+    document["lote"] = Json{{"id_lote_abate", 42},
+                            {"encerrado", true},
+                            {"observacao", nullptr},
+                            {"curral", Json::object()},
+                            {"peso", 251.75}};
+    document["carcaca_pesagem"] = Json::array();
+    document["matriz"] = Json::array({Json::array({1, 2.5}), Json::array(), Json::object(), "fim"});
+
+    EXPECT_EQ(writeReadableJson(document), withCrLf(R"({
+  "cnpj":[
+    {
+      "cnpj":"12345678000190"
+    }
+  ],
+  "lote":{
+    "id_lote_abate":42,
+    "encerrado":true,
+    "observacao":null,
+    "curral":{},
+    "peso":251.75
+  },
+  "carcaca_pesagem":[],
+  "matriz":[
+    [
+      1,
+      2.5
+    ],
+    [],
+    {},
+    "fim"
+  ]
+})"));
+}
+
+TEST(ReadableJsonWriter, KeepsMembersInInsertionOrder) {
+    Json document = Json::object();
+    document["zeta"] = 1;
+    document["alfa"] = 2;
+
+    EXPECT_EQ(writeReadableJson(document), "{\r\n  \"zeta\":1,\r\n  \"alfa\":2\r\n}");
+}
+
+struct TextCase {
+    Json value;
+    std::string expected;
+};
+
+void PrintTo(const TextCase& textCase, std::ostream* out) {
+    *out << textCase.value.dump();
+}
+
+class ReadableJsonScalar : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadableJsonScalar, IsWrittenAsExpected) {
+    EXPECT_EQ(writeReadableJson(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TopLevel, ReadableJsonScalar,
+                         testing::Values(TextCase{Json::object(), "{}"}, TextCase{Json::array(), "[]"},
+                                         TextCase{nullptr, "null"}, TextCase{false, "false"},
+                                         TextCase{"texto", "\"texto\""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, ReadableJsonScalar,
+    testing::Values(TextCase{"aspas \" aqui", R"("aspas \" aqui")"},
+                    TextCase{"barra \\ invertida", R"("barra \\ invertida")"},
+                    TextCase{"2024/03/25", R"("2024\/03\/25")"}, TextCase{"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+                    TextCase{std::string("nul\0", 4), R"("nul\u0000")"},
+                    TextCase{"\x01\x1b\x1f", R"("\u0001\u001b\u001f")"}, TextCase{"\x7f", "\"\x7f\""},
+                    TextCase{"Integração não informada", "\"Integração não informada\""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ReadableJsonScalar,
+    testing::Values(TextCase{0, "0"}, TextCase{-17, "-17"}, TextCase{123456, "123456"}, TextCase{1.0, "1"},
+                    TextCase{100.0, "100"}, TextCase{-0.0, "0"}, TextCase{2.5, "2.5"},
+                    TextCase{-0.125, "-0.125"}, TextCase{0.1 + 0.2, "0.3"},
+                    TextCase{1.0 / 3.0, "0.333333333333333"}, TextCase{2.0 / 3.0 * 1000, "666.666666666667"},
+                    TextCase{123456789012345.0, "123456789012345"},
+                    TextCase{999999999999999, "999999999999999"}, TextCase{1e15, "1e+15"},
+                    TextCase{-1e15, "-1e+15"}, TextCase{1e20, "1e+20"},
+                    TextCase{std::int64_t{1234567890123456789}, "1.23456789012346e+18"},
+                    TextCase{std::numeric_limits<std::uint64_t>::max(), "1.84467440737096e+19"},
+                    TextCase{0.0001, "0.0001"}, TextCase{0.00001, "1e-05"}, TextCase{1.5e-7, "1.5e-07"}));
+
+TEST(ReadableJsonWriter, EscapesMemberNames) {
+    EXPECT_EQ(writeReadableJson(Json{{"a/b", 1}}), "{\r\n  \"a\\/b\":1\r\n}");
+}
+
+TEST(ReadableJsonWriter, RefusesNumbersJsonCannotHold) {
+    for (const double number :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(writeReadableJson(Json{{"peso", number}}), JsonError) << number;
+    }
+}
+
+}  // namespace
+}  // namespace platform
