@@ -10,7 +10,7 @@ namespace platform::soap {
 // RPC/encoded is the runtime's default; document/literal only where a port type is registered so.
 enum class BindingStyle { Rpc, Document };
 
-// The data structures give every field a default, so that a registration names only what is known.
+// Every field of these records has a default, so that a registration names only what is known.
 
 // What is known of one parameter: the value it carries, in words (wire names are not recorded),
 // and its XML type.
