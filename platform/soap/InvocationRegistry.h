@@ -1,9 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 #include "platform/soap/PortType.h"
 #include "platform/soap/TypeKeyedTable.h"
@@ -26,7 +26,7 @@ class InvocationRegistry {
     }
 
     // In registration order.
-    const std::vector<PortType>& portTypes() const { return table_.entries(); }
+    const std::deque<PortType>& portTypes() const { return table_.entries(); }
 
   private:
     const PortType& find(std::type_index type) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -42,7 +43,7 @@ class RemotableTypeRegistry {
     }
 
     // In registration order.
-    const std::vector<XmlType>& types() const { return table_.entries(); }
+    const std::deque<XmlType>& types() const { return table_.entries(); }
 
   private:
     const XmlType& find(std::type_index type) const;

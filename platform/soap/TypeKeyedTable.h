@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -10,7 +11,8 @@ namespace platform::soap {
 
 // Entries in registration order, keyed by the C++ type that stands for each. The runtime keys its
 // registries this way, so two types of the same name are distinct entries, and a repeated
-// registration of one and the same type is ignored.
+// registration of one and the same type is ignored. Entries never move, so references handed out
+// stay valid while later units register.
 template <class Entry>
 class TypeKeyedTable {
   public:
@@ -28,11 +30,11 @@ class TypeKeyedTable {
         return found == keys_.end() ? nullptr : &entries_[found - keys_.begin()];
     }
 
-    const std::vector<Entry>& entries() const { return entries_; }
+    const std::deque<Entry>& entries() const { return entries_; }
 
   private:
     std::vector<std::type_index> keys_;
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_;
 };
 
 // The readable name of a C++ type, for error messages.

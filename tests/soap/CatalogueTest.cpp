@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,7 +91,7 @@ std::vector<std::string> operationNames(const PortType& portType) {
 }
 
 TEST(SoapCatalogueTest, RegistersTheSixteenPortTypesInLoadOrder) {
-    const std::vector<PortType>& registered = invocationRegistry().portTypes();
+    const std::deque<PortType>& registered = invocationRegistry().portTypes();
     const std::vector<ExpectedPortType> expected = catalogue();
     ASSERT_EQ(registered.size(), 16u);
     ASSERT_EQ(expected.size(), 16u);
@@ -240,7 +241,7 @@ TEST(SoapCatalogueTest, RegistersTheNamedXmlTypesInLoadOrder) {
         {r.type<WS_MDE::NFeStruct>(), "NFeStruct", "NFeStruct", "urn:U_SDM"},
         {r.type<WS_MDE::NFeStructArray>(), "NFeStructArray", "NFeStructArray", ""},
     };
-    const std::vector<XmlType>& registered = r.types();
+    const std::deque<XmlType>& registered = r.types();
     ASSERT_EQ(registered.size(), std::size(expected));
 
     for (std::size_t i = 0; i < registered.size(); ++i) {
