@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A request that got no answer: connection refused, name not resolved, read timed out, ...
+class HttpError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The server answered with an HTTP error status (400 and above).
+class HttpStatusError : public HttpError {
+  public:
+    HttpStatusError(int status, std::string body);
+
+    int status() const { return status_; }
+    // The answer's body as valid UTF-8.
+    const std::string& body() const { return body_; }
+
+  private:
+    int status_;
+    std::string body_;
+};
+
+// Sends JSON documents over HTTP. Every request declares its body as application/json and runs on a
+// connection of its own: nothing is kept between requests. Answers come back as valid UTF-8, with
+// bytes that are not replaced by U+FFFD.
+class HttpClient {
+  public:
+    static constexpr std::chrono::milliseconds kDefaultReadTimeout{120000};
+
+    // Sends every request through the HTTP proxy at host (scheme allowed, as in "http://host") and port,
+    // with the absolute URL as its target.
+    void setProxy(std::string host, int port);
+    // Sends the credentials with every request, without waiting for a challenge.
+    void setBasicAuthentication(std::string user, std::string password);
+    // How long to wait for the next bytes once the request is on its way.
+    void setReadTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds readTimeout() const { return readTimeout_; }
+
+    // Each returns the answer's body and throws HttpStatusError or HttpError.
+    std::string get(const std::string& url) const;
+    std::string post(const std::string& url, std::string_view body) const;
+    std::string put(const std::string& url, std::string_view body) const;
+
+  private:
+    std::string send(const char* method, const std::string& url, std::optional<std::string_view> body) const;
+
+    std::string proxyHost_;
+    int proxyPort_ = 0;
+    std::string user_;
+    std::string password_;
+    bool basicAuthentication_ = false;
+    std::chrono::milliseconds readTimeout_ = kDefaultReadTimeout;
+};
+
+}  // namespace platform
