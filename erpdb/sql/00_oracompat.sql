@@ -59,3 +59,6 @@ CREATE OR REPLACE FUNCTION oracompat.set_role(p_role text, p_password text) RETU
     END IF;
     PERFORM pg_catalog.set_config('role', lower(p_role), false);
   END $$;
+
+-- CLOB columns are declared with this domain, so that clients can tell a memo from a plain text.
+CREATE DOMAIN oracompat.clob AS text;

@@ -58,7 +58,6 @@ fsync = off
 synchronous_commit = off
 full_page_writes = off
 max_connections = 60
-timezone = 'America/Sao_Paulo'
 CONF
   as_server "$pgbin/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null ||
     { cat "$data/server.log"; exit 1; }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/FieldKind.h"
+#include "platform/db/Params.h"
+
+namespace platform::db {
+
+class Query;
+
+struct PgResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// A database connection known under an alias. It either logs in by itself from its parameter list
+// (and then runs its after-connect handler) or works through a connection the host attached, which
+// it never closes.
+class Database {
+public:
+    explicit Database(std::string aliasName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Alias names are not case-sensitive: "Data_Base" and "data_base" name one connection.
+    static Database& byAlias(std::string_view aliasName);
+    const std::string& aliasName() const { return aliasName_; }
+
+    // Parameter list: name=value lines. SERVER NAME (a libpq service name or connection string),
+    // USER NAME and PASSWORD are used to log in; the other keys are kept for whoever reads them.
+    const std::vector<std::string>& params() const { return params_; }
+    std::string paramsText() const;
+    void setParams(std::string_view text);  // refused while connected
+    std::string paramValue(std::string_view name) const;
+
+    std::function<void(Database&)> afterConnect;
+
+    bool connected() const { return conn_ != nullptr; }
+    void open();   // logs in by itself; nothing when already connected
+    void close();  // closes every dataset, then the own connection or detaches the host's
+    void attach(PGconn* hostConnection);  // does not run afterConnect
+    void detach();                        // never closes the host's connection
+    PGconn* handle() const { return conn_; }
+
+    // A transaction is open when the server says so, whoever began it.
+    bool inTransaction() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+    // Writes the cached updates of the queries in one transaction, commits and clears their caches;
+    // on failure rolls back and leaves every cache pending.
+    void applyUpdates(const std::vector<Query*>& queries);
+
+    void closeDatasets();
+    int datasetCount() const { return static_cast<int>(datasets_.size()); }
+
+    // Translates one Oracle statement, binds its parameters typed and runs it. Inside a transaction
+    // a failing statement is rolled back alone, as on Oracle.
+    PgResult execute(std::string_view oracleSql, const ParamList& params);
+    std::vector<FieldKind> fieldKinds(const PGresult* result);
+
+private:
+    friend class Query;
+    void registerDataset(Query* q);
+    void unregisterDataset(Query* q);
+    void ensureConnected();
+    void runCommand(const char* sql);
+    void forgetConnection();
+
+    std::string aliasName_;
+    std::vector<std::string> params_;
+    PGconn* conn_ = nullptr;
+    bool ownsConnection_ = false;
+    std::vector<Query*> datasets_;
+    std::map<unsigned long long, bool> clobColumns_;  // (table oid << 16 | column) -> declared as clob
+    std::map<unsigned, FieldKind> typeKinds_;          // kinds of types outside the built-in list
+};
+
+}  // namespace platform::db

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Errors.h"
+#include "tests/platform/db/DbTest.h"
+
+using namespace platform::db;
+
+TEST_F(DbTest, AliasNamesAreNotCaseSensitive) {
+    EXPECT_EQ(&Database::byAlias("data_base"), &db);
+    EXPECT_EQ(&Database::byAlias("Data_base"), &db);
+    EXPECT_THROW(Database("DATA_BASE"), DatabaseError);
+    EXPECT_THROW(Database::byAlias("Outra_Base"), DatabaseError);
+    Query q("data_base");
+    q.sql().add("select 1 from dual");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(DbTest, AttachedHostConnectionSurvivesDetach) {
+    auto q = openQuery({"select id from platform_test.lot order by id"});
+    EXPECT_EQ(db.datasetCount(), 1);
+    db.detach();
+    EXPECT_FALSE(db.connected());
+    EXPECT_FALSE(q->active());
+    EXPECT_EQ(db.datasetCount(), 0);
+    ASSERT_EQ(PQstatus(host.get()), CONNECTION_OK);
+    EXPECT_EQ(onHost("select count(*) from platform_test.lot"), "3");
+
+    db.attach(host.get());
+    q->open();
+    EXPECT_EQ(q->recordCount(), 3);
+}
+
+TEST_F(DbTest, ParameterListIsReplacedOnlyWhileDisconnected) {
+    EXPECT_THROW(db.setParams("LANGUAGE=2\n"), DatabaseError);
+    db.detach();
+    db.setParams("SERVER NAME=ORCL\r\nLANGUAGE=2\n\nDEFAULT COMPANY=3\n");
+    EXPECT_EQ(db.params().size(), 3u);
+    EXPECT_EQ(db.paramValue("language"), "2");
+    EXPECT_EQ(db.paramValue("Default Company"), "3");
+    EXPECT_EQ(db.paramValue("USER NAME"), "");
+    EXPECT_EQ(db.paramsText(), "SERVER NAME=ORCL\nLANGUAGE=2\nDEFAULT COMPANY=3\n");
+}
+
+TEST_F(DbTest, HostTransactionsCount) {
+    EXPECT_FALSE(db.inTransaction());
+    testkit::exec(host.get(), "BEGIN");
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_THROW(db.startTransaction(), DatabaseError);
+    db.rollback();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_THROW(db.commit(), DatabaseError);
+}
+
+TEST(SelfLogin, LogsInFromItsParametersAndRunsTheAfterConnectHandler) {
+    Database own("Data_Base");
+    own.setParams("SERVER NAME=" + testkit::testDatabase().connectionString() + "\nUSER NAME=postgres\n");
+    int afterConnectRuns = 0;
+    own.afterConnect = [&](Database& connected) {
+        ++afterConnectRuns;
+        Query q;
+        q.sql().add("SET ROLE PLATFORM_TEST_ROLE IDENTIFIED BY S3CRETROLEPASSWORD");
+        q.execSql();
+        EXPECT_TRUE(connected.connected());
+    };
+    // The first statement makes the database log in by itself.
+    auto q = openQuery({"select current_user from dual"});
+    EXPECT_EQ(afterConnectRuns, 1);
+    EXPECT_EQ(q->field(0).asString(), "platform_test_role");
+    own.close();
+    EXPECT_FALSE(q->active());
+    EXPECT_FALSE(own.connected());
+}
+
+TEST(SelfLogin, AttachDoesNotRunTheAfterConnectHandler) {
+    Database own("Data_Base");
+    bool ran = false;
+    own.afterConnect = [&](Database&) { ran = true; };
+    testkit::Connection host = testkit::testDatabase().connect();
+    own.attach(host.get());
+    auto q = openQuery({"select 1 from dual"});
+    EXPECT_FALSE(ran);
+}
+
+TEST(SelfLogin, UnreachableServerIsAClearError) {
+    Database own("Data_Base");
+    own.setParams("SERVER NAME=host=/nonexistent-socket-dir dbname=x\nUSER NAME=ninguem\nPASSWORD=SEGREDO123\n");
+    try {
+        own.open();
+        FAIL() << "connected to nothing";
+    } catch (const DatabaseError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Cannot connect to database 'Data_Base'"), std::string::npos) << message;
+        EXPECT_EQ(message.find("SEGREDO123"), std::string::npos) << message;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+
+namespace testkit {
+
+struct PgConnCloser {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Connection = std::unique_ptr<PGconn, PgConnCloser>;
+
+// A database of this test process, cloned from the run's template database and dropped when the
+// process ends. The cluster is the one the test run started (see pgcluster.sh).
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const std::string& name() const { return name_; }
+    // A libpq connection string for this database, as the given role.
+    std::string connectionString(const std::string& user = "postgres") const;
+    Connection connect(const std::string& user = "postgres") const;
+
+private:
+    std::string name_;
+};
+
+// The database of this test process, created on first use.
+TestDatabase& testDatabase();
+
+// Runs SQL on a connection of the test's own (not through the layer under test); raises on error.
+void exec(PGconn* conn, const std::string& sql);
+// First column of the first row as text; "<null>" for NULL, "<none>" without rows.
+std::string scalar(PGconn* conn, const std::string& sql);
+
+}  // namespace testkit
