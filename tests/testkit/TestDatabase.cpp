@@ -57,11 +57,6 @@ std::string TestDatabase::connectionString(const std::string& user) const {
 
 Connection TestDatabase::connect(const std::string& user) const { return open(connectionString(user)); }
 
-TestDatabase& testDatabase() {
-    static TestDatabase db;
-    return db;
-}
-
 void exec(PGconn* conn, const std::string& sql) {
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);

@@ -12,8 +12,8 @@ struct PgConnCloser {
 };
 using Connection = std::unique_ptr<PGconn, PgConnCloser>;
 
-// A database of this test process, cloned from the run's template database and dropped when the
-// process ends. The cluster is the one the test run started (see pgcluster.sh).
+// A fresh database cloned from the run's template database, dropped again when the object goes.
+// The cluster is the one the test run started (see pgcluster.sh).
 class TestDatabase {
 public:
     TestDatabase();
@@ -29,9 +29,6 @@ public:
 private:
     std::string name_;
 };
-
-// The database of this test process, created on first use.
-TestDatabase& testDatabase();
 
 // Runs SQL on a connection of the test's own (not through the layer under test); raises on error.
 void exec(PGconn* conn, const std::string& sql);

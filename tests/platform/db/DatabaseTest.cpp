@@ -53,8 +53,9 @@ TEST_F(DbTest, HostTransactionsCount) {
 }
 
 TEST(SelfLogin, LogsInFromItsParametersAndRunsTheAfterConnectHandler) {
+    testkit::TestDatabase database;
     Database own("Data_Base");
-    own.setParams("SERVER NAME=" + testkit::testDatabase().connectionString() + "\nUSER NAME=postgres\n");
+    own.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n");
     int afterConnectRuns = 0;
     own.afterConnect = [&](Database& connected) {
         ++afterConnectRuns;
@@ -76,7 +77,8 @@ TEST(SelfLogin, AttachDoesNotRunTheAfterConnectHandler) {
     Database own("Data_Base");
     bool ran = false;
     own.afterConnect = [&](Database&) { ran = true; };
-    testkit::Connection host = testkit::testDatabase().connect();
+    testkit::TestDatabase database;
+    testkit::Connection host = database.connect();
     own.attach(host.get());
     auto q = openQuery({"select 1 from dual"});
     EXPECT_FALSE(ran);

@@ -14,12 +14,13 @@ protected:
 
     // What another session sees: committed data only.
     std::string committed(const std::string& sql) {
-        if (!other) other = testkit::testDatabase().connect();
+        if (!other) other = database.connect();
         return testkit::scalar(other.get(), sql);
     }
     std::string onHost(const std::string& sql) { return testkit::scalar(host.get(), sql); }
 
-    testkit::Connection host = testkit::testDatabase().connect();
+    testkit::TestDatabase database;
+    testkit::Connection host = database.connect();
     testkit::Connection other;
     platform::db::Database db{"Data_Base"};
 };
