@@ -34,6 +34,59 @@ constexpr std::array<char, 256> makeEscapeTable() {
 
 constexpr std::array<char, 256> kEscapes = makeEscapeTable();
 
+// Longest text of a number: "-9223372036854775808", or a general format like "-1.23456789012346e-308".
+constexpr std::size_t kLongestNumber = 22;
+
+std::size_t quotedSize(std::string_view text) {
+    std::size_t size = text.size() + 2;
+    for (const char c : text) {
+        const char escape = kEscapes[static_cast<unsigned char>(c)];
+        size += escape == 0 ? 0 : escape == 'u' ? 5 : 1;
+    }
+    return size;
+}
+
+std::size_t integerSize(std::uint64_t magnitude) {
+    if (magnitude >= static_cast<std::uint64_t>(kExponentThreshold)) {
+        return kLongestNumber;
+    }
+    std::size_t digits = 1;
+    for (; magnitude >= 10; magnitude /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+// At least the size of the text the writer produces for the value, so that the text is written into
+// a single allocation: growing a text of tens of megabytes step by step costs more than writing it.
+std::size_t sizeBound(const Json& value, int level) {
+    const std::size_t lineStart = 3 + 2 * static_cast<std::size_t>(level + 1);  // ",", CR LF, blanks
+    const std::size_t closing = 2 + 2 * static_cast<std::size_t>(level) + 2;    // CR LF, blanks, brackets
+    std::size_t size = 0;
+    switch (value.type()) {
+        case Json::value_t::object:
+            for (const auto& [name, member] : value.items()) {
+                size += lineStart + quotedSize(name) + 1 + sizeBound(member, level + 1);
+            }
+            return size + closing;
+        case Json::value_t::array:
+            for (const Json& element : value) {
+                size += lineStart + sizeBound(element, level + 1);
+            }
+            return size + closing;
+        case Json::value_t::string:
+            return quotedSize(value.get_ref<const Json::string_t&>());
+        case Json::value_t::number_integer: {
+            const auto number = value.get<std::int64_t>();
+            return number < 0 ? kLongestNumber : integerSize(static_cast<std::uint64_t>(number));
+        }
+        case Json::value_t::number_unsigned:
+            return integerSize(value.get<std::uint64_t>());
+        default:  // floating-point numbers, booleans, null
+            return kLongestNumber;
+    }
+}
+
 class ReadableWriter {
   public:
     explicit ReadableWriter(std::string& out) : out_(out) {}
@@ -195,6 +248,7 @@ class ReadableWriter {
 
 std::string writeReadableJson(const Json& value) {
     std::string text;
+    text.reserve(sizeBound(value, 0));
     ReadableWriter(text).writeValue(value, 0);
     return text;
 }

@@ -1,0 +1,126 @@
+// Writes the carcass-weighing document of one slaughter lot with 100,000 weighings in the readable
+// layout, against nlohmann's own indented dump of the same values, and prints the ratio of the two.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "platform/json/ReadableJsonWriter.h"
+
+namespace {
+
+using platform::Json;
+
+constexpr int kWeighings = 100'000;
+
+Json makeWeighing(int index) {
+    Json weighing = Json::object();
+    weighing["id_carcaca_pesagem"] = 7'000'000 + index;
+    weighing["id_classificacao_pesagem"] = 1 + index % 4;
+    weighing["carcaca1"] = index / 2 + 1;
+    weighing["carcaca2"] = index % 2 + 1;
+    weighing["peso1"] = 120.0 + (index % 900) * 0.25;
+    weighing["peso2"] = 118.5 + (index % 700) * 0.35;
+    weighing["id_qualidade_carcaca"] = 1 + index % 3;
+    weighing["id_tipificacao_gado"] = 1 + index % 6;
+    weighing["id_lote_abate"] = 48213;
+    weighing["id_especie_gado"] = 1;
+    weighing["id_tipificacao_carcaca"] = 1 + index % 5;
+    weighing["id_endereco_almoxarifado"] = 310;
+    weighing["origem"] = index % 10 == 0 ? "M" : "B";
+    weighing["modificado"] = "N";
+    weighing["tara"] = 2.35;
+    if (index % 50 == 0) {
+        weighing["id_ocorrencia_abate"] = 4;
+    }
+    weighing["nome_terminal"] = "BALANCA-0" + std::to_string(1 + index % 3);
+    return weighing;
+}
+
+Json makeLotWeighingDocument() {
+    Json weighings = Json::array();
+    for (int index = 0; index < kWeighings; ++index) {
+        weighings.push_back(makeWeighing(index));
+    }
+    Json document = Json::object();
+    document["cnpj"] = Json::array({Json{{"cnpj", "12345678000190"}}});
+    document["lote_abate"] = Json::array({Json{{"id_ordem_compra_integracao", 981245},
+                                               {"id_lote_abate", 48213},
+                                               {"data_encerramento", "2024-03-25 14:30:00"},
+                                               {"usuario_encerramento", "OPERADOR"}}});
+    document["carcaca_pesagem"] = std::move(weighings);
+    return document;
+}
+
+const Json& lotWeighingDocument() {
+    static const Json document = makeLotWeighingDocument();
+    return document;
+}
+
+void readableLayout(benchmark::State& state) {
+    const Json& document = lotWeighingDocument();
+    for (auto _ : state) {
+        std::string text = platform::writeReadableJson(document);
+        benchmark::DoNotOptimize(text);
+        state.counters["bytes"] = static_cast<double>(text.size());
+    }
+}
+
+void nlohmannDump2(benchmark::State& state) {
+    const Json& document = lotWeighingDocument();
+    for (auto _ : state) {
+        std::string text = document.dump(2);
+        benchmark::DoNotOptimize(text);
+        state.counters["bytes"] = static_cast<double>(text.size());
+    }
+}
+
+BENCHMARK(readableLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(nlohmannDump2)->Unit(benchmark::kMillisecond);
+
+// Keeps the fastest time per iteration of each benchmark, over repetitions, to compute the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            auto [entry, added] =
+                fastest_.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity());
+            entry->second = std::min(entry->second, run.GetAdjustedRealTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(std::ostream& out) const {
+        const auto ours = fastest_.find("readableLayout");
+        const auto theirs = fastest_.find("nlohmannDump2");
+        if (ours == fastest_.end() || theirs == fastest_.end()) {
+            return;
+        }
+        out << "ratio readable layout / nlohmann dump(2): " << ours->second / theirs->second
+            << " (target 1.0 at most)\n";
+    }
+
+  private:
+    std::map<std::string, double> fastest_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printRatio(std::cout);
+    return 0;
+}
