@@ -38,8 +38,18 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-// libcurl only knows a total timeout; the read timeout counts from the moment the request is about to
-// be sent and restarts whenever bytes move, so connecting and slow but steady transfers do not count.
+EasyHandle newEasyHandle() {
+    ensureCurlLibrary();
+    EasyHandle handle(curl_easy_init());
+    if (!handle) {
+        throw HttpError("Could not create an HTTP transfer");
+    }
+    return handle;
+}
+
+// libcurl's own timeout covers the whole transfer; the read timeout counts from the moment the request is
+// about to be sent and restarts whenever bytes move, so connecting and slow but steady transfers do not
+// count.
 class ReadTimer {
   public:
     explicit ReadTimer(std::chrono::milliseconds limit) : limit_(limit) {}
@@ -113,6 +123,76 @@ HeaderList makeHeaders() {
     return HeaderList(list);
 }
 
+// One request on a libcurl handle of its own.
+class Transfer {
+  public:
+    Transfer(const char* method, const std::string& url, std::optional<std::string_view> body,
+             std::chrono::milliseconds readTimeout)
+        : handle_(newEasyHandle()), timer_(readTimeout) {
+        CURL* curl = handle_.get();
+        setOption(curl, CURLOPT_URL, url.c_str());
+        setOption(curl, CURLOPT_CUSTOMREQUEST, method);
+        if (body) {
+            setOption(curl, CURLOPT_POSTFIELDS, body->empty() ? "" : body->data());
+            setOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        }
+        setOption(curl, CURLOPT_HTTPHEADER, headers_.get());
+        setOption(curl, CURLOPT_NOSIGNAL, 1L);
+        setOption(curl, CURLOPT_ERRORBUFFER, errorText_);
+        setOption(curl, CURLOPT_WRITEFUNCTION, appendToBody);
+        setOption(curl, CURLOPT_WRITEDATA, &answer_);
+        setOption(curl, CURLOPT_PREREQFUNCTION, startReadTimer);
+        setOption(curl, CURLOPT_PREREQDATA, &timer_);
+        setOption(curl, CURLOPT_XFERINFOFUNCTION, watchReadTimer);
+        setOption(curl, CURLOPT_XFERINFODATA, &timer_);
+        setOption(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+    // libcurl holds pointers to the members.
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // An empty host means no proxy, not even one named in the environment; with a proxy, an empty
+    // no-proxy list keeps the environment from exempting hosts.
+    void useProxy(const std::string& host, int port) {
+        setOption(handle_.get(), CURLOPT_PROXY, host.c_str());
+        if (!host.empty()) {
+            setOption(handle_.get(), CURLOPT_PROXYPORT, static_cast<long>(port));
+            setOption(handle_.get(), CURLOPT_NOPROXY, "");
+        }
+    }
+
+    // Only basic is allowed, so libcurl sends the credentials with the request itself.
+    void useBasicAuthentication(const std::string& user, const std::string& password) {
+        setOption(handle_.get(), CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        setOption(handle_.get(), CURLOPT_USERNAME, user.c_str());
+        setOption(handle_.get(), CURLOPT_PASSWORD, password.c_str());
+    }
+
+    std::string perform() {
+        const CURLcode code = curl_easy_perform(handle_.get());
+        if (timer_.expired()) {
+            throw HttpError("Read timed out: no answer within " + std::to_string(timer_.limit().count()) +
+                            " ms");
+        }
+        if (code != CURLE_OK) {
+            throw HttpError(errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code));
+        }
+        long status = 0;
+        curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 400) {
+            throw HttpStatusError(static_cast<int>(status), toValidUtf8(answer_));
+        }
+        return toValidUtf8(answer_);
+    }
+
+  private:
+    EasyHandle handle_;
+    HeaderList headers_ = makeHeaders();
+    std::string answer_;
+    ReadTimer timer_;
+    char errorText_[CURL_ERROR_SIZE] = {};
+};
+
 }  // namespace
 
 HttpStatusError::HttpStatusError(int status, std::string body)
@@ -147,59 +227,12 @@ std::string HttpClient::put(const std::string& url, std::string_view body) const
 
 std::string HttpClient::send(const char* method, const std::string& url,
                              std::optional<std::string_view> body) const {
-    ensureCurlLibrary();
-    const EasyHandle handle(curl_easy_init());
-    if (!handle) {
-        throw HttpError("Could not create an HTTP transfer");
-    }
-    CURL* curl = handle.get();
-    const HeaderList headers = makeHeaders();
-    std::string answer;
-    ReadTimer timer(readTimeout_);
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    setOption(curl, CURLOPT_URL, url.c_str());
-    setOption(curl, CURLOPT_NOSIGNAL, 1L);
-    setOption(curl, CURLOPT_ERRORBUFFER, errorText);
-    setOption(curl, CURLOPT_HTTPHEADER, headers.get());
-    setOption(curl, CURLOPT_CUSTOMREQUEST, method);
-    if (body) {
-        setOption(curl, CURLOPT_POSTFIELDS, body->empty() ? "" : body->data());
-        setOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    }
-    // An empty proxy also keeps proxies named in the environment out; an empty no-proxy list keeps
-    // the environment from exempting hosts.
-    setOption(curl, CURLOPT_PROXY, proxyHost_.c_str());
-    if (!proxyHost_.empty()) {
-        setOption(curl, CURLOPT_PROXYPORT, static_cast<long>(proxyPort_));
-        setOption(curl, CURLOPT_NOPROXY, "");
-    }
+    Transfer transfer(method, url, body, readTimeout_);
+    transfer.useProxy(proxyHost_, proxyPort_);
     if (basicAuthentication_) {
-        setOption(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        setOption(curl, CURLOPT_USERNAME, user_.c_str());
-        setOption(curl, CURLOPT_PASSWORD, password_.c_str());
+        transfer.useBasicAuthentication(user_, password_);
     }
-    setOption(curl, CURLOPT_WRITEFUNCTION, appendToBody);
-    setOption(curl, CURLOPT_WRITEDATA, &answer);
-    setOption(curl, CURLOPT_PREREQFUNCTION, startReadTimer);
-    setOption(curl, CURLOPT_PREREQDATA, &timer);
-    setOption(curl, CURLOPT_XFERINFOFUNCTION, watchReadTimer);
-    setOption(curl, CURLOPT_XFERINFODATA, &timer);
-    setOption(curl, CURLOPT_NOPROGRESS, 0L);
-
-    const CURLcode code = curl_easy_perform(curl);
-    if (timer.expired()) {
-        throw HttpError("Read timed out: no answer within " + std::to_string(timer.limit().count()) + " ms");
-    }
-    if (code != CURLE_OK) {
-        throw HttpError(errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
-    }
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) {
-        throw HttpStatusError(static_cast<int>(status), toValidUtf8(answer));
-    }
-    return toValidUtf8(answer);
+    return transfer.perform();
 }
 
 }  // namespace platform
