@@ -58,7 +58,16 @@ bool sameValue(const Variant& fieldValue, FieldKind kind, const Variant& wanted,
 
 // ---- Field ----------------------------------------------------------------------------------------
 
-Variant Field::value() const { return query_->currentValue(index_); }
+Variant Field::value() const {
+    const Query::Cell cell = query_->currentCell(index_);
+    return cell.stored ? *cell.stored : query_->resultValue(cell.source, index_);
+}
+
+std::optional<std::string_view> Field::serverText() const {
+    const Query::Cell cell = query_->currentCell(index_);
+    if (cell.stored || query_->resultNull(cell.source, index_)) return std::nullopt;
+    return query_->resultText(cell.source, index_);
+}
 
 Variant Field::oldValue() const {
     query_->checkActive();
@@ -81,11 +90,19 @@ T Field::converted(Convert convert) const {
     }
 }
 
-std::string Field::asString() const { return value().toString(); }
+std::string Field::asString() const {
+    if (kind_ == FieldKind::String || kind_ == FieldKind::Memo)
+        if (const auto text = serverText()) return std::string(*text);
+    return value().toString();
+}
 double Field::asFloat() const {
+    if (kind_ == FieldKind::Float)
+        if (const auto text = serverText()) return parseNumber<double>(*text);
     return converted<double>([](const Variant& v) { return v.toDouble(); });
 }
 std::int32_t Field::asInteger() const {
+    if (kind_ == FieldKind::Integer || kind_ == FieldKind::SmallInt)
+        if (const auto text = serverText()) return parseNumber<std::int32_t>(*text);
     return converted<std::int32_t>([](const Variant& v) { return v.toInt(); });
 }
 std::int64_t Field::asLargeInt() const {
@@ -95,6 +112,8 @@ bool Field::asBoolean() const {
     return converted<bool>([](const Variant& v) { return v.toBool(); });
 }
 DateTime Field::asDateTime() const {
+    if (kind_ == FieldKind::DateTime)
+        if (const auto text = serverText()) return parseServerDateTime(*text);
     return converted<DateTime>([](const Variant& v) { return v.toDateTime(); });
 }
 Bytes Field::asBytes() const { return value().toBytes(); }
@@ -223,9 +242,8 @@ void Query::execSql() {
 // ---- values ---------------------------------------------------------------------------------------
 
 Variant Query::resultValue(int source, int column) const {
-    if (PQgetisnull(result_.get(), source, column)) return Variant();
-    const std::string_view text(PQgetvalue(result_.get(), source, column),
-                                static_cast<size_t>(PQgetlength(result_.get(), source, column)));
+    if (resultNull(source, column)) return Variant();
+    const std::string_view text = resultText(source, column);
     switch (fields_[column]->kind()) {
         case FieldKind::String:
         case FieldKind::Memo: return std::string(text);
@@ -251,11 +269,16 @@ Variant Query::storedValue(const Row& row, int column) const {
     return originalValue(row, column);
 }
 
-Variant Query::currentValue(int column) const {
+Query::Cell Query::currentCell(int column) const {
+    static const Variant null;
     checkActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_.at(column);
-    if (visible_.empty()) return Variant();
-    return storedValue(currentRow(), column);
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return {&buffer_.at(column)};
+    if (visible_.empty()) return {&null};
+    const Row& row = currentRow();
+    if (!row.current.empty()) return {&row.current[column]};
+    if (!row.base.empty()) return {&row.base[column]};
+    if (row.source < 0) return {&null};
+    return {nullptr, row.source};
 }
 
 void Query::setCurrentValue(Field& field, Variant value) {

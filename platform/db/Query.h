@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ public:
 private:
     template <typename T, typename Convert>
     T converted(Convert convert) const;
+    // The server's text of the value when it was not changed here and is not null.
+    std::optional<std::string_view> serverText() const;
 
     Query* query_;
     std::string name_;
@@ -161,10 +164,21 @@ private:
     void requireEditable() const;
     Row& currentRow();
     const Row& currentRow() const;
+    // Where a value lives: stored in the cache or the edit buffer, or still the server's text of row
+    // `source`; reading the text directly spares a copy per field on long results.
+    struct Cell {
+        const Variant* stored = nullptr;
+        int source = -1;
+    };
+    Cell currentCell(int column) const;
+    bool resultNull(int source, int column) const { return PQgetisnull(result_.get(), source, column); }
+    std::string_view resultText(int source, int column) const {
+        return {PQgetvalue(result_.get(), source, column),
+                static_cast<size_t>(PQgetlength(result_.get(), source, column))};
+    }
     Variant resultValue(int source, int column) const;
     Variant storedValue(const Row& row, int column) const;
     Variant originalValue(const Row& row, int column) const;
-    Variant currentValue(int column) const;
     void setCurrentValue(Field& field, Variant value);
     void rebuildVisible();
     void moveTo(int visibleIndex);

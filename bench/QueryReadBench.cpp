@@ -1,0 +1,92 @@
+// Opening a query over 200,000 rows of mixed columns and reading every field, against a plain libpq
+// loop over the same statement. Prints the ratio of the two (target: at most 1.3).
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <map>
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "tests/testkit/TestDatabase.h"
+
+namespace {
+
+constexpr const char* kStatement =
+    "select id, name, amount, created, notes, counter, flag from bench_rows order by id";
+
+testkit::TestDatabase* benchDatabase;
+PGconn* benchConnection;
+
+void BM_Query(benchmark::State& state) {
+    platform::db::Database db("Data_Base");
+    db.attach(benchConnection);
+    for (auto _ : state) {
+        platform::db::Query q;
+        q.sql().add(kStatement);
+        q.open();
+        double sum = 0;
+        size_t chars = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            sum += q.field(0).asFloat() + q.field(2).asFloat() + q.field(3).asDateTime().days() + q.field(5).asInteger();
+            chars += q.field(1).asString().size() + q.field(4).asString().size() + q.field(6).asBoolean();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    db.detach();
+}
+
+// The same reads straight from libpq: every value as the text the server sent, numbers parsed.
+void BM_Libpq(benchmark::State& state) {
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(benchConnection, kStatement, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        double sum = 0;
+        size_t chars = 0;
+        for (int row = 0; row < PQntuples(r); ++row) {
+            sum += std::strtod(PQgetvalue(r, row, 0), nullptr) + std::strtod(PQgetvalue(r, row, 2), nullptr) +
+                   std::strtol(PQgetvalue(r, row, 5), nullptr, 10);
+            chars += PQgetlength(r, row, 1) + PQgetlength(r, row, 3) + PQgetlength(r, row, 4) +
+                     (PQgetvalue(r, row, 6)[0] == 't');
+        }
+        PQclear(r);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
+BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            seconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    testkit::TestDatabase database;
+    testkit::Connection conn = database.connect();
+    testkit::exec(conn.get(),
+                  "create table bench_rows as select g::numeric id, 'animal ' || g name, g * 1.25 amount,"
+                  " timestamp '2026-01-01' + g * interval '1 minute' created,"
+                  " case when g % 3 = 0 then null else repeat('obs ', g % 20) end::oracompat.clob notes,"
+                  " (g % 1000)::int4 counter, g % 2 = 0 flag from generate_series(1, 200000) g");
+    benchDatabase = &database;
+    benchConnection = conn.get();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.seconds["BM_Query"], baseline = reporter.seconds["BM_Libpq"];
+    if (baseline > 0) std::printf("ratio Query/libpq: %.2f (target: at most 1.3)\n", ours / baseline);
+    benchmark::Shutdown();
+}
