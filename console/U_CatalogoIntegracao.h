@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "platform/db/DateTime.h"
+#include "platform/db/Variant.h"
+
+// The server calls of the integration catalogue: the job queue of the resources, the resources'
+// own procedures and the log procedure. Each call runs on a query of its own on "Data_Base".
+namespace console {
+
+// The two texts in which the console asks whether a job exists.
+enum class FormaConsultaJob { ComQtde, SemQtde };
+
+bool ExisteJob(int job, FormaConsultaJob forma = FormaConsultaJob::ComQtde);
+// The highest job number in the queue plus one; 1 on an empty queue.
+int ProximoNumeroJob();
+// The job belongs to the current transaction; an existing number is refused by the server.
+void CriarJob(int job, platform::db::DateTime proximaExecucao, const std::string& intervalo,
+              const std::string& blocoExecutado);
+void RemoverJob(int job);
+// Returns when the run is over; the job's own error reaches the caller.
+void ExecutarJob(int job);
+
+// storedProcedure is the resource's target as catalogued, run as written.
+void ExecutarSobDemanda(const std::string& storedProcedure);
+// Calls the procedure named before the target's first "(" (the whole target when it has no
+// argument list) with the resource's id and 'S'.
+void ExecutarCargaInicial(const std::string& storedProcedure, double idIntegracaoRecurso);
+// procedimentoResolve is the resolution procedure's name already joined ("..._RESOLVE").
+void ExecutarResolucao(const std::string& procedimentoResolve, long long id);
+
+struct RegistroLog {
+    double idIntegracaoRecurso = 0;
+    std::string identificador;
+    std::string chave;
+    std::string situacao;
+    std::string jsonEnvio;
+    std::string jsonRetorno;
+    std::string mensagemRetorno;
+    platform::db::Variant idQuilloryApiContingencia;
+};
+
+void InserirLog(const RegistroLog& registro);
+
+}  // namespace console
