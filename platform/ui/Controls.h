@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QToolButton>
+
+#include <functional>
+
+namespace platform::ui {
+
+// A flat tool-strip button, caption under the glyph. Its click handler runs through the dispatcher.
+class SpeedButton : public QToolButton {
+public:
+    SpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+    // Runs the click handler whatever the button's state, as code that clicks a button expects;
+    // a user's click on a disabled button does nothing.
+    void click();
+    std::function<void()> onClick;
+};
+
+// An item of a popup menu; triggering it (menu, shortcut or code) runs its handler.
+class MenuItem : public QAction {
+public:
+    MenuItem(QObject* parent, const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    void click() { trigger(); }
+    std::function<void()> onClick;
+};
+
+class PopupMenu : public QMenu {
+public:
+    PopupMenu(QWidget* parent, const char* name);
+    MenuItem& addItem(const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    void addSeparatorItem(const char* name);
+};
+
+// A panel of the window layout.
+class Panel : public QFrame {
+public:
+    Panel(QWidget* parent, const char* name);
+};
+
+// A line under the tool strip.
+class Bevel : public QFrame {
+public:
+    Bevel(QWidget* parent, const char* name);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,170 @@
+#include "platform/ui/Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+
+#include <stdexcept>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+
+namespace platform::ui {
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+Form::~Form() {
+    if (keyPreview_) qApp->removeEventFilter(this);
+    if (loop_) loop_->quit();
+}
+
+ModalResult Form::showModal() {
+    if (loopRunning_) throw std::logic_error("window " + objectName().toStdString() + " is already shown modally");
+    modalResult_ = ModalResult::None;
+    loopRunning_ = true;
+    try {
+        onShow();
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        onActivate();
+        if (DialogScript* script = Application::instance().script()) {
+            script->modalShown(*this);
+            if (loopRunning_) throw std::logic_error("the test left window " + objectName().toStdString() + " open");
+        } else {
+            QEventLoop loop;
+            loop_ = &loop;
+            loop.exec();
+            loop_ = nullptr;
+        }
+    } catch (...) {
+        endModal();
+        throw;
+    }
+    endModal();
+    return modalResult_;
+}
+
+void Form::endModal() {
+    loopRunning_ = false;
+    hide();
+    setWindowModality(Qt::NonModal);
+}
+
+void Form::showModeless() {
+    onShow();
+    show();
+    raise();
+    onActivate();
+}
+
+bool Form::runCloseHandlers(CloseAction& action) {
+    bool canClose = true;
+    onCloseQuery(canClose);
+    if (!canClose) return false;
+    action = CloseAction::Hide;
+    onClose(action);
+    return action != CloseAction::None;
+}
+
+void Form::setModalResult(ModalResult result) {
+    modalResult_ = result;
+    if (!loopRunning_ || result == ModalResult::None) return;
+    CloseAction action = CloseAction::Hide;
+    if (!runCloseHandlers(action)) {
+        modalResult_ = ModalResult::None;
+        return;
+    }
+    loopRunning_ = false;
+    if (loop_) loop_->quit();
+}
+
+void Form::closeForm() {
+    if (loopRunning_) {
+        setModalResult(ModalResult::Cancel);
+        return;
+    }
+    CloseAction action = CloseAction::Hide;
+    if (!runCloseHandlers(action)) return;
+    if (action == CloseAction::Minimize) {
+        showMinimized();
+        return;
+    }
+    hide();
+    if (action == CloseAction::Free) {
+        if (Application::instance().owns(this))
+            Application::instance().destroyForm(this);
+        else
+            deleteLater();
+    }
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    // The window system asks; our close rules decide.
+    event->ignore();
+    Application::instance().dispatch([this] { closeForm(); });
+}
+
+void Form::setKeyPreview(bool on) {
+    if (on == keyPreview_) return;
+    keyPreview_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Form::handleKey(QKeyEvent* event) {
+    char key = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        key = '\r';
+    else if (event->key() == Qt::Key_Escape)
+        key = 27;
+    else if (event->text().size() == 1 && event->text()[0].unicode() < 128)
+        key = static_cast<char>(event->text()[0].unicode());
+    if (!key) return false;
+    Application::instance().dispatch([&] { onKeyPress(key); });
+    return key == 0;
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)) || !widget->isVisible()) return false;
+    return handleKey(static_cast<QKeyEvent*>(event));
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    // With key preview the filter has seen the key already.
+    if (keyPreview_ || !handleKey(event)) QWidget::keyPressEvent(event);
+}
+
+void Form::selectNext() { focusNextChild(); }
+
+QWidget* Form::activeControl() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused != this && isAncestorOf(focused) ? focused : nullptr;
+}
+
+void Form::setActiveControl(QWidget* control) {
+    if (control) {
+        control->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focused = activeControl()) {
+        focused->clearFocus();
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Form::setPopupMenu(PopupMenu* menu) {
+    if (popupMenu_) removeAction(popupMenu_->menuAction());
+    popupMenu_ = menu;
+    if (!menu) return;
+    // The items' shortcuts work anywhere in the window.
+    addActions(menu->actions());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& pos) {
+        menu->popup(mapToGlobal(pos));
+    });
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,84 @@
+#include "platform/ui/Language.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::ui {
+
+TranslationComponent::~TranslationComponent() {
+    if (dispatcher_) dispatcher_->unbind(this);
+}
+
+const std::string& TranslationComponent::pick(const Texts& texts, int language) {
+    const std::string& text = texts[static_cast<size_t>(language - 1)];
+    return text.empty() ? texts[0] : text;
+}
+
+std::string TranslationComponent::string(const std::string& id) const {
+    auto it = strings_.find(id);
+    if (it == strings_.end()) throw std::out_of_range("no translated string " + id);
+    return pick(it->second, language_);
+}
+
+void TranslationComponent::translate(int language) {
+    language_ = language;
+    if (!window_) return;
+    auto find = [&](const std::string& name) -> QObject* {
+        if (window_->objectName().toStdString() == name) return window_.data();
+        return window_->findChild<QObject*>(QString::fromStdString(name));
+    };
+    for (const auto& [name, texts] : captions_) {
+        const QString text = QString::fromStdString(pick(texts, language));
+        QObject* target = find(name);
+        if (target == window_.data())
+            window_->setWindowTitle(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(target))
+            button->setText(text);
+        else if (auto* action = qobject_cast<QAction*>(target))
+            action->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(target))
+            label->setText(text);
+        else if (auto* group = qobject_cast<QGroupBox*>(target))
+            group->setTitle(text);
+    }
+    for (const auto& [name, texts] : hints_) {
+        const QString text = QString::fromStdString(pick(texts, language));
+        QObject* target = find(name);
+        if (auto* widget = qobject_cast<QWidget*>(target))
+            widget->setToolTip(text);
+        else if (auto* action = qobject_cast<QAction*>(target))
+            action->setToolTip(text);
+    }
+}
+
+void TranslationComponent::bind(LanguageDispatcher& dispatcher) {
+    if (dispatcher_) dispatcher_->unbind(this);
+    dispatcher_ = &dispatcher;
+    dispatcher.bind(this);
+}
+
+LanguageDispatcher::LanguageDispatcher(std::vector<std::string> languageNames) : names_(std::move(languageNames)) {}
+
+LanguageDispatcher::~LanguageDispatcher() = default;
+
+void LanguageDispatcher::setActiveLanguage(int language) {
+    if (language < 1 || language > static_cast<int>(names_.size()))
+        throw std::out_of_range("no language number " + std::to_string(language));
+    active_ = language;
+    for (TranslationComponent* component : std::vector<TranslationComponent*>(components_))
+        component->translate(language);
+}
+
+void LanguageDispatcher::bind(TranslationComponent* component) {
+    if (std::ranges::find(components_, component) == components_.end()) components_.push_back(component);
+    component->translate(active_);
+}
+
+void LanguageDispatcher::unbind(TranslationComponent* component) { std::erase(components_, component); }
+
+}  // namespace platform::ui

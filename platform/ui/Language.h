@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class LanguageDispatcher;
+
+// The texts of one window in the three languages (1 Portuguese, 2 Spanish, 3 English): captions and
+// hints of its components by object name, and strings by id. A missing text falls back to Portuguese.
+class TranslationComponent {
+public:
+    using Texts = std::array<std::string, 3>;
+
+    explicit TranslationComponent(QWidget* window) : window_(window) {}
+    ~TranslationComponent();
+    TranslationComponent(const TranslationComponent&) = delete;
+    TranslationComponent& operator=(const TranslationComponent&) = delete;
+
+    void setCaption(const std::string& component, Texts texts) { captions_[component] = std::move(texts); }
+    void setHint(const std::string& component, Texts texts) { hints_[component] = std::move(texts); }
+    void setString(const std::string& id, Texts texts) { strings_[id] = std::move(texts); }
+
+    // A string in the active language; raises when the id is unknown.
+    std::string string(const std::string& id) const;
+    int language() const { return language_; }
+    void translate(int language);
+
+    void bind(LanguageDispatcher& dispatcher);
+
+private:
+    static const std::string& pick(const Texts& texts, int language);
+
+    QPointer<QWidget> window_;
+    LanguageDispatcher* dispatcher_ = nullptr;
+    int language_ = 1;
+    std::map<std::string, Texts> captions_, hints_, strings_;
+};
+
+// Holds the active language and retranslates every bound window when it changes.
+class LanguageDispatcher {
+public:
+    explicit LanguageDispatcher(std::vector<std::string> languageNames);
+    ~LanguageDispatcher();
+
+    const std::vector<std::string>& languageNames() const { return names_; }
+    int activeLanguage() const { return active_; }
+    void setActiveLanguage(int language);  // 1-based; raises outside the list
+
+    void bind(TranslationComponent* component);
+    void unbind(TranslationComponent* component);
+
+private:
+    std::vector<std::string> names_;
+    int active_ = 1;
+    std::vector<TranslationComponent*> components_;
+};
+
+}  // namespace platform::ui

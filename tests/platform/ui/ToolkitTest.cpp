@@ -1,0 +1,227 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Language.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextLocalizer.h"
+
+using namespace platform::ui;
+using ::testing::ElementsAre;
+
+namespace {
+
+// A window that logs its events, with a button, a menu item clicking it and two edits.
+class LoggingForm : public Form {
+public:
+    LoggingForm() {
+        setObjectName("F_Teste");
+        button = new SpeedButton(this, "B_Grava", "&Grava", "Gravar");
+        menu = new PopupMenu(this, "PopupMenu1");
+        item = &menu->addItem("Grava1", "&Grava", QKeySequence("Ctrl+S"));
+        item->onClick = [this] { button->click(); };
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        setPopupMenu(menu);
+    }
+
+    std::vector<std::string> log;
+    bool allowClose = true;
+    CloseAction closeAction = CloseAction::Hide;
+    SpeedButton* button;
+    PopupMenu* menu;
+    MenuItem* item;
+    QLineEdit* first;
+    QLineEdit* second;
+
+protected:
+    void onCreate() override { log.push_back("create"); }
+    void onShow() override { log.push_back("show"); }
+    void onActivate() override { log.push_back("activate"); }
+    void onCloseQuery(bool& canClose) override {
+        log.push_back("closeQuery");
+        canClose = allowClose;
+    }
+    void onClose(CloseAction& action) override {
+        log.push_back("close");
+        action = closeAction;
+    }
+    void onDestroy() override { log.push_back("destroy"); }
+    void onKeyPress(char& key) override {
+        log.push_back(key == '\r' ? "enter" : std::string(1, key));
+        if (key == '\r') {
+            selectNext();
+            key = 0;
+        }
+    }
+};
+
+class Toolkit : public ::testing::Test {
+protected:
+    ~Toolkit() override { Application::instance().setExceptionHook(nullptr); }
+    DialogScript script;
+};
+
+}  // namespace
+
+TEST_F(Toolkit, HandlerExceptionsReachTheHookButASilentAbortNever) {
+    std::vector<std::string> caught;
+    Application::instance().setExceptionHook([&](const std::exception& e) { caught.push_back(e.what()); });
+    LoggingForm form;
+    form.button->onClick = [] { throw std::runtime_error("ORA-00001: chave duplicada"); };
+    form.button->QToolButton::click();  // as the user clicks
+    form.button->onClick = [] { abortSilently(); };
+    form.item->click();
+    EXPECT_THAT(caught, ElementsAre("ORA-00001: chave duplicada"));
+    EXPECT_TRUE(script.shown().empty());
+}
+
+TEST_F(Toolkit, WithoutAHookErrorsGoToTheDefaultErrorBox) {
+    Application::instance().dispatch([] { throw std::runtime_error("falhou"); });
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].title, "Erro");
+    EXPECT_EQ(script.shown()[0].text, "falhou");
+}
+
+TEST_F(Toolkit, MenuItemsClickTheirButtonWhateverItsState) {
+    LoggingForm form;
+    int clicks = 0;
+    form.button->onClick = [&] { ++clicks; };
+    form.button->setEnabled(false);
+    form.button->QToolButton::click();  // a user cannot click a disabled button
+    EXPECT_EQ(clicks, 0);
+    form.item->click();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Toolkit, ModalWindowRunsItsHandlersAndReturnsItsResult) {
+    auto& form = Application::instance().createForm<LoggingForm>();
+    script.onModal = [](Form& shown) {
+        auto& f = static_cast<LoggingForm&>(shown);
+        f.allowClose = false;
+        f.setModalResult(ModalResult::Ok);  // refused by the close query
+        EXPECT_EQ(f.modalResult(), ModalResult::None);
+        EXPECT_TRUE(f.isShowingModal());
+        f.allowClose = true;
+        f.setModalResult(ModalResult::Ok);
+    };
+    EXPECT_EQ(form.showModal(), ModalResult::Ok);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_THAT(form.log, ElementsAre("create", "show", "activate", "closeQuery", "closeQuery", "close"));
+    EXPECT_THAT(script.modalWindows, ElementsAre("F_Teste"));
+
+    form.closeAction = CloseAction::Free;
+    form.showModeless();
+    form.closeForm();
+    EXPECT_FALSE(Application::instance().owns(&form));
+}
+
+TEST_F(Toolkit, CloseOnAModalWindowEndsItWithCancel) {
+    LoggingForm form;
+    script.onModal = [](Form& shown) { shown.closeForm(); };
+    EXPECT_EQ(form.showModal(), ModalResult::Cancel);
+}
+
+TEST_F(Toolkit, AnExceptionFromTheShowHandlerReachesTheCaller) {
+    struct Failing : LoggingForm {
+        void onShow() override { throw std::runtime_error("tabela inexistente"); }
+    } form;
+    EXPECT_THROW(form.showModal(), std::runtime_error);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.isShowingModal());
+}
+
+TEST_F(Toolkit, KeyPreviewSeesEnterFirstAndMovesTheFocus) {
+    LoggingForm form;
+    form.setKeyPreview(true);
+    form.showModeless();
+    form.activateWindow();
+    form.first->setFocus();
+    QApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(form.first, &enter);
+    EXPECT_EQ(form.activeControl(), form.second);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(form.second, &letter);
+    EXPECT_EQ(form.second->text(), "a");  // other keys pass on
+    EXPECT_THAT(form.log, ElementsAre("show", "activate", "enter", "a"));
+    form.setActiveControl(nullptr);
+    EXPECT_EQ(form.activeControl(), nullptr);
+}
+
+TEST_F(Toolkit, MessageBoxesTakeTheScriptedAnswers) {
+    script.answer(ModalResult::No);
+    script.answer(ModalResult::Cancel);
+    EXPECT_EQ(confirm("Deseja excluir registro?"), ModalResult::No);
+    EXPECT_EQ(confirm("Dados alterados. Deseja gravar o registro?", MessageButtons::YesNoCancel), ModalResult::Cancel);
+    showWarning("Operação permitida somente a usuários administradores de API.");
+    showInformation("Execução das integrações concluida.");
+    EXPECT_THROW(confirm("sem resposta"), std::logic_error);
+
+    std::vector<std::string> titles;
+    for (const auto& shown : script.shown()) titles.push_back(shown.title);
+    EXPECT_THAT(titles, ElementsAre("Confirmação", "Confirmação", "Advertência", "Informação", "Confirmação"));
+}
+
+TEST_F(Toolkit, LanguageDispatcherRetranslatesBoundWindows) {
+    LanguageDispatcher dispatcher({"Portuguese", "Spanish", "English"});
+    LoggingForm form;
+    TranslationComponent texts(&form);
+    texts.setCaption("F_Teste", {"Console", "Consola", "Console"});
+    texts.setCaption("B_Grava", {"&Grava", "", "&Save"});
+    texts.setCaption("Grava1", {"&Grava", "G&raba", "&Save"});
+    texts.setHint("B_Grava", {"Gravar e fechar a tela", "", ""});
+    texts.setString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
+    texts.bind(dispatcher);
+
+    dispatcher.setActiveLanguage(2);
+    EXPECT_EQ(form.windowTitle(), "Consola");
+    EXPECT_EQ(form.button->text(), "&Grava");  // no Spanish text: Portuguese
+    EXPECT_EQ(form.item->text(), "G&raba");
+    EXPECT_EQ(texts.string("IDS_0"), "Desea borrar el registro?");
+    dispatcher.setActiveLanguage(3);
+    EXPECT_EQ(form.button->text(), "&Save");
+    EXPECT_EQ(form.button->toolTip(), "Gravar e fechar a tela");
+    EXPECT_EQ(texts.string("IDS_0"), "Do you delete record?");
+    EXPECT_THROW(dispatcher.setActiveLanguage(4), std::out_of_range);
+    EXPECT_THROW(texts.string("IDS_9"), std::out_of_range);
+}
+
+TEST_F(Toolkit, BusyCursorComesBackAfterAnError) {
+    try {
+        BusyCursor busy;
+        EXPECT_TRUE(cursorIsBusy());
+        throw std::runtime_error("x");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(cursorIsBusy());
+}
+
+TEST_F(Toolkit, ClipboardKeepsPlainTextWithLineBreaks) {
+    setClipboardText("****** Mensagem Exibida ******\nlinha 1\nlinha 2\n");
+    EXPECT_EQ(clipboardText(), "****** Mensagem Exibida ******\nlinha 1\nlinha 2\n");
+}
+
+TEST(TextLocalizerTest, TranslatesOnlyWhenActiveAndFallsBackToTheBuiltInText) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("traducaodevexpress.ini").toStdString();
+    std::ofstream(path) << "[1]\r\nGridNoDataInfoText=<Sem dados para exibir>\r\n[2]\r\nGridNoDataInfoText=<Sin datos>\r\n";
+    TextLocalizer localizer;
+    localizer.loadFromFile(path);
+    EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<No data to display>");
+    localizer.setLanguageIndex(1);
+    localizer.setActive(true);
+    EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<Sem dados para exibir>");
+    EXPECT_EQ(localizer.text("GridGroupByBoxCaption", "Drag a column here"), "Drag a column here");
+    EXPECT_THROW(localizer.loadFromFile(dir.filePath("missing.ini").toStdString()), std::runtime_error);
+}
