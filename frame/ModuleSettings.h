@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Deployment settings of the module that must not live in its code: the password of the role the
+// module enables when it logs in by itself, and the login of the development server. They are read
+// from kravo_integracao.conf beside the module's library, or from the file KRAVO_INTEGRACAO_SETTINGS
+// names; lines "KEY=value". A missing file gives empty settings.
+struct ModuleSettings {
+    std::string rolePassword;  // ROLE PASSWORD
+    std::string serverName;    // SERVER NAME
+    std::string userName;      // USER NAME
+    std::string password;      // PASSWORD
+
+    static ModuleSettings load();
+    static ModuleSettings loadFrom(const std::string& path);
+    static std::string defaultPath();
+};
