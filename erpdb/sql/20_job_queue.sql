@@ -208,7 +208,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.visitar(p_banco name)
     conexao constant text := 'kravo_job_tick';
     tem_fila boolean;
   BEGIN
-    PERFORM dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' application_name=kravo_job_tick',
+    -- A connection to a database that is being dropped waits for the drop, which in turn waits for
+    -- this session; the connect timeout breaks that circle.
+    PERFORM dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick',
       coalesce(nullif(split_part(current_setting('unix_socket_directories'), ',', 1), ''), 'localhost'),
       current_setting('port'), replace(replace(p_banco, '\', '\\'), '''', '\'''), current_user));
     SELECT t INTO tem_fila FROM dblink(conexao, 'SELECT to_regclass(''dbms_job.job'') IS NOT NULL') AS r(t boolean);

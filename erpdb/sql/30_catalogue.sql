@@ -59,7 +59,7 @@ CREATE TABLE kravo_mat.integracao_log (
   timestamp_log timestamp(6) NOT NULL DEFAULT clock_timestamp(),
   data_criacao_log timestamp(0) NOT NULL DEFAULT localtimestamp(0),
   identificador varchar(200),
-  chave numeric,
+  chave varchar(100),
   chave_caracter varchar(100),
   situacao varchar(30),
   json_envio oracompat.clob,
@@ -135,7 +135,7 @@ CREATE PROCEDURE pkg_integracao_log.inserir_log(
                                           json_envio, json_retorno, mensagem_retorno, informacoes,
                                           resolve_integracao, codigo_empresa, id_quilloryapi_contingencia)
     VALUES (p_id_integracao_recurso, p_identificador,
-            CASE WHEN p_chave ~ '^-?[0-9]{1,30}(\.[0-9]{1,10})?$' THEN p_chave::numeric END,
+            CASE WHEN p_chave ~ '^-?[0-9]+(\.[0-9]+)?$' THEN p_chave END,
             p_chave, situacao, p_jsonenvio, p_jsonretorno, p_mensagemretorno,
             'Situação informada: ' || p_situacao, pendente, nullif(pkg_kravo.get_empresa(), 0),
             p_id_quilloryapi_contingencia)

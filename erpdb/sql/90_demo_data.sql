@@ -87,7 +87,8 @@ CREATE SCHEMA pkg_integ_sif;
 
 CREATE FUNCTION pkg_integ_sif.recurso(p_procedimento text) RETURNS numeric
   LANGUAGE sql STABLE
-  AS $$ SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE upper(stored_procedure) = upper(p_procedimento) $$;
+  AS $$ SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE upper(stored_procedure) = upper(p_procedimento)
+      ORDER BY metodo DESC LIMIT 1 $$;
 
 CREATE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mensagem text)
   LANGUAGE sql

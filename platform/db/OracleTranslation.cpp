@@ -34,6 +34,11 @@ size_t significantBack(std::span<const SqlToken> t, size_t end) {
     return end;
 }
 
+bool followedBy(std::span<const SqlToken> t, size_t i, char symbol) {
+    const size_t next = significant(t, i + 1);
+    return next < t.size() && isSymbol(t[next], symbol);
+}
+
 Tokens trimmed(std::span<const SqlToken> t) {
     size_t first = significant(t, 0), last = t.size();
     while (last > first && isBlank(t[last - 1])) --last;
@@ -216,6 +221,43 @@ Tokens rewriteOuterJoins(std::span<const SqlToken> block) {
     return out;
 }
 
+// ---- derived tables without alias ----------------------------------------------------------------
+
+bool endsFromItem(const SqlToken& t) {
+    if (t.kind == Kind::Symbol) return true;
+    if (t.kind != Kind::Word) return false;
+    for (std::string_view stop : {"where", "union", "minus", "intersect", "except", "order", "group", "having",
+                                  "connect", "start", "join", "left", "right", "inner", "full", "cross", "natural",
+                                  "on", "limit", "fetch", "offset", "for", "window"})
+        if (isWord(t, stop)) return true;
+    return false;
+}
+
+// "FROM (SELECT ...)" without an alias: PostgreSQL wants one, Oracle does not.
+Tokens aliasDerivedTables(std::span<const SqlToken> t) {
+    std::vector<size_t> unnamed;  // closing parentheses that need an alias after them
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!isSymbol(t[i], '(')) continue;
+        const size_t before = significantBack(t, i);
+        const size_t first = significant(t, i + 1);
+        if (before == 0 || !(isWord(t[before - 1], "from") || isWord(t[before - 1], "join"))) continue;
+        if (first >= t.size() || !isWord(t[first], "select")) continue;
+        const size_t close = matchingParen(t, i);
+        const size_t after = significant(t, close + 1);
+        if (after >= t.size() || endsFromItem(t[after])) unnamed.push_back(close);
+    }
+    Tokens out;
+    int counter = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        out.push_back(t[i]);
+        if (std::ranges::find(unnamed, i) != unnamed.end()) {
+            out.push_back(space());
+            out.push_back(word("kravo_derived_" + std::to_string(++counter)));
+        }
+    }
+    return out;
+}
+
 // ---- token rewriting ------------------------------------------------------------------------------
 
 class Writer {
@@ -237,6 +279,12 @@ public:
             }
             if (tok.kind == Kind::Word && isWord(tok, "sysdate") && !(i > 0 && isSymbol(t[i - 1], '.'))) {
                 out_ += kSysdate;
+                continue;
+            }
+            if (isWord(tok, "user") && !(i > 0 && isSymbol(t[i - 1], '.')) && !followedBy(t, i, '.') &&
+                !followedBy(t, i, '(')) {
+                // Oracle's USER is the user logged on, also after SET ROLE.
+                out_ += "session_user";
                 continue;
             }
             if (tok.kind == Kind::Word && i + 4 < t.size() && isSymbol(t[i + 1], '.') && t[i + 2].kind == Kind::Word &&
@@ -389,7 +437,8 @@ PgStatement translateOracle(std::string_view oracleSql, const ParamList& params)
             throw DatabaseError("Anonymous block holds the text " + std::string(kBlockQuote));
         std::vector<Tokens> statements;
         for (Tokens& s : splitTopLevel(*body, [](std::span<const SqlToken> t, size_t i) { return isSymbol(t[i], ';'); }))
-            if (Tokens stmt = trimmed(s); !stmt.empty()) statements.push_back(rewriteOuterJoins(stmt));
+            if (Tokens stmt = trimmed(s); !stmt.empty())
+                statements.push_back(rewriteOuterJoins(aliasDerivedTables(stmt)));
 
         if (statements.size() == 1 && isCall(statements[0])) {
             Writer w(params, false);
@@ -416,7 +465,7 @@ PgStatement translateOracle(std::string_view oracleSql, const ParamList& params)
     }
 
     Writer w(params, false);
-    w.statement(rewriteOuterJoins(tokens));
+    w.statement(rewriteOuterJoins(aliasDerivedTables(tokens)));
     return std::move(w).result();
 }
 

@@ -324,7 +324,7 @@ TEST_F(StatementTexts, LogViewer) {
         };
     };
     run({{"Q_Log, every situation", qLogSql, filtro(4, 0, 0, 0), qLog, 21},
-         {"Q_Log, errors of company 1", qLogSql, filtro(4, 1, 0, 1), qLog, 3},
+         {"Q_Log, errors of company 1", qLogSql, filtro(4, 1, 0, 1), qLog, 6},
          {"Q_Log, OK", qLogSql, filtro(4, 0, 1, 0), qLog, 15},
          {"Q_Log_Item",
           {"select  0 selecionado,", "        r.*,", "       e.stored_procedure||'_RESOLVE' stored_procedure",

@@ -184,3 +184,20 @@ TEST_F(Translation, FailedStatementInsideATransactionRollsBackAlone) {
     EXPECT_EQ(committed("SELECT string_agg(description, ',' ORDER BY id) FROM platform_test.lot WHERE id > 6"),
               "antes,depois");
 }
+
+TEST_F(Translation, UserIsTheUserLoggedOnAlsoAfterSetRole) {
+    Query role;
+    role.sql().add("SET ROLE PLATFORM_TEST_ROLE IDENTIFIED BY S3CRETROLEPASSWORD");
+    role.execSql();
+    auto q = openQuery({"select user who from dual"});
+    EXPECT_EQ(q->fieldByName("who").asString(), onHost("SELECT session_user"));
+}
+
+TEST_F(Translation, DerivedTablesWithoutAliasGetOne) {
+    auto q = openQuery({"SELECT * FROM (", "select l.id from platform_test.lot l, platform_test.weighing w",
+                        " where w.lot_id(+) = l.id order by 1", ")", "/* Clausula WHERE */", "WHERE \"id\" > 1",
+                        "union all", "select count(*) from (select id from platform_test.lot) where 1 = 1"});
+    std::vector<std::string> ids;
+    for (q->first(); !q->eof(); q->next()) ids.push_back(q->field(0).asString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "3"}));
+}
