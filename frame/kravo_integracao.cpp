@@ -15,13 +15,14 @@
 
 namespace {
 
-std::unique_ptr<TDataModule_Library> dataModule;
-
+// Owns the globals it creates; being constructed after the registries they use, it is destroyed
+// before them when the library unloads without LibExit.
 struct LoadSequence {
     LoadSequence() {
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
     }
+    std::unique_ptr<TDataModule_Library> dataModule;
 } loadSequence;
 
 int languageNumber(const std::string& value) {
@@ -65,7 +66,7 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
 
 void KRAVO_HOST_CALL LibExit() {
     DataModule_Library = nullptr;
-    dataModule.reset();
+    loadSequence.dataModule.reset();
     platform::ui::Application::instance().setExceptionHook(nullptr);
 }
 }

@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "frame/kravo_integracao.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "tests/frame/FrameTest.h"
+
+using ::testing::ElementsAre;
+using platform::db::Query;
+
+TEST_F(FrameTest, DBSyncTakesTheHostRowsInOrderAndConsumesThem) {
+    writeHostRows({{"*BDE*USER NAME*BDE*", "kravo"}, {"*BDE*SERVER NAME", "ORCL"}, {"OUTRO", "fica"},
+                   {"*BDE*LANGUAGE", "3"}});
+    sync();
+    platform::db::Database& db = DataModule_Library->Database1;
+    EXPECT_THAT(db.params(), ElementsAre("USER NAME=kravo", "SERVER NAME=ORCL", "LANGUAGE=3"));
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 3);
+    EXPECT_EQ(db.handle(), host.get());
+    EXPECT_EQ(onHost("select string_agg(name, ',') from kravo.kravo_session"), "OUTRO");
+}
+
+TEST_F(FrameTest, WithoutRowsTheListIsEmptyTheLanguagePortugueseAndTheConnectionWorks) {
+    sync();
+    EXPECT_TRUE(DataModule_Library->Database1.params().empty());
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
+    Query q;
+    q.sql().add("select count(*) n from kravo.kravo_session");
+    q.open();
+    EXPECT_EQ(q.fieldByName("n").asInteger(), 0);
+}
+
+TEST_F(FrameTest, TheLanguageRowRetranslatesOpenWindows) {
+    platform::ui::Form window;
+    window.setObjectName("F_Janela");
+    auto* sair = new platform::ui::SpeedButton(&window, "B_Sair", "&Sair");
+    platform::ui::TranslationComponent texts(&window);
+    texts.setCaption("B_Sair", {"&Sair", "&Salir", "E&xit"});
+    texts.bind(DataModule_Library->siLangDispatcher_Main);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "&Salir"}, {"3", "E&xit"}, {"inglês", "&Sair"}, {"2.5", "&Sair"}, {"", "&Sair"}, {"9", "&Sair"}};
+    for (const auto& [language, caption] : cases) {
+        writeHostRows({{"*BDE*LANGUAGE", language}});
+        sync();
+        EXPECT_EQ(sair->text().toStdString(), caption) << "LANGUAGE=" << language;
+    }
+}
+
+TEST_F(FrameTest, AttachingTheHostConnectionRunsNoAfterConnectStatement) {
+    writeHostRows({{"*BDE*DEFAULT COMPANY", "2"}});
+    sync();
+    EXPECT_EQ(onHost("select current_user"), "postgres");
+    EXPECT_EQ(onHost("select pkg_kravo.get_empresa()"), "0");
+}
+
+TEST_F(FrameTest, ASecondDBSyncClosesTheDatasetsAndReadsTheRowsAgain) {
+    writeHostRows({{"*BDE*LANGUAGE", "3"}});
+    sync();
+    Query open;
+    open.sql().add("select 1 from dual");
+    open.open();
+    EXPECT_EQ(ParametrosSessaoBDE(), "");  // consumed already
+
+    writeHostRows({{"*BDE*LANGUAGE", "2"}, {"*BDE*DEFAULT COMPANY", "1"}});
+    sync();
+    EXPECT_FALSE(open.active());
+    EXPECT_THAT(DataModule_Library->Database1.params(), ElementsAre("LANGUAGE=2", "DEFAULT COMPANY=1"));
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 2);
+}
+
+TEST_F(FrameTest, DBSyncLetsADatabaseErrorReachTheHost) {
+    testkit::exec(host.get(), "alter view kravo.kravo_session rename to kravo_session_renomeada");
+    EXPECT_THROW(sync(), platform::db::DatabaseError);
+}
+
+TEST(GridTexts, LoadedOnlyWhenTheFileIsBesideTheHost) {
+    QTemporaryDir dir;
+    platform::ui::TextLocalizer localizer;
+    carregaTraducaoGrade(localizer, dir.path().toStdString());
+    EXPECT_FALSE(localizer.active());
+
+    std::ofstream(dir.filePath("traducaodevexpress.ini").toStdString()) << "[1]\nGridNoDataInfoText=<Sem dados>\n";
+    carregaTraducaoGrade(localizer, dir.path().toStdString());
+    EXPECT_TRUE(localizer.active());
+    EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<Sem dados>");
+}
