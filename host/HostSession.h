@@ -1,0 +1,21 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+
+struct PgConnCloser {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using HostConnection = std::unique_ptr<PGconn, PgConnCloser>;
+
+// Opens the ERP database as the host does: a libpq service name or connection string.
+HostConnection connectToErp(const std::string& server);
+
+// Writes the module's "*BDE*" rows for this session: the connection keys (never a password),
+// LANGUAGE and DEFAULT COMPANY.
+void writeModuleRows(PGconn* conn, const std::string& server, int language, int company);
+
+// Starts the local demo database (provisioned on first use) and returns its connection string.
+std::string startLocalDatabase(const std::string& script);

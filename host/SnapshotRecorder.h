@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Headless runs: writes a PNG of each window as it is shown, then closes it so that the run goes on.
+class SnapshotRecorder : public QObject {
+public:
+    explicit SnapshotRecorder(QString folder);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void record(QWidget* window);
+    QString folder_;
+    int count_ = 0;
+};
