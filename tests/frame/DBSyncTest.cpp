@@ -90,3 +90,30 @@ TEST(GridTexts, LoadedOnlyWhenTheFileIsBesideTheHost) {
     EXPECT_TRUE(localizer.active());
     EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<Sem dados>");
 }
+
+TEST_F(FrameTest, SelfLoginRunsTheAfterConnectStatementsWithTheDefaultCompany) {
+    QTemporaryDir dir;
+    const std::string settings = dir.filePath("kravo_integracao.conf").toStdString();
+    std::ofstream(settings) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
+    setenv("KRAVO_INTEGRACAO_SETTINGS", settings.c_str(), 1);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"DEFAULT COMPANY=2\n", "2"}, {"", "1"}, {"DEFAULT COMPANY=dois\n", "1"}};
+    platform::db::Database& db = DataModule_Library->Database1;
+    for (const auto& [company, expected] : cases) {
+        db.close();
+        db.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n" + company);
+        Query q;  // opened before any DBSync: the module logs in by itself
+        q.sql().add("select user u, KRAVO.PKG_KRAVO.GET_EMPRESA e, to_char(to_date('05/02/2026 10:11:12',"
+                    " 'dd/mm/yyyy hh24:mi:ss')) d from dual");
+        q.open();
+        EXPECT_EQ(q.fieldByName("u").asString(), "postgres");
+        EXPECT_EQ(q.fieldByName("e").asString(), expected) << company;
+        Query role;
+        role.sql().add("select current_user r from dual");
+        role.open();
+        EXPECT_EQ(role.fieldByName("r").asString(), "kravo_user");
+    }
+    db.close();
+    unsetenv("KRAVO_INTEGRACAO_SETTINGS");
+}

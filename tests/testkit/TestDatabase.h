@@ -7,6 +7,9 @@
 
 namespace testkit {
 
+// The test template's password of the role KRAVO_USER (tests/testkit/sql/20_erpdb_test_settings.sql).
+inline constexpr const char* kRolePassword = "KRAVOTESTROLEPASSWORD00000001";
+
 struct PgConnCloser {
     void operator()(PGconn* c) const { PQfinish(c); }
 };
