@@ -82,6 +82,7 @@ TEST_F(Services, RefusedPostingRecordsItsInconsistenciesForThisSessionOnly) {
 TEST_F(Services, RestrictionsAreThoseOfTheUserLoggedOn) {
     EXPECT_EQ(testkit::scalar(host.get(), "SELECT pkg_kravo.get_no_insert()"), "<null>");
     testkit::Connection restrito = database.connect("kravo_restrito");
-    EXPECT_EQ(testkit::scalar(restrito.get(), "SELECT pkg_kravo.get_no_insert() || pkg_kravo.get_no_update() || pkg_kravo.get_no_delete()"),
+    EXPECT_EQ(testkit::scalar(restrito.get(), "SELECT pkg_kravo.get_no_insert()::text || pkg_kravo.get_no_update()::text || "
+                                           "pkg_kravo.get_no_delete()::text"),
               "111");
 }
