@@ -10,7 +10,8 @@ namespace {
 using platform::db::Query;
 
 void comLinhas(Query& q, std::initializer_list<std::string> linhas) {
-    for (const std::string& linha : linhas) q.sql().add(linha);
+    for (const std::string& linha : linhas)
+        q.sql().add(linha);
 }
 
 bool temLinha(const std::string& sql) {
@@ -47,7 +48,8 @@ void CriarJob(int job, platform::db::DateTime proximaExecucao, const std::string
               const std::string& blocoExecutado) {
     Query q("Data_Base");
     comLinhas(q, {"  BEGIN",
-                  "     KRAVO_MAT.PKG_INTEGRACAO_RECURSO.CRIAR_JOB_INTEGRACAO_RECURSO(:job , :p_nextDate, :p_interval , "
+                  "     KRAVO_MAT.PKG_INTEGRACAO_RECURSO.CRIAR_JOB_INTEGRACAO_RECURSO(:job , :p_nextDate, "
+                  ":p_interval , "
                   ":p_what); ",
                   "  END;"});
     q.paramByName("job").setFloat(job);
@@ -59,11 +61,14 @@ void CriarJob(int job, platform::db::DateTime proximaExecucao, const std::string
 
 void RemoverJob(int job) {
     executarBloco(
-        {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.DROP_JOB_INTEGRACAO_RECURSO(" + std::to_string(job) + "); ", "END;"});
+        {"BEGIN",
+         "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.DROP_JOB_INTEGRACAO_RECURSO(" + std::to_string(job) + "); ",
+         "END;"});
 }
 
 void ExecutarJob(int job) {
-    executarBloco({"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
+    executarBloco(
+        {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
 }
 
 void ExecutarSobDemanda(const std::string& storedProcedure) {
@@ -86,17 +91,10 @@ void ExecutarResolucao(const std::string& procedimentoResolve, long long id) {
 void InserirLog(const RegistroLog& registro) {
     const std::string recuo(43, ' ');
     Query q("Data_Base");
-    comLinhas(q, {"begin",
-                  "  kravo_mat.pkg_integracao_log.inserir_log(:p_id_integracao_recurso,",
-                  recuo + ":p_identificador,",
-                  recuo + ":p_chave,",
-                  recuo + ":p_situacao,",
-                  recuo + ":p_jsonenvio,",
-                  recuo + ":p_jsonretorno,",
-                  recuo + ":p_mensagemretorno,",
-                  recuo + ":p_resolve_pendencia,",
-                  recuo + ":p_id_quilloryapi_contingencia);",
-                  "end;"});
+    comLinhas(q, {"begin", "  kravo_mat.pkg_integracao_log.inserir_log(:p_id_integracao_recurso,",
+                  recuo + ":p_identificador,", recuo + ":p_chave,", recuo + ":p_situacao,",
+                  recuo + ":p_jsonenvio,", recuo + ":p_jsonretorno,", recuo + ":p_mensagemretorno,",
+                  recuo + ":p_resolve_pendencia,", recuo + ":p_id_quilloryapi_contingencia);", "end;"});
     q.paramByName("p_id_integracao_recurso").setFloat(registro.idIntegracaoRecurso);
     q.paramByName("p_identificador").setString(registro.identificador);
     q.paramByName("p_chave").setString(registro.chave);

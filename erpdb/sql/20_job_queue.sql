@@ -190,10 +190,11 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
   END $$;
 
 -- The tick lives in the database that pg_cron serves (cron.database_name = 'postgres'). Every
--- minute pg_cron starts one round that, for most of that minute and once a second, visits each
--- database that allows connections and is no template, and runs the due jobs of those that hold
--- this queue. So test databases cloned from a template and the local demo database are served
--- alike, and a cloning never finds the tick connected to its template.
+-- minute (pg_cron's finest schedule here) it visits each database that allows connections and is
+-- no template, and runs the due jobs of those that hold this queue. So test databases cloned from
+-- a template and the local demo database are served alike, and a cloning never finds the tick
+-- connected to its template. A round is kept short: while a pg_cron job runs, DROP DATABASE
+-- waits for it.
 \set kravo_target_db :DBNAME
 \connect postgres
 SET client_min_messages = warning;
@@ -225,24 +226,19 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.visitar(p_banco name)
     END IF;
   END $$;
 
-CREATE OR REPLACE PROCEDURE kravo_job_tick.executar(p_segundos integer)
+CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
   LANGUAGE plpgsql
   AS $$
   DECLARE
-    fim constant timestamptz := clock_timestamp() + make_interval(secs => p_segundos);
     banco name;
   BEGIN
-    WHILE clock_timestamp() < fim LOOP
-      FOR banco IN SELECT datname FROM pg_database
-                    WHERE datallowconn AND NOT datistemplate AND datname <> current_database() LOOP
-        CALL kravo_job_tick.visitar(banco);
-      END LOOP;
-      COMMIT;
-      PERFORM pg_sleep(1);
+    FOR banco IN SELECT datname FROM pg_database
+                  WHERE datallowconn AND NOT datistemplate AND datname <> current_database() LOOP
+      CALL kravo_job_tick.visitar(banco);
     END LOOP;
   END $$;
 
-SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar(55)') AS kravo_job_tick_id \gset
+SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
 -- Without a TCP listener pg_cron must reach the server through its Unix socket.
 UPDATE cron.job SET nodename = split_part(current_setting('unix_socket_directories'), ',', 1)
  WHERE jobname = 'kravo_job_tick' AND current_setting('listen_addresses') = '';

@@ -17,10 +17,12 @@ std::string bloco(const std::string& storedProcedure) {
     return " begin     " + storedProcedure + "; " + "    COMMIT;       " + " end;             ";
 }
 
-std::string intervalo(const std::string& fator) { return "(sysdate + (1/24/60) *" + fator + ")"; }
+std::string intervalo(const std::string& fator) {
+    return "(sysdate + (1/24/60) *" + fator + ")";
+}
 
 class Catalogue : public ErpDbTest {
-protected:
+  protected:
     // The demo jobs go, so that each test starts from an empty queue.
     Catalogue() {
         RemoverJob(1);
@@ -36,7 +38,8 @@ protected:
     bool eventually(std::chrono::seconds deadline, Condition condition) {
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (std::chrono::steady_clock::now() < end) {
-            if (condition()) return true;
+            if (condition())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return condition();
@@ -54,11 +57,14 @@ TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
     EXPECT_EQ(ProximoNumeroJob(), 2);
     EXPECT_EQ(job(1, "last_date"), "<null>");
 
-    const std::string logsBefore = asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 5");
+    const std::string logsBefore =
+        asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 5");
     ExecutarJob(1);
     EXPECT_NE(job(1, "last_date"), "<null>");
     EXPECT_EQ(job(1, "next_date - last_date"), "00:02:30");
-    EXPECT_EQ(asOwner("SELECT count(*) - " + logsBefore + " FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 5"), "1");
+    EXPECT_EQ(asOwner("SELECT count(*) - " + logsBefore +
+                      " FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 5"),
+              "1");
 
     RemoverJob(1);
     EXPECT_FALSE(ExisteJob(1));
@@ -66,19 +72,22 @@ TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
 }
 
 TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
-    CriarJob(3, DateTime::now() + 1, intervalo("10"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    CriarJob(3, DateTime::now() + 1, intervalo("10"),
+             bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
     try {
         ExecutarJob(3);
         FAIL() << "the job's error did not reach the caller";
     } catch (const platform::db::DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("ORA-20101: Registro de log 999999"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ORA-20101: Registro de log 999999"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(job(3, "last_date"), "<null>");
 }
 
 TEST_F(Catalogue, RefusesBlocksAndIntervalsTheQueueCannotRun) {
-    EXPECT_THROW(CriarJob(4, DateTime::now(), intervalo("1"), "begin delete from kravo_mat.integracao_log; end;"),
-                 platform::db::DatabaseError);
+    EXPECT_THROW(
+        CriarJob(4, DateTime::now(), intervalo("1"), "begin delete from kravo_mat.integracao_log; end;"),
+        platform::db::DatabaseError);
     EXPECT_THROW(CriarJob(4, DateTime::now(), "(select 1)", bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES")),
                  platform::db::DatabaseError);
     EXPECT_FALSE(ExisteJob(4));
@@ -106,42 +115,60 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
         CriarJob(7, DateTime::now(), intervalo("1"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     });
     ASSERT_TRUE(eventually(std::chrono::seconds(20), [&] {
-        return asOwner("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND usename = 'kravo_admin'") ==
-               "1";
+        return asOwner(
+                   "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND usename = "
+                   "'kravo_admin'") == "1";
     })) << "the second creation does not wait for the first";
     testkit::exec(first.get(), "COMMIT");
 
     EXPECT_THROW(second.get(), platform::db::DatabaseError);
     db.rollback();
-    EXPECT_EQ(job(7, "log_user || ' ' || what"), "kravo_operador  begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS; COMMIT; end; ");
+    EXPECT_EQ(job(7, "log_user || ' ' || what"),
+              "kravo_operador  begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS; COMMIT; end; ");
 }
 
-TEST_F(Catalogue, TheQueueRunsDueJobsAndBreaksOneThatKeepsFailing) {
+TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
     CriarJob(10, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
-    CriarJob(11, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
-    // The tick starts every minute and then looks once a second.
-    EXPECT_TRUE(eventually(std::chrono::seconds(150), [&] {
-        return job(10, "last_date IS NOT NULL") == "true" && job(11, "broken") == "Y";
-    })) << "job 10 ran: " << job(10, "last_date") << ", job 11 broken: " << job(11, "broken");
-    EXPECT_EQ(job(10, "failures"), "0");
-    EXPECT_EQ(job(11, "failures"), "16");
-    EXPECT_EQ(job(11, "last_date"), "<null>");
-    EXPECT_NE(asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 6"), "<null>");
+    // The tick runs once a minute.
+    EXPECT_TRUE(eventually(std::chrono::seconds(150), [&] { return job(10, "last_date") != "<null>"; }));
+    EXPECT_EQ(job(10, "failures || ' ' || broken"), "0 N");
+    EXPECT_NE(
+        asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 6"),
+        "<null>");
+}
+
+TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
+    CriarJob(11, DateTime::now(), intervalo("0"),
+             bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    CriarJob(12, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    // What each tick does in the database, run here so as not to wait sixteen minutes (a tick of
+    // the queue may add its own runs).
+    for (int run = 0; run < 20 && job(11, "broken") == "N"; ++run) {
+        EXPECT_LT(std::stoi(job(11, "failures")), 16);
+        execAsOwner("CALL dbms_job.executar_pendentes()");
+    }
+    EXPECT_EQ(job(11, "failures || ' ' || broken"), "16 Y");
+    EXPECT_NE(job(11, "last_error"), "<null>");
+    EXPECT_EQ(job(12, "failures || ' ' || broken"), "0 N");
 }
 
 TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
     ExecutarSobDemanda("KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
-    EXPECT_EQ(asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
-              "Estoque da empresa 1 exportado");
+    EXPECT_EQ(
+        asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
+        "Estoque da empresa 1 exportado");
     ExecutarCargaInicial("KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)", 8);
-    EXPECT_EQ(asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
-              "Carga inicial do estoque (S)");
+    EXPECT_EQ(
+        asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
+        "Carga inicial do estoque (S)");
     ExecutarCargaInicial("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", 7);
-    EXPECT_EQ(asOwner("SELECT identificador FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
-              "Carga inicial de abates");
+    EXPECT_EQ(
+        asOwner("SELECT identificador FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
+        "Carga inicial de abates");
 
     const std::string pendente = asOwner(
-        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, situacao, resolve_integracao) "
+        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, situacao, "
+        "resolve_integracao) "
         "VALUES (7, 'Envio de abates', '77', 'ERRO', 1) RETURNING id_integracao_log");
     ExecutarResolucao("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE", std::stoll(pendente));
     EXPECT_EQ(asOwner("SELECT resolve_integracao || ' ' || (id_resolve_integracao > " + pendente +
@@ -153,20 +180,23 @@ namespace {
 
 // Reads an entry back as the log viewer lists it and as the resolution reads it.
 class LogEntries : public ErpDbTest {
-protected:
+  protected:
     std::unique_ptr<Query> visor(const std::string& erro, const std::string& ok) {
         auto q = std::make_unique<Query>();
         for (const char* linha :
-             {"select i.id_integracao_log,", "       nvl(i.chave_caracter,i.chave) chave,", "       i.situacao,",
-              "       to_char(substr(i.json_envio,1,200)) json_envio,", "       to_char(substr(i.json_retorno,1,200)) json_retorno,",
+             {"select i.id_integracao_log,", "       nvl(i.chave_caracter,i.chave) chave,",
+              "       i.situacao,", "       to_char(substr(i.json_envio,1,200)) json_envio,",
+              "       to_char(substr(i.json_retorno,1,200)) json_retorno,",
               "       substr(i.mensagem_retorno,1,200)mensagem_retorno,", "       i.resolve_integracao,",
               "       i.id_resolve_integracao,", "       i.identificador,", "       i.data_criacao_log",
               "  from kravo_mat.integracao_log i", "     , kravo_mat.integracao_recurso r",
               " where r.id_integracao_recurso = i.id_integracao_recurso",
               "   and i.id_integracao_recurso = :id_integracao_recurso",
               "   and i.data_criacao_log between :data_ini and :data_fim",
-              "   and upper(i.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else upper(i.situacao) end",
-              "   and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(i.codigo_empresa,0), :codigo_empresa)",
+              "   and upper(i.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
+              "upper(i.situacao) end",
+              "   and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(i.codigo_empresa,0), "
+              ":codigo_empresa)",
               "order by id_integracao_log desc"})
             q->sql().add(linha);
         q->paramByName("id_integracao_recurso").setFloat(2);
@@ -181,12 +211,13 @@ protected:
 
     std::unique_ptr<Query> resolucao(double id) {
         auto q = std::make_unique<Query>();
-        for (const char* linha : {"SELECT l.identificador", "      ,a.nome nomeAPI", "      ,nvl(l.chave_caracter,l.chave) chave",
-                                  "      ,l.id_quilloryapi_contingencia", "  FROM kravo_mat.integracao_log l",
-                                  "      ,kravo_mat.integracao_recurso r", "      ,kravo_mat.integracao_api a",
-                                  " WHERE r.id_integracao_recurso = l.id_integracao_recurso",
-                                  "   AND a.id_integracao_api = r.id_integracao_api",
-                                  "   AND l.id_integracao_log = :id_integracao_log"})
+        for (const char* linha :
+             {"SELECT l.identificador", "      ,a.nome nomeAPI", "      ,nvl(l.chave_caracter,l.chave) chave",
+              "      ,l.id_quilloryapi_contingencia", "  FROM kravo_mat.integracao_log l",
+              "      ,kravo_mat.integracao_recurso r", "      ,kravo_mat.integracao_api a",
+              " WHERE r.id_integracao_recurso = l.id_integracao_recurso",
+              "   AND a.id_integracao_api = r.id_integracao_api",
+              "   AND l.id_integracao_log = :id_integracao_log"})
             q->sql().add(linha);
         q->paramByName("id_integracao_log").setFloat(id);
         q->open();
@@ -194,8 +225,9 @@ protected:
     }
 
     RegistroLog registro(const std::string& situacao) {
-        return {2, "enviarEscalaAbate (Data Abate)", "25/03/2024", situacao, "{\r\n  \"lote_abate\":[]\r\n}",
-                "{\"result\":1,\"status\":\"OK\"}", "OK", platform::db::Variant(3.0)};
+        return {2,        "enviarEscalaAbate (Data Abate)", "25/03/2024",
+                situacao, "{\r\n  \"lote_abate\":[]\r\n}",  "{\"result\":1,\"status\":\"OK\"}",
+                "OK",     platform::db::Variant(3.0)};
     }
 
     // The server clock has whole seconds; the entry is stamped at the call.
@@ -229,16 +261,17 @@ TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
         const char* situacao;
         int pendente;
     };
-    for (const Caso& c : {Caso{"Executada", "OK", 0}, Caso{"Resolvido", "OK", 0}, Caso{"Falha na Execução", "ERRO", 1},
-                          Caso{"Offline", "OFFLINE", 1}}) {
+    for (const Caso& c : {Caso{"Executada", "OK", 0}, Caso{"Resolvido", "OK", 0},
+                          Caso{"Falha na Execução", "ERRO", 1}, Caso{"Offline", "OFFLINE", 1}}) {
         SCOPED_TRACE(c.palavra);
         RegistroLog r = registro(c.palavra);
         r.chave = std::string("chave ") + c.palavra;
         r.idQuilloryApiContingencia = platform::db::Variant(0);
         InserirLog(r);
-        EXPECT_EQ(asOwner("SELECT situacao || ' ' || resolve_integracao || ' ' || id_quilloryapi_contingencia "
-                          "FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
-                  std::string(c.situacao) + " " + std::to_string(c.pendente) + " 0");
+        EXPECT_EQ(
+            asOwner("SELECT situacao || ' ' || resolve_integracao || ' ' || id_quilloryapi_contingencia "
+                    "FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
+            std::string(c.situacao) + " " + std::to_string(c.pendente) + " 0");
     }
     EXPECT_EQ(visor("1", "0")->recordCount(), 1) << "the failure is listed under Erro";
 }

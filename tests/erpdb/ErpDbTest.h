@@ -11,16 +11,20 @@
 // "Data_Base" working through a host connection to a fresh copy of the reference database, logged
 // on as a demo user who administers every API.
 class ErpDbTest : public ::testing::Test {
-protected:
-    explicit ErpDbTest(const std::string& user = "kravo_admin") : host(database.connect(user)) { db.attach(host.get()); }
+  protected:
+    explicit ErpDbTest(const std::string& user = "kravo_admin") : host(database.connect(user)) {
+        db.attach(host.get());
+    }
 
     // On a connection of the test's own, as the database owner.
     std::string asOwner(const std::string& sql) {
-        if (!owner) owner = database.connect();
+        if (!owner)
+            owner = database.connect();
         return testkit::scalar(owner.get(), sql);
     }
     void execAsOwner(const std::string& sql) {
-        if (!owner) owner = database.connect();
+        if (!owner)
+            owner = database.connect();
         testkit::exec(owner.get(), sql);
     }
 

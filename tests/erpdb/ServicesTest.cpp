@@ -8,7 +8,7 @@ using platform::db::Query;
 namespace {
 
 class Services : public ErpDbTest {
-protected:
+  protected:
     std::string mensagemErro(const std::string& texto) {
         Query q;
         q.sql().add("select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual");
@@ -22,8 +22,12 @@ protected:
 
 TEST_F(Services, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteThem) {
     testkit::Connection other = database.connect("kravo_operador");
-    testkit::exec(host.get(), "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)");
-    testkit::exec(other.get(), "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)");
+    testkit::exec(
+        host.get(),
+        "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)");
+    testkit::exec(
+        other.get(),
+        "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)");
 
     EXPECT_EQ(testkit::scalar(other.get(), "SELECT string_agg(c_value, ',') FROM kravo.kravo_session"), "2");
     testkit::exec(other.get(), "DELETE FROM kravo.kravo_session WHERE name LIKE '*BDE*%'");
@@ -37,8 +41,10 @@ TEST_F(Services, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteThem) {
 
 TEST_F(Services, UniqueKeyViolationBecomesAMessageForUsers) {
     Query duplicate;
-    duplicate.sql().add("insert into kravo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,");
-    duplicate.sql().add("  stored_procedure, forma_consumo, metodo) values (null, 1, 'Recebimento', '/outro', 'R', 'D')");
+    duplicate.sql().add(
+        "insert into kravo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,");
+    duplicate.sql().add(
+        "  stored_procedure, forma_consumo, metodo) values (null, 1, 'Recebimento', '/outro', 'R', 'D')");
     std::string raw;
     try {
         duplicate.execSql();
@@ -46,18 +52,20 @@ TEST_F(Services, UniqueKeyViolationBecomesAMessageForUsers) {
         raw = e.what();
     }
     ASSERT_FALSE(raw.empty()) << "the duplicate resource was accepted";
-    EXPECT_EQ(mensagemErro(raw), "Registro duplicado: já existe um registro com a mesma chave (integracao_recurso_nome_uk).");
+    EXPECT_EQ(mensagemErro(raw),
+              "Registro duplicado: já existe um registro com a mesma chave (integracao_recurso_nome_uk).");
 }
 
 TEST_F(Services, ErrorTextsWithoutAPatternComeBackUnchanged) {
     struct Caso {
         std::string bruto, mensagem;
     };
-    for (const Caso& c : {Caso{"ORA-00001: unique constraint (KRAVO_MAT.PK_API) violated",
-                               "Registro duplicado: já existe um registro com a mesma chave (KRAVO_MAT.PK_API)."},
-                          Caso{"ORA-20101: Registro de log 5 não encontrado\nORA-06512: at line 1",
-                               "Registro de log 5 não encontrado"},
-                          Caso{"Algo inesperado aconteceu", "Algo inesperado aconteceu"}}) {
+    for (const Caso& c :
+         {Caso{"ORA-00001: unique constraint (KRAVO_MAT.PK_API) violated",
+               "Registro duplicado: já existe um registro com a mesma chave (KRAVO_MAT.PK_API)."},
+          Caso{"ORA-20101: Registro de log 5 não encontrado\nORA-06512: at line 1",
+               "Registro de log 5 não encontrado"},
+          Caso{"Algo inesperado aconteceu", "Algo inesperado aconteceu"}}) {
         SCOPED_TRACE(c.bruto);
         EXPECT_EQ(mensagemErro(c.bruto), c.mensagem);
     }
@@ -75,14 +83,16 @@ TEST_F(Services, RefusedPostingRecordsItsInconsistenciesForThisSessionOnly) {
     Query grava;
     grava.sql().add("BEGIN  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
     grava.execSql();
-    EXPECT_EQ(testkit::scalar(host.get(), "SELECT documento FROM kravo_fis.inconsistencia_contabilizacao"), "004567");
+    EXPECT_EQ(testkit::scalar(host.get(), "SELECT documento FROM kravo_fis.inconsistencia_contabilizacao"),
+              "004567");
     EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_fis.inconsistencia_contabilizacao"), "0");
 }
 
 TEST_F(Services, RestrictionsAreThoseOfTheUserLoggedOn) {
     EXPECT_EQ(testkit::scalar(host.get(), "SELECT pkg_kravo.get_no_insert()"), "<null>");
     testkit::Connection restrito = database.connect("kravo_restrito");
-    EXPECT_EQ(testkit::scalar(restrito.get(), "SELECT pkg_kravo.get_no_insert()::text || pkg_kravo.get_no_update()::text || "
-                                           "pkg_kravo.get_no_delete()::text"),
+    EXPECT_EQ(testkit::scalar(restrito.get(),
+                              "SELECT pkg_kravo.get_no_insert()::text || pkg_kravo.get_no_update()::text || "
+                              "pkg_kravo.get_no_delete()::text"),
               "111");
 }
