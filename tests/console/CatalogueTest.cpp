@@ -148,7 +148,7 @@ TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
         execAsOwner("CALL dbms_job.executar_pendentes()");
     }
     EXPECT_EQ(job(11, "failures || ' ' || broken"), "16 Y");
-    EXPECT_NE(job(11, "last_error"), "<null>");
+    EXPECT_NE(asOwner("SELECT last_error FROM dbms_job.job WHERE job = 11"), "<null>");
     EXPECT_EQ(job(12, "failures || ' ' || broken"), "0 N");
 }
 
