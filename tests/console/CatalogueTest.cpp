@@ -138,9 +138,9 @@ TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
 }
 
 TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
-    CriarJob(11, DateTime::now(), intervalo("0"),
-             bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
-    CriarJob(12, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    const DateTime vencido = DateTime::now() - 1.0 / 1440;
+    CriarJob(11, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    CriarJob(12, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     // What each tick does in the database, run here so as not to wait sixteen minutes (a tick of
     // the queue may add its own runs).
     for (int run = 0; run < 20 && job(11, "broken") == "N"; ++run) {
