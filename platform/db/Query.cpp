@@ -289,6 +289,12 @@ void Query::setCurrentValue(Field& field, Variant value) {
     notifyData(&field);
 }
 
+Variant Query::rowValue(int row, int column) const {
+    checkActive();
+    if (row == cursor_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) return buffer_.at(column);
+    return storedValue(rows_.at(visible_.at(row)), column);
+}
+
 Query::Row& Query::currentRow() { return rows_.at(visible_.at(cursor_)); }
 const Query::Row& Query::currentRow() const { return rows_.at(visible_.at(cursor_)); }
 
@@ -490,8 +496,9 @@ void Query::setCachedUpdates(bool on) {
 }
 
 bool Query::updatesPending() const {
-    return std::ranges::any_of(rows_, [](const Row& r) { return r.status != UpdateStatus::Unmodified; }) ||
-           state_ == DataSetState::Edit || state_ == DataSetState::Insert;
+    // The row being inserted is not in the cache until it is posted.
+    const Row* inserting = state_ == DataSetState::Insert ? &currentRow() : nullptr;
+    return std::ranges::any_of(rows_, [&](const Row& r) { return &r != inserting && r.status != UpdateStatus::Unmodified; });
 }
 
 UpdateStatus Query::updateStatus() const {
@@ -538,7 +545,7 @@ void Query::applyRow(const Row& row, UpdateKind kind) {
 void Query::applyUpdates() {
     checkBrowseMode();
     if (!cachedUpdates_) throw DatabaseError("Cached updates are not enabled");
-    if (!updatesPending()) return;
+    if (!updatesPending()) return;  // nothing posted to the cache
     if (!updateObject_) throw DatabaseError("No update object to write the cached updates");
     for (const Row& row : rows_)
         if (row.status == UpdateStatus::Deleted) applyRow(row, UpdateKind::Delete);

@@ -115,6 +115,9 @@ public:
     bool isEmpty() const { return visible_.empty(); }
     int recordCount() const { return static_cast<int>(visible_.size()); }
     int recNo() const { return cursor_ + 1; }  // 1-based; 0 when empty
+    // The value of a column in any row (0-based, in navigation order) without moving to it; the row
+    // being edited shows its edit buffer. For grids, which draw every row.
+    Variant rowValue(int row, int column) const;
     void setRecNo(int recNo);
     // keyFields: names separated by ';', one value each.
     bool locate(std::string_view keyFields, const std::vector<Variant>& values, LocateOptions options = {});
@@ -136,7 +139,7 @@ public:
     void applyUpdates();   // writes the cache; the cache stays until commitUpdates
     void commitUpdates();  // the written cache becomes the rows as read
     void cancelUpdates();  // back to the rows as read
-    bool updatesPending() const;
+    bool updatesPending() const;  // posted changes not yet committed; an unposted edit is not one
     UpdateStatus updateStatus() const;
 
     void disableControls() { ++disabledControls_; }

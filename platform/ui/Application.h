@@ -68,4 +68,16 @@ private:
     DialogScript* script_ = nullptr;
 };
 
+// Releases a form the application owns when the scope ends, also when an exception leaves it.
+class ReleaseOnExit {
+public:
+    explicit ReleaseOnExit(Form& form) : form_(&form) {}
+    ~ReleaseOnExit() { Application::instance().destroyForm(form_); }
+    ReleaseOnExit(const ReleaseOnExit&) = delete;
+    ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+private:
+    Form* form_;
+};
+
 }  // namespace platform::ui

@@ -26,7 +26,7 @@ ModalResult Form::showModal() {
     try {
         onShow();
         setWindowModality(Qt::ApplicationModal);
-        show();
+        showActive();
         onActivate();
         if (DialogScript* script = Application::instance().script()) {
             script->modalShown(*this);
@@ -53,9 +53,17 @@ void Form::endModal() {
 
 void Form::showModeless() {
     onShow();
+    showActive();
+    onActivate();
+}
+
+void Form::showActive() {
     show();
     raise();
-    onActivate();
+    activateWindow();
+    // A scripted user acts at once; let the window system make the window active first, so that
+    // focus changes behave as for a real user.
+    if (Application::instance().script()) QApplication::processEvents();
 }
 
 bool Form::runCloseHandlers(CloseAction& action) {
@@ -71,7 +79,14 @@ void Form::setModalResult(ModalResult result) {
     modalResult_ = result;
     if (!loopRunning_ || result == ModalResult::None) return;
     CloseAction action = CloseAction::Hide;
-    if (!runCloseHandlers(action)) {
+    bool closes = false;
+    try {
+        closes = runCloseHandlers(action);
+    } catch (...) {
+        modalResult_ = ModalResult::None;  // a failing close handler keeps the window open
+        throw;
+    }
+    if (!closes) {
         modalResult_ = ModalResult::None;
         return;
     }
@@ -142,16 +157,24 @@ void Form::keyPressEvent(QKeyEvent* event) {
 void Form::selectNext() { focusNextChild(); }
 
 QWidget* Form::activeControl() const {
-    QWidget* focused = QApplication::focusWidget();
-    return focused && focused != this && isAncestorOf(focused) ? focused : nullptr;
+    QWidget* focused = focusWidget();
+    return focused && focused != this ? focused : nullptr;
 }
 
 void Form::setActiveControl(QWidget* control) {
     if (control) {
         control->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* focused = activeControl()) {
-        focused->clearFocus();
-        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* focused = activeControl();
+    if (!focused) return;
+    const bool windowFocus = focused->hasFocus();
+    focused->clearFocus();
+    // In a window the window system has not activated, the control never had the real focus; it
+    // still must hear that it lost it, as data-aware controls write their text then.
+    if (!windowFocus) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(focused, &out);
     }
 }
 

@@ -59,6 +59,7 @@ protected:
 
 private:
     bool runCloseHandlers(CloseAction& action);
+    void showActive();
     void endModal();
     bool handleKey(QKeyEvent* event);
 

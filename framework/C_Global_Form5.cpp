@@ -1,0 +1,112 @@
+#include "framework/C_Global_Form5.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/Screen.h"
+
+using namespace platform::ui;
+
+namespace {
+
+Panel* whitePanel(QWidget* parent, const char* name, int height) {
+    auto* panel = new Panel(parent, name);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    if (height) panel->setFixedHeight(height);
+    return panel;
+}
+
+}  // namespace
+
+ToolStrip::ToolStrip(QWidget* parent) {
+    Panel_ToolBar = whitePanel(parent, "Panel_ToolBar", 37);
+    auto* strip = new QVBoxLayout(Panel_ToolBar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    Panel_TopToolBar = whitePanel(Panel_ToolBar, "Panel_TopToolBar", 5);
+    ToolBar1 = whitePanel(Panel_ToolBar, "ToolBar1", 0);
+    auto* buttons = new QHBoxLayout(ToolBar1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    buttons->addStretch();
+    Bevel_Panel = new Bevel(Panel_ToolBar, "Bevel_Panel");
+    strip->addWidget(Panel_TopToolBar);
+    strip->addWidget(ToolBar1, 1);
+    strip->addWidget(Bevel_Panel);
+}
+
+void ToolStrip::add(QWidget* control) {
+    auto* layout = static_cast<QHBoxLayout*>(ToolBar1->layout());
+    layout->insertWidget(layout->count() - 1, control);
+    if (auto* button = qobject_cast<QToolButton*>(control)) {
+        button->setMinimumSize(65, 26);
+        QFont font("MS Sans Serif", 8, QFont::Bold);
+        button->setFont(font);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+        button->setPalette(palette);
+    }
+}
+
+void ToolStrip::addSeparator(const char* name, int width) {
+    auto* separator = whitePanel(ToolBar1, name, 0);
+    separator->setFixedWidth(width);
+    add(separator);
+}
+
+TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
+    setWindowTitle("<Inserir um Título>");
+    resize(398, 210 + 37);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolStrip_.Panel_ToolBar);
+    Panel_Separator_1 = whitePanel(toolStrip_.ToolBar1, "Panel_Separator_1", 0);
+    Panel_Separator_1->setFixedWidth(1);
+    toolStrip_.add(Panel_Separator_1);
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName("ClientArea");
+    layout->addWidget(clientArea_, 1);
+}
+
+void RegraTeclaEnter(Form& window, char& key, bool deixaMemo, bool deixaGradeTabela) {
+    if (key != '\r') return;
+    QWidget* focused = window.activeControl();
+    for (QWidget* w = focused; w && w != &window; w = w->parentWidget()) {
+        if (auto* grid = dynamic_cast<DataGrid*>(w)) {
+            const int columns = static_cast<int>(grid->columns().size());
+            if (columns) grid->setSelectedIndex((grid->selectedIndex() + 1) % columns);
+            return;
+        }
+        if (deixaMemo && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))) return;
+        if (deixaGradeTabela && dynamic_cast<GridTableView*>(w)) return;
+    }
+    key = 0;
+    window.selectNext();
+}
+
+void OrdenaPorColuna(platform::db::Query& query, const std::string& campo, const std::string& direcao,
+                     bool whereQuandoFaltaWhere) {
+    BusyCursor busy;
+    const bool temWhere = query.sql().text().find("/* Clausula WHERE */") != std::string::npos;
+    int marcador = -1;
+    for (int i = 1; i < query.sql().count(); ++i)
+        if (query.sql()[i].find("/* Clausula ORDER BY */") != std::string::npos) marcador = i;
+
+    std::vector<std::string> linhas = query.sql().lines();
+    if (marcador >= 0) linhas.resize(static_cast<size_t>(marcador));
+    const bool poeWhere = whereQuandoFaltaWhere ? !temWhere : marcador < 0;
+    if (poeWhere) linhas.push_back("/* Clausula WHERE */");
+    std::string nome;
+    for (char c : campo) nome += c == '"' ? std::string("\"\"") : std::string(1, c);
+    linhas.push_back("/* Clausula ORDER BY */");
+    linhas.push_back("ORDER BY \"" + nome + "\"" + (direcao.empty() ? "" : " " + direcao));
+    query.sql().assign(linhas);
+    query.open();
+}

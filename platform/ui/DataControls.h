@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Variant.h"
+
+namespace platform::db {
+class Field;
+class Query;
+}  // namespace platform::db
+
+namespace platform::ui {
+
+// What every data-aware control shares: the field it shows, found by name in its data source's
+// query, and the writing of a new value (which puts a browsing query into edit state first).
+class FieldLink : public db::DataLink {
+public:
+    FieldLink(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
+    ~FieldLink() override;
+
+    void bind(db::DataSource* source, std::string fieldName);
+    db::DataSource* dataSource() const { return source_; }
+    const std::string& fieldName() const { return fieldName_; }
+    db::Field* field() const;  // nullptr while the query is closed or has no such field
+    bool editable() const;
+    void write(const db::Variant& value);
+
+    void stateChanged() override { refresh_(); }
+    void dataChanged(const db::Field* changed) override;
+
+private:
+    db::DataSource* source_ = nullptr;
+    std::string fieldName_;
+    std::function<void()> refresh_;
+};
+
+// A data-aware edit box. Its text goes into the field when the box loses the focus; then its leave
+// handler runs.
+class DBEdit : public QLineEdit {
+public:
+    DBEdit(QWidget* parent, const char* name);
+    void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
+    const FieldLink& link() const { return link_; }
+    // Writes the text into the field now, when it was changed.
+    void updateRecord();
+    std::function<void()> onExit;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void refresh();
+    FieldLink link_;
+    bool modified_ = false;
+};
+
+// A data-aware check box: the field holds valueChecked or valueUnchecked.
+class DBCheckBox : public QCheckBox {
+public:
+    DBCheckBox(QWidget* parent, const char* name, const QString& caption, db::Variant valueChecked = 1,
+               db::Variant valueUnchecked = 0);
+    void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
+
+private:
+    void refresh();
+    FieldLink link_;
+    db::Variant checked_, unchecked_;
+    bool refreshing_ = false;
+};
+
+// A data-aware combo box with a value list: the user picks an item, the field takes its value.
+class DBComboBox : public QComboBox {
+public:
+    DBComboBox(QWidget* parent, const char* name);
+    void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
+    void setItems(const std::vector<std::pair<QString, db::Variant>>& itemsAndValues);
+
+private:
+    void refresh();
+    FieldLink link_;
+    std::vector<db::Variant> values_;
+    bool refreshing_ = false;
+};
+
+// A data-aware lookup combo box: shows listField of the row of the list query whose keyField equals
+// the field's value; picking a row writes its key.
+class DBLookupComboBox : public QComboBox {
+public:
+    DBLookupComboBox(QWidget* parent, const char* name);
+    void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
+    void setList(db::Query* list, std::string keyField, std::string listField);
+
+private:
+    void reload();
+    void refresh();
+    FieldLink link_;
+    db::Query* list_ = nullptr;
+    std::string keyField_, listField_;
+    std::vector<db::Variant> keys_;
+    bool refreshing_ = false;
+};
+
+// A label that shows a field.
+class DBText : public QLabel {
+public:
+    DBText(QWidget* parent, const char* name);
+    void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
+
+private:
+    FieldLink link_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,106 @@
+#include "platform/ui/Grids.h"
+
+#include <QHeaderView>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+
+namespace platform::ui {
+
+QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
+    setObjectName(name);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(18);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { Application::instance().dispatch([&] { headerClicked(section); }); });
+}
+
+QueryGrid::~QueryGrid() {
+    setModel(nullptr);
+}
+
+db::Query* QueryGrid::query() const { return source_ ? source_->dataSet() : nullptr; }
+
+void QueryGrid::setDataSource(db::DataSource* source) {
+    source_ = source;
+    setModel(nullptr);
+    model_.reset();
+    if (!source) return;
+    model_ = std::make_unique<QueryModel>(*source, columns_, nullptr);
+    model_->onCustomDrawCell = customDrawCell_;
+    setModel(model_.get());
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { followQuery(); });
+    applyColumns();
+    followQuery();
+}
+
+void QueryGrid::addColumn(GridColumn column) {
+    columns_.push_back(std::move(column));
+    if (model_) {
+        model_->stateChanged();
+        applyColumns();
+    }
+}
+
+GridColumn* QueryGrid::columnByName(std::string_view name) {
+    for (GridColumn& c : columns_)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+void QueryGrid::applyColumns() {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        setColumnHidden(static_cast<int>(i), !columns_[i].visible);
+        setColumnWidth(static_cast<int>(i), columns_[i].width);
+    }
+}
+
+void QueryGrid::followQuery() {
+    const db::Query* q = query();
+    if (!q || !q->active() || q->recNo() < 1) return;
+    following_ = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(model()->index(q->recNo() - 1, column));
+    following_ = false;
+}
+
+void QueryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    db::Query* q = query();
+    if (following_ || !q || !q->active() || !current.isValid() || q->recNo() == current.row() + 1) return;
+    Application::instance().dispatch([&] { q->setRecNo(current.row() + 1); });
+}
+
+bool DataGrid::readOnly() const { return model() && model()->readOnly(); }
+
+void DataGrid::setReadOnly(bool readOnly) {
+    if (model()) model()->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked |
+                                                                       QAbstractItemView::EditKeyPressed |
+                                                                       QAbstractItemView::AnyKeyPressed);
+}
+
+int DataGrid::selectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void DataGrid::setSelectedIndex(int column) {
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (!model()) return;
+    setCurrentIndex(model()->index(row, column));
+}
+
+void DataGrid::headerClicked(int section) {
+    if (onTitleClick) onTitleClick(columns().at(section));
+}
+
+void GridTableView::setCustomDrawCell(std::function<void(const GridColumn&, int, CellStyle&)> handler) {
+    customDrawCell_ = std::move(handler);
+    if (model()) model()->onCustomDrawCell = customDrawCell_;
+}
+
+void GridTableView::headerClicked(int section) {
+    pressed_ = section;
+    if (onColumnHeaderClick) onColumnHeaderClick(columns().at(section));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/DataSource.h"
+
+namespace platform::db {
+class Query;
+}
+
+namespace platform::ui {
+
+enum class SortOrder { None, Ascending, Descending };
+// How a cell shows its value: text, a check box (checked when the value is 1 or true), a memo
+// (first line), or rich text shown as plain text.
+enum class CellKind { Text, CheckBox, Memo, RichText };
+
+struct GridColumn {
+    std::string name;       // component name of the column
+    std::string fieldName;  // data binding
+    QString caption;
+    int width = 64;
+    bool visible = true;
+    SortOrder sortOrder = SortOrder::None;
+    CellKind kind = CellKind::Text;
+    int band = 0;
+    Qt::Alignment headerAlignment = Qt::AlignLeft;
+};
+
+// How one cell is painted; a custom-draw handler may change it.
+struct CellStyle {
+    QColor text = Qt::black;
+    QColor background = Qt::white;
+    QFont font;
+};
+
+// The rows of a query, as a table for the grids; it follows the query through its data source.
+class QueryModel : public QAbstractTableModel, public db::DataLink {
+public:
+    QueryModel(db::DataSource& source, const std::vector<GridColumn>& columns, QObject* parent);
+    ~QueryModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
+    // Text of a cell as the grid shows it.
+    QString cellText(int row, int column) const;
+    std::function<void(const GridColumn& column, int row, CellStyle& style)> onCustomDrawCell;
+    CellStyle cellStyle(int row, int column) const;
+
+    void stateChanged() override;
+    void dataChanged(const db::Field* field) override;
+    db::Query* query() const { return source_.dataSet(); }
+
+private:
+    int fieldIndex(int column) const;
+
+    db::DataSource& source_;
+    const std::vector<GridColumn>& columns_;
+    bool readOnly_ = false;
+};
+
+}  // namespace platform::ui

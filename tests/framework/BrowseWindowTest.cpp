@@ -1,0 +1,126 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "tests/framework/WindowTest.h"
+
+using namespace platform::ui;
+using ::testing::ElementsAre;
+
+namespace {
+
+class BrowseWindow : public WindowTest {
+protected:
+    // Shows the window modelessly, as the console does, and keeps it for the test.
+    TF_Empresas& show() {
+        window.showModeless();
+        return window;
+    }
+    static std::vector<bool> enabled(TF_Empresas& w) {
+        return {w.B_Novo->isEnabled(), w.B_Altera->isEnabled(), w.B_Exclui->isEnabled(), w.B_Print->isEnabled()};
+    }
+    static std::vector<bool> menuEnabled(TF_Empresas& w) {
+        return {w.Novo1->isEnabled(), w.Altera1->isEnabled(), w.Exclui1->isEnabled(), w.Imprime1->isEnabled()};
+    }
+    std::vector<std::string> lastLines(int n) {
+        const auto& lines = window.MainTable.sql().lines();
+        return {lines.end() - n, lines.end()};
+    }
+
+    TF_Empresas window;
+};
+
+}  // namespace
+
+TEST_F(BrowseWindow, RestrictionsAndRowsEnableTheCommands) {
+    restrict(1, 0, 1);
+    show();
+    EXPECT_TRUE(window.restricaoInsercao());
+    EXPECT_FALSE(window.restricaoAlteracao());
+    EXPECT_TRUE(window.restricaoExclusao());
+    EXPECT_THAT(enabled(window), ElementsAre(false, true, false, true));
+    EXPECT_EQ(menuEnabled(window), enabled(window));
+    screenshot(window, "browse-window");
+}
+
+TEST_F(BrowseWindow, AnEmptyQueryDisablesEditDeleteAndPrint) {
+    window.MainTable.sql().setText("select codigo_empresa, razao_social from kravo_fis.empresa where 1 = 0");
+    show();
+    EXPECT_THAT(enabled(window), ElementsAre(true, false, false, false));
+    EXPECT_EQ(menuEnabled(window), enabled(window));
+}
+
+TEST_F(BrowseWindow, AHiddenButtonKeepsItsState) {
+    window.B_Print->setVisible(false);
+    window.B_Print->setEnabled(false);
+    window.B_Filtro->setVisible(false);
+    show();
+    EXPECT_FALSE(window.B_Print->isEnabled());
+    EXPECT_FALSE(window.Imprime1->isEnabled());
+    EXPECT_TRUE(window.B_Altera->isEnabled());
+}
+
+TEST_F(BrowseWindow, MenuItemsClickTheirButtonsWhateverTheirState) {
+    show();
+    std::vector<std::string> clicks;
+    window.B_Novo->onClick = [&] { clicks.push_back("novo"); };
+    window.B_Exclui->onClick = [&] { clicks.push_back("exclui"); };
+    window.B_Novo->setEnabled(false);
+    window.Novo1->click();
+    window.Exclui1->click();
+    EXPECT_THAT(clicks, ElementsAre("novo", "exclui"));
+    window.Sair1->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(BrowseWindow, EnterMovesTheGridColumnAndWrapsElsewhereTheFocus) {
+    show();
+    window.activateWindow();
+    window.Grid->setFocus();
+    window.Grid->setSelectedIndex(2);
+    auto enter = [](QWidget* target) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(target, &key);
+    };
+    enter(window.Grid);
+    EXPECT_EQ(window.Grid->selectedIndex(), 3);
+    enter(window.Grid);
+    EXPECT_EQ(window.Grid->selectedIndex(), 0);  // from the last back to the first
+}
+
+TEST_F(BrowseWindow, TitleClickRewritesOnlyTheOrderByStretch) {
+    show();
+    window.Grid->onTitleClick(window.Grid->columns()[1]);
+    EXPECT_THAT(lastLines(3), ElementsAre("/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""));
+    EXPECT_TRUE(window.MainTable.active());
+    window.MainTable.first();
+    EXPECT_EQ(window.MainTable.fieldByName("razao_social").asString(), "Frigorífico Vale do Boi Ltda");
+
+    // A query without markers gets both once, however often it is sorted.
+    window.MainTable.sql().setText("select codigo_empresa, razao_social \"Razão \"\"Social\"\"\" from kravo_fis.empresa");
+    window.MainTable.open();
+    GridColumn quoted{"c", "Razão \"Social\"", "Razão", 100};
+    window.CliqueTitulo(*window.Grid, quoted);
+    window.CliqueTitulo(*window.Grid, window.Grid->columns()[0]);
+    EXPECT_THAT(window.MainTable.sql().lines(),
+                ElementsAre("select codigo_empresa, razao_social \"Razão \"\"Social\"\"\" from kravo_fis.empresa",
+                            "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""));
+    window.CliqueTitulo(*window.Grid, quoted);
+    EXPECT_EQ(window.MainTable.sql().lines().back(), "ORDER BY \"Razão \"\"Social\"\"\"");
+    EXPECT_TRUE(window.MainTable.active());
+}
+
+TEST_F(BrowseWindow, TableViewHeaderTogglesAscendingAndDescending) {
+    show();
+    GridTableView& view = *window.cxGridTV;
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_THAT(lastLines(2), ElementsAre("/* Clausula ORDER BY */", "ORDER BY \"razao_social\" ASC"));
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_THAT(lastLines(2), ElementsAre("/* Clausula ORDER BY */", "ORDER BY \"razao_social\" DESC"));
+    window.MainTable.first();
+    EXPECT_EQ(window.MainTable.fieldByName("razao_social").asString(), "Frigorífico Vale do Boi Ltda - Filial Araguaína");
+    view.columns()[1].sortOrder = SortOrder::None;
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(lastLines(1)[0], "ORDER BY \"razao_social\" ASC");
+    EXPECT_TRUE(errors.empty());
+}
