@@ -28,7 +28,8 @@ void BM_Query(benchmark::State& state) {
         double sum = 0;
         size_t chars = 0;
         for (q.first(); !q.eof(); q.next()) {
-            sum += q.field(0).asFloat() + q.field(2).asFloat() + q.field(3).asDateTime().days() + q.field(5).asInteger();
+            sum += q.field(0).asFloat() + q.field(2).asFloat() + q.field(3).asDateTime().days() +
+                   q.field(5).asInteger();
             chars += q.field(1).asString().size() + q.field(4).asString().size() + q.field(6).asBoolean();
         }
         benchmark::DoNotOptimize(sum);
@@ -59,7 +60,7 @@ BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.seconds["BM_Query"], baseline = reporter.seconds["BM_Libpq"];
-    if (baseline > 0) std::printf("ratio Query/libpq: %.2f (target: at most 1.3)\n", ours / baseline);
+    if (baseline > 0)
+        std::printf("ratio Query/libpq: %.2f (target: at most 1.3)\n", ours / baseline);
     benchmark::Shutdown();
 }

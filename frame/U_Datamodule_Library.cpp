@@ -13,7 +13,8 @@ TDataModule_Library* DataModule_Library = nullptr;
 std::string shippedDatabaseParams(const std::string& serverName, const std::string& userName,
                                   const std::string& password) {
     return "SERVER NAME=" + serverName +
-           "\nNET PROTOCOL=TNS\nOPEN MODE=READ/WRITE\nSCHEMA CACHE SIZE=8\nLANGDRIVER=BLLT1PT0\nSQLQRYMODE=SERVER\n"
+           "\nNET PROTOCOL=TNS\nOPEN MODE=READ/WRITE\nSCHEMA CACHE "
+           "SIZE=8\nLANGDRIVER=BLLT1PT0\nSQLQRYMODE=SERVER\n"
            "SQLPASSTHRU MODE=SHARED AUTOCOMMIT\nSCHEMA CACHE TIME=-1\nMAX ROWS=-1\nBATCH COUNT=200\n"
            "ENABLE SCHEMA CACHE=FALSE\nSCHEMA CACHE DIR=\nENABLE BCD=FALSE\nENABLE INTEGERS=FALSE\n"
            "LIST SYNONYMS=NONE\nROWSET SIZE=20\nBLOBS TO CACHE=6144\nBLOB SIZE=8192\nUSER NAME=" +
@@ -29,7 +30,8 @@ TDataModule_Library::TDataModule_Library() {
 
 void carregaTraducaoGrade(platform::ui::TextLocalizer& localizer, const std::string& folder) {
     const std::filesystem::path file = std::filesystem::path(folder) / "traducaodevexpress.ini";
-    if (!std::filesystem::exists(file)) return;
+    if (!std::filesystem::exists(file))
+        return;
     localizer.loadFromFile(file.string());
     localizer.setLanguageIndex(1);
     localizer.setActive(true);

@@ -7,7 +7,7 @@
 // The module's shared non-visual container: the database connection every query reaches through the
 // alias "Data_Base", the interface-language dispatcher, and the localizer of the grids' built-in texts.
 class TDataModule_Library {
-public:
+  public:
     TDataModule_Library();
     TDataModule_Library(const TDataModule_Library&) = delete;
     TDataModule_Library& operator=(const TDataModule_Library&) = delete;

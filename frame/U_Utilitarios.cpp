@@ -16,7 +16,8 @@ DateTime DataHoraServidor() {
 }
 
 std::string NomeEmpresa(double codigoEmpresa) {
-    if (codigoEmpresa <= 0) return "<Todas>";
+    if (codigoEmpresa <= 0)
+        return "<Todas>";
     Query q;
     q.sql().add("select RAZAO_SOCIAL NOME from KRAVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
     q.paramByName("empresa").setFloat(codigoEmpresa);
@@ -39,7 +40,8 @@ std::unique_ptr<QImage> LogotipoEmpresa() {
         q.sql().add("SELECT LOGOTIPO FROM KRAVO_FIS.EMPRESA");
         q.sql().add(" WHERE CODIGO_EMPRESA = KRAVO.PKG_KRAVO.GET_EMPRESA");
         q.open();
-        if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull()) return nullptr;
+        if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull())
+            return nullptr;
         const std::string data = q.fieldByName("LOGOTIPO").asBytes().data;
         auto image = std::make_unique<QImage>();
         if (!image->loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size())))
@@ -54,30 +56,38 @@ Variant BuscaCampo(const std::string& tabela, const std::string& campo, const st
                    const std::string& condicao, const Variant& chave) {
     Query q;
     q.sql().add("SELECT " + campo + " FROM " + tabela + " WHERE " + campoChave + " = :1");
-    if (!condicao.empty()) q.sql().add("AND (" + condicao + ")");
+    if (!condicao.empty())
+        q.sql().add("AND (" + condicao + ")");
     q.paramByName("1").setString(chave.toString());
     q.open();
-    if (q.isEmpty()) return Variant();
+    if (q.isEmpty())
+        return Variant();
     return q.field(0).value();
 }
 
 bool RegistroAlterado(const Query* query) {
-    if (!query || !query->active() || query->isEmpty()) return false;
+    if (!query || !query->active() || query->isEmpty())
+        return false;
     for (int i = 0; i < query->fieldCount(); ++i) {
         const platform::db::Field& field = query->field(i);
         if (field.isBlob()) {
-            if (field.blobModified()) return true;
+            if (field.blobModified())
+                return true;
         } else if (query->state() == DataSetState::Edit) {
-            if (field.newValue().toString() != field.oldValue().toString()) return true;
+            if (field.newValue().toString() != field.oldValue().toString())
+                return true;
         } else if (query->state() == DataSetState::Insert) {
-            if (!field.isNull()) return true;
+            if (!field.isNull())
+                return true;
         }
     }
     return false;
 }
 
-std::string SubstituiTudo(const std::string& texto, const std::string& procurado, const std::string& substituto) {
-    if (procurado.empty()) return texto;
+std::string SubstituiTudo(const std::string& texto, const std::string& procurado,
+                          const std::string& substituto) {
+    if (procurado.empty())
+        return texto;
     std::string result;
     size_t from = 0;
     for (size_t at = texto.find(procurado); at != std::string::npos; at = texto.find(procurado, from)) {
@@ -101,9 +111,11 @@ void AlternaBlocoSQL(Query& query, const std::vector<std::string>& blocos, bool 
         while (true) {
             const size_t inicio = texto.find(procuradoInicio);
             const size_t fim = texto.find(procuradoFim);
-            if (inicio == std::string::npos || fim == std::string::npos) break;
+            if (inicio == std::string::npos || fim == std::string::npos)
+                break;
             const size_t fimBloco = fim + procuradoFim.size();
-            if (fimBloco <= inicio) break;  // the end marker stands before the start: no block to switch
+            if (fimBloco <= inicio)
+                break;  // the end marker stands before the start: no block to switch
             std::string bloco = texto.substr(inicio, fimBloco - inicio);
             bloco = SubstituiTudo(bloco, procuradoInicio, novoInicio);
             bloco = SubstituiTudo(bloco, procuradoFim, novoFim);

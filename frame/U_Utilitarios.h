@@ -18,11 +18,13 @@ std::string NomeEmpresa(double codigoEmpresa);
 platform::db::Variant EmpresaAtual();
 // The current company's logo, or nothing when there is none or it cannot be read.
 std::unique_ptr<QImage> LogotipoEmpresa();
-platform::db::Variant BuscaCampo(const std::string& tabela, const std::string& campo, const std::string& campoChave,
-                                 const std::string& condicao, const platform::db::Variant& chave);
+platform::db::Variant BuscaCampo(const std::string& tabela, const std::string& campo,
+                                 const std::string& campoChave, const std::string& condicao,
+                                 const platform::db::Variant& chave);
 bool RegistroAlterado(const platform::db::Query* query);
 void AlternaBlocoSQL(platform::db::Query& query, const std::vector<std::string>& blocos, bool ativar);
-std::string SubstituiTudo(const std::string& texto, const std::string& procurado, const std::string& substituto);
+std::string SubstituiTudo(const std::string& texto, const std::string& procurado,
+                          const std::string& substituto);
 bool UtilizaIntegApiQuillory(const platform::db::Query& configuracao);
 int ModoOperacaoIntegracao(const platform::db::Query& configuracao);
 platform::db::Variant IIf(const platform::db::Variant& condicao, const platform::db::Variant& seVerdadeiro,

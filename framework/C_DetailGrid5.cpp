@@ -17,9 +17,12 @@ namespace {
 
 // The class names the read-only state looks at; a derived class is none of them.
 std::string nomeClasse(const QObject* object) {
-    if (typeid(*object) == typeid(SpeedButton)) return "TSpeedButton";
-    if (typeid(*object) == typeid(MenuItem)) return "TMenuItem";
-    if (typeid(*object) == typeid(DataGrid)) return "TDBGrid";
+    if (typeid(*object) == typeid(SpeedButton))
+        return "TSpeedButton";
+    if (typeid(*object) == typeid(MenuItem))
+        return "TMenuItem";
+    if (typeid(*object) == typeid(DataGrid))
+        return "TDBGrid";
     return {};
 }
 
@@ -30,7 +33,8 @@ constexpr int kYes = static_cast<int>(ModalResult::Yes);
 TF_DetailGrid5::TF_DetailGrid5() : toolStrip_(this) {
     setObjectName("F_DetailGrid5");
     setWindowTitle("F_DetailGrid5");
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     resize(525, 347 + 37);
     setKeyPreview(true);
 
@@ -74,10 +78,12 @@ TF_DetailGrid5::TF_DetailGrid5() : toolStrip_(this) {
     siLang_F_DetailGrid5.setCaption("Sair1", {"&Sair", "&Salir", "E&xit"});
     siLang_F_DetailGrid5.setCaption("Adiciona1", {"&Adiciona", "&Añade", "&Adds"});
     siLang_F_DetailGrid5.setCaption("Exclui1", {"&Exclui", "&Borra", "&Delete"});
-    siLang_F_DetailGrid5.setString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
-    siLang_F_DetailGrid5.setString("IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?",
-                                             "Do you save record?"});
-    if (DataModule_Library) siLang_F_DetailGrid5.bind(DataModule_Library->siLangDispatcher_Main);
+    siLang_F_DetailGrid5.setString(
+        "IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
+    siLang_F_DetailGrid5.setString("IDS_1", {"Dados alterados. Deseja gravar o registro?",
+                                             "Desea gravar el registro?", "Do you save record?"});
+    if (DataModule_Library)
+        siLang_F_DetailGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_DetailGrid5::FormCreate() {
@@ -108,9 +114,12 @@ void TF_DetailGrid5::restauraObjetos() {
             OnShow = saved.OnShow;
             continue;
         }
-        if (saved.SavedClass == "TSpeedButton") static_cast<SpeedButton*>(saved.SavedObject)->setEnabled(saved.Enabled);
-        if (saved.SavedClass == "TMenuItem") static_cast<MenuItem*>(saved.SavedObject)->setEnabled(saved.Enabled);
-        if (saved.SavedClass == "TDBGrid") static_cast<DataGrid*>(saved.SavedObject)->setReadOnly(saved.ReadOnly);
+        if (saved.SavedClass == "TSpeedButton")
+            static_cast<SpeedButton*>(saved.SavedObject)->setEnabled(saved.Enabled);
+        if (saved.SavedClass == "TMenuItem")
+            static_cast<MenuItem*>(saved.SavedObject)->setEnabled(saved.Enabled);
+        if (saved.SavedClass == "TDBGrid")
+            static_cast<DataGrid*>(saved.SavedObject)->setReadOnly(saved.ReadOnly);
     }
 }
 
@@ -122,17 +131,20 @@ void TF_DetailGrid5::NovoRegistro(Query& MTable) {
     SaveObjectsNow = false;
     Novo();
     showModal();
-    if (MainTable->state() == DataSetState::Edit || MainTable->state() == DataSetState::Insert) MainTable->cancel();
+    if (MainTable->state() == DataSetState::Edit || MainTable->state() == DataSetState::Insert)
+        MainTable->cancel();
 }
 
 void TF_DetailGrid5::AlteraRegistro(Query& MTable) {
     MainTable = &MTable;
     leRestricoes();
-    if (!OnShow) OnShow = SavedObjects[0].OnShow;
+    if (!OnShow)
+        OnShow = SavedObjects[0].OnShow;
     SaveObjectsNow = NO_Update;
     Altera();
     showModal();
-    if (MainTable->state() == DataSetState::Edit || MainTable->state() == DataSetState::Insert) MainTable->cancel();
+    if (MainTable->state() == DataSetState::Edit || MainTable->state() == DataSetState::Insert)
+        MainTable->cancel();
 }
 
 void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
@@ -152,78 +164,102 @@ void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
 void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno) {
     if (Pergunta)
         Retorno = static_cast<int>(confirm(siLang_F_DetailGrid5.string("IDS_0"), MessageButtons::YesNo));
-    if (Retorno != kYes) return;
+    if (Retorno != kYes)
+        return;
     MainTable = &MTable;
     platform::db::Database& db = MainTable->database();
-    if (!db.inTransaction()) db.startTransaction();
+    if (!db.inTransaction())
+        db.startTransaction();
     try {
         MainTable->deleteRecord();
         MainTable->applyUpdates();
         OnCommit(true);
-        if (db.inTransaction()) db.commit();
+        if (db.inTransaction())
+            db.commit();
     } catch (...) {
-        if (db.inTransaction()) db.rollback();
+        if (db.inTransaction())
+            db.rollback();
         Cancela();
         throw;
     }
     MainTable->commitUpdates();
 }
 
-void TF_DetailGrid5::Novo() { MainTable->insert(); }
+void TF_DetailGrid5::Novo() {
+    MainTable->insert();
+}
 
-void TF_DetailGrid5::Altera() { MainTable->edit(); }
+void TF_DetailGrid5::Altera() {
+    MainTable->edit();
+}
 
 void TF_DetailGrid5::Grava() {
     platform::db::Database& db = MainTable->database();
-    if (!db.inTransaction()) db.startTransaction();
+    if (!db.inTransaction())
+        db.startTransaction();
     try {
         MainTable->post();
         MainTable->applyUpdates();
         OnCommit(false);
-        if (db.inTransaction()) db.commit();
+        if (db.inTransaction())
+            db.commit();
     } catch (...) {
-        if (db.inTransaction()) db.rollback();
+        if (db.inTransaction())
+            db.rollback();
         Altera();
         throw;
     }
     MainTable->commitUpdates();
 }
 
-void TF_DetailGrid5::Cancela() { MainTable->cancelUpdates(); }
+void TF_DetailGrid5::Cancela() {
+    MainTable->cancelUpdates();
+}
 
 void TF_DetailGrid5::ExecutaOnExit() {
     QWidget* focused = activeControl();
     auto* edit = dynamic_cast<DBEdit*>(focused);
     std::function<void()> onExit;
-    if (edit) onExit = std::exchange(edit->onExit, nullptr);
+    if (edit)
+        onExit = std::exchange(edit->onExit, nullptr);
     try {
         setActiveControl(nullptr);
-        if (onExit) onExit();
+        if (onExit)
+            onExit();
     } catch (...) {
-        if (edit) edit->onExit = onExit;
-        if (focused && focused->isEnabled()) focused->setFocus(Qt::OtherFocusReason);
+        if (edit)
+            edit->onExit = onExit;
+        if (focused && focused->isEnabled())
+            focused->setFocus(Qt::OtherFocusReason);
         throw;
     }
-    if (edit) edit->onExit = onExit;
-    if (focused && focused->isEnabled()) focused->setFocus(Qt::OtherFocusReason);
+    if (edit)
+        edit->onExit = onExit;
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_DetailGrid5::FormActivate() {
-    if (!SaveObjectsNow) return;
-    if (!isVisible()) show();
+    if (!SaveObjectsNow)
+        return;
+    if (!isVisible())
+        show();
     SavedObjects[0] = TSavedObject{};
     SavedObjects[0].OnShow = std::exchange(OnShow, nullptr);
     SavedObjectsCount = 1;
     for (QObject* object : findChildren<QObject*>()) {
-        if (SavedObjectsCount > 512) break;  // the table is full; further controls stay as they are
+        if (SavedObjectsCount > 512)
+            break;  // the table is full; further controls stay as they are
         const std::string classe = nomeClasse(object);
         TSavedObject entry{object, classe, false, false, {}};
         if ((classe == "TSpeedButton" && object != B_Sair) || (classe == "TMenuItem" && object != Sair1)) {
             auto* widget = qobject_cast<QWidget*>(object);
             auto* action = qobject_cast<QAction*>(object);
             entry.Enabled = widget ? widget->isEnabled() : action->isEnabled();
-            if (widget) widget->setEnabled(false);
-            if (action) action->setEnabled(false);
+            if (widget)
+                widget->setEnabled(false);
+            if (action)
+                action->setEnabled(false);
         } else if (classe == "TDBGrid") {
             auto* grid = static_cast<DataGrid*>(object);
             entry.ReadOnly = grid->readOnly();
@@ -237,23 +273,35 @@ void TF_DetailGrid5::FormActivate() {
 }
 
 void TF_DetailGrid5::FormClose(CloseAction& action) {
-    if (!MainTable || NO_Update) return;
-    if (MainTable->state() == DataSetState::Edit || MainTable->state() == DataSetState::Insert) ExecutaOnExit();
-    if (!MainTable->cachedUpdates() || !(MainTable->updatesPending() || RegistroAlterado(MainTable))) return;
+    if (!MainTable || NO_Update)
+        return;
+    if (MainTable->state() == DataSetState::Edit || MainTable->state() == DataSetState::Insert)
+        ExecutaOnExit();
+    if (!MainTable->cachedUpdates() || !(MainTable->updatesPending() || RegistroAlterado(MainTable)))
+        return;
     switch (confirm(siLang_F_DetailGrid5.string("IDS_1"), MessageButtons::YesNoCancel)) {
-        case ModalResult::Yes: Grava(); break;  // a failure keeps the window open
-        case ModalResult::No: Cancela(); break;
-        default: action = CloseAction::None; break;
+        case ModalResult::Yes:
+            Grava();
+            break;  // a failure keeps the window open
+        case ModalResult::No:
+            Cancela();
+            break;
+        default:
+            action = CloseAction::None;
+            break;
     }
 }
 
-void TF_DetailGrid5::FormKeyPress(char& key) { RegraTeclaEnter(*this, key, true, false); }
+void TF_DetailGrid5::FormKeyPress(char& key) {
+    RegraTeclaEnter(*this, key, true, false);
+}
 
 void TF_DetailGrid5::B_NovoClick() {
     ExecutaOnExit();
     Grava();
     Novo();
-    if (OnShow) OnShow();
+    if (OnShow)
+        OnShow();
 }
 
 void TF_DetailGrid5::B_GravaClick() {
@@ -262,8 +310,11 @@ void TF_DetailGrid5::B_GravaClick() {
     closeForm();
 }
 
-void TF_DetailGrid5::B_SairClick() { closeForm(); }
+void TF_DetailGrid5::B_SairClick() {
+    closeForm();
+}
 
 void TF_DetailGrid5::CliqueTitulo(DataGrid& grid, GridColumn& Column) {
-    if (Query* q = grid.query()) OrdenaPorColuna(*q, Column.fieldName, "", false);
+    if (Query* q = grid.query())
+        OrdenaPorColuna(*q, Column.fieldName, "", false);
 }

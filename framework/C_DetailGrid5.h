@@ -23,7 +23,7 @@ using TSavedObjects = std::array<TSavedObject, 513>;
 // changed, viewed or deleted. It works on the browse window's query and writes its cache inside one
 // database transaction.
 class TF_DetailGrid5 : public platform::ui::Form {
-public:
+  public:
     TF_DetailGrid5();
 
     platform::ui::PopupMenu* PopupMenu1;
@@ -65,10 +65,11 @@ public:
 
     int savedObjectsCount() const { return SavedObjectsCount; }
 
-protected:
+  protected:
     void onCreate() override { FormCreate(); }
     void onShow() override {
-        if (OnShow) OnShow();
+        if (OnShow)
+            OnShow();
     }
     void onActivate() override { FormActivate(); }
     void onClose(platform::ui::CloseAction& action) override { FormClose(action); }
@@ -78,7 +79,7 @@ protected:
     // The control that has the focus when the window opens, set by the derived editor's layout.
     QWidget* designedActiveControl = nullptr;
 
-private:
+  private:
     void leRestricoes();
     void restauraObjetos();
 

@@ -11,7 +11,8 @@ using platform::db::Query;
 RestricoesUsuario LeRestricoesUsuario() {
     Query q;
     q.sql().add(
-        "SELECT NVL(kravo.pkg_kravo.get_NO_INSERT,0) NO_INSERT, NVL(kravo.pkg_kravo.get_NO_UPDATE,0) NO_UPDATE, "
+        "SELECT NVL(kravo.pkg_kravo.get_NO_INSERT,0) NO_INSERT, NVL(kravo.pkg_kravo.get_NO_UPDATE,0) "
+        "NO_UPDATE, "
         "NVL(kravo.pkg_kravo.get_NO_DELETE,0) NO_DELETE from DUAL");
     q.open();
     return {q.fieldByName("NO_INSERT").asFloat() == 1, q.fieldByName("NO_UPDATE").asFloat() == 1,
@@ -60,9 +61,11 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     B_Filtro = button("B_Filtro", "&Filtro", "Filtra os dados");
     B_Print = button("B_Print", "&Imprime", "Imprime relatório de conferência");
     B_Sair = button("B_Sair", "&Sair", "Fechar a janela");
-    for (SpeedButton* b : {B_Novo, B_Altera, B_Exclui}) toolStrip_.add(b);
+    for (SpeedButton* b : {B_Novo, B_Altera, B_Exclui})
+        toolStrip_.add(b);
     toolStrip_.addSeparator("Template_Separator2", 8);
-    for (SpeedButton* b : {B_Localiza, B_Pesquisa_Principal, B_Filtro, B_Print}) toolStrip_.add(b);
+    for (SpeedButton* b : {B_Localiza, B_Pesquisa_Principal, B_Filtro, B_Print})
+        toolStrip_.add(b);
     toolStrip_.addSeparator("Template_Separator3", 8);
     toolStrip_.add(B_Sair);
     B_Pesquisa_Principal->setVisible(false);
@@ -75,7 +78,8 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     const std::pair<MenuItem*, SpeedButton*> itemButtons[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
                                                               {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
                                                               {Imprime1, B_Print}, {Sair1, B_Sair}};
-    for (const auto& [item, b] : itemButtons) item->onClick = [b] { b->click(); };
+    for (const auto& [item, b] : itemButtons)
+        item->onClick = [b] { b->click(); };
 
     MainTable.setCachedUpdates(true);
     MainTable.setUpdateObject(&UPD_MainTable);
@@ -93,20 +97,30 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     Q_Criterio_Filtro2.setUpdateObject(&Upd_Criterio);
 
     const std::pair<const char*, TranslationComponent::Texts> captions[] = {
-        {"B_Novo", {"&Novo", "&Nuevo", "&New"}},         {"Novo1", {"&Novo", "&Nuevo", "&New"}},
-        {"B_Altera", {"&Altera", "&Edita", "&Edit"}},    {"Altera1", {"&Altera", "&Edita", "&Edit"}},
-        {"B_Exclui", {"&Exclui", "&Borra", "&Delete"}},  {"Exclui1", {"&Exclui", "&Borra", "&Delete"}},
+        {"B_Novo", {"&Novo", "&Nuevo", "&New"}},
+        {"Novo1", {"&Novo", "&Nuevo", "&New"}},
+        {"B_Altera", {"&Altera", "&Edita", "&Edit"}},
+        {"Altera1", {"&Altera", "&Edita", "&Edit"}},
+        {"B_Exclui", {"&Exclui", "&Borra", "&Delete"}},
+        {"Exclui1", {"&Exclui", "&Borra", "&Delete"}},
         {"B_Localiza", {"&Localiza", "En&contra", "&Find"}},
-        {"B_Filtro", {"&Filtro", "&Filtro", "&Filter"}}, {"Filtro1", {"&Filtro", "&Filtro", "&Filter"}},
-        {"B_Print", {"&Imprime", "&Imprime", "&Print"}}, {"Imprime1", {"&Imprime", "&Imprime", "&Print"}},
-        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
+        {"B_Filtro", {"&Filtro", "&Filtro", "&Filter"}},
+        {"Filtro1", {"&Filtro", "&Filtro", "&Filter"}},
+        {"B_Print", {"&Imprime", "&Imprime", "&Print"}},
+        {"Imprime1", {"&Imprime", "&Imprime", "&Print"}},
+        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
+        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
     };
-    for (const auto& [name, texts] : captions) siLang_F_EntryGrid5.setCaption(name, texts);
+    for (const auto& [name, texts] : captions)
+        siLang_F_EntryGrid5.setCaption(name, texts);
     siLang_F_EntryGrid5.setString("IDS_0", {"Listagem ", "Listado", "Report"});
-    if (DataModule_Library) siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
+    if (DataModule_Library)
+        siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
-TF_EntryGrid5::~TF_EntryGrid5() { MainTable.close(); }
+TF_EntryGrid5::~TF_EntryGrid5() {
+    MainTable.close();
+}
 
 void TF_EntryGrid5::FormShow() {
     Q_Criterio_Filtro2.open();
@@ -121,7 +135,8 @@ void TF_EntryGrid5::FormShow() {
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes() {
     auto set = [](SpeedButton* b, bool enabled) {
-        if (b->isVisibleTo(b->parentWidget())) b->setEnabled(enabled);
+        if (b->isVisibleTo(b->parentWidget()))
+            b->setEnabled(enabled);
     };
     set(B_Novo, !NO_Insert);
     const bool hasRows = MainTable.active() && !MainTable.isEmpty();
@@ -134,24 +149,36 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes() {
     Imprime1->setEnabled(B_Print->isEnabled());
 }
 
-void TF_EntryGrid5::FormClose(CloseAction&) { Q_Criterio_Filtro2.close(); }
+void TF_EntryGrid5::FormClose(CloseAction&) {
+    Q_Criterio_Filtro2.close();
+}
 
-void TF_EntryGrid5::FormDestroy() { MainTable.close(); }
+void TF_EntryGrid5::FormDestroy() {
+    MainTable.close();
+}
 
-void TF_EntryGrid5::FormKeyPress(char& key) { RegraTeclaEnter(*this, key, false, false); }
+void TF_EntryGrid5::FormKeyPress(char& key) {
+    RegraTeclaEnter(*this, key, false, false);
+}
 
-void TF_EntryGrid5::B_LocalizaClick() { setActiveControl(nullptr); }
+void TF_EntryGrid5::B_LocalizaClick() {
+    setActiveControl(nullptr);
+}
 
-void TF_EntryGrid5::B_SairClick() { closeForm(); }
+void TF_EntryGrid5::B_SairClick() {
+    closeForm();
+}
 
 void TF_EntryGrid5::CliqueTitulo(DataGrid& grid, GridColumn& Column) {
-    if (Query* q = grid.query()) OrdenaPorColuna(*q, Column.fieldName, "", true);
+    if (Query* q = grid.query())
+        OrdenaPorColuna(*q, Column.fieldName, "", true);
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(GridTableView& pGrid, GridColumn&) {
     GridColumn* column = pGrid.pressedColumn();
     Query* q = pGrid.query();
-    if (!column || !q) return;
+    if (!column || !q)
+        return;
     const std::string direcao = column->sortOrder == SortOrder::Ascending ? "DESC" : "ASC";
     column->sortOrder = direcao == "DESC" ? SortOrder::Descending : SortOrder::Ascending;
     OrdenaPorColuna(*q, column->fieldName, direcao, true);

@@ -11,7 +11,7 @@
 // Print and Exit. The derived window supplies the SQL, the update statements, a grid on DS_MainTable
 // and the handlers of New, Edit and Delete.
 class TF_EntryGrid5 : public platform::ui::Form {
-public:
+  public:
     TF_EntryGrid5();
     ~TF_EntryGrid5() override;
 
@@ -23,8 +23,8 @@ public:
     platform::db::Query Q_Criterio_Filtro2{"Data_Base"};
     platform::db::UpdateSql Upd_Criterio;
     platform::ui::Panel* Template_Panel1;
-    platform::ui::SpeedButton *B_Novo, *B_Altera, *B_Exclui, *B_Localiza, *B_Pesquisa_Principal, *B_Filtro, *B_Print,
-        *B_Sair;
+    platform::ui::SpeedButton *B_Novo, *B_Altera, *B_Exclui, *B_Localiza, *B_Pesquisa_Principal, *B_Filtro,
+        *B_Print, *B_Sair;
     platform::ui::TranslationComponent siLang_F_EntryGrid5{this};
 
     // The grid to print, set by the derived window.
@@ -53,7 +53,7 @@ public:
     bool restricaoAlteracao() const { return NO_Update; }
     bool restricaoExclusao() const { return NO_Delete; }
 
-protected:
+  protected:
     void onCreate() override { FormCreate(); }
     void onShow() override { FormShow(); }
     void onClose(platform::ui::CloseAction& action) override { FormClose(action); }
@@ -62,7 +62,7 @@ protected:
 
     QWidget* clientArea() const { return clientArea_; }
 
-private:
+  private:
     ToolStrip toolStrip_;
     QWidget* clientArea_;
     bool NO_Insert = false, NO_Update = false, NO_Delete = false;

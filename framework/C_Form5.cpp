@@ -5,7 +5,8 @@
 using namespace platform::ui;
 
 TF_Single_Form5::TF_Single_Form5() {
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setKeyPreview(true);
     B_Sair = new SpeedButton(toolStrip_.ToolBar1, "B_Sair", "&Sair", "Fechar a tela");
     toolStrip_.add(B_Sair);
@@ -16,10 +17,18 @@ TF_Single_Form5::TF_Single_Form5() {
     setPopupMenu(PopupMenu3);
 }
 
-void TF_Single_Form5::FormCreate() { Application::instance().processMessages(); }
+void TF_Single_Form5::FormCreate() {
+    Application::instance().processMessages();
+}
 
-void TF_Single_Form5::FormKeyPress(char& key) { RegraTeclaEnter(*this, key, true, true); }
+void TF_Single_Form5::FormKeyPress(char& key) {
+    RegraTeclaEnter(*this, key, true, true);
+}
 
-void TF_Single_Form5::B_SairClick() { closeForm(); }
+void TF_Single_Form5::B_SairClick() {
+    closeForm();
+}
 
-void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
+void TF_Single_Form5::Sair1Click() {
+    B_Sair->click();
+}

@@ -4,7 +4,7 @@
 
 // A simple window with a close button: Esc closes it, Enter moves the focus on.
 class TF_Single_Form5 : public TF_Global_Form5 {
-public:
+  public:
     TF_Single_Form5();
 
     platform::ui::SpeedButton* B_Sair;
@@ -18,7 +18,7 @@ public:
     virtual void B_SairClick();
     virtual void Sair1Click();
 
-protected:
+  protected:
     void onCreate() override { FormCreate(); }
     void onShow() override { FormShow(); }
     void onDestroy() override { FormDestroy(); }

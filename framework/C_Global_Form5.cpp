@@ -18,7 +18,8 @@ Panel* whitePanel(QWidget* parent, const char* name, int height) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, Qt::white);
     panel->setPalette(palette);
-    if (height) panel->setFixedHeight(height);
+    if (height)
+        panel->setFixedHeight(height);
     return panel;
 }
 
@@ -76,16 +77,20 @@ TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
 }
 
 void RegraTeclaEnter(Form& window, char& key, bool deixaMemo, bool deixaGradeTabela) {
-    if (key != '\r') return;
+    if (key != '\r')
+        return;
     QWidget* focused = window.activeControl();
     for (QWidget* w = focused; w && w != &window; w = w->parentWidget()) {
         if (auto* grid = dynamic_cast<DataGrid*>(w)) {
             const int columns = static_cast<int>(grid->columns().size());
-            if (columns) grid->setSelectedIndex((grid->selectedIndex() + 1) % columns);
+            if (columns)
+                grid->setSelectedIndex((grid->selectedIndex() + 1) % columns);
             return;
         }
-        if (deixaMemo && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))) return;
-        if (deixaGradeTabela && dynamic_cast<GridTableView*>(w)) return;
+        if (deixaMemo && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)))
+            return;
+        if (deixaGradeTabela && dynamic_cast<GridTableView*>(w))
+            return;
     }
     key = 0;
     window.selectNext();
@@ -97,14 +102,18 @@ void OrdenaPorColuna(platform::db::Query& query, const std::string& campo, const
     const bool temWhere = query.sql().text().find("/* Clausula WHERE */") != std::string::npos;
     int marcador = -1;
     for (int i = 1; i < query.sql().count(); ++i)
-        if (query.sql()[i].find("/* Clausula ORDER BY */") != std::string::npos) marcador = i;
+        if (query.sql()[i].find("/* Clausula ORDER BY */") != std::string::npos)
+            marcador = i;
 
     std::vector<std::string> linhas = query.sql().lines();
-    if (marcador >= 0) linhas.resize(static_cast<size_t>(marcador));
+    if (marcador >= 0)
+        linhas.resize(static_cast<size_t>(marcador));
     const bool poeWhere = whereQuandoFaltaWhere ? !temWhere : marcador < 0;
-    if (poeWhere) linhas.push_back("/* Clausula WHERE */");
+    if (poeWhere)
+        linhas.push_back("/* Clausula WHERE */");
     std::string nome;
-    for (char c : campo) nome += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : campo)
+        nome += c == '"' ? std::string("\"\"") : std::string(1, c);
     linhas.push_back("/* Clausula ORDER BY */");
     linhas.push_back("ORDER BY \"" + nome + "\"" + (direcao.empty() ? "" : " " + direcao));
     query.sql().assign(linhas);

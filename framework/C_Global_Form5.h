@@ -23,16 +23,16 @@ struct ToolStrip {
 
 // The bare layout base: the tool strip, and the client area under it for the derived window.
 class TF_Global_Form5 : public platform::ui::Form {
-public:
+  public:
     TF_Global_Form5();
 
-protected:
+  protected:
     QWidget* clientArea() const { return clientArea_; }
 
     ToolStrip toolStrip_;
     platform::ui::Panel* Panel_Separator_1;
 
-private:
+  private:
     QWidget* clientArea_;
 };
 

@@ -9,13 +9,15 @@
 namespace {
 
 std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
     return s;
 }
 
 // The connection string without its password, as the module's rows may show it.
 std::string withoutPassword(const std::string& server) {
-    if (server.find('=') == std::string::npos) return server;  // a service name
+    if (server.find('=') == std::string::npos)
+        return server;  // a service name
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(server.c_str(), &error);
     if (!options) {
@@ -25,7 +27,8 @@ std::string withoutPassword(const std::string& server) {
     }
     std::string text;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
-        if (!o->val || std::string(o->keyword) == "password") continue;
+        if (!o->val || std::string(o->keyword) == "password")
+            continue;
         text += (text.empty() ? "" : " ") + std::string(o->keyword) + "='" + o->val + "'";
     }
     PQconninfoFree(options);
@@ -56,8 +59,8 @@ void writeModuleRows(PGconn* conn, const std::string& server, int language, int 
         const std::string n = std::to_string(++order);
         const char* params[] = {name.c_str(), value.c_str(), n.c_str()};
         std::unique_ptr<PGresult, decltype(&PQclear)> r(
-            PQexecParams(conn, "insert into kravo.kravo_session (name, c_value, n_value) values ($1, $2, $3)", 3,
-                         nullptr, params, nullptr, nullptr, 0),
+            PQexecParams(conn, "insert into kravo.kravo_session (name, c_value, n_value) values ($1, $2, $3)",
+                         3, nullptr, params, nullptr, nullptr, 0),
             &PQclear);
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             throw std::runtime_error("cannot write the module's parameters: " +
@@ -68,13 +71,15 @@ void writeModuleRows(PGconn* conn, const std::string& server, int language, int 
 std::string startLocalDatabase(const std::string& script) {
     const std::string command = "bash '" + script + "' start";
     std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + script);
+    if (!pipe)
+        throw std::runtime_error("cannot run " + script);
     std::string connection;
     std::array<char, 512> line{};
     while (fgets(line.data(), line.size(), pipe.get())) {
         const std::string text = line.data();
         const size_t at = text.find("connect:");
-        if (at != std::string::npos) connection = trimmed(text.substr(text.find_first_not_of(' ', at + 8)));
+        if (at != std::string::npos)
+            connection = trimmed(text.substr(text.find_first_not_of(' ', at + 8)));
     }
     if (pclose(pipe.release()) != 0 || connection.empty())
         throw std::runtime_error("the local database did not start (" + script + " start)");

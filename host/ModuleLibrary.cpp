@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 ModuleLibrary::ModuleLibrary(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (!handle_) throw std::runtime_error("cannot load the module " + path + ": " + dlerror());
+    if (!handle_)
+        throw std::runtime_error("cannot load the module " + path + ": " + dlerror());
     dbSync_ = reinterpret_cast<DBSyncFunction>(dlsym(handle_, "DBSync"));
     libExit_ = reinterpret_cast<LibExitFunction>(dlsym(handle_, "LibExit"));
     console_ = reinterpret_cast<ConsoleFunction>(dlsym(handle_, "Ex_F_ConsoleIntegracao"));
@@ -15,4 +16,6 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : handle_(dlopen(path.c_st
     }
 }
 
-ModuleLibrary::~ModuleLibrary() { dlclose(handle_); }
+ModuleLibrary::~ModuleLibrary() {
+    dlclose(handle_);
+}

@@ -6,7 +6,7 @@
 
 // The module loaded with dlopen, its exports resolved by name; unloaded when the object goes.
 class ModuleLibrary {
-public:
+  public:
     explicit ModuleLibrary(const std::string& path);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
@@ -16,7 +16,7 @@ public:
     LibExitFunction libExit() const { return libExit_; }
     ConsoleFunction console() const { return console_; }  // nullptr when the module has no console
 
-private:
+  private:
     void* handle_;
     DBSyncFunction dbSync_;
     LibExitFunction libExit_;

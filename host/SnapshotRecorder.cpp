@@ -19,15 +19,18 @@ bool SnapshotRecorder::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && widget && widget->isWindow()) {
         QPointer<QWidget> window(widget);
         QTimer::singleShot(0, this, [this, window] {
-            if (window && window->isVisible()) record(window);
+            if (window && window->isVisible())
+                record(window);
         });
     }
     return false;
 }
 
 void SnapshotRecorder::record(QWidget* window) {
-    const QString name = window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName();
-    const QString file = QDir(folder_).filePath(QString("%1-%2.png").arg(++count_, 2, 10, QChar('0')).arg(name));
+    const QString name =
+        window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName();
+    const QString file =
+        QDir(folder_).filePath(QString("%1-%2.png").arg(++count_, 2, 10, QChar('0')).arg(name));
     window->grab().save(file);
     std::printf("kravo-host: %s\n", qPrintable(file));
     window->close();

@@ -5,13 +5,13 @@
 
 // Headless runs: writes a PNG of each window as it is shown, then closes it so that the run goes on.
 class SnapshotRecorder : public QObject {
-public:
+  public:
     explicit SnapshotRecorder(QString folder);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void record(QWidget* window);
     QString folder_;
     int count_ = 0;

@@ -25,11 +25,15 @@ HostOptions parseOptions(const QApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Host of the integration console module");
     parser.addHelpOption();
-    const QCommandLineOption server("server", "libpq service name or connection string of the ERP database "
-                                              "(default: the local demo database)", "server");
-    const QCommandLineOption language("language", "interface language: 1 Portuguese, 2 Spanish, 3 English", "n", "1");
+    const QCommandLineOption server("server",
+                                    "libpq service name or connection string of the ERP database "
+                                    "(default: the local demo database)",
+                                    "server");
+    const QCommandLineOption language("language", "interface language: 1 Portuguese, 2 Spanish, 3 English",
+                                      "n", "1");
     const QCommandLineOption modeless("modeless", "open the console modeless");
-    const QCommandLineOption snapshot("snapshot", "run offscreen and write a PNG of each window to DIR", "DIR");
+    const QCommandLineOption snapshot("snapshot", "run offscreen and write a PNG of each window to DIR",
+                                      "DIR");
     const QCommandLineOption module("module", "path of libkravo_integracao.so", "path");
     parser.addOptions({server, language, modeless, snapshot, module});
     parser.process(app);
@@ -44,27 +48,32 @@ HostOptions parseOptions(const QApplication& app) {
     }
     options.modeless = parser.isSet(modeless);
     options.snapshotFolder = parser.value(snapshot);
-    if (parser.isSet(module)) options.modulePath = parser.value(module).toStdString();
+    if (parser.isSet(module))
+        options.modulePath = parser.value(module).toStdString();
     return options;
 }
 
 bool wantsSnapshots(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).starts_with("--snapshot")) return true;
+        if (std::string(argv[i]).starts_with("--snapshot"))
+            return true;
     return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (wantsSnapshots(argc, argv)) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (wantsSnapshots(argc, argv))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const HostOptions options = parseOptions(app);
     std::unique_ptr<SnapshotRecorder> recorder;
-    if (!options.snapshotFolder.isEmpty()) recorder = std::make_unique<SnapshotRecorder>(options.snapshotFolder);
+    if (!options.snapshotFolder.isEmpty())
+        recorder = std::make_unique<SnapshotRecorder>(options.snapshotFolder);
 
     try {
-        const std::string server = options.server.empty() ? startLocalDatabase(KRAVO_LOCALDB_SCRIPT) : options.server;
+        const std::string server =
+            options.server.empty() ? startLocalDatabase(KRAVO_LOCALDB_SCRIPT) : options.server;
         HostConnection conn = connectToErp(server);
         writeModuleRows(conn.get(), server, options.language, 1);
 
@@ -72,9 +81,11 @@ int main(int argc, char** argv) {
         module.dbSync()(0, conn.get(), 0);
         if (module.console()) {
             module.console()(0, options.modeless ? 0 : 1);
-            if (options.modeless) app.exec();
+            if (options.modeless)
+                app.exec();
         } else {
-            std::printf("kravo-host: module loaded and synchronised with %s; it has no console yet\n", PQdb(conn.get()));
+            std::printf("kravo-host: module loaded and synchronised with %s; it has no console yet\n",
+                        PQdb(conn.get()));
         }
         module.libExit()();
     } catch (const std::exception& e) {

@@ -10,7 +10,7 @@ class Query;
 
 // A control bound to a data source hears when the dataset changes state or data.
 class DataLink {
-public:
+  public:
     virtual ~DataLink() = default;
     virtual void stateChanged() {}
     // field is the one field whose value changed, or nullptr when the record or the rows changed.
@@ -19,7 +19,7 @@ public:
 
 // Connects controls to a query and passes its notifications on to them.
 class DataSource {
-public:
+  public:
     explicit DataSource(Query* dataSet = nullptr);
     ~DataSource();
     DataSource(const DataSource&) = delete;
@@ -34,7 +34,7 @@ public:
     std::function<void()> onStateChange;
     std::function<void(const Field*)> onDataChange;
 
-private:
+  private:
     friend class Query;
     void notifyState();
     void notifyData(const Field* field);

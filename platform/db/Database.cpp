@@ -17,7 +17,8 @@ constexpr unsigned kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, 
 
 std::string lowered(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -27,17 +28,21 @@ std::map<std::string, Database*>& aliasRegistry() {
 }
 
 std::string trimmedText(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return std::string(s);
 }
 
 // The server's own words: the primary message and, when there is one, its detail.
 std::string serverMessage(const PGresult* r, const PGconn* conn) {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    if (!primary) return trimmedText(PQerrorMessage(conn));
+    if (!primary)
+        return trimmedText(PQerrorMessage(conn));
     std::string message = primary;
-    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) message += "\n" + std::string(detail);
+    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+        message += "\n" + std::string(detail);
     return message;
 }
 
@@ -48,15 +53,24 @@ std::string sqlState(const PGresult* r) {
 
 unsigned oidOf(ParamType type) {
     switch (type) {
-        case ParamType::Float: return kNumericOid;
-        case ParamType::Integer: return kInt4Oid;
-        case ParamType::LargeInt: return kInt8Oid;
-        case ParamType::String: return kVarcharOid;
-        case ParamType::Memo: return kTextOid;
-        case ParamType::DateTime: return kTimestampOid;
-        case ParamType::Boolean: return kBoolOid;
-        case ParamType::Blob: return kByteaOid;
-        case ParamType::Unknown: break;
+        case ParamType::Float:
+            return kNumericOid;
+        case ParamType::Integer:
+            return kInt4Oid;
+        case ParamType::LargeInt:
+            return kInt8Oid;
+        case ParamType::String:
+            return kVarcharOid;
+        case ParamType::Memo:
+            return kTextOid;
+        case ParamType::DateTime:
+            return kTimestampOid;
+        case ParamType::Boolean:
+            return kBoolOid;
+        case ParamType::Blob:
+            return kByteaOid;
+        case ParamType::Unknown:
+            break;
     }
     return 0;
 }
@@ -64,20 +78,28 @@ unsigned oidOf(ParamType type) {
 // The value of a parameter as the server reads it; nullopt is NULL, and so is an empty text.
 std::optional<std::string> wireText(const Param& p) {
     const Variant& v = p.value();
-    if (v.isNull()) return std::nullopt;
+    if (v.isNull())
+        return std::nullopt;
     switch (p.type()) {
-        case ParamType::Float: return formatFloat(v.toDouble());
+        case ParamType::Float:
+            return formatFloat(v.toDouble());
         case ParamType::Integer:
-        case ParamType::LargeInt: return std::to_string(v.toInt64());
-        case ParamType::DateTime: return v.toDateTime().isoText();
-        case ParamType::Boolean: return v.toBool() ? "t" : "f";
-        case ParamType::Blob: return v.toBytes().data;
+        case ParamType::LargeInt:
+            return std::to_string(v.toInt64());
+        case ParamType::DateTime:
+            return v.toDateTime().isoText();
+        case ParamType::Boolean:
+            return v.toBool() ? "t" : "f";
+        case ParamType::Blob:
+            return v.toBytes().data;
         case ParamType::Unknown:
         case ParamType::String:
-        case ParamType::Memo: break;
+        case ParamType::Memo:
+            break;
     }
     std::string s = v.toString();
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
     return s;
 }
 
@@ -85,22 +107,32 @@ std::optional<std::string> wireText(const Param& p) {
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::String: return "String";
-        case FieldKind::Memo: return "Memo";
-        case FieldKind::Float: return "Float";
-        case FieldKind::Integer: return "Integer";
-        case FieldKind::SmallInt: return "SmallInt";
-        case FieldKind::LargeInt: return "LargeInt";
-        case FieldKind::Boolean: return "Boolean";
-        case FieldKind::DateTime: return "DateTime";
-        case FieldKind::Blob: return "Blob";
+        case FieldKind::String:
+            return "String";
+        case FieldKind::Memo:
+            return "Memo";
+        case FieldKind::Float:
+            return "Float";
+        case FieldKind::Integer:
+            return "Integer";
+        case FieldKind::SmallInt:
+            return "SmallInt";
+        case FieldKind::LargeInt:
+            return "LargeInt";
+        case FieldKind::Boolean:
+            return "Boolean";
+        case FieldKind::DateTime:
+            return "DateTime";
+        case FieldKind::Blob:
+            return "Blob";
     }
     return "?";
 }
 
 Database::Database(std::string aliasName) : aliasName_(std::move(aliasName)) {
     const std::string key = lowered(aliasName_);
-    if (aliasRegistry().contains(key)) throw DatabaseError("Duplicate database alias: " + aliasName_);
+    if (aliasRegistry().contains(key))
+        throw DatabaseError("Duplicate database alias: " + aliasName_);
     aliasRegistry()[key] = this;
 }
 
@@ -111,26 +143,32 @@ Database::~Database() {
 
 Database& Database::byAlias(std::string_view aliasName) {
     auto it = aliasRegistry().find(lowered(aliasName));
-    if (it == aliasRegistry().end()) throw DatabaseError("Unknown database alias: " + std::string(aliasName));
+    if (it == aliasRegistry().end())
+        throw DatabaseError("Unknown database alias: " + std::string(aliasName));
     return *it->second;
 }
 
 std::string Database::paramsText() const {
     std::string text;
-    for (const std::string& line : params_) text += line + "\n";
+    for (const std::string& line : params_)
+        text += line + "\n";
     return text;
 }
 
 void Database::setParams(std::string_view text) {
-    if (connected()) throw DatabaseError("Cannot change the parameters of a connected database");
+    if (connected())
+        throw DatabaseError("Cannot change the parameters of a connected database");
     params_.clear();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string line(text.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) params_.push_back(std::move(line));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            params_.push_back(std::move(line));
         start = end + 1;
     }
 }
@@ -145,7 +183,8 @@ std::string Database::paramValue(std::string_view name) const {
 }
 
 void Database::open() {
-    if (connected()) return;
+    if (connected())
+        return;
     const std::string server = paramValue("SERVER NAME");
     const std::string user = paramValue("USER NAME");
     const std::string password = paramValue("PASSWORD");
@@ -177,24 +216,29 @@ void Database::open() {
     PQsetClientEncoding(conn, "UTF8");
     conn_ = conn;
     ownsConnection_ = true;
-    if (afterConnect) afterConnect(*this);
+    if (afterConnect)
+        afterConnect(*this);
 }
 
 void Database::close() {
     closeDatasets();
-    if (ownsConnection_ && conn_) PQfinish(conn_);
+    if (ownsConnection_ && conn_)
+        PQfinish(conn_);
     forgetConnection();
 }
 
 void Database::attach(PGconn* hostConnection) {
-    if (!hostConnection) throw DatabaseError("No connection handle to attach");
-    if (connected()) throw DatabaseError("Database '" + aliasName_ + "' is already connected");
+    if (!hostConnection)
+        throw DatabaseError("No connection handle to attach");
+    if (connected())
+        throw DatabaseError("Database '" + aliasName_ + "' is already connected");
     conn_ = hostConnection;
     ownsConnection_ = false;
 }
 
 void Database::detach() {
-    if (ownsConnection_) throw DatabaseError("Database '" + aliasName_ + "' holds no attached connection");
+    if (ownsConnection_)
+        throw DatabaseError("Database '" + aliasName_ + "' holds no attached connection");
     closeDatasets();
     forgetConnection();
 }
@@ -207,11 +251,13 @@ void Database::forgetConnection() {
 }
 
 void Database::ensureConnected() {
-    if (!connected()) open();
+    if (!connected())
+        open();
 }
 
 bool Database::inTransaction() const {
-    if (!conn_) return false;
+    if (!conn_)
+        return false;
     const PGTransactionStatusType status = PQtransactionStatus(conn_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
@@ -224,43 +270,54 @@ void Database::runCommand(const char* sql) {
 
 void Database::startTransaction() {
     ensureConnected();
-    if (inTransaction()) throw DatabaseError("A transaction is already active");
+    if (inTransaction())
+        throw DatabaseError("A transaction is already active");
     runCommand("BEGIN");
 }
 
 void Database::commit() {
-    if (!inTransaction()) throw DatabaseError("No transaction is active");
+    if (!inTransaction())
+        throw DatabaseError("No transaction is active");
     runCommand("COMMIT");
 }
 
 void Database::rollback() {
-    if (!inTransaction()) throw DatabaseError("No transaction is active");
+    if (!inTransaction())
+        throw DatabaseError("No transaction is active");
     runCommand("ROLLBACK");
 }
 
 void Database::applyUpdates(const std::vector<Query*>& queries) {
-    if (!inTransaction()) startTransaction();
+    if (!inTransaction())
+        startTransaction();
     try {
-        for (Query* q : queries) q->applyUpdates();
+        for (Query* q : queries)
+            q->applyUpdates();
         commit();
     } catch (...) {
-        if (inTransaction()) rollback();
+        if (inTransaction())
+            rollback();
         throw;
     }
-    for (Query* q : queries) q->commitUpdates();
+    for (Query* q : queries)
+        q->commitUpdates();
 }
 
 void Database::closeDatasets() {
     // Closing unregisters, so work on a copy.
     const std::vector<Query*> open = datasets_;
-    for (Query* q : open) q->close();
+    for (Query* q : open)
+        q->close();
 }
 
 void Database::registerDataset(Query* q) {
-    if (std::ranges::find(datasets_, q) == datasets_.end()) datasets_.push_back(q);
+    if (std::ranges::find(datasets_, q) == datasets_.end())
+        datasets_.push_back(q);
 }
 
-void Database::unregisterDataset(Query* q) { std::erase(datasets_, q); }
+void Database::unregisterDataset(Query* q) {
+    std::erase(datasets_, q);
+}
 
 PgResult Database::execute(std::string_view oracleSql, const ParamList& params) {
     const PgStatement statement = translateOracle(oracleSql, params);
@@ -276,7 +333,8 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
             continue;
         }
         const Param* p = params.find(slot.param);
-        if (!p || !p->bound()) throw DatabaseError("Parameter '" + slot.param + "' has no value");
+        if (!p || !p->bound())
+            throw DatabaseError("Parameter '" + slot.param + "' has no value");
         types.push_back(oidOf(p->type()));
         texts.push_back(wireText(*p));
         formats.push_back(p->type() == ParamType::Blob ? 1 : 0);
@@ -290,7 +348,8 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
 
     ensureConnected();
     const bool guarded = inTransaction();
-    if (guarded) runCommand("SAVEPOINT kravo_statement");
+    if (guarded)
+        runCommand("SAVEPOINT kravo_statement");
     PgResult result(PQexecParams(conn_, statement.sql.c_str(), static_cast<int>(types.size()),
                                  reinterpret_cast<const Oid*>(types.data()), values.data(), lengths.data(),
                                  formats.data(), 0));
@@ -302,7 +361,8 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
             runCommand("ROLLBACK TO SAVEPOINT kravo_statement; RELEASE SAVEPOINT kravo_statement");
         throw DatabaseError(message, state);
     }
-    if (guarded && PQtransactionStatus(conn_) == PQTRANS_INTRANS) runCommand("RELEASE SAVEPOINT kravo_statement");
+    if (guarded && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+        runCommand("RELEASE SAVEPOINT kravo_statement");
     return result;
 }
 
@@ -315,29 +375,34 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
         if (oid == kTextOid && PQftable(result, i) != 0) {
             const unsigned long long key = (static_cast<unsigned long long>(PQftable(result, i)) << 16) |
                                            static_cast<unsigned>(PQftablecol(result, i));
-            if (!clobColumns_.contains(key)) textTables.insert(PQftable(result, i));
+            if (!clobColumns_.contains(key))
+                textTables.insert(PQftable(result, i));
         }
         const bool builtin = oid == kBoolOid || oid == kByteaOid || oid == kInt8Oid || oid == kInt2Oid ||
                              oid == kInt4Oid || oid == kTextOid || oid == kFloat4Oid || oid == kFloat8Oid ||
-                             oid == kBpcharOid || oid == kVarcharOid || oid == kDateOid || oid == kTimestampOid ||
-                             oid == kTimestampTzOid || oid == kNumericOid;
-        if (!builtin && !typeKinds_.contains(oid)) unknownTypes.insert(oid);
+                             oid == kBpcharOid || oid == kVarcharOid || oid == kDateOid ||
+                             oid == kTimestampOid || oid == kTimestampTzOid || oid == kNumericOid;
+        if (!builtin && !typeKinds_.contains(oid))
+            unknownTypes.insert(oid);
     }
     auto oidArray = [](const std::set<unsigned>& oids) {
         std::string text = "{";
-        for (unsigned oid : oids) text += (text.size() > 1 ? "," : "") + std::to_string(oid);
+        for (unsigned oid : oids)
+            text += (text.size() > 1 ? "," : "") + std::to_string(oid);
         return text + "}";
     };
     auto catalog = [&](const char* sql, const std::string& arg) {
         const char* values[] = {arg.c_str()};
         PgResult r(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
-        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw DatabaseError(serverMessage(r.get(), conn_));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throw DatabaseError(serverMessage(r.get(), conn_));
         return r;
     };
     if (!textTables.empty()) {
         // Text columns of tables: a CLOB column is declared with the domain clob, any other is a string.
         PgResult r = catalog(
-            "SELECT a.attrelid, a.attnum, t.typname = 'clob' FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+            "SELECT a.attrelid, a.attnum, t.typname = 'clob' FROM pg_attribute a JOIN pg_type t ON t.oid = "
+            "a.atttypid"
             " WHERE a.attrelid = ANY($1::oid[]) AND a.attnum > 0",
             oidArray(textTables));
         for (int row = 0; row < PQntuples(r.get()); ++row) {
@@ -354,7 +419,7 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
         for (int row = 0; row < PQntuples(r.get()); ++row) {
             const char category = PQgetvalue(r.get(), row, 1)[0];
             typeKinds_[static_cast<unsigned>(std::stoul(PQgetvalue(r.get(), row, 0)))] =
-                category == 'N' ? FieldKind::Float
+                category == 'N'   ? FieldKind::Float
                 : category == 'D' ? FieldKind::DateTime
                 : category == 'B' ? FieldKind::Boolean
                                   : FieldKind::String;
@@ -365,19 +430,35 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
     kinds.reserve(n);
     for (int i = 0; i < n; ++i) {
         switch (const unsigned oid = PQftype(result, i)) {
-            case kBoolOid: kinds.push_back(FieldKind::Boolean); break;
-            case kByteaOid: kinds.push_back(FieldKind::Blob); break;
-            case kInt8Oid: kinds.push_back(FieldKind::LargeInt); break;
-            case kInt2Oid: kinds.push_back(FieldKind::SmallInt); break;
-            case kInt4Oid: kinds.push_back(FieldKind::Integer); break;
+            case kBoolOid:
+                kinds.push_back(FieldKind::Boolean);
+                break;
+            case kByteaOid:
+                kinds.push_back(FieldKind::Blob);
+                break;
+            case kInt8Oid:
+                kinds.push_back(FieldKind::LargeInt);
+                break;
+            case kInt2Oid:
+                kinds.push_back(FieldKind::SmallInt);
+                break;
+            case kInt4Oid:
+                kinds.push_back(FieldKind::Integer);
+                break;
             case kFloat4Oid:
             case kFloat8Oid:
-            case kNumericOid: kinds.push_back(FieldKind::Float); break;
+            case kNumericOid:
+                kinds.push_back(FieldKind::Float);
+                break;
             case kBpcharOid:
-            case kVarcharOid: kinds.push_back(FieldKind::String); break;
+            case kVarcharOid:
+                kinds.push_back(FieldKind::String);
+                break;
             case kDateOid:
             case kTimestampOid:
-            case kTimestampTzOid: kinds.push_back(FieldKind::DateTime); break;
+            case kTimestampTzOid:
+                kinds.push_back(FieldKind::DateTime);
+                break;
             case kTextOid: {
                 const unsigned long long key = (static_cast<unsigned long long>(PQftable(result, i)) << 16) |
                                                static_cast<unsigned>(PQftablecol(result, i));
@@ -385,7 +466,9 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
                 kinds.push_back(it != clobColumns_.end() && it->second ? FieldKind::Memo : FieldKind::String);
                 break;
             }
-            default: kinds.push_back(typeKinds_.at(oid)); break;
+            default:
+                kinds.push_back(typeKinds_.at(oid));
+                break;
         }
     }
     return kinds;

@@ -25,7 +25,7 @@ using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 // (and then runs its after-connect handler) or works through a connection the host attached, which
 // it never closes.
 class Database {
-public:
+  public:
     explicit Database(std::string aliasName);
     ~Database();
     Database(const Database&) = delete;
@@ -68,7 +68,7 @@ public:
     PgResult execute(std::string_view oracleSql, const ParamList& params);
     std::vector<FieldKind> fieldKinds(const PGresult* result);
 
-private:
+  private:
     friend class Query;
     void registerDataset(Query* q);
     void unregisterDataset(Query* q);
@@ -82,7 +82,7 @@ private:
     bool ownsConnection_ = false;
     std::vector<Query*> datasets_;
     std::map<unsigned long long, bool> clobColumns_;  // (table oid << 16 | column) -> declared as clob
-    std::map<unsigned, FieldKind> typeKinds_;          // kinds of types outside the built-in list
+    std::map<unsigned, FieldKind> typeKinds_;         // kinds of types outside the built-in list
 };
 
 }  // namespace platform::db

@@ -38,9 +38,11 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
 
 bool validParts(const DateTime::Parts& p) {
     static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > kMonthDays[p.month - 1]) return false;
+    if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > kMonthDays[p.month - 1])
+        return false;
     const bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
-    if (p.month == 2 && p.day == 29 && !leap) return false;
+    if (p.month == 2 && p.day == 29 && !leap)
+        return false;
     return p.hour >= 0 && p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0 && p.second < 60 &&
            p.millisecond >= 0 && p.millisecond < 1000;
 }
@@ -66,21 +68,28 @@ bool expect(std::string_view s, size_t& pos, char c) {
 
 // Time part "hh:mm[:ss[.fff]]" starting at pos; a missing time is midnight.
 bool readTime(std::string_view s, size_t& pos, DateTime::Parts& p, bool secondsRequired) {
-    if (pos == s.size()) return true;
-    if (!expect(s, pos, ' ') && !expect(s, pos, 'T')) return false;
+    if (pos == s.size())
+        return true;
+    if (!expect(s, pos, ' ') && !expect(s, pos, 'T'))
+        return false;
     if (!readNumber(s, pos, 1, 2, p.hour) || !expect(s, pos, ':') || !readNumber(s, pos, 2, 2, p.minute))
         return false;
     if (expect(s, pos, ':')) {
-        if (!readNumber(s, pos, 2, 2, p.second)) return false;
+        if (!readNumber(s, pos, 2, 2, p.second))
+            return false;
         if (expect(s, pos, '.')) {
             int fraction = 0;
             const size_t start = pos;
-            if (!readNumber(s, pos, 1, 9, fraction)) return false;
+            if (!readNumber(s, pos, 1, 9, fraction))
+                return false;
             double scaled = fraction;
-            for (size_t i = pos - start; i < 3; ++i) scaled *= 10;
-            for (size_t i = 3; i < pos - start; ++i) scaled /= 10;
+            for (size_t i = pos - start; i < 3; ++i)
+                scaled *= 10;
+            for (size_t i = 3; i < pos - start; ++i)
+                scaled /= 10;
             p.millisecond = static_cast<int>(std::lround(scaled));
-            if (p.millisecond == 1000) p.millisecond = 999;
+            if (p.millisecond == 1000)
+                p.millisecond = 999;
         }
     } else if (secondsRequired) {
         return false;
@@ -97,8 +106,8 @@ bool readTime(std::string_view s, size_t& pos, DateTime::Parts& p, bool secondsR
 DateTime DateTime::fromParts(const Parts& p) {
     if (!validParts(p)) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second);
         throw ConversionError(std::string("invalid date and time ") + buf);
     }
     const long long day = daysFromCivil(p.year, p.month, p.day) - kEpochOffset;
@@ -120,16 +129,19 @@ DateTime DateTime::parseIso(std::string_view s) {
     Parts p;
     size_t pos = 0;
     if (!readNumber(s, pos, 4, 4, p.year) || !expect(s, pos, '-') || !readNumber(s, pos, 2, 2, p.month) ||
-        !expect(s, pos, '-') || !readNumber(s, pos, 2, 2, p.day) || !readTime(s, pos, p, true) || pos != s.size() ||
-        !validParts(p))
+        !expect(s, pos, '-') || !readNumber(s, pos, 2, 2, p.day) || !readTime(s, pos, p, true) ||
+        pos != s.size() || !validParts(p))
         invalid(s);
     return fromParts(p);
 }
 
 DateTime DateTime::parse(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    if (s.size() >= 5 && s[4] == '-') return parseIso(s);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    if (s.size() >= 5 && s[4] == '-')
+        return parseIso(s);
     Parts p;
     size_t pos = 0;
     if (!readNumber(s, pos, 1, 2, p.day) || !expect(s, pos, '/') || !readNumber(s, pos, 1, 2, p.month) ||
@@ -165,11 +177,11 @@ std::string DateTime::isoText() const {
     const Parts p = parts();
     char buf[40];
     if (p.millisecond)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second, p.millisecond);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second, p.millisecond);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second);
     return buf;
 }
 
@@ -182,7 +194,8 @@ std::string DateTime::shortDate() const {
 
 std::string DateTime::text() const {
     const Parts p = parts();
-    if (p.hour == 0 && p.minute == 0 && p.second == 0) return shortDate();
+    if (p.hour == 0 && p.minute == 0 && p.second == 0)
+        return shortDate();
     char buf[16];
     std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", p.hour, p.minute, p.second);
     return shortDate() + buf;

@@ -9,7 +9,7 @@ namespace platform::db {
 // A point in time counted in days since 1899-12-30; the fraction is the time of day, so
 // "date + 1" is tomorrow and "date - 0.125" is three hours earlier.
 class DateTime {
-public:
+  public:
     struct Parts {
         int year = 1899, month = 12, day = 30;
         int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -40,7 +40,7 @@ public:
     friend constexpr double operator-(DateTime a, DateTime b) { return a.days_ - b.days_; }
     friend constexpr auto operator<=>(DateTime a, DateTime b) = default;
 
-private:
+  private:
     double days_ = 0;
 };
 

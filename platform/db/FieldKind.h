@@ -6,7 +6,9 @@ namespace platform::db {
 // CLOB a memo and BLOB a blob; integer kinds only where a column is declared so.
 enum class FieldKind { String, Memo, Float, Integer, SmallInt, LargeInt, Boolean, DateTime, Blob };
 
-inline bool isBlobKind(FieldKind kind) { return kind == FieldKind::Memo || kind == FieldKind::Blob; }
+inline bool isBlobKind(FieldKind kind) {
+    return kind == FieldKind::Memo || kind == FieldKind::Blob;
+}
 
 const char* fieldKindName(FieldKind kind);
 

@@ -16,21 +16,31 @@ using Tokens = std::vector<SqlToken>;
 constexpr std::string_view kSysdate = "date_trunc('second', statement_timestamp()::timestamp)";
 constexpr std::string_view kBlockQuote = "$kravo_block$";
 
-bool isWord(const SqlToken& t, std::string_view word) { return t.kind == Kind::Word && equalsIgnoreCase(t.text, word); }
-bool isSymbol(const SqlToken& t, char c) { return t.kind == Kind::Symbol && t.text.size() == 1 && t.text[0] == c; }
-bool isBlank(const SqlToken& t) { return t.kind == Kind::Space || t.kind == Kind::Comment; }
+bool isWord(const SqlToken& t, std::string_view word) {
+    return t.kind == Kind::Word && equalsIgnoreCase(t.text, word);
+}
+bool isSymbol(const SqlToken& t, char c) {
+    return t.kind == Kind::Symbol && t.text.size() == 1 && t.text[0] == c;
+}
+bool isBlank(const SqlToken& t) {
+    return t.kind == Kind::Space || t.kind == Kind::Comment;
+}
 
-bool startsWithPkg(std::string_view name) { return name.size() > 4 && equalsIgnoreCase(name.substr(0, 4), "pkg_"); }
+bool startsWithPkg(std::string_view name) {
+    return name.size() > 4 && equalsIgnoreCase(name.substr(0, 4), "pkg_");
+}
 
 // Index of the next token at or after i that is not blank, or tokens.size().
 size_t significant(std::span<const SqlToken> t, size_t i) {
-    while (i < t.size() && isBlank(t[i])) ++i;
+    while (i < t.size() && isBlank(t[i]))
+        ++i;
     return i;
 }
 
 // End of the significant tokens before `end`: t[result - 1] is the last token that is not blank.
 size_t significantBack(std::span<const SqlToken> t, size_t end) {
-    while (end > 0 && isBlank(t[end - 1])) --end;
+    while (end > 0 && isBlank(t[end - 1]))
+        --end;
     return end;
 }
 
@@ -41,12 +51,17 @@ bool followedBy(std::span<const SqlToken> t, size_t i, char symbol) {
 
 Tokens trimmed(std::span<const SqlToken> t) {
     size_t first = significant(t, 0), last = t.size();
-    while (last > first && isBlank(t[last - 1])) --last;
+    while (last > first && isBlank(t[last - 1]))
+        --last;
     return Tokens(t.begin() + first, t.begin() + last);
 }
 
-SqlToken word(std::string text) { return {Kind::Word, std::move(text)}; }
-SqlToken space() { return {Kind::Space, " "}; }
+SqlToken word(std::string text) {
+    return {Kind::Word, std::move(text)};
+}
+SqlToken space() {
+    return {Kind::Space, " "};
+}
 
 // Splits at depth-0 occurrences of a separator; the separators are dropped.
 template <typename IsSeparator>
@@ -54,8 +69,10 @@ std::vector<Tokens> splitTopLevel(std::span<const SqlToken> t, IsSeparator isSep
     std::vector<Tokens> parts(1);
     int depth = 0;
     for (size_t i = 0; i < t.size(); ++i) {
-        if (isSymbol(t[i], '(')) ++depth;
-        if (isSymbol(t[i], ')')) --depth;
+        if (isSymbol(t[i], '('))
+            ++depth;
+        if (isSymbol(t[i], ')'))
+            --depth;
         if (depth == 0 && isSeparator(t, i)) {
             parts.emplace_back();
             continue;
@@ -68,17 +85,21 @@ std::vector<Tokens> splitTopLevel(std::span<const SqlToken> t, IsSeparator isSep
 size_t matchingParen(std::span<const SqlToken> t, size_t open) {
     int depth = 0;
     for (size_t i = open; i < t.size(); ++i) {
-        if (isSymbol(t[i], '(')) ++depth;
-        if (isSymbol(t[i], ')') && --depth == 0) return i;
+        if (isSymbol(t[i], '('))
+            ++depth;
+        if (isSymbol(t[i], ')') && --depth == 0)
+            return i;
     }
     throw DatabaseError("Unbalanced parentheses in SQL statement");
 }
 
 // Position of "(+)" starting at i (blanks allowed inside), or 0 when there is none.
 size_t outerJoinMarkEnd(std::span<const SqlToken> t, size_t i) {
-    if (!isSymbol(t[i], '(')) return 0;
+    if (!isSymbol(t[i], '('))
+        return 0;
     const size_t plus = significant(t, i + 1);
-    if (plus >= t.size() || !isSymbol(t[plus], '+')) return 0;
+    if (plus >= t.size() || !isSymbol(t[plus], '+'))
+        return 0;
     const size_t close = significant(t, plus + 1);
     return close < t.size() && isSymbol(t[close], ')') ? close + 1 : 0;
 }
@@ -92,7 +113,8 @@ struct OuterCondition {
 
 std::string lastWord(std::span<const SqlToken> item) {
     for (size_t i = item.size(); i-- > 0;)
-        if (item[i].kind == Kind::Word || item[i].kind == Kind::QuotedName) return item[i].text;
+        if (item[i].kind == Kind::Word || item[i].kind == Kind::QuotedName)
+            return item[i].text;
     return {};
 }
 
@@ -103,7 +125,8 @@ OuterCondition takeOuterMark(const Tokens& condition) {
         if (const size_t end = outerJoinMarkEnd(condition, i)) {
             // The marked column is "alias.column" right before the mark.
             size_t col = i;
-            while (col > 0 && isBlank(condition[col - 1])) --col;
+            while (col > 0 && isBlank(condition[col - 1]))
+                --col;
             if (col >= 3 && isSymbol(condition[col - 2], '.') && condition[col - 3].kind == Kind::Word)
                 out.alias = condition[col - 3].text;
             else
@@ -144,46 +167,62 @@ Tokens rewriteOuterJoins(std::span<const SqlToken> block) {
     bool marked = false;
     for (size_t i = 0; i < t.size(); ++i) {
         if (isSymbol(t[i], '(')) {
-            if (depth == 0 && where < t.size() && outerJoinMarkEnd(t, i)) marked = true;
+            if (depth == 0 && where < t.size() && outerJoinMarkEnd(t, i))
+                marked = true;
             ++depth;
         }
-        if (isSymbol(t[i], ')')) --depth;
-        if (depth != 0 || t[i].kind != Kind::Word) continue;
-        if (from == t.size() && isWord(t[i], "from")) from = i;
-        else if (from < t.size() && where == t.size() && isWord(t[i], "where")) where = i;
+        if (isSymbol(t[i], ')'))
+            --depth;
+        if (depth != 0 || t[i].kind != Kind::Word)
+            continue;
+        if (from == t.size() && isWord(t[i], "from"))
+            from = i;
+        else if (from < t.size() && where == t.size() && isWord(t[i], "where"))
+            where = i;
         else if (where < t.size() && end == t.size())
-            for (std::string_view stop : {"group", "order", "having", "union", "minus", "intersect", "connect"})
-                if (isWord(t[i], stop)) end = i;
+            for (std::string_view stop :
+                 {"group", "order", "having", "union", "minus", "intersect", "connect"})
+                if (isWord(t[i], stop))
+                    end = i;
     }
-    if (!marked) return t;
+    if (!marked)
+        return t;
 
     const std::span<const SqlToken> all(t);
-    std::vector<Tokens> items = splitTopLevel(all.subspan(from + 1, where - from - 1),
-                                              [](std::span<const SqlToken> s, size_t i) { return isSymbol(s[i], ','); });
-    std::vector<Tokens> conditions = splitTopLevel(
-        all.subspan(where + 1, end - where - 1), [](std::span<const SqlToken> s, size_t i) {
-            if (!isWord(s[i], "and")) return false;
+    std::vector<Tokens> items =
+        splitTopLevel(all.subspan(from + 1, where - from - 1),
+                      [](std::span<const SqlToken> s, size_t i) { return isSymbol(s[i], ','); });
+    std::vector<Tokens> conditions =
+        splitTopLevel(all.subspan(where + 1, end - where - 1), [](std::span<const SqlToken> s, size_t i) {
+            if (!isWord(s[i], "and"))
+                return false;
             for (size_t j = i; j-- > 0;) {  // the AND of "BETWEEN x AND y" is no separator
-                if (isWord(s[j], "between")) return false;
-                if (isWord(s[j], "and")) break;
+                if (isWord(s[j], "between"))
+                    return false;
+                if (isWord(s[j], "and"))
+                    break;
             }
             return true;
         });
 
     std::vector<std::string> aliases;
-    for (const Tokens& item : items) aliases.push_back(lastWord(item));
+    for (const Tokens& item : items)
+        aliases.push_back(lastWord(item));
     std::vector<std::vector<Tokens>> onConditions(items.size());
     std::vector<Tokens> remaining;
     for (const Tokens& condition : conditions) {
         bool hasMark = false;
-        for (size_t i = 0; i < condition.size(); ++i) hasMark = hasMark || outerJoinMarkEnd(condition, i);
+        for (size_t i = 0; i < condition.size(); ++i)
+            hasMark = hasMark || outerJoinMarkEnd(condition, i);
         if (!hasMark) {
             remaining.push_back(trimmed(condition));
             continue;
         }
         OuterCondition oc = takeOuterMark(condition);
-        auto it = std::ranges::find_if(aliases, [&](const std::string& a) { return equalsIgnoreCase(a, oc.alias); });
-        if (it == aliases.end()) throw DatabaseError("Outer join (+) names '" + oc.alias + "', which is not in FROM");
+        auto it = std::ranges::find_if(aliases,
+                                       [&](const std::string& a) { return equalsIgnoreCase(a, oc.alias); });
+        if (it == aliases.end())
+            throw DatabaseError("Outer join (+) names '" + oc.alias + "', which is not in FROM");
         onConditions[it - aliases.begin()].push_back(trimmed(oc.tokens));
     }
 
@@ -191,28 +230,34 @@ Tokens rewriteOuterJoins(std::span<const SqlToken> block) {
     out.push_back(space());
     bool firstInner = true;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (!onConditions[i].empty()) continue;
-        if (!firstInner) out.insert(out.end(), {space(), word("CROSS"), space(), word("JOIN"), space()});
+        if (!onConditions[i].empty())
+            continue;
+        if (!firstInner)
+            out.insert(out.end(), {space(), word("CROSS"), space(), word("JOIN"), space()});
         Tokens item = trimmed(items[i]);
         out.insert(out.end(), item.begin(), item.end());
         firstInner = false;
     }
-    if (firstInner) throw DatabaseError("Outer join (+) on every table of FROM");
+    if (firstInner)
+        throw DatabaseError("Outer join (+) on every table of FROM");
     for (size_t i = 0; i < items.size(); ++i) {
-        if (onConditions[i].empty()) continue;
+        if (onConditions[i].empty())
+            continue;
         out.insert(out.end(), {space(), word("LEFT"), space(), word("JOIN"), space()});
         Tokens item = trimmed(items[i]);
         out.insert(out.end(), item.begin(), item.end());
         out.insert(out.end(), {space(), word("ON"), space()});
         for (size_t c = 0; c < onConditions[i].size(); ++c) {
-            if (c) out.insert(out.end(), {space(), word("AND"), space()});
+            if (c)
+                out.insert(out.end(), {space(), word("AND"), space()});
             out.insert(out.end(), onConditions[i][c].begin(), onConditions[i][c].end());
         }
     }
     if (!remaining.empty()) {
         out.insert(out.end(), {space(), word("WHERE"), space()});
         for (size_t c = 0; c < remaining.size(); ++c) {
-            if (c) out.insert(out.end(), {space(), word("AND"), space()});
+            if (c)
+                out.insert(out.end(), {space(), word("AND"), space()});
             out.insert(out.end(), remaining[c].begin(), remaining[c].end());
         }
     }
@@ -224,12 +269,16 @@ Tokens rewriteOuterJoins(std::span<const SqlToken> block) {
 // ---- derived tables without alias ----------------------------------------------------------------
 
 bool endsFromItem(const SqlToken& t) {
-    if (t.kind == Kind::Symbol) return true;
-    if (t.kind != Kind::Word) return false;
-    for (std::string_view stop : {"where", "union", "minus", "intersect", "except", "order", "group", "having",
-                                  "connect", "start", "join", "left", "right", "inner", "full", "cross", "natural",
-                                  "on", "limit", "fetch", "offset", "for", "window"})
-        if (isWord(t, stop)) return true;
+    if (t.kind == Kind::Symbol)
+        return true;
+    if (t.kind != Kind::Word)
+        return false;
+    for (std::string_view stop :
+         {"where",   "union", "minus", "intersect", "except", "order", "group", "having",
+          "connect", "start", "join",  "left",      "right",  "inner", "full",  "cross",
+          "natural", "on",    "limit", "fetch",     "offset", "for",   "window"})
+        if (isWord(t, stop))
+            return true;
     return false;
 }
 
@@ -237,14 +286,18 @@ bool endsFromItem(const SqlToken& t) {
 Tokens aliasDerivedTables(std::span<const SqlToken> t) {
     std::vector<size_t> unnamed;  // closing parentheses that need an alias after them
     for (size_t i = 0; i < t.size(); ++i) {
-        if (!isSymbol(t[i], '(')) continue;
+        if (!isSymbol(t[i], '('))
+            continue;
         const size_t before = significantBack(t, i);
         const size_t first = significant(t, i + 1);
-        if (before == 0 || !(isWord(t[before - 1], "from") || isWord(t[before - 1], "join"))) continue;
-        if (first >= t.size() || !isWord(t[first], "select")) continue;
+        if (before == 0 || !(isWord(t[before - 1], "from") || isWord(t[before - 1], "join")))
+            continue;
+        if (first >= t.size() || !isWord(t[first], "select"))
+            continue;
         const size_t close = matchingParen(t, i);
         const size_t after = significant(t, close + 1);
-        if (after >= t.size() || endsFromItem(t[after])) unnamed.push_back(close);
+        if (after >= t.size() || endsFromItem(t[after]))
+            unnamed.push_back(close);
     }
     Tokens out;
     int counter = 0;
@@ -261,7 +314,7 @@ Tokens aliasDerivedTables(std::span<const SqlToken> t) {
 // ---- token rewriting ------------------------------------------------------------------------------
 
 class Writer {
-public:
+  public:
     Writer(const ParamList& params, bool inlineParams) : params_(params), inline_(inlineParams) {}
 
     // Writes one statement: SYSDATE, package members, DELETE without FROM, parameters, "::".
@@ -287,12 +340,14 @@ public:
                 out_ += "session_user";
                 continue;
             }
-            if (tok.kind == Kind::Word && i + 4 < t.size() && isSymbol(t[i + 1], '.') && t[i + 2].kind == Kind::Word &&
-                startsWithPkg(t[i + 2].text) && isSymbol(t[i + 3], '.') && t[i + 4].kind == Kind::Word) {
+            if (tok.kind == Kind::Word && i + 4 < t.size() && isSymbol(t[i + 1], '.') &&
+                t[i + 2].kind == Kind::Word && startsWithPkg(t[i + 2].text) && isSymbol(t[i + 3], '.') &&
+                t[i + 4].kind == Kind::Word) {
                 // owner.package.member: each package is a schema of its own name.
                 out_ += t[i + 2].text + "." + t[i + 4].text;
                 const size_t next = significant(t, i + 5);
-                if (next >= t.size() || !isSymbol(t[next], '(')) out_ += "()";
+                if (next >= t.size() || !isSymbol(t[next], '('))
+                    out_ += "()";
                 i += 4;
                 continue;
             }
@@ -317,17 +372,19 @@ public:
     PgStatement result() && { return {std::move(out_), std::move(slots_)}; }
     const std::string& written() const { return out_; }
 
-private:
+  private:
     std::string placeholder(const std::string& name) {
         for (size_t k = 0; k < slots_.size(); ++k)
-            if (!slots_[k].fixedText && equalsIgnoreCase(slots_[k].param, name)) return "$" + std::to_string(k + 1);
+            if (!slots_[k].fixedText && equalsIgnoreCase(slots_[k].param, name))
+                return "$" + std::to_string(k + 1);
         slots_.push_back({name, std::nullopt});
         return "$" + std::to_string(slots_.size());
     }
 
     std::string inlineLiteral(const std::string& name) {
         const Param* p = params_.find(name);
-        if (!p || !p->bound()) throw DatabaseError("Parameter '" + name + "' has no value");
+        if (!p || !p->bound())
+            throw DatabaseError("Parameter '" + name + "' has no value");
         return sqlLiteral(*p);
     }
 
@@ -341,13 +398,16 @@ private:
 std::optional<PgStatement> translateSetRole(std::span<const SqlToken> t) {
     std::vector<const SqlToken*> sig;
     for (const SqlToken& tok : t)
-        if (!isBlank(tok)) sig.push_back(&tok);
-    if (!sig.empty() && isSymbol(*sig.back(), ';')) sig.pop_back();
-    if (sig.size() != 6 || !isWord(*sig[0], "set") || !isWord(*sig[1], "role") || !isWord(*sig[3], "identified") ||
-        !isWord(*sig[4], "by"))
+        if (!isBlank(tok))
+            sig.push_back(&tok);
+    if (!sig.empty() && isSymbol(*sig.back(), ';'))
+        sig.pop_back();
+    if (sig.size() != 6 || !isWord(*sig[0], "set") || !isWord(*sig[1], "role") ||
+        !isWord(*sig[3], "identified") || !isWord(*sig[4], "by"))
         return std::nullopt;
     auto unquote = [](const SqlToken& tok) {
-        if (tok.kind != Kind::QuotedName) return tok.text;
+        if (tok.kind != Kind::QuotedName)
+            return tok.text;
         return tok.text.substr(1, tok.text.size() - 2);
     };
     ParamList none;
@@ -360,13 +420,18 @@ std::optional<PgStatement> translateSetRole(std::span<const SqlToken> t) {
 
 bool isCall(std::span<const SqlToken> stmt) {
     const Tokens t = trimmed(stmt);
-    if (t.empty() || t[0].kind != Kind::Word) return false;
-    for (std::string_view keyword : {"select", "insert", "update", "delete", "merge", "commit", "rollback", "null",
-                                     "savepoint", "lock", "execute", "raise", "return", "if", "call", "perform"})
-        if (isWord(t[0], keyword)) return false;
+    if (t.empty() || t[0].kind != Kind::Word)
+        return false;
+    for (std::string_view keyword :
+         {"select", "insert", "update", "delete", "merge", "commit", "rollback", "null", "savepoint", "lock",
+          "execute", "raise", "return", "if", "call", "perform"})
+        if (isWord(t[0], keyword))
+            return false;
     size_t i = 1;
-    while (i + 1 < t.size() && isSymbol(t[i], '.') && t[i + 1].kind == Kind::Word) i += 2;
-    if (i == t.size()) return true;
+    while (i + 1 < t.size() && isSymbol(t[i], '.') && t[i + 1].kind == Kind::Word)
+        i += 2;
+    if (i == t.size())
+        return true;
     return isSymbol(t[i], '(') && matchingParen(t, i) == t.size() - 1;
 }
 
@@ -378,15 +443,19 @@ bool hasArgumentList(std::span<const SqlToken> stmt) {
 // "BEGIN ... END;" with its body, or nothing when the text is no anonymous block.
 std::optional<Tokens> blockBody(std::span<const SqlToken> t) {
     const Tokens all = trimmed(t);
-    if (all.empty() || !isWord(all.front(), "begin")) return std::nullopt;
+    if (all.empty() || !isWord(all.front(), "begin"))
+        return std::nullopt;
     size_t last = all.size();
-    if (isSymbol(all[last - 1], ';')) last = significantBack(all, last - 1);
+    if (isSymbol(all[last - 1], ';'))
+        last = significantBack(all, last - 1);
     // An optional label after END.
     if (last > 0 && all[last - 1].kind == Kind::Word && !isWord(all[last - 1], "end")) {
         const size_t before = significantBack(all, last - 1);
-        if (before > 0 && isWord(all[before - 1], "end")) last = before;
+        if (before > 0 && isWord(all[before - 1], "end"))
+            last = before;
     }
-    if (last == 0 || !isWord(all[last - 1], "end")) return std::nullopt;
+    if (last == 0 || !isWord(all[last - 1], "end"))
+        return std::nullopt;
     return Tokens(all.begin() + 1, all.begin() + last - 1);
 }
 
@@ -394,7 +463,8 @@ std::optional<Tokens> blockBody(std::span<const SqlToken> t) {
 
 std::string sqlLiteral(const Param& p) {
     const Variant& v = p.value();
-    if (v.isNull()) return "NULL";
+    if (v.isNull())
+        return "NULL";
     switch (p.type()) {
         case ParamType::Float:
         case ParamType::Integer:
@@ -402,8 +472,10 @@ std::string sqlLiteral(const Param& p) {
             const std::string n = v.toString();
             return n.starts_with('-') ? "(" + n + ")" : n;
         }
-        case ParamType::Boolean: return v.toBool() ? "true" : "false";
-        case ParamType::DateTime: return "CAST('" + v.toDateTime().isoText() + "' AS timestamp)";
+        case ParamType::Boolean:
+            return v.toBool() ? "true" : "false";
+        case ParamType::DateTime:
+            return "CAST('" + v.toDateTime().isoText() + "' AS timestamp)";
         case ParamType::Blob: {
             static constexpr char kHex[] = "0123456789abcdef";
             std::string hex;
@@ -415,28 +487,34 @@ std::string sqlLiteral(const Param& p) {
         }
         case ParamType::Unknown:
         case ParamType::String:
-        case ParamType::Memo: break;
+        case ParamType::Memo:
+            break;
     }
     const std::string s = v.toString();
-    if (s.empty()) return "NULL";
-    if (s.find('\0') != std::string::npos) throw DatabaseError("Text parameter '" + p.name() + "' holds a NUL byte");
+    if (s.empty())
+        return "NULL";
+    if (s.find('\0') != std::string::npos)
+        throw DatabaseError("Text parameter '" + p.name() + "' holds a NUL byte");
     std::string quoted = "'";
     for (char c : s) {
         quoted += c;
-        if (c == '\'') quoted += '\'';
+        if (c == '\'')
+            quoted += '\'';
     }
     return quoted + "'";
 }
 
 PgStatement translateOracle(std::string_view oracleSql, const ParamList& params) {
     const Tokens tokens = tokenizeSql(oracleSql);
-    if (auto setRole = translateSetRole(tokens)) return *setRole;
+    if (auto setRole = translateSetRole(tokens))
+        return *setRole;
 
     if (std::optional<Tokens> body = blockBody(tokens)) {
         if (oracleSql.find(kBlockQuote) != std::string_view::npos)
             throw DatabaseError("Anonymous block holds the text " + std::string(kBlockQuote));
         std::vector<Tokens> statements;
-        for (Tokens& s : splitTopLevel(*body, [](std::span<const SqlToken> t, size_t i) { return isSymbol(t[i], ';'); }))
+        for (Tokens& s :
+             splitTopLevel(*body, [](std::span<const SqlToken> t, size_t i) { return isSymbol(t[i], ';'); }))
             if (Tokens stmt = trimmed(s); !stmt.empty())
                 statements.push_back(rewriteOuterJoins(aliasDerivedTables(stmt)));
 
@@ -444,7 +522,8 @@ PgStatement translateOracle(std::string_view oracleSql, const ParamList& params)
             Writer w(params, false);
             w.text("CALL ");
             w.statement(statements[0]);
-            if (!hasArgumentList(statements[0]) && !w.written().ends_with("()")) w.text("()");
+            if (!hasArgumentList(statements[0]) && !w.written().ends_with("()"))
+                w.text("()");
             return std::move(w).result();
         }
         // Several statements: a DO block, which takes no parameters.
@@ -456,7 +535,8 @@ PgStatement translateOracle(std::string_view oracleSql, const ParamList& params)
             const bool call = isCall(stmt);
             w.text(call ? "CALL " : "");
             w.statement(stmt);
-            if (call && !hasArgumentList(stmt) && !w.written().ends_with("()")) w.text("()");
+            if (call && !hasArgumentList(stmt) && !w.written().ends_with("()"))
+                w.text("()");
             w.text(";\n");
         }
         w.text("END\n");

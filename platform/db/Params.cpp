@@ -8,19 +8,36 @@
 namespace platform::db {
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 void Param::setValue(const Variant& v) {
     switch (v.type()) {
-        case Variant::Type::Null: setNull(type_); break;
-        case Variant::Type::Boolean: setBoolean(v.toBool()); break;
-        case Variant::Type::Integer: setInteger(v.toInt()); break;
-        case Variant::Type::LargeInt: setLargeInt(v.toInt64()); break;
-        case Variant::Type::Float: setFloat(v.toDouble()); break;
-        case Variant::Type::String: setString(v.toString()); break;
-        case Variant::Type::DateTime: setDateTime(v.toDateTime()); break;
-        case Variant::Type::Bytes: setBlob(v.toBytes()); break;
+        case Variant::Type::Null:
+            setNull(type_);
+            break;
+        case Variant::Type::Boolean:
+            setBoolean(v.toBool());
+            break;
+        case Variant::Type::Integer:
+            setInteger(v.toInt());
+            break;
+        case Variant::Type::LargeInt:
+            setLargeInt(v.toInt64());
+            break;
+        case Variant::Type::Float:
+            setFloat(v.toDouble());
+            break;
+        case Variant::Type::String:
+            setString(v.toString());
+            break;
+        case Variant::Type::DateTime:
+            setDateTime(v.toDateTime());
+            break;
+        case Variant::Type::Bytes:
+            setBlob(v.toBytes());
+            break;
     }
 }
 
@@ -34,7 +51,8 @@ const Param* ParamList::find(std::string_view name) const {
 }
 
 Param& ParamList::byName(std::string_view name) {
-    if (Param* p = find(name)) return *p;
+    if (Param* p = find(name))
+        return *p;
     throw DatabaseError("Parameter '" + std::string(name) + "' not found");
 }
 

@@ -13,7 +13,7 @@ namespace platform::db {
 enum class ParamType { Unknown, Float, Integer, LargeInt, String, Memo, DateTime, Boolean, Blob };
 
 class Param {
-public:
+  public:
     explicit Param(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
@@ -35,7 +35,7 @@ public:
     void setValue(const Variant& v);
     void clear() { *this = Param(name_); }
 
-private:
+  private:
     void set(ParamType type, Variant v) {
         type_ = type;
         value_ = std::move(v);
@@ -50,7 +50,7 @@ private:
 
 // The parameters of one statement, in the order their names first appear in its text.
 class ParamList {
-public:
+  public:
     int count() const { return static_cast<int>(params_.size()); }
     Param& operator[](int index) { return params_.at(index); }
     const Param& operator[](int index) const { return params_.at(index); }
@@ -63,7 +63,7 @@ public:
     // New names from a changed statement; values of names that remain are kept.
     void rebuild(const std::vector<std::string>& names);
 
-private:
+  private:
     std::vector<Param> params_;
 };
 

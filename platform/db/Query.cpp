@@ -12,7 +12,8 @@ namespace {
 
 Bytes decodeBytea(std::string_view text) {
     Bytes bytes;
-    if (!text.starts_with("\\x")) return Bytes{std::string(text)};
+    if (!text.starts_with("\\x"))
+        return Bytes{std::string(text)};
     auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
     bytes.data.reserve((text.size() - 2) / 2);
     for (size_t i = 2; i + 1 < text.size(); i += 2)
@@ -32,25 +33,32 @@ T parseNumber(std::string_view text) {
 DateTime parseServerDateTime(std::string_view text) {
     // timestamptz comes with its offset; the module works in the session's local time.
     const size_t offset = text.find_first_of("+-", 10);
-    if (offset != std::string_view::npos) text = text.substr(0, offset);
+    if (offset != std::string_view::npos)
+        text = text.substr(0, offset);
     return DateTime::parseIso(text);
 }
 
 bool sameValue(const Variant& fieldValue, FieldKind kind, const Variant& wanted, LocateOptions options) {
-    if (wanted.isNull() || fieldValue.isNull()) return wanted.isNull() && fieldValue.isNull();
+    if (wanted.isNull() || fieldValue.isNull())
+        return wanted.isNull() && fieldValue.isNull();
     switch (kind) {
         case FieldKind::Float:
         case FieldKind::Integer:
         case FieldKind::SmallInt:
-        case FieldKind::LargeInt: return fieldValue.toDouble() == wanted.toDouble();
-        case FieldKind::DateTime: return fieldValue.toDateTime() == wanted.toDateTime();
-        case FieldKind::Boolean: return fieldValue.toBool() == wanted.toBool();
+        case FieldKind::LargeInt:
+            return fieldValue.toDouble() == wanted.toDouble();
+        case FieldKind::DateTime:
+            return fieldValue.toDateTime() == wanted.toDateTime();
+        case FieldKind::Boolean:
+            return fieldValue.toBool() == wanted.toBool();
         case FieldKind::String:
         case FieldKind::Memo:
-        case FieldKind::Blob: break;
+        case FieldKind::Blob:
+            break;
     }
     const std::string have = fieldValue.toString(), want = wanted.toString();
-    const std::string_view compared = options.partialKey ? std::string_view(have).substr(0, want.size()) : have;
+    const std::string_view compared =
+        options.partialKey ? std::string_view(have).substr(0, want.size()) : have;
     return options.caseInsensitive ? equalsIgnoreCase(compared, want) : compared == want;
 }
 
@@ -65,13 +73,15 @@ Variant Field::value() const {
 
 std::optional<std::string_view> Field::serverText() const {
     const Query::Cell cell = query_->currentCell(index_);
-    if (cell.stored || query_->resultNull(cell.source, index_)) return std::nullopt;
+    if (cell.stored || query_->resultNull(cell.source, index_))
+        return std::nullopt;
     return query_->resultText(cell.source, index_);
 }
 
 Variant Field::oldValue() const {
     query_->checkActive();
-    if (query_->isEmpty()) return Variant();
+    if (query_->isEmpty())
+        return Variant();
     return query_->originalValue(query_->currentRow(), index_);
 }
 
@@ -92,17 +102,20 @@ T Field::converted(Convert convert) const {
 
 std::string Field::asString() const {
     if (kind_ == FieldKind::String || kind_ == FieldKind::Memo)
-        if (const auto text = serverText()) return std::string(*text);
+        if (const auto text = serverText())
+            return std::string(*text);
     return value().toString();
 }
 double Field::asFloat() const {
     if (kind_ == FieldKind::Float)
-        if (const auto text = serverText()) return parseNumber<double>(*text);
+        if (const auto text = serverText())
+            return parseNumber<double>(*text);
     return converted<double>([](const Variant& v) { return v.toDouble(); });
 }
 std::int32_t Field::asInteger() const {
     if (kind_ == FieldKind::Integer || kind_ == FieldKind::SmallInt)
-        if (const auto text = serverText()) return parseNumber<std::int32_t>(*text);
+        if (const auto text = serverText())
+            return parseNumber<std::int32_t>(*text);
     return converted<std::int32_t>([](const Variant& v) { return v.toInt(); });
 }
 std::int64_t Field::asLargeInt() const {
@@ -113,26 +126,43 @@ bool Field::asBoolean() const {
 }
 DateTime Field::asDateTime() const {
     if (kind_ == FieldKind::DateTime)
-        if (const auto text = serverText()) return parseServerDateTime(*text);
+        if (const auto text = serverText())
+            return parseServerDateTime(*text);
     return converted<DateTime>([](const Variant& v) { return v.toDateTime(); });
 }
-Bytes Field::asBytes() const { return value().toBytes(); }
+Bytes Field::asBytes() const {
+    return value().toBytes();
+}
 
 void Field::setValue(const Variant& v) {
     Variant stored;
     try {
-        if (!v.isNull()) switch (kind_) {
+        if (!v.isNull())
+            switch (kind_) {
                 case FieldKind::String:
                 case FieldKind::Memo:
-                    if (std::string s = v.toString(); !s.empty()) stored = std::move(s);
+                    if (std::string s = v.toString(); !s.empty())
+                        stored = std::move(s);
                     break;
-                case FieldKind::Float: stored = v.toDouble(); break;
+                case FieldKind::Float:
+                    stored = v.toDouble();
+                    break;
                 case FieldKind::Integer:
-                case FieldKind::SmallInt: stored = v.toInt(); break;
-                case FieldKind::LargeInt: stored = v.toInt64(); break;
-                case FieldKind::Boolean: stored = v.toBool(); break;
-                case FieldKind::DateTime: stored = v.toDateTime(); break;
-                case FieldKind::Blob: stored = v.toBytes(); break;
+                case FieldKind::SmallInt:
+                    stored = v.toInt();
+                    break;
+                case FieldKind::LargeInt:
+                    stored = v.toInt64();
+                    break;
+                case FieldKind::Boolean:
+                    stored = v.toBool();
+                    break;
+                case FieldKind::DateTime:
+                    stored = v.toDateTime();
+                    break;
+                case FieldKind::Blob:
+                    stored = v.toBytes();
+                    break;
             }
     } catch (const ConversionError& e) {
         throw ConversionError(std::string(e.what()) + " for field '" + name_ + "'");
@@ -142,11 +172,13 @@ void Field::setValue(const Variant& v) {
 
 // ---- Query ----------------------------------------------------------------------------------------
 
-Query::Query(std::string databaseAlias) : databaseName_(std::move(databaseAlias)), sql_([this] { sqlChanged(); }) {}
+Query::Query(std::string databaseAlias)
+    : databaseName_(std::move(databaseAlias)), sql_([this] { sqlChanged(); }) {}
 
 Query::~Query() {
     close();
-    for (DataSource* source : sources_) source->dataSet_ = nullptr;
+    for (DataSource* source : sources_)
+        source->dataSet_ = nullptr;
 }
 
 void Query::setDatabaseName(std::string alias) {
@@ -160,36 +192,43 @@ void Query::sqlChanged() {
 }
 
 void Query::checkActive() const {
-    if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+    if (!active())
+        throw DatabaseError("Cannot perform this operation on a closed dataset");
 }
 
 void Query::requireEditable() const {
     checkActive();
-    if (!cachedUpdates_) throw DatabaseError("Cannot modify a read-only dataset: editing needs cached updates");
+    if (!cachedUpdates_)
+        throw DatabaseError("Cannot modify a read-only dataset: editing needs cached updates");
 }
 
 void Query::checkBrowseMode() {
     checkActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) post();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        post();
 }
 
 Field* Query::findField(std::string_view name) const {
     for (const auto& f : fields_)
-        if (equalsIgnoreCase(f->fieldName(), name)) return f.get();
+        if (equalsIgnoreCase(f->fieldName(), name))
+            return f.get();
     return nullptr;
 }
 
 Field& Query::fieldByName(std::string_view name) const {
-    if (Field* f = findField(name)) return *f;
+    if (Field* f = findField(name))
+        return *f;
     throw DatabaseError("Field '" + std::string(name) + "' not found");
 }
 
 void Query::open() {
-    if (active()) return;
+    if (active())
+        return;
     fire(beforeOpen);
     Database& db = database();
     PgResult result = db.execute(sql_.text(), params_);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) throw DatabaseError("The statement returned no rows to open");
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw DatabaseError("The statement returned no rows to open");
 
     const std::vector<FieldKind> kinds = db.fieldKinds(result.get());
     for (int i = 0; i < PQnfields(result.get()); ++i) {
@@ -218,8 +257,10 @@ void Query::open() {
 }
 
 void Query::close() {
-    if (!active()) return;
-    if (openedOn_) openedOn_->unregisterDataset(this);
+    if (!active())
+        return;
+    if (openedOn_)
+        openedOn_->unregisterDataset(this);
     openedOn_ = nullptr;
     result_.reset();
     fields_.clear();
@@ -242,42 +283,58 @@ void Query::execSql() {
 // ---- values ---------------------------------------------------------------------------------------
 
 Variant Query::resultValue(int source, int column) const {
-    if (resultNull(source, column)) return Variant();
+    if (resultNull(source, column))
+        return Variant();
     const std::string_view text = resultText(source, column);
     switch (fields_[column]->kind()) {
         case FieldKind::String:
-        case FieldKind::Memo: return std::string(text);
-        case FieldKind::Float: return parseNumber<double>(text);
+        case FieldKind::Memo:
+            return std::string(text);
+        case FieldKind::Float:
+            return parseNumber<double>(text);
         case FieldKind::Integer:
-        case FieldKind::SmallInt: return parseNumber<std::int32_t>(text);
-        case FieldKind::LargeInt: return parseNumber<std::int64_t>(text);
-        case FieldKind::Boolean: return text == "t";
-        case FieldKind::DateTime: return parseServerDateTime(text);
-        case FieldKind::Blob: return decodeBytea(text);
+        case FieldKind::SmallInt:
+            return parseNumber<std::int32_t>(text);
+        case FieldKind::LargeInt:
+            return parseNumber<std::int64_t>(text);
+        case FieldKind::Boolean:
+            return text == "t";
+        case FieldKind::DateTime:
+            return parseServerDateTime(text);
+        case FieldKind::Blob:
+            return decodeBytea(text);
     }
     return Variant();
 }
 
 Variant Query::originalValue(const Row& row, int column) const {
-    if (!row.base.empty()) return row.base[column];
-    if (row.source >= 0) return resultValue(row.source, column);
+    if (!row.base.empty())
+        return row.base[column];
+    if (row.source >= 0)
+        return resultValue(row.source, column);
     return Variant();
 }
 
 Variant Query::storedValue(const Row& row, int column) const {
-    if (!row.current.empty()) return row.current[column];
+    if (!row.current.empty())
+        return row.current[column];
     return originalValue(row, column);
 }
 
 Query::Cell Query::currentCell(int column) const {
     static const Variant null;
     checkActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return {&buffer_.at(column)};
-    if (visible_.empty()) return {&null};
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return {&buffer_.at(column)};
+    if (visible_.empty())
+        return {&null};
     const Row& row = currentRow();
-    if (!row.current.empty()) return {&row.current[column]};
-    if (!row.base.empty()) return {&row.base[column]};
-    if (row.source < 0) return {&null};
+    if (!row.current.empty())
+        return {&row.current[column]};
+    if (!row.base.empty())
+        return {&row.base[column]};
+    if (row.source < 0)
+        return {&null};
     return {nullptr, row.source};
 }
 
@@ -285,18 +342,24 @@ void Query::setCurrentValue(Field& field, Variant value) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         throw DatabaseError("Dataset not in edit or insert mode");
     buffer_.at(field.index()) = std::move(value);
-    if (field.isBlob()) blobModified_[field.index()] = true;
+    if (field.isBlob())
+        blobModified_[field.index()] = true;
     notifyData(&field);
 }
 
 Variant Query::rowValue(int row, int column) const {
     checkActive();
-    if (row == cursor_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) return buffer_.at(column);
+    if (row == cursor_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
+        return buffer_.at(column);
     return storedValue(rows_.at(visible_.at(row)), column);
 }
 
-Query::Row& Query::currentRow() { return rows_.at(visible_.at(cursor_)); }
-const Query::Row& Query::currentRow() const { return rows_.at(visible_.at(cursor_)); }
+Query::Row& Query::currentRow() {
+    return rows_.at(visible_.at(cursor_));
+}
+const Query::Row& Query::currentRow() const {
+    return rows_.at(visible_.at(cursor_));
+}
 
 // ---- navigation -----------------------------------------------------------------------------------
 
@@ -342,7 +405,8 @@ void Query::prior() {
 
 void Query::setRecNo(int recNo) {
     checkBrowseMode();
-    if (recNo < 1 || recNo > recordCount()) throw DatabaseError("Record number out of range");
+    if (recNo < 1 || recNo > recordCount())
+        throw DatabaseError("Record number out of range");
     bof_ = eof_ = false;
     moveTo(recNo - 1);
 }
@@ -353,11 +417,13 @@ bool Query::locate(std::string_view keyFields, const std::vector<Variant>& value
     size_t start = 0;
     while (start <= keyFields.size()) {
         size_t end = keyFields.find(';', start);
-        if (end == std::string_view::npos) end = keyFields.size();
+        if (end == std::string_view::npos)
+            end = keyFields.size();
         keys.push_back(&fieldByName(keyFields.substr(start, end - start)));
         start = end + 1;
     }
-    if (keys.size() != values.size()) throw DatabaseError("Locate needs one value for each key field");
+    if (keys.size() != values.size())
+        throw DatabaseError("Locate needs one value for each key field");
     for (size_t i = 0; i < visible_.size(); ++i) {
         const Row& row = rows_[visible_[i]];
         bool match = true;
@@ -395,20 +461,23 @@ void Query::gotoBookmark(Bookmark bookmark) {
 void Query::rebuildVisible() {
     visible_.clear();
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].status != UpdateStatus::Deleted) visible_.push_back(i);
+        if (rows_[i].status != UpdateStatus::Deleted)
+            visible_.push_back(i);
 }
 
 // ---- editing --------------------------------------------------------------------------------------
 
 void Query::edit() {
     requireEditable();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return;
     if (visible_.empty()) {
         insert();
         return;
     }
     buffer_.resize(fields_.size());
-    for (size_t c = 0; c < fields_.size(); ++c) buffer_[c] = storedValue(currentRow(), static_cast<int>(c));
+    for (size_t c = 0; c < fields_.size(); ++c)
+        buffer_[c] = storedValue(currentRow(), static_cast<int>(c));
     blobModified_.assign(fields_.size(), false);
     setState(DataSetState::Edit);
 }
@@ -420,7 +489,8 @@ void Query::startInsert(bool atEnd) {
     row.id = nextId_++;
     row.status = UpdateStatus::Inserted;
     size_t position = rows_.size();
-    if (!atEnd && cursor_ >= 0) position = visible_[cursor_];
+    if (!atEnd && cursor_ >= 0)
+        position = visible_[cursor_];
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
     rebuildVisible();
     cursor_ = static_cast<int>(std::ranges::find(visible_, position) - visible_.begin());
@@ -433,16 +503,22 @@ void Query::startInsert(bool atEnd) {
     notifyData(nullptr);
 }
 
-void Query::insert() { startInsert(false); }
-void Query::append() { startInsert(true); }
+void Query::insert() {
+    startInsert(false);
+}
+void Query::append() {
+    startInsert(true);
+}
 
 void Query::post() {
     checkActive();
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;
     fire(beforePost);
     Row& row = currentRow();
     row.current = buffer_;
-    if (row.status == UpdateStatus::Unmodified) row.status = UpdateStatus::Modified;
+    if (row.status == UpdateStatus::Unmodified)
+        row.status = UpdateStatus::Modified;
     buffer_.clear();
     setState(DataSetState::Browse);
     fire(afterPost);
@@ -471,8 +547,10 @@ void Query::deleteRecord() {
         cancel();
         return;
     }
-    if (state_ == DataSetState::Edit) cancel();
-    if (visible_.empty()) throw DatabaseError("Cannot perform this operation on an empty dataset");
+    if (state_ == DataSetState::Edit)
+        cancel();
+    if (visible_.empty())
+        throw DatabaseError("Cannot perform this operation on an empty dataset");
     fire(beforeDelete);
     const size_t position = visible_[cursor_];
     if (rows_[position].status == UpdateStatus::Inserted)
@@ -490,15 +568,18 @@ void Query::deleteRecord() {
 // ---- cached updates -------------------------------------------------------------------------------
 
 void Query::setCachedUpdates(bool on) {
-    if (on == cachedUpdates_) return;
-    if (!on && updatesPending()) throw DatabaseError("Cannot turn cached updates off while updates are pending");
+    if (on == cachedUpdates_)
+        return;
+    if (!on && updatesPending())
+        throw DatabaseError("Cannot turn cached updates off while updates are pending");
     cachedUpdates_ = on;
 }
 
 bool Query::updatesPending() const {
     // The row being inserted is not in the cache until it is posted.
     const Row* inserting = state_ == DataSetState::Insert ? &currentRow() : nullptr;
-    return std::ranges::any_of(rows_, [&](const Row& r) { return &r != inserting && r.status != UpdateStatus::Unmodified; });
+    return std::ranges::any_of(
+        rows_, [&](const Row& r) { return &r != inserting && r.status != UpdateStatus::Unmodified; });
 }
 
 UpdateStatus Query::updateStatus() const {
@@ -512,7 +593,8 @@ void Query::applyRow(const Row& row, UpdateKind kind) {
     const bool onlyComments = std::ranges::all_of(tokens, [](const SqlToken& t) {
         return t.kind == SqlToken::Kind::Space || t.kind == SqlToken::Kind::Comment;
     });
-    if (onlyComments) return;
+    if (onlyComments)
+        return;
 
     ParamList params;
     params.rebuild(parameterNames(text));
@@ -522,17 +604,31 @@ void Query::applyRow(const Row& row, UpdateKind kind) {
         const Field& f = fieldByName(old ? std::string_view(p.name()).substr(4) : std::string_view(p.name()));
         const Variant v = old ? originalValue(row, f.index()) : storedValue(row, f.index());
         switch (f.kind()) {
-            case FieldKind::String: v.isNull() ? p.setNull(ParamType::String) : p.setString(v.toString()); break;
-            case FieldKind::Memo: v.isNull() ? p.setNull(ParamType::Memo) : p.setMemo(v.toString()); break;
-            case FieldKind::Float: v.isNull() ? p.setNull(ParamType::Float) : p.setFloat(v.toDouble()); break;
+            case FieldKind::String:
+                v.isNull() ? p.setNull(ParamType::String) : p.setString(v.toString());
+                break;
+            case FieldKind::Memo:
+                v.isNull() ? p.setNull(ParamType::Memo) : p.setMemo(v.toString());
+                break;
+            case FieldKind::Float:
+                v.isNull() ? p.setNull(ParamType::Float) : p.setFloat(v.toDouble());
+                break;
             case FieldKind::Integer:
-            case FieldKind::SmallInt: v.isNull() ? p.setNull(ParamType::Integer) : p.setInteger(v.toInt()); break;
-            case FieldKind::LargeInt: v.isNull() ? p.setNull(ParamType::LargeInt) : p.setLargeInt(v.toInt64()); break;
-            case FieldKind::Boolean: v.isNull() ? p.setNull(ParamType::Boolean) : p.setBoolean(v.toBool()); break;
+            case FieldKind::SmallInt:
+                v.isNull() ? p.setNull(ParamType::Integer) : p.setInteger(v.toInt());
+                break;
+            case FieldKind::LargeInt:
+                v.isNull() ? p.setNull(ParamType::LargeInt) : p.setLargeInt(v.toInt64());
+                break;
+            case FieldKind::Boolean:
+                v.isNull() ? p.setNull(ParamType::Boolean) : p.setBoolean(v.toBool());
+                break;
             case FieldKind::DateTime:
                 v.isNull() ? p.setNull(ParamType::DateTime) : p.setDateTime(v.toDateTime());
                 break;
-            case FieldKind::Blob: v.isNull() ? p.setNull(ParamType::Blob) : p.setBlob(v.toBytes()); break;
+            case FieldKind::Blob:
+                v.isNull() ? p.setNull(ParamType::Blob) : p.setBlob(v.toBytes());
+                break;
         }
     }
     PgResult result = database().execute(text, params);
@@ -544,14 +640,20 @@ void Query::applyRow(const Row& row, UpdateKind kind) {
 
 void Query::applyUpdates() {
     checkBrowseMode();
-    if (!cachedUpdates_) throw DatabaseError("Cached updates are not enabled");
-    if (!updatesPending()) return;  // nothing posted to the cache
-    if (!updateObject_) throw DatabaseError("No update object to write the cached updates");
+    if (!cachedUpdates_)
+        throw DatabaseError("Cached updates are not enabled");
+    if (!updatesPending())
+        return;  // nothing posted to the cache
+    if (!updateObject_)
+        throw DatabaseError("No update object to write the cached updates");
     for (const Row& row : rows_)
-        if (row.status == UpdateStatus::Deleted) applyRow(row, UpdateKind::Delete);
+        if (row.status == UpdateStatus::Deleted)
+            applyRow(row, UpdateKind::Delete);
     for (const Row& row : rows_) {
-        if (row.status == UpdateStatus::Modified) applyRow(row, UpdateKind::Modify);
-        if (row.status == UpdateStatus::Inserted) applyRow(row, UpdateKind::Insert);
+        if (row.status == UpdateStatus::Modified)
+            applyRow(row, UpdateKind::Modify);
+        if (row.status == UpdateStatus::Inserted)
+            applyRow(row, UpdateKind::Insert);
     }
 }
 
@@ -560,19 +662,22 @@ void Query::commitUpdates() {
     const Bookmark here = bookmark();
     std::erase_if(rows_, [](const Row& r) { return r.status == UpdateStatus::Deleted; });
     for (Row& row : rows_) {
-        if (row.status == UpdateStatus::Unmodified) continue;
+        if (row.status == UpdateStatus::Unmodified)
+            continue;
         row.base = std::move(row.current);
         row.current.clear();
         row.status = UpdateStatus::Unmodified;
     }
     rebuildVisible();
     for (size_t i = 0; i < visible_.size(); ++i)
-        if (rows_[visible_[i]].id == here) cursor_ = static_cast<int>(i);
+        if (rows_[visible_[i]].id == here)
+            cursor_ = static_cast<int>(i);
 }
 
 void Query::cancelUpdates() {
     checkActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) cancel();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        cancel();
     std::erase_if(rows_, [](const Row& r) { return r.status == UpdateStatus::Inserted; });
     for (Row& row : rows_) {
         row.current.clear();
@@ -587,27 +692,34 @@ void Query::cancelUpdates() {
 // ---- notifications --------------------------------------------------------------------------------
 
 void Query::fire(const Event& event) {
-    if (event) event(*this);
+    if (event)
+        event(*this);
 }
 
 void Query::setState(DataSetState state) {
-    if (state_ == state) return;
+    if (state_ == state)
+        return;
     state_ = state;
     notifyState();
 }
 
 void Query::notifyState() {
-    if (controlsDisabled()) return;
-    for (DataSource* s : std::vector<DataSource*>(sources_)) s->notifyState();
+    if (controlsDisabled())
+        return;
+    for (DataSource* s : std::vector<DataSource*>(sources_))
+        s->notifyState();
 }
 
 void Query::notifyData(const Field* field) {
-    if (controlsDisabled()) return;
-    for (DataSource* s : std::vector<DataSource*>(sources_)) s->notifyData(field);
+    if (controlsDisabled())
+        return;
+    for (DataSource* s : std::vector<DataSource*>(sources_))
+        s->notifyData(field);
 }
 
 void Query::enableControls() {
-    if (disabledControls_ == 0) return;
+    if (disabledControls_ == 0)
+        return;
     if (--disabledControls_ == 0) {
         notifyState();
         notifyData(nullptr);
@@ -616,35 +728,48 @@ void Query::enableControls() {
 
 // ---- DataSource -----------------------------------------------------------------------------------
 
-DataSource::DataSource(Query* dataSet) { setDataSet(dataSet); }
+DataSource::DataSource(Query* dataSet) {
+    setDataSet(dataSet);
+}
 
 DataSource::~DataSource() {
-    if (dataSet_) std::erase(dataSet_->sources_, this);
+    if (dataSet_)
+        std::erase(dataSet_->sources_, this);
 }
 
 void DataSource::setDataSet(Query* dataSet) {
-    if (dataSet_ == dataSet) return;
-    if (dataSet_) std::erase(dataSet_->sources_, this);
+    if (dataSet_ == dataSet)
+        return;
+    if (dataSet_)
+        std::erase(dataSet_->sources_, this);
     dataSet_ = dataSet;
-    if (dataSet_) dataSet_->sources_.push_back(this);
+    if (dataSet_)
+        dataSet_->sources_.push_back(this);
     notifyState();
     notifyData(nullptr);
 }
 
 void DataSource::addLink(DataLink* link) {
-    if (std::ranges::find(links_, link) == links_.end()) links_.push_back(link);
+    if (std::ranges::find(links_, link) == links_.end())
+        links_.push_back(link);
 }
 
-void DataSource::removeLink(DataLink* link) { std::erase(links_, link); }
+void DataSource::removeLink(DataLink* link) {
+    std::erase(links_, link);
+}
 
 void DataSource::notifyState() {
-    for (DataLink* link : std::vector<DataLink*>(links_)) link->stateChanged();
-    if (onStateChange) onStateChange();
+    for (DataLink* link : std::vector<DataLink*>(links_))
+        link->stateChanged();
+    if (onStateChange)
+        onStateChange();
 }
 
 void DataSource::notifyData(const Field* field) {
-    for (DataLink* link : std::vector<DataLink*>(links_)) link->dataChanged(field);
-    if (onDataChange) onDataChange(field);
+    for (DataLink* link : std::vector<DataLink*>(links_))
+        link->dataChanged(field);
+    if (onDataChange)
+        onDataChange(field);
 }
 
 }  // namespace platform::db

@@ -25,7 +25,7 @@ enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
 // One column of an open query, read and written through the query's current record.
 class Field {
-public:
+  public:
     Field(Query& query, std::string name, FieldKind kind, int index, int size)
         : query_(&query), name_(std::move(name)), kind_(kind), index_(index), size_(size) {}
 
@@ -54,7 +54,7 @@ public:
     void setValue(const Variant& value);
     void clear() { setValue(Variant()); }
 
-private:
+  private:
     template <typename T, typename Convert>
     T converted(Convert convert) const;
     // The server's text of the value when it was not changed here and is not null.
@@ -77,7 +77,7 @@ struct LocateOptions {
 // A statement and, once open, its rows: navigation, editing with cached updates, notifications to
 // the data sources bound to it. The rows are read in full when the query opens.
 class Query {
-public:
+  public:
     explicit Query(std::string databaseAlias = "Data_Base");
     ~Query();
     Query(const Query&) = delete;
@@ -136,9 +136,9 @@ public:
     void setCachedUpdates(bool on);
     UpdateSql* updateObject() const { return updateObject_; }
     void setUpdateObject(UpdateSql* updateObject) { updateObject_ = updateObject; }
-    void applyUpdates();   // writes the cache; the cache stays until commitUpdates
-    void commitUpdates();  // the written cache becomes the rows as read
-    void cancelUpdates();  // back to the rows as read
+    void applyUpdates();          // writes the cache; the cache stays until commitUpdates
+    void commitUpdates();         // the written cache becomes the rows as read
+    void cancelUpdates();         // back to the rows as read
     bool updatesPending() const;  // posted changes not yet committed; an unposted edit is not one
     UpdateStatus updateStatus() const;
 
@@ -149,15 +149,15 @@ public:
     using Event = std::function<void(Query&)>;
     Event beforeOpen, afterOpen, onNewRecord, beforePost, afterPost, beforeDelete, afterDelete, afterScroll;
 
-private:
+  private:
     friend class Field;
     friend class DataSource;
 
     struct Row {
         Bookmark id = 0;
-        int source = -1;              // row of the result, -1 for a row inserted here
-        std::vector<Variant> base;    // values as read when they no longer come from the result
-        std::vector<Variant> current; // cached new values; empty while unchanged
+        int source = -1;               // row of the result, -1 for a row inserted here
+        std::vector<Variant> base;     // values as read when they no longer come from the result
+        std::vector<Variant> current;  // cached new values; empty while unchanged
         UpdateStatus status = UpdateStatus::Unmodified;
     };
 

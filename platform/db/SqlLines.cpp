@@ -18,7 +18,8 @@ void SqlLines::erase(int index) {
 }
 
 void SqlLines::truncate(int count) {
-    if (count < static_cast<int>(lines_.size())) lines_.resize(count);
+    if (count < static_cast<int>(lines_.size()))
+        lines_.resize(count);
     changed();
 }
 
@@ -27,9 +28,11 @@ void SqlLines::setText(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string line(text.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines_.push_back(std::move(line));
         start = end + 1;
     }
@@ -43,7 +46,8 @@ void SqlLines::assign(const std::vector<std::string>& lines) {
 
 std::string SqlLines::text() const {
     std::string text;
-    for (const std::string& line : lines_) text += line + "\n";
+    for (const std::string& line : lines_)
+        text += line + "\n";
     return text;
 }
 

@@ -9,7 +9,7 @@ namespace platform::db {
 
 // The text of a statement as a list of lines. Whoever owns it hears of every change.
 class SqlLines {
-public:
+  public:
     explicit SqlLines(std::function<void()> onChange = {}) : onChange_(std::move(onChange)) {}
     SqlLines(const SqlLines&) = delete;
     SqlLines& operator=(const SqlLines&) = delete;
@@ -28,9 +28,10 @@ public:
     // Lines joined, each ended by a line break.
     std::string text() const;
 
-private:
+  private:
     void changed() {
-        if (onChange_) onChange_();
+        if (onChange_)
+            onChange_();
     }
 
     std::vector<std::string> lines_;

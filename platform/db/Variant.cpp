@@ -11,8 +11,10 @@ namespace platform::db {
 namespace {
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -25,12 +27,15 @@ std::int64_t roundToInt64(double v) {
 }  // namespace
 
 std::string formatFloat(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     std::string text(buf, end);
-    if (text == "-0") text = "0";
+    if (text == "-0")
+        text = "0";
     return text;
 }
 
@@ -38,9 +43,11 @@ double parseFloat(std::string_view text) {
     const std::string_view s = trimmed(text);
     std::string normalised(s);
     for (char& c : normalised)
-        if (c == ',') c = '.';
+        if (c == ',')
+            c = '.';
     const char* first = normalised.data();
-    if (!normalised.empty() && normalised.front() == '+') ++first;
+    if (!normalised.empty() && normalised.front() == '+')
+        ++first;
     double value = 0;
     auto [ptr, ec] = std::from_chars(first, normalised.data() + normalised.size(), value);
     if (normalised.empty() || ec != std::errc() || ptr != normalised.data() + normalised.size())
@@ -51,7 +58,8 @@ double parseFloat(std::string_view text) {
 std::int64_t parseInteger(std::string_view text) {
     const std::string_view s = trimmed(text);
     const char* first = s.data();
-    if (!s.empty() && s.front() == '+') ++first;
+    if (!s.empty() && s.front() == '+')
+        ++first;
     std::int64_t value = 0;
     auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), value);
     if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
@@ -61,32 +69,46 @@ std::int64_t parseInteger(std::string_view text) {
 
 bool Variant::toBool() const {
     switch (type()) {
-        case Type::Null: return false;
-        case Type::Boolean: return std::get<bool>(value_);
-        case Type::Integer: return std::get<std::int32_t>(value_) != 0;
-        case Type::LargeInt: return std::get<std::int64_t>(value_) != 0;
-        case Type::Float: return std::get<double>(value_) != 0;
+        case Type::Null:
+            return false;
+        case Type::Boolean:
+            return std::get<bool>(value_);
+        case Type::Integer:
+            return std::get<std::int32_t>(value_) != 0;
+        case Type::LargeInt:
+            return std::get<std::int64_t>(value_) != 0;
+        case Type::Float:
+            return std::get<double>(value_) != 0;
         case Type::String: {
             const std::string& s = std::get<std::string>(value_);
             std::string lower;
-            for (char c : trimmed(s)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == "true" || lower == "t" || lower == "1") return true;
-            if (lower == "false" || lower == "f" || lower == "0") return false;
+            for (char c : trimmed(s))
+                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == "true" || lower == "t" || lower == "1")
+                return true;
+            if (lower == "false" || lower == "f" || lower == "0")
+                return false;
             throw ConversionError("'" + s + "' is not a valid boolean value");
         }
         case Type::DateTime:
-        case Type::Bytes: break;
+        case Type::Bytes:
+            break;
     }
     throw ConversionError("'" + toString() + "' is not a valid boolean value");
 }
 
 std::int64_t Variant::toInt64() const {
     switch (type()) {
-        case Type::Null: return 0;
-        case Type::Boolean: return std::get<bool>(value_) ? 1 : 0;
-        case Type::Integer: return std::get<std::int32_t>(value_);
-        case Type::LargeInt: return std::get<std::int64_t>(value_);
-        case Type::Float: return roundToInt64(std::get<double>(value_));
+        case Type::Null:
+            return 0;
+        case Type::Boolean:
+            return std::get<bool>(value_) ? 1 : 0;
+        case Type::Integer:
+            return std::get<std::int32_t>(value_);
+        case Type::LargeInt:
+            return std::get<std::int64_t>(value_);
+        case Type::Float:
+            return roundToInt64(std::get<double>(value_));
         case Type::String: {
             const std::string& s = std::get<std::string>(value_);
             try {
@@ -95,8 +117,10 @@ std::int64_t Variant::toInt64() const {
                 throw ConversionError("'" + s + "' is not a valid integer value");
             }
         }
-        case Type::DateTime: return roundToInt64(std::get<DateTime>(value_).days());
-        case Type::Bytes: break;
+        case Type::DateTime:
+            return roundToInt64(std::get<DateTime>(value_).days());
+        case Type::Bytes:
+            break;
     }
     throw ConversionError("a blob is not a valid integer value");
 }
@@ -110,48 +134,70 @@ std::int32_t Variant::toInt() const {
 
 double Variant::toDouble() const {
     switch (type()) {
-        case Type::Null: return 0;
-        case Type::Boolean: return std::get<bool>(value_) ? 1 : 0;
-        case Type::Integer: return std::get<std::int32_t>(value_);
-        case Type::LargeInt: return static_cast<double>(std::get<std::int64_t>(value_));
-        case Type::Float: return std::get<double>(value_);
-        case Type::String: return parseFloat(std::get<std::string>(value_));
-        case Type::DateTime: return std::get<DateTime>(value_).days();
-        case Type::Bytes: break;
+        case Type::Null:
+            return 0;
+        case Type::Boolean:
+            return std::get<bool>(value_) ? 1 : 0;
+        case Type::Integer:
+            return std::get<std::int32_t>(value_);
+        case Type::LargeInt:
+            return static_cast<double>(std::get<std::int64_t>(value_));
+        case Type::Float:
+            return std::get<double>(value_);
+        case Type::String:
+            return parseFloat(std::get<std::string>(value_));
+        case Type::DateTime:
+            return std::get<DateTime>(value_).days();
+        case Type::Bytes:
+            break;
     }
     throw ConversionError("a blob is not a valid floating point value");
 }
 
 std::string Variant::toString() const {
     switch (type()) {
-        case Type::Null: return {};
-        case Type::Boolean: return std::get<bool>(value_) ? "True" : "False";
-        case Type::Integer: return std::to_string(std::get<std::int32_t>(value_));
-        case Type::LargeInt: return std::to_string(std::get<std::int64_t>(value_));
-        case Type::Float: return formatFloat(std::get<double>(value_));
-        case Type::String: return std::get<std::string>(value_);
-        case Type::DateTime: return std::get<DateTime>(value_).text();
-        case Type::Bytes: return std::get<Bytes>(value_).data;
+        case Type::Null:
+            return {};
+        case Type::Boolean:
+            return std::get<bool>(value_) ? "True" : "False";
+        case Type::Integer:
+            return std::to_string(std::get<std::int32_t>(value_));
+        case Type::LargeInt:
+            return std::to_string(std::get<std::int64_t>(value_));
+        case Type::Float:
+            return formatFloat(std::get<double>(value_));
+        case Type::String:
+            return std::get<std::string>(value_);
+        case Type::DateTime:
+            return std::get<DateTime>(value_).text();
+        case Type::Bytes:
+            return std::get<Bytes>(value_).data;
     }
     return {};
 }
 
 DateTime Variant::toDateTime() const {
     switch (type()) {
-        case Type::Null: return DateTime();
-        case Type::DateTime: return std::get<DateTime>(value_);
-        case Type::String: return DateTime::parse(std::get<std::string>(value_));
+        case Type::Null:
+            return DateTime();
+        case Type::DateTime:
+            return std::get<DateTime>(value_);
+        case Type::String:
+            return DateTime::parse(std::get<std::string>(value_));
         case Type::Integer:
         case Type::LargeInt:
-        case Type::Float: return DateTime(toDouble());
+        case Type::Float:
+            return DateTime(toDouble());
         case Type::Boolean:
-        case Type::Bytes: break;
+        case Type::Bytes:
+            break;
     }
     throw ConversionError("'" + toString() + "' is not a valid date and time");
 }
 
 Bytes Variant::toBytes() const {
-    if (type() == Type::Bytes) return std::get<Bytes>(value_);
+    if (type() == Type::Bytes)
+        return std::get<Bytes>(value_);
     return Bytes{toString()};
 }
 

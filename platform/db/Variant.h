@@ -17,7 +17,7 @@ struct Bytes {
 // A value of any kind the database layer hands out, with checked conversions: a conversion that
 // cannot be made raises ConversionError instead of guessing.
 class Variant {
-public:
+  public:
     enum class Type { Null, Boolean, Integer, LargeInt, Float, String, DateTime, Bytes };
 
     Variant() = default;
@@ -39,15 +39,17 @@ public:
     std::int32_t toInt() const;  // floats round half to even; out of range raises
     std::int64_t toInt64() const;
     double toDouble() const;
-    std::string toString() const;  // floats with up to 15 significant digits and '.', dates "dd/mm/yyyy hh:nn:ss"
+    std::string toString()
+        const;  // floats with up to 15 significant digits and '.', dates "dd/mm/yyyy hh:nn:ss"
     DateTime toDateTime() const;
     Bytes toBytes() const;
 
     // Same type and value; Null equals only Null.
     friend bool operator==(const Variant&, const Variant&) = default;
 
-private:
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string, DateTime, Bytes> value_;
+  private:
+    std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string, DateTime, Bytes>
+        value_;
 };
 
 // Text form of a float as the module writes numbers: up to 15 significant digits, '.' as separator.

@@ -27,7 +27,8 @@ void Application::adopt(std::unique_ptr<Form> form) {
 
 void Application::destroyForm(Form* form) {
     auto it = std::ranges::find_if(forms_, [&](const auto& f) { return f.get() == form; });
-    if (it == forms_.end()) return;
+    if (it == forms_.end())
+        return;
     std::unique_ptr<Form> owned = std::move(*it);
     forms_.erase(it);
     owned->onDestroy();
@@ -69,6 +70,8 @@ void Application::handleException(const std::exception& e) {
     showError(e.what());
 }
 
-void Application::processMessages() { QCoreApplication::processEvents(); }
+void Application::processMessages() {
+    QCoreApplication::processEvents();
+}
 
 }  // namespace platform::ui

@@ -16,15 +16,17 @@ class DialogScript;
 
 // Ends an event quietly after a window has shown its own message: the dispatcher swallows it.
 class SilentAbort : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
-[[noreturn]] inline void abortSilently() { throw SilentAbort(); }
+[[noreturn]] inline void abortSilently() {
+    throw SilentAbort();
+}
 
 // The module's application object: it owns the forms it creates, knows the handler of unhandled
 // exceptions, and runs every event handler through one dispatcher.
 class Application {
-public:
+  public:
     static Application& instance();
 
     // Creates a form owned by the application; its creation handler runs before it is returned.
@@ -58,7 +60,7 @@ public:
     void setScript(DialogScript* script) { script_ = script; }
     DialogScript* script() const { return script_; }
 
-private:
+  private:
     Application() = default;
     void adopt(std::unique_ptr<Form> form);
 
@@ -70,13 +72,13 @@ private:
 
 // Releases a form the application owns when the scope ends, also when an exception leaves it.
 class ReleaseOnExit {
-public:
+  public:
     explicit ReleaseOnExit(Form& form) : form_(&form) {}
     ~ReleaseOnExit() { Application::instance().destroyForm(form_); }
     ReleaseOnExit(const ReleaseOnExit&) = delete;
     ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
 
-private:
+  private:
     Form* form_;
 };
 

@@ -11,11 +11,13 @@ SpeedButton::SpeedButton(QWidget* parent, const char* name, const QString& capti
     setToolTip(hint);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    connect(this, &QToolButton::clicked, this, [this] { Application::instance().dispatch([this] { click(); }); });
+    connect(this, &QToolButton::clicked, this,
+            [this] { Application::instance().dispatch([this] { click(); }); });
 }
 
 void SpeedButton::click() {
-    if (onClick) onClick();
+    if (onClick)
+        onClick();
 }
 
 MenuItem::MenuItem(QObject* parent, const char* name, const QString& caption, const QKeySequence& shortcut)
@@ -25,12 +27,15 @@ MenuItem::MenuItem(QObject* parent, const char* name, const QString& caption, co
     setShortcutContext(Qt::WindowShortcut);
     connect(this, &QAction::triggered, this, [this] {
         Application::instance().dispatch([this] {
-            if (onClick) onClick();
+            if (onClick)
+                onClick();
         });
     });
 }
 
-PopupMenu::PopupMenu(QWidget* parent, const char* name) : QMenu(parent) { setObjectName(name); }
+PopupMenu::PopupMenu(QWidget* parent, const char* name) : QMenu(parent) {
+    setObjectName(name);
+}
 
 MenuItem& PopupMenu::addItem(const char* name, const QString& caption, const QKeySequence& shortcut) {
     auto* item = new MenuItem(this, name, caption, shortcut);  // owned by the menu
@@ -38,9 +43,13 @@ MenuItem& PopupMenu::addItem(const char* name, const QString& caption, const QKe
     return *item;
 }
 
-void PopupMenu::addSeparatorItem(const char* name) { addSeparator()->setObjectName(name); }
+void PopupMenu::addSeparatorItem(const char* name) {
+    addSeparator()->setObjectName(name);
+}
 
-Panel::Panel(QWidget* parent, const char* name) : QFrame(parent) { setObjectName(name); }
+Panel::Panel(QWidget* parent, const char* name) : QFrame(parent) {
+    setObjectName(name);
+}
 
 Bevel::Bevel(QWidget* parent, const char* name) : QFrame(parent) {
     setObjectName(name);

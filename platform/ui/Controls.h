@@ -11,7 +11,7 @@ namespace platform::ui {
 
 // A flat tool-strip button, caption under the glyph. Its click handler runs through the dispatcher.
 class SpeedButton : public QToolButton {
-public:
+  public:
     SpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
     // Runs the click handler whatever the button's state, as code that clicks a button expects;
     // a user's click on a disabled button does nothing.
@@ -21,14 +21,14 @@ public:
 
 // An item of a popup menu; triggering it (menu, shortcut or code) runs its handler.
 class MenuItem : public QAction {
-public:
+  public:
     MenuItem(QObject* parent, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void click() { trigger(); }
     std::function<void()> onClick;
 };
 
 class PopupMenu : public QMenu {
-public:
+  public:
     PopupMenu(QWidget* parent, const char* name);
     MenuItem& addItem(const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void addSeparatorItem(const char* name);
@@ -36,13 +36,13 @@ public:
 
 // A panel of the window layout.
 class Panel : public QFrame {
-public:
+  public:
     Panel(QWidget* parent, const char* name);
 };
 
 // A line under the tool strip.
 class Bevel : public QFrame {
-public:
+  public:
     Bevel(QWidget* parent, const char* name);
 };
 

@@ -6,14 +6,17 @@
 namespace platform::ui {
 
 FieldLink::~FieldLink() {
-    if (source_) source_->removeLink(this);
+    if (source_)
+        source_->removeLink(this);
 }
 
 void FieldLink::bind(db::DataSource* source, std::string fieldName) {
-    if (source_) source_->removeLink(this);
+    if (source_)
+        source_->removeLink(this);
     source_ = source;
     fieldName_ = std::move(fieldName);
-    if (source_) source_->addLink(this);
+    if (source_)
+        source_->addLink(this);
     refresh_();
 }
 
@@ -29,19 +32,23 @@ bool FieldLink::editable() const {
 
 void FieldLink::write(const db::Variant& value) {
     db::Field* f = field();
-    if (!f) return;
-    if (f->query().state() == db::DataSetState::Browse) f->query().edit();
+    if (!f)
+        return;
+    if (f->query().state() == db::DataSetState::Browse)
+        f->query().edit();
     f->setValue(value);
 }
 
 void FieldLink::dataChanged(const db::Field* changed) {
-    if (!changed || changed == field()) refresh_();
+    if (!changed || changed == field())
+        refresh_();
 }
 
 DBEdit::DBEdit(QWidget* parent, const char* name) : QLineEdit(parent), link_([this] { refresh(); }) {
     setObjectName(name);
     connect(this, &QLineEdit::textEdited, this, [this] { modified_ = true; });
-    connect(this, &QLineEdit::returnPressed, this, [this] { Application::instance().dispatch([this] { updateRecord(); }); });
+    connect(this, &QLineEdit::returnPressed, this,
+            [this] { Application::instance().dispatch([this] { updateRecord(); }); });
 }
 
 void DBEdit::refresh() {
@@ -52,7 +59,8 @@ void DBEdit::refresh() {
 }
 
 void DBEdit::updateRecord() {
-    if (!modified_) return;
+    if (!modified_)
+        return;
     modified_ = false;
     link_.write(text().toStdString());
 }
@@ -61,7 +69,8 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     Application::instance().dispatch([this] {
         updateRecord();
-        if (onExit) onExit();
+        if (onExit)
+            onExit();
     });
 }
 
@@ -73,7 +82,8 @@ DBCheckBox::DBCheckBox(QWidget* parent, const char* name, const QString& caption
       unchecked_(std::move(valueUnchecked)) {
     setObjectName(name);
     connect(this, &QCheckBox::toggled, this, [this](bool on) {
-        if (refreshing_) return;
+        if (refreshing_)
+            return;
         Application::instance().dispatch([&] { link_.write(on ? checked_ : unchecked_); });
     });
 }
@@ -89,7 +99,8 @@ void DBCheckBox::refresh() {
 DBComboBox::DBComboBox(QWidget* parent, const char* name) : QComboBox(parent), link_([this] { refresh(); }) {
     setObjectName(name);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (refreshing_ || index < 0) return;
+        if (refreshing_ || index < 0)
+            return;
         Application::instance().dispatch([&] { link_.write(values_.at(static_cast<size_t>(index))); });
     });
 }
@@ -111,16 +122,19 @@ void DBComboBox::refresh() {
     const db::Field* f = link_.field();
     int index = -1;
     for (size_t i = 0; f && !f->isNull() && i < values_.size(); ++i)
-        if (values_[i].toString() == f->asString()) index = static_cast<int>(i);
+        if (values_[i].toString() == f->asString())
+            index = static_cast<int>(i);
     setCurrentIndex(index);
     setEnabled(link_.editable());
     refreshing_ = false;
 }
 
-DBLookupComboBox::DBLookupComboBox(QWidget* parent, const char* name) : QComboBox(parent), link_([this] { refresh(); }) {
+DBLookupComboBox::DBLookupComboBox(QWidget* parent, const char* name)
+    : QComboBox(parent), link_([this] { refresh(); }) {
     setObjectName(name);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (refreshing_ || index < 0) return;
+        if (refreshing_ || index < 0)
+            return;
         Application::instance().dispatch([&] { link_.write(keys_.at(static_cast<size_t>(index))); });
     });
 }
@@ -153,7 +167,8 @@ void DBLookupComboBox::refresh() {
     const db::Field* f = link_.field();
     int index = -1;
     for (size_t i = 0; f && !f->isNull() && i < keys_.size(); ++i)
-        if (keys_[i].toString() == f->asString()) index = static_cast<int>(i);
+        if (keys_[i].toString() == f->asString())
+            index = static_cast<int>(i);
     setCurrentIndex(index);
     setEnabled(link_.editable());
     refreshing_ = false;

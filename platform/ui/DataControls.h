@@ -23,7 +23,7 @@ namespace platform::ui {
 // What every data-aware control shares: the field it shows, found by name in its data source's
 // query, and the writing of a new value (which puts a browsing query into edit state first).
 class FieldLink : public db::DataLink {
-public:
+  public:
     FieldLink(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
     ~FieldLink() override;
 
@@ -37,7 +37,7 @@ public:
     void stateChanged() override { refresh_(); }
     void dataChanged(const db::Field* changed) override;
 
-private:
+  private:
     db::DataSource* source_ = nullptr;
     std::string fieldName_;
     std::function<void()> refresh_;
@@ -46,7 +46,7 @@ private:
 // A data-aware edit box. Its text goes into the field when the box loses the focus; then its leave
 // handler runs.
 class DBEdit : public QLineEdit {
-public:
+  public:
     DBEdit(QWidget* parent, const char* name);
     void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
     const FieldLink& link() const { return link_; }
@@ -54,10 +54,10 @@ public:
     void updateRecord();
     std::function<void()> onExit;
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     bool modified_ = false;
@@ -65,12 +65,12 @@ private:
 
 // A data-aware check box: the field holds valueChecked or valueUnchecked.
 class DBCheckBox : public QCheckBox {
-public:
+  public:
     DBCheckBox(QWidget* parent, const char* name, const QString& caption, db::Variant valueChecked = 1,
                db::Variant valueUnchecked = 0);
     void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     db::Variant checked_, unchecked_;
@@ -79,12 +79,12 @@ private:
 
 // A data-aware combo box with a value list: the user picks an item, the field takes its value.
 class DBComboBox : public QComboBox {
-public:
+  public:
     DBComboBox(QWidget* parent, const char* name);
     void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
     void setItems(const std::vector<std::pair<QString, db::Variant>>& itemsAndValues);
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     std::vector<db::Variant> values_;
@@ -94,12 +94,12 @@ private:
 // A data-aware lookup combo box: shows listField of the row of the list query whose keyField equals
 // the field's value; picking a row writes its key.
 class DBLookupComboBox : public QComboBox {
-public:
+  public:
     DBLookupComboBox(QWidget* parent, const char* name);
     void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
     void setList(db::Query* list, std::string keyField, std::string listField);
 
-private:
+  private:
     void reload();
     void refresh();
     FieldLink link_;
@@ -111,11 +111,11 @@ private:
 
 // A label that shows a field.
 class DBText : public QLabel {
-public:
+  public:
     DBText(QWidget* parent, const char* name);
     void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
 
-private:
+  private:
     FieldLink link_;
 };
 

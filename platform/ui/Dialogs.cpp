@@ -13,10 +13,14 @@ namespace platform::ui {
 
 const char* messageTitle(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Warning: return "Advertência";
-        case MessageKind::Information: return "Informação";
-        case MessageKind::Error: return "Erro";
-        case MessageKind::Confirmation: return "Confirmação";
+        case MessageKind::Warning:
+            return "Advertência";
+        case MessageKind::Information:
+            return "Informação";
+        case MessageKind::Error:
+            return "Erro";
+        case MessageKind::Confirmation:
+            return "Confirmação";
     }
     return "";
 }
@@ -29,14 +33,16 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
                     : kind == MessageKind::Information ? QMessageBox::Information
                     : kind == MessageKind::Error       ? QMessageBox::Critical
                                                        : QMessageBox::Question,
-                    QString::fromUtf8(messageTitle(kind)), QString::fromStdString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    QString::fromUtf8(messageTitle(kind)), QString::fromStdString(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<std::pair<QPushButton*, ModalResult>> choices;
     auto add = [&](const char* caption, QMessageBox::ButtonRole role, ModalResult result) {
         choices.emplace_back(box.addButton(QString::fromUtf8(caption), role), result);
     };
     switch (buttons) {
-        case MessageButtons::Ok: add("OK", QMessageBox::AcceptRole, ModalResult::Ok); break;
+        case MessageButtons::Ok:
+            add("OK", QMessageBox::AcceptRole, ModalResult::Ok);
+            break;
         case MessageButtons::YesNo:
             add("&Sim", QMessageBox::YesRole, ModalResult::Yes);
             add("&Não", QMessageBox::NoRole, ModalResult::No);
@@ -49,33 +55,46 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
     }
     box.exec();
     for (const auto& [button, result] : choices)
-        if (box.clickedButton() == button) return result;
+        if (box.clickedButton() == button)
+            return result;
     return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
 }
 
-void showWarning(const std::string& text) { messageBox(MessageKind::Warning, text, MessageButtons::Ok); }
-void showInformation(const std::string& text) { messageBox(MessageKind::Information, text, MessageButtons::Ok); }
-void showError(const std::string& text) { messageBox(MessageKind::Error, text, MessageButtons::Ok); }
+void showWarning(const std::string& text) {
+    messageBox(MessageKind::Warning, text, MessageButtons::Ok);
+}
+void showInformation(const std::string& text) {
+    messageBox(MessageKind::Information, text, MessageButtons::Ok);
+}
+void showError(const std::string& text) {
+    messageBox(MessageKind::Error, text, MessageButtons::Ok);
+}
 ModalResult confirm(const std::string& text, MessageButtons buttons) {
     return messageBox(MessageKind::Confirmation, text, buttons);
 }
 
-DialogScript::DialogScript() { Application::instance().setScript(this); }
+DialogScript::DialogScript() {
+    Application::instance().setScript(this);
+}
 
 DialogScript::~DialogScript() {
-    if (Application::instance().script() == this) Application::instance().setScript(nullptr);
+    if (Application::instance().script() == this)
+        Application::instance().setScript(nullptr);
 }
 
 std::vector<std::string> DialogScript::shownTexts() const {
     std::vector<std::string> texts;
-    for (const Shown& s : shown_) texts.push_back(s.text);
+    for (const Shown& s : shown_)
+        texts.push_back(s.text);
     return texts;
 }
 
 ModalResult DialogScript::messageShown(Shown message) {
     shown_.push_back(message);
-    if (message.buttons == MessageButtons::Ok) return ModalResult::Ok;  // nothing to choose
-    if (answers_.empty()) throw std::logic_error("no scripted answer for the message box: " + message.text);
+    if (message.buttons == MessageButtons::Ok)
+        return ModalResult::Ok;  // nothing to choose
+    if (answers_.empty())
+        throw std::logic_error("no scripted answer for the message box: " + message.text);
     const ModalResult result = answers_.front();
     answers_.pop_front();
     return result;
@@ -83,7 +102,8 @@ ModalResult DialogScript::messageShown(Shown message) {
 
 void DialogScript::modalShown(Form& form) {
     modalWindows.push_back(form.objectName().toStdString());
-    if (!onModal) throw std::logic_error("no script for the modal window " + form.objectName().toStdString());
+    if (!onModal)
+        throw std::logic_error("no script for the modal window " + form.objectName().toStdString());
     onModal(form);
 }
 

@@ -27,7 +27,7 @@ const char* messageTitle(MessageKind kind);
 // Stands in for the user in tests: answers message boxes from a queue, records what was shown, and
 // hands each modal window to a callback that plays the user's part and closes it.
 class DialogScript {
-public:
+  public:
     struct Shown {
         MessageKind kind;
         std::string title;
@@ -52,7 +52,7 @@ public:
     ModalResult messageShown(Shown message);
     void modalShown(Form& form);
 
-private:
+  private:
     std::deque<ModalResult> answers_;
     std::vector<Shown> shown_;
 };

@@ -15,12 +15,15 @@ namespace platform::ui {
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 Form::~Form() {
-    if (keyPreview_) qApp->removeEventFilter(this);
-    if (loop_) loop_->quit();
+    if (keyPreview_)
+        qApp->removeEventFilter(this);
+    if (loop_)
+        loop_->quit();
 }
 
 ModalResult Form::showModal() {
-    if (loopRunning_) throw std::logic_error("window " + objectName().toStdString() + " is already shown modally");
+    if (loopRunning_)
+        throw std::logic_error("window " + objectName().toStdString() + " is already shown modally");
     modalResult_ = ModalResult::None;
     loopRunning_ = true;
     try {
@@ -30,7 +33,8 @@ ModalResult Form::showModal() {
         onActivate();
         if (DialogScript* script = Application::instance().script()) {
             script->modalShown(*this);
-            if (loopRunning_) throw std::logic_error("the test left window " + objectName().toStdString() + " open");
+            if (loopRunning_)
+                throw std::logic_error("the test left window " + objectName().toStdString() + " open");
         } else {
             QEventLoop loop;
             loop_ = &loop;
@@ -63,13 +67,15 @@ void Form::showActive() {
     activateWindow();
     // A scripted user acts at once; let the window system make the window active first, so that
     // focus changes behave as for a real user.
-    if (Application::instance().script()) QApplication::processEvents();
+    if (Application::instance().script())
+        QApplication::processEvents();
 }
 
 bool Form::runCloseHandlers(CloseAction& action) {
     bool canClose = true;
     onCloseQuery(canClose);
-    if (!canClose) return false;
+    if (!canClose)
+        return false;
     action = CloseAction::Hide;
     onClose(action);
     return action != CloseAction::None;
@@ -77,7 +83,8 @@ bool Form::runCloseHandlers(CloseAction& action) {
 
 void Form::setModalResult(ModalResult result) {
     modalResult_ = result;
-    if (!loopRunning_ || result == ModalResult::None) return;
+    if (!loopRunning_ || result == ModalResult::None)
+        return;
     CloseAction action = CloseAction::Hide;
     bool closes = false;
     try {
@@ -91,7 +98,8 @@ void Form::setModalResult(ModalResult result) {
         return;
     }
     loopRunning_ = false;
-    if (loop_) loop_->quit();
+    if (loop_)
+        loop_->quit();
 }
 
 void Form::closeForm() {
@@ -100,7 +108,8 @@ void Form::closeForm() {
         return;
     }
     CloseAction action = CloseAction::Hide;
-    if (!runCloseHandlers(action)) return;
+    if (!runCloseHandlers(action))
+        return;
     if (action == CloseAction::Minimize) {
         showMinimized();
         return;
@@ -121,7 +130,8 @@ void Form::closeEvent(QCloseEvent* event) {
 }
 
 void Form::setKeyPreview(bool on) {
-    if (on == keyPreview_) return;
+    if (on == keyPreview_)
+        return;
     keyPreview_ = on;
     if (on)
         qApp->installEventFilter(this);
@@ -137,24 +147,30 @@ bool Form::handleKey(QKeyEvent* event) {
         key = 27;
     else if (event->text().size() == 1 && event->text()[0].unicode() < 128)
         key = static_cast<char>(event->text()[0].unicode());
-    if (!key) return false;
+    if (!key)
+        return false;
     Application::instance().dispatch([&] { onKeyPress(key); });
     return key == 0;
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
+    if (event->type() != QEvent::KeyPress)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (widget != this && !isAncestorOf(widget)) || !widget->isVisible()) return false;
+    if (!widget || (widget != this && !isAncestorOf(widget)) || !widget->isVisible())
+        return false;
     return handleKey(static_cast<QKeyEvent*>(event));
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
     // With key preview the filter has seen the key already.
-    if (keyPreview_ || !handleKey(event)) QWidget::keyPressEvent(event);
+    if (keyPreview_ || !handleKey(event))
+        QWidget::keyPressEvent(event);
 }
 
-void Form::selectNext() { focusNextChild(); }
+void Form::selectNext() {
+    focusNextChild();
+}
 
 QWidget* Form::activeControl() const {
     QWidget* focused = focusWidget();
@@ -167,7 +183,8 @@ void Form::setActiveControl(QWidget* control) {
         return;
     }
     QWidget* focused = activeControl();
-    if (!focused) return;
+    if (!focused)
+        return;
     const bool windowFocus = focused->hasFocus();
     focused->clearFocus();
     // In a window the window system has not activated, the control never had the real focus; it
@@ -179,15 +196,16 @@ void Form::setActiveControl(QWidget* control) {
 }
 
 void Form::setPopupMenu(PopupMenu* menu) {
-    if (popupMenu_) removeAction(popupMenu_->menuAction());
+    if (popupMenu_)
+        removeAction(popupMenu_->menuAction());
     popupMenu_ = menu;
-    if (!menu) return;
+    if (!menu)
+        return;
     // The items' shortcuts work anywhere in the window.
     addActions(menu->actions());
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& pos) {
-        menu->popup(mapToGlobal(pos));
-    });
+    connect(this, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint& pos) { menu->popup(mapToGlobal(pos)); });
 }
 
 }  // namespace platform::ui

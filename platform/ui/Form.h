@@ -17,7 +17,7 @@ enum class CloseAction { None, Hide, Free, Minimize };
 // A window of the module. Its events reach the virtual handlers below; the module's base windows
 // map them to their own handler names, which derived windows override.
 class Form : public QWidget {
-public:
+  public:
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
@@ -42,7 +42,7 @@ public:
     void setPopupMenu(PopupMenu* menu);
     PopupMenu* popupMenu() const { return popupMenu_; }
 
-protected:
+  protected:
     friend class Application;
     virtual void onCreate() {}
     virtual void onShow() {}
@@ -57,7 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool runCloseHandlers(CloseAction& action);
     void showActive();
     void endModal();

@@ -20,13 +20,16 @@ QueryGrid::~QueryGrid() {
     setModel(nullptr);
 }
 
-db::Query* QueryGrid::query() const { return source_ ? source_->dataSet() : nullptr; }
+db::Query* QueryGrid::query() const {
+    return source_ ? source_->dataSet() : nullptr;
+}
 
 void QueryGrid::setDataSource(db::DataSource* source) {
     source_ = source;
     setModel(nullptr);
     model_.reset();
-    if (!source) return;
+    if (!source)
+        return;
     model_ = std::make_unique<QueryModel>(*source, columns_, nullptr);
     model_->onCustomDrawCell = customDrawCell_;
     setModel(model_.get());
@@ -45,7 +48,8 @@ void QueryGrid::addColumn(GridColumn column) {
 
 GridColumn* QueryGrid::columnByName(std::string_view name) {
     for (GridColumn& c : columns_)
-        if (c.name == name) return &c;
+        if (c.name == name)
+            return &c;
     return nullptr;
 }
 
@@ -58,7 +62,8 @@ void QueryGrid::applyColumns() {
 
 void QueryGrid::followQuery() {
     const db::Query* q = query();
-    if (!q || !q->active() || q->recNo() < 1) return;
+    if (!q || !q->active() || q->recNo() < 1)
+        return;
     following_ = true;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     setCurrentIndex(model()->index(q->recNo() - 1, column));
@@ -68,39 +73,49 @@ void QueryGrid::followQuery() {
 void QueryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     db::Query* q = query();
-    if (following_ || !q || !q->active() || !current.isValid() || q->recNo() == current.row() + 1) return;
+    if (following_ || !q || !q->active() || !current.isValid() || q->recNo() == current.row() + 1)
+        return;
     Application::instance().dispatch([&] { q->setRecNo(current.row() + 1); });
 }
 
-bool DataGrid::readOnly() const { return model() && model()->readOnly(); }
-
-void DataGrid::setReadOnly(bool readOnly) {
-    if (model()) model()->setReadOnly(readOnly);
-    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked |
-                                                                       QAbstractItemView::EditKeyPressed |
-                                                                       QAbstractItemView::AnyKeyPressed);
+bool DataGrid::readOnly() const {
+    return model() && model()->readOnly();
 }
 
-int DataGrid::selectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+void DataGrid::setReadOnly(bool readOnly) {
+    if (model())
+        model()->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
+}
+
+int DataGrid::selectedIndex() const {
+    return currentIndex().isValid() ? currentIndex().column() : 0;
+}
 
 void DataGrid::setSelectedIndex(int column) {
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    if (!model()) return;
+    if (!model())
+        return;
     setCurrentIndex(model()->index(row, column));
 }
 
 void DataGrid::headerClicked(int section) {
-    if (onTitleClick) onTitleClick(columns().at(section));
+    if (onTitleClick)
+        onTitleClick(columns().at(section));
 }
 
 void GridTableView::setCustomDrawCell(std::function<void(const GridColumn&, int, CellStyle&)> handler) {
     customDrawCell_ = std::move(handler);
-    if (model()) model()->onCustomDrawCell = customDrawCell_;
+    if (model())
+        model()->onCustomDrawCell = customDrawCell_;
 }
 
 void GridTableView::headerClicked(int section) {
     pressed_ = section;
-    if (onColumnHeaderClick) onColumnHeaderClick(columns().at(section));
+    if (onColumnHeaderClick)
+        onColumnHeaderClick(columns().at(section));
 }
 
 }  // namespace platform::ui

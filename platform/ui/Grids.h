@@ -13,7 +13,7 @@ namespace platform::ui {
 
 // Rows of a query in a table; the current row follows the query and the query follows a click.
 class QueryGrid : public QTableView {
-public:
+  public:
     QueryGrid(QWidget* parent, const char* name);
     ~QueryGrid() override;
 
@@ -28,12 +28,12 @@ public:
     GridColumn* columnByName(std::string_view name);
     QueryModel* model() const { return model_.get(); }
 
-protected:
+  protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     virtual void headerClicked(int section) = 0;
     std::function<void(const GridColumn&, int row, CellStyle&)> customDrawCell_;
 
-private:
+  private:
     void followQuery();
     std::vector<GridColumn> columns_;
     db::DataSource* source_ = nullptr;
@@ -43,7 +43,7 @@ private:
 
 // The classic data grid: a selected column, a read-only switch, a title-click handler.
 class DataGrid : public QueryGrid {
-public:
+  public:
     DataGrid(QWidget* parent, const char* name) : QueryGrid(parent, name) {}
 
     bool readOnly() const;
@@ -55,14 +55,14 @@ public:
 
     std::function<void(GridColumn& column)> onTitleClick;
 
-protected:
+  protected:
     void headerClicked(int section) override;
 };
 
 // A table view of the grid suite, optionally banded: columns with sort orders, the column whose
 // header was pressed last, custom cell drawing.
 class GridTableView : public QueryGrid {
-public:
+  public:
     GridTableView(QWidget* parent, const char* name, bool banded = false)
         : QueryGrid(parent, name), banded_(banded) {}
 
@@ -72,10 +72,10 @@ public:
 
     std::function<void(GridColumn& column)> onColumnHeaderClick;
 
-protected:
+  protected:
     void headerClicked(int section) override;
 
-private:
+  private:
     bool banded_;
     int pressed_ = -1;
 };

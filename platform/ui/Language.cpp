@@ -11,7 +11,8 @@
 namespace platform::ui {
 
 TranslationComponent::~TranslationComponent() {
-    if (dispatcher_) dispatcher_->unbind(this);
+    if (dispatcher_)
+        dispatcher_->unbind(this);
 }
 
 const std::string& TranslationComponent::pick(const Texts& texts, int language) {
@@ -21,15 +22,18 @@ const std::string& TranslationComponent::pick(const Texts& texts, int language) 
 
 std::string TranslationComponent::string(const std::string& id) const {
     auto it = strings_.find(id);
-    if (it == strings_.end()) throw std::out_of_range("no translated string " + id);
+    if (it == strings_.end())
+        throw std::out_of_range("no translated string " + id);
     return pick(it->second, language_);
 }
 
 void TranslationComponent::translate(int language) {
     language_ = language;
-    if (!window_) return;
+    if (!window_)
+        return;
     auto find = [&](const std::string& name) -> QObject* {
-        if (window_->objectName().toStdString() == name) return window_.data();
+        if (window_->objectName().toStdString() == name)
+            return window_.data();
         return window_->findChild<QObject*>(QString::fromStdString(name));
     };
     for (const auto& [name, texts] : captions_) {
@@ -57,12 +61,14 @@ void TranslationComponent::translate(int language) {
 }
 
 void TranslationComponent::bind(LanguageDispatcher& dispatcher) {
-    if (dispatcher_) dispatcher_->unbind(this);
+    if (dispatcher_)
+        dispatcher_->unbind(this);
     dispatcher_ = &dispatcher;
     dispatcher.bind(this);
 }
 
-LanguageDispatcher::LanguageDispatcher(std::vector<std::string> languageNames) : names_(std::move(languageNames)) {}
+LanguageDispatcher::LanguageDispatcher(std::vector<std::string> languageNames)
+    : names_(std::move(languageNames)) {}
 
 LanguageDispatcher::~LanguageDispatcher() = default;
 
@@ -75,10 +81,13 @@ void LanguageDispatcher::setActiveLanguage(int language) {
 }
 
 void LanguageDispatcher::bind(TranslationComponent* component) {
-    if (std::ranges::find(components_, component) == components_.end()) components_.push_back(component);
+    if (std::ranges::find(components_, component) == components_.end())
+        components_.push_back(component);
     component->translate(active_);
 }
 
-void LanguageDispatcher::unbind(TranslationComponent* component) { std::erase(components_, component); }
+void LanguageDispatcher::unbind(TranslationComponent* component) {
+    std::erase(components_, component);
+}
 
 }  // namespace platform::ui

@@ -15,7 +15,7 @@ class LanguageDispatcher;
 // The texts of one window in the three languages (1 Portuguese, 2 Spanish, 3 English): captions and
 // hints of its components by object name, and strings by id. A missing text falls back to Portuguese.
 class TranslationComponent {
-public:
+  public:
     using Texts = std::array<std::string, 3>;
 
     explicit TranslationComponent(QWidget* window) : window_(window) {}
@@ -34,7 +34,7 @@ public:
 
     void bind(LanguageDispatcher& dispatcher);
 
-private:
+  private:
     static const std::string& pick(const Texts& texts, int language);
 
     QPointer<QWidget> window_;
@@ -45,7 +45,7 @@ private:
 
 // Holds the active language and retranslates every bound window when it changes.
 class LanguageDispatcher {
-public:
+  public:
     explicit LanguageDispatcher(std::vector<std::string> languageNames);
     ~LanguageDispatcher();
 
@@ -56,7 +56,7 @@ public:
     void bind(TranslationComponent* component);
     void unbind(TranslationComponent* component);
 
-private:
+  private:
     std::vector<std::string> names_;
     int active_ = 1;
     std::vector<TranslationComponent*> components_;

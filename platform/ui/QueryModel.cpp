@@ -10,7 +10,9 @@ QueryModel::QueryModel(db::DataSource& source, const std::vector<GridColumn>& co
     source_.addLink(this);
 }
 
-QueryModel::~QueryModel() { source_.removeLink(this); }
+QueryModel::~QueryModel() {
+    source_.removeLink(this);
+}
 
 int QueryModel::rowCount(const QModelIndex& parent) const {
     const db::Query* q = query();
@@ -23,77 +25,100 @@ int QueryModel::columnCount(const QModelIndex& parent) const {
 
 int QueryModel::fieldIndex(int column) const {
     const db::Query* q = query();
-    if (!q || !q->active()) return -1;
+    if (!q || !q->active())
+        return -1;
     const db::Field* f = q->findField(columns_.at(column).fieldName);
     return f ? f->index() : -1;
 }
 
 QString QueryModel::cellText(int row, int column) const {
     const int field = fieldIndex(column);
-    if (field < 0) return {};
+    if (field < 0)
+        return {};
     const db::Variant v = query()->rowValue(row, field);
     switch (columns_.at(column).kind) {
-        case CellKind::CheckBox: return {};
-        case CellKind::Memo: return QString::fromStdString(v.toString()).section('\n', 0, 0);
+        case CellKind::CheckBox:
+            return {};
+        case CellKind::Memo:
+            return QString::fromStdString(v.toString()).section('\n', 0, 0);
         case CellKind::Text:
-        case CellKind::RichText: break;
+        case CellKind::RichText:
+            break;
     }
     if (v.type() == db::Variant::Type::DateTime) {
         const db::DateTime d = v.toDateTime();
-        return QString::fromStdString(d.parts().hour || d.parts().minute || d.parts().second ? d.text() : d.shortDate());
+        return QString::fromStdString(d.parts().hour || d.parts().minute || d.parts().second ? d.text()
+                                                                                             : d.shortDate());
     }
     return QString::fromStdString(v.toString());
 }
 
 CellStyle QueryModel::cellStyle(int row, int column) const {
     CellStyle style;
-    if (onCustomDrawCell) onCustomDrawCell(columns_.at(column), row, style);
+    if (onCustomDrawCell)
+        onCustomDrawCell(columns_.at(column), row, style);
     return style;
 }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
+    if (!index.isValid())
+        return {};
     const GridColumn& column = columns_.at(index.column());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return cellText(index.row(), index.column());
+        case Qt::EditRole:
+            return cellText(index.row(), index.column());
         case Qt::CheckStateRole: {
-            if (column.kind != CellKind::CheckBox) return {};
+            if (column.kind != CellKind::CheckBox)
+                return {};
             const int field = fieldIndex(index.column());
-            if (field < 0) return {};
+            if (field < 0)
+                return {};
             const db::Variant v = query()->rowValue(index.row(), field);
             const bool checked = !v.isNull() && (v.toString() == "1" || v.toString() == "True");
             return checked ? Qt::Checked : Qt::Unchecked;
         }
-        case Qt::ForegroundRole: return cellStyle(index.row(), index.column()).text;
-        case Qt::BackgroundRole: return cellStyle(index.row(), index.column()).background;
-        case Qt::FontRole: return cellStyle(index.row(), index.column()).font;
-        default: return {};
+        case Qt::ForegroundRole:
+            return cellStyle(index.row(), index.column()).text;
+        case Qt::BackgroundRole:
+            return cellStyle(index.row(), index.column()).background;
+        case Qt::FontRole:
+            return cellStyle(index.row(), index.column()).font;
+        default:
+            return {};
     }
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::DisplayRole) return columns_.at(section).caption;
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(columns_.at(section).headerAlignment | Qt::AlignVCenter);
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return columns_.at(section).caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns_.at(section).headerAlignment | Qt::AlignVCenter);
     return {};
 }
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const db::Query* q = query();
-    if (readOnly_ || !q || !q->cachedUpdates()) return f;
-    return columns_.at(index.column()).kind == CellKind::CheckBox ? f | Qt::ItemIsUserCheckable : f | Qt::ItemIsEditable;
+    if (readOnly_ || !q || !q->cachedUpdates())
+        return f;
+    return columns_.at(index.column()).kind == CellKind::CheckBox ? f | Qt::ItemIsUserCheckable
+                                                                  : f | Qt::ItemIsEditable;
 }
 
 bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     db::Query* q = query();
     const int field = fieldIndex(index.column());
-    if (!q || field < 0 || readOnly_) return false;
+    if (!q || field < 0 || readOnly_)
+        return false;
     bool written = false;
     Application::instance().dispatch([&] {
-        if (q->recNo() != index.row() + 1) q->setRecNo(index.row() + 1);
-        if (q->state() == db::DataSetState::Browse) q->edit();
+        if (q->recNo() != index.row() + 1)
+            q->setRecNo(index.row() + 1);
+        if (q->state() == db::DataSetState::Browse)
+            q->edit();
         if (role == Qt::CheckStateRole)
             q->field(field).setValue(value.toInt() == Qt::Checked ? 1 : 0);
         else
@@ -111,7 +136,8 @@ void QueryModel::stateChanged() {
 void QueryModel::dataChanged(const db::Field* field) {
     const db::Query* q = query();
     if (field && q && q->recNo() > 0) {
-        emit QAbstractTableModel::dataChanged(index(q->recNo() - 1, 0), index(q->recNo() - 1, columnCount() - 1));
+        emit QAbstractTableModel::dataChanged(index(q->recNo() - 1, 0),
+                                              index(q->recNo() - 1, columnCount() - 1));
         return;
     }
     beginResetModel();

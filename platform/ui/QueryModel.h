@@ -42,7 +42,7 @@ struct CellStyle {
 
 // The rows of a query, as a table for the grids; it follows the query through its data source.
 class QueryModel : public QAbstractTableModel, public db::DataLink {
-public:
+  public:
     QueryModel(db::DataSource& source, const std::vector<GridColumn>& columns, QObject* parent);
     ~QueryModel() override;
 
@@ -64,7 +64,7 @@ public:
     void dataChanged(const db::Field* field) override;
     db::Query* query() const { return source_.dataSet(); }
 
-private:
+  private:
     int fieldIndex(int column) const;
 
     db::DataSource& source_;

@@ -7,7 +7,7 @@ namespace platform::ui {
 // The hourglass cursor while an object of this class lives; the previous cursor comes back after it,
 // also when an exception leaves the scope.
 class BusyCursor {
-public:
+  public:
     BusyCursor();
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;

@@ -9,7 +9,7 @@ namespace platform::ui {
 // ("[1]", "[2]", ...) with lines "TextId=translated text". Until it is active, every text is the
 // built-in one.
 class TextLocalizer {
-public:
+  public:
     // Raises std::runtime_error naming the file when it exists but cannot be read.
     void loadFromFile(const std::string& path);
     void setLanguageIndex(int index) { languageIndex_ = index; }
@@ -18,7 +18,7 @@ public:
 
     std::string text(const std::string& id, const std::string& builtIn) const;
 
-private:
+  private:
     std::map<int, std::map<std::string, std::string>> sections_;
     int languageIndex_ = 0;
     bool active_ = false;

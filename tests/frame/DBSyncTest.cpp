@@ -11,11 +11,13 @@
 #include "platform/ui/Form.h"
 #include "tests/frame/FrameTest.h"
 
-using ::testing::ElementsAre;
 using platform::db::Query;
+using ::testing::ElementsAre;
 
 TEST_F(FrameTest, DBSyncTakesTheHostRowsInOrderAndConsumesThem) {
-    writeHostRows({{"*BDE*USER NAME*BDE*", "kravo"}, {"*BDE*SERVER NAME", "ORCL"}, {"OUTRO", "fica"},
+    writeHostRows({{"*BDE*USER NAME*BDE*", "kravo"},
+                   {"*BDE*SERVER NAME", "ORCL"},
+                   {"OUTRO", "fica"},
                    {"*BDE*LANGUAGE", "3"}});
     sync();
     platform::db::Database& db = DataModule_Library->Database1;
@@ -43,8 +45,9 @@ TEST_F(FrameTest, TheLanguageRowRetranslatesOpenWindows) {
     texts.setCaption("B_Sair", {"&Sair", "&Salir", "E&xit"});
     texts.bind(DataModule_Library->siLangDispatcher_Main);
 
-    const std::pair<const char*, const char*> cases[] = {
-        {"2", "&Salir"}, {"3", "E&xit"}, {"inglês", "&Sair"}, {"2.5", "&Sair"}, {"", "&Sair"}, {"9", "&Sair"}};
+    const std::pair<const char*, const char*> cases[] = {{"2", "&Salir"},     {"3", "E&xit"},
+                                                         {"inglês", "&Sair"}, {"2.5", "&Sair"},
+                                                         {"", "&Sair"},       {"9", "&Sair"}};
     for (const auto& [language, caption] : cases) {
         writeHostRows({{"*BDE*LANGUAGE", language}});
         sync();
@@ -85,7 +88,8 @@ TEST(GridTexts, LoadedOnlyWhenTheFileIsBesideTheHost) {
     carregaTraducaoGrade(localizer, dir.path().toStdString());
     EXPECT_FALSE(localizer.active());
 
-    std::ofstream(dir.filePath("traducaodevexpress.ini").toStdString()) << "[1]\nGridNoDataInfoText=<Sem dados>\n";
+    std::ofstream(dir.filePath("traducaodevexpress.ini").toStdString())
+        << "[1]\nGridNoDataInfoText=<Sem dados>\n";
     carregaTraducaoGrade(localizer, dir.path().toStdString());
     EXPECT_TRUE(localizer.active());
     EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<Sem dados>");
@@ -104,8 +108,9 @@ TEST_F(FrameTest, SelfLoginRunsTheAfterConnectStatementsWithTheDefaultCompany) {
         db.close();
         db.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n" + company);
         Query q;  // opened before any DBSync: the module logs in by itself
-        q.sql().add("select user u, KRAVO.PKG_KRAVO.GET_EMPRESA e, to_char(to_date('05/02/2026 10:11:12',"
-                    " 'dd/mm/yyyy hh24:mi:ss')) d from dual");
+        q.sql().add(
+            "select user u, KRAVO.PKG_KRAVO.GET_EMPRESA e, to_char(to_date('05/02/2026 10:11:12',"
+            " 'dd/mm/yyyy hh24:mi:ss')) d from dual");
         q.open();
         EXPECT_EQ(q.fieldByName("u").asString(), "postgres");
         EXPECT_EQ(q.fieldByName("e").asString(), expected) << company;

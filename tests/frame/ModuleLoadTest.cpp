@@ -8,7 +8,9 @@
 TEST(ModuleLoad, LoadSynchroniseExitTwiceAndUnload) {
     testkit::TestDatabase database;
     testkit::Connection host = database.connect();
-    testkit::exec(host.get(), "insert into kravo.kravo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
+    testkit::exec(
+        host.get(),
+        "insert into kravo.kravo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
 
     void* module = dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();

@@ -15,19 +15,21 @@ using platform::db::Variant;
 namespace {
 
 class Utilitarios : public FrameTest {
-protected:
+  protected:
     Utilitarios() {
         sync();
-        testkit::exec(host.get(), "insert into kravo_fis.empresa (codigo_empresa, razao_social) values "
-                                  "(77, 'Frigorífico São João Ltda')");
+        testkit::exec(host.get(),
+                      "insert into kravo_fis.empresa (codigo_empresa, razao_social) values "
+                      "(77, 'Frigorífico São João Ltda')");
     }
 
     void storeLogo(const std::string& bytes) {
         const char* values[] = {bytes.data()};
         const int lengths[] = {static_cast<int>(bytes.size())};
         const int formats[] = {1};
-        PGresult* r = PQexecParams(host.get(), "update kravo_fis.empresa set logotipo = $1 where codigo_empresa = 77", 1,
-                                   nullptr, values, lengths, formats, 0);
+        PGresult* r =
+            PQexecParams(host.get(), "update kravo_fis.empresa set logotipo = $1 where codigo_empresa = 77",
+                         1, nullptr, values, lengths, formats, 0);
         ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
         PQclear(r);
     }
@@ -37,7 +39,7 @@ protected:
 
 TEST_F(Utilitarios, ServerClockAndCompany) {
     EXPECT_LT(std::abs(DataHoraServidor() - DateTime::parseIso(onHost("select to_char(localtimestamp, "
-                                                                       "'YYYY-MM-DD HH24:MI:SS')"))),
+                                                                      "'YYYY-MM-DD HH24:MI:SS')"))),
               2.0 / 86400);
     DataModule_Library->SetEmpresa(77);
     EXPECT_EQ(EmpresaAtual(), Variant(77));
@@ -119,19 +121,19 @@ TEST(SubstituiTudoTest, ReplacesEveryOccurrenceOnce) {
     const struct {
         const char *text, *sought, *replacement, *expected;
     } cases[] = {
-        {"a:b:c", ":", "::", "a::b::c"},
-        {"::x::", "::", ":", ":x:"},
+        {"a:b:c", ":", "::", "a::b::c"}, {"::x::", "::", ":", ":x:"},
         {"aaa", "a", "aa", "aaaaaa"},  // replaced text is not scanned again
-        {"abc", "", "x", "abc"},
-        {"*BDE*LANG*BDE*", "*BDE*", "", "LANG"},
+        {"abc", "", "x", "abc"},         {"*BDE*LANG*BDE*", "*BDE*", "", "LANG"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SubstituiTudo(c.text, c.sought, c.replacement), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(SubstituiTudo(c.text, c.sought, c.replacement), c.expected) << c.text;
 }
 
 TEST_F(Utilitarios, RegistroAlteradoSeesUnsavedChanges) {
     platform::db::UpdateSql none;
     Query q;
-    q.sql().add("select codigo_empresa, razao_social, logotipo from kravo_fis.empresa order by codigo_empresa");
+    q.sql().add(
+        "select codigo_empresa, razao_social, logotipo from kravo_fis.empresa order by codigo_empresa");
     q.setCachedUpdates(true);
     q.setUpdateObject(&none);
     EXPECT_FALSE(RegistroAlterado(nullptr));

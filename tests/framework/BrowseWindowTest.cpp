@@ -10,17 +10,19 @@ using ::testing::ElementsAre;
 namespace {
 
 class BrowseWindow : public WindowTest {
-protected:
+  protected:
     // Shows the window modelessly, as the console does, and keeps it for the test.
     TF_Empresas& show() {
         window.showModeless();
         return window;
     }
     static std::vector<bool> enabled(TF_Empresas& w) {
-        return {w.B_Novo->isEnabled(), w.B_Altera->isEnabled(), w.B_Exclui->isEnabled(), w.B_Print->isEnabled()};
+        return {w.B_Novo->isEnabled(), w.B_Altera->isEnabled(), w.B_Exclui->isEnabled(),
+                w.B_Print->isEnabled()};
     }
     static std::vector<bool> menuEnabled(TF_Empresas& w) {
-        return {w.Novo1->isEnabled(), w.Altera1->isEnabled(), w.Exclui1->isEnabled(), w.Imprime1->isEnabled()};
+        return {w.Novo1->isEnabled(), w.Altera1->isEnabled(), w.Exclui1->isEnabled(),
+                w.Imprime1->isEnabled()};
     }
     std::vector<std::string> lastLines(int n) {
         const auto& lines = window.MainTable.sql().lines();
@@ -91,20 +93,23 @@ TEST_F(BrowseWindow, EnterMovesTheGridColumnAndWrapsElsewhereTheFocus) {
 TEST_F(BrowseWindow, TitleClickRewritesOnlyTheOrderByStretch) {
     show();
     window.Grid->onTitleClick(window.Grid->columns()[1]);
-    EXPECT_THAT(lastLines(3), ElementsAre("/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""));
+    EXPECT_THAT(lastLines(3),
+                ElementsAre("/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"razao_social\""));
     EXPECT_TRUE(window.MainTable.active());
     window.MainTable.first();
     EXPECT_EQ(window.MainTable.fieldByName("razao_social").asString(), "Frigorífico Vale do Boi Ltda");
 
     // A query without markers gets both once, however often it is sorted.
-    window.MainTable.sql().setText("select codigo_empresa, razao_social \"Razão \"\"Social\"\"\" from kravo_fis.empresa");
+    window.MainTable.sql().setText(
+        "select codigo_empresa, razao_social \"Razão \"\"Social\"\"\" from kravo_fis.empresa");
     window.MainTable.open();
     GridColumn quoted{"c", "Razão \"Social\"", "Razão", 100};
     window.CliqueTitulo(*window.Grid, quoted);
     window.CliqueTitulo(*window.Grid, window.Grid->columns()[0]);
-    EXPECT_THAT(window.MainTable.sql().lines(),
-                ElementsAre("select codigo_empresa, razao_social \"Razão \"\"Social\"\"\" from kravo_fis.empresa",
-                            "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""));
+    EXPECT_THAT(
+        window.MainTable.sql().lines(),
+        ElementsAre("select codigo_empresa, razao_social \"Razão \"\"Social\"\"\" from kravo_fis.empresa",
+                    "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""));
     window.CliqueTitulo(*window.Grid, quoted);
     EXPECT_EQ(window.MainTable.sql().lines().back(), "ORDER BY \"Razão \"\"Social\"\"\"");
     EXPECT_TRUE(window.MainTable.active());
@@ -118,7 +123,8 @@ TEST_F(BrowseWindow, TableViewHeaderTogglesAscendingAndDescending) {
     view.horizontalHeader()->sectionClicked(1);
     EXPECT_THAT(lastLines(2), ElementsAre("/* Clausula ORDER BY */", "ORDER BY \"razao_social\" DESC"));
     window.MainTable.first();
-    EXPECT_EQ(window.MainTable.fieldByName("razao_social").asString(), "Frigorífico Vale do Boi Ltda - Filial Araguaína");
+    EXPECT_EQ(window.MainTable.fieldByName("razao_social").asString(),
+              "Frigorífico Vale do Boi Ltda - Filial Araguaína");
     view.columns()[1].sortOrder = SortOrder::None;
     view.horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(lastLines(1)[0], "ORDER BY \"razao_social\" ASC");

@@ -7,7 +7,7 @@ using ::testing::ElementsAre;
 namespace {
 
 class RecordEditor : public WindowTest {
-protected:
+  protected:
     RecordEditor() {
         browse.showModeless();
         editor.OnCommit = [this](bool exclusao) {
@@ -25,14 +25,16 @@ protected:
     }
     // Companies no other table refers to, so that they can be deleted.
     void addCompanies() {
-        testkit::exec(host.get(), "insert into kravo_fis.empresa (codigo_empresa, razao_social, uf) values "
-                                  "(8, 'Oitava', 'MT'), (9, 'Nona', 'MS')");
+        testkit::exec(host.get(),
+                      "insert into kravo_fis.empresa (codigo_empresa, razao_social, uf) values "
+                      "(8, 'Oitava', 'MT'), (9, 'Nona', 'MS')");
         browse.MainTable.close();
         browse.MainTable.open();
     }
     std::string companies() {
-        return committed("select string_agg(codigo_empresa || ':' || razao_social || ':' || coalesce(uf, '-'), ' '"
-                         " order by codigo_empresa) from kravo_fis.empresa");
+        return committed(
+            "select string_agg(codigo_empresa || ':' || razao_social || ':' || coalesce(uf, '-'), ' '"
+            " order by codigo_empresa) from kravo_fis.empresa");
     }
 
     TF_Empresas browse;
@@ -68,7 +70,8 @@ TEST_F(RecordEditor, ChangeAndViewTheCurrentRow) {
         editor.Grava1->click();
     };
     editor.AlteraRegistro(browse.MainTable);
-    EXPECT_EQ(companies(), "1:Frigorífico Vale do Boi Ltda:SP 2:Frigorífico Vale do Boi Ltda - Filial Araguaína:PA");
+    EXPECT_EQ(companies(),
+              "1:Frigorífico Vale do Boi Ltda:SP 2:Frigorífico Vale do Boi Ltda - Filial Araguaína:PA");
 
     script.onModal = [this](Form&) {
         EXPECT_FALSE(editor.B_Grava->isEnabled());

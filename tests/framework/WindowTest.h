@@ -16,7 +16,7 @@
 
 // A browse window over the companies of the reference database, as a module window derives it.
 class TF_Empresas : public TF_EntryGrid5 {
-public:
+  public:
     TF_Empresas() {
         setObjectName("F_Empresas");
         setWindowTitle("Empresas");
@@ -24,12 +24,14 @@ public:
             "select codigo_empresa, razao_social, nome_fantasia, uf\n  from kravo_fis.empresa\n"
             "/* Clausula WHERE */\n/* Clausula ORDER BY */\norder by codigo_empresa");
         UPD_MainTable.modifySql().add(
-            "update kravo_fis.empresa set razao_social = :razao_social, nome_fantasia = :nome_fantasia, uf = :uf"
+            "update kravo_fis.empresa set razao_social = :razao_social, nome_fantasia = :nome_fantasia, uf = "
+            ":uf"
             " where codigo_empresa = :OLD_codigo_empresa");
         UPD_MainTable.insertSql().add(
             "insert into kravo_fis.empresa (codigo_empresa, razao_social, nome_fantasia, uf)"
             " values (:codigo_empresa, :razao_social, :nome_fantasia, :uf)");
-        UPD_MainTable.deleteSql().add("delete from kravo_fis.empresa where codigo_empresa = :OLD_codigo_empresa");
+        UPD_MainTable.deleteSql().add(
+            "delete from kravo_fis.empresa where codigo_empresa = :OLD_codigo_empresa");
 
         Grid = new platform::ui::DataGrid(clientArea(), "DBGrid1");
         for (const char* field : {"codigo_empresa", "razao_social", "nome_fantasia", "uf"})
@@ -40,7 +42,9 @@ public:
         for (const char* field : {"codigo_empresa", "razao_social"})
             cxGridTV->addColumn({std::string("cxGrid1DBTableView1") + field, field, field, 110});
         cxGridTV->setDataSource(&DS_MainTable);
-        cxGridTV->onColumnHeaderClick = [this](platform::ui::GridColumn& column) { CliqueTituloCxGrid(*cxGridTV, column); };
+        cxGridTV->onColumnHeaderClick = [this](platform::ui::GridColumn& column) {
+            CliqueTituloCxGrid(*cxGridTV, column);
+        };
         auto* layout = new QVBoxLayout(clientArea());
         layout->addWidget(Grid);
         layout->addWidget(cxGridTV);
@@ -50,7 +54,7 @@ public:
 
 // The record editor of a company, on the browse window's data source.
 class TF_EmpresaDetalhe : public TF_DetailGrid5 {
-public:
+  public:
     explicit TF_EmpresaDetalhe(platform::db::DataSource& source) {
         setObjectName("F_EmpresaDetalhe");
         setWindowTitle("Empresa");
@@ -64,7 +68,8 @@ public:
         DBGrid1->addColumn({"uf", "uf", "UF", 40});
         DBGrid1->setDataSource(&source);
         auto* layout = new QVBoxLayout(clientArea());
-        for (QWidget* w : std::initializer_list<QWidget*>{DBE_Codigo, DBE_Razao, DBE_Uf, DBGrid1}) layout->addWidget(w);
+        for (QWidget* w : std::initializer_list<QWidget*>{DBE_Codigo, DBE_Razao, DBE_Uf, DBGrid1})
+            layout->addWidget(w);
         designedActiveControl = DBE_Codigo;
     }
     platform::ui::DBEdit *DBE_Codigo, *DBE_Razao, *DBE_Uf;
@@ -73,7 +78,7 @@ public:
 
 // The module loaded into the test process and synchronised with a fresh database; dialogs scripted.
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     WindowTest() {
         DBSync(0, host.get(), 0);
         platform::ui::Application::instance().setExceptionHook(
@@ -85,12 +90,14 @@ protected:
     }
 
     std::string committed(const std::string& sql) {
-        if (!other) other = database.connect();
+        if (!other)
+            other = database.connect();
         return testkit::scalar(other.get(), sql);
     }
     void restrict(int noInsert, int noUpdate, int noDelete) {
-        testkit::exec(host.get(), "insert into kravo.usuario_restricao values (session_user, " + std::to_string(noInsert) +
-                                      ", " + std::to_string(noUpdate) + ", " + std::to_string(noDelete) + ")");
+        testkit::exec(host.get(), "insert into kravo.usuario_restricao values (session_user, " +
+                                      std::to_string(noInsert) + ", " + std::to_string(noUpdate) + ", " +
+                                      std::to_string(noDelete) + ")");
     }
     static void screenshot(QWidget& window, const QString& name) {
         QDir().mkpath(SCREENSHOT_DIR);

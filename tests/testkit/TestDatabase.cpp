@@ -12,20 +12,25 @@ namespace {
 std::string socketDir() {
     // The run's cluster folder is fixed at build time; KRAVO_TEST_CLUSTER points elsewhere if set.
     const char* cluster = std::getenv("KRAVO_TEST_CLUSTER");
-    if (!cluster) cluster = KRAVO_TEST_CLUSTER_DIR;
+    if (!cluster)
+        cluster = KRAVO_TEST_CLUSTER_DIR;
     std::ifstream in(std::string(cluster) + "/socketdir");
     std::string dir;
-    if (!std::getline(in, dir)) throw std::runtime_error("the test cluster is not running (no socketdir)");
+    if (!std::getline(in, dir))
+        throw std::runtime_error("the test cluster is not running (no socketdir)");
     return dir;
 }
 
 Connection open(const std::string& conninfo) {
     Connection c(PQconnectdb(conninfo.c_str()));
-    if (PQstatus(c.get()) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c.get()));
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(c.get()));
     return c;
 }
 
-std::string quoteIdent(const std::string& name) { return "\"" + name + "\""; }
+std::string quoteIdent(const std::string& name) {
+    return "\"" + name + "\"";
+}
 
 }  // namespace
 
@@ -35,11 +40,13 @@ TestDatabase::TestDatabase() {
     Connection admin = open("host=" + socketDir() + " user=postgres dbname=postgres");
     exec(admin.get(), "CREATE DATABASE " + quoteIdent(name_) + " TEMPLATE kravo_template");
     // Per-database settings (the search path) do not travel with the template.
-    const std::string searchPath = scalar(admin.get(),
-                                          "SELECT substr(s, 13) FROM pg_db_role_setting r, unnest(r.setconfig) s "
-                                          "WHERE r.setdatabase = (SELECT oid FROM pg_database WHERE datname = "
-                                          "'kravo_template') AND s LIKE 'search_path=%'");
-    if (searchPath != "<none>") exec(admin.get(), "ALTER DATABASE " + quoteIdent(name_) + " SET search_path TO " + searchPath);
+    const std::string searchPath =
+        scalar(admin.get(),
+               "SELECT substr(s, 13) FROM pg_db_role_setting r, unnest(r.setconfig) s "
+               "WHERE r.setdatabase = (SELECT oid FROM pg_database WHERE datname = "
+               "'kravo_template') AND s LIKE 'search_path=%'");
+    if (searchPath != "<none>")
+        exec(admin.get(), "ALTER DATABASE " + quoteIdent(name_) + " SET search_path TO " + searchPath);
 }
 
 TestDatabase::~TestDatabase() {
@@ -55,14 +62,17 @@ std::string TestDatabase::connectionString(const std::string& user) const {
     return "host=" + socketDir() + " dbname=" + name_ + " user=" + user;
 }
 
-Connection TestDatabase::connect(const std::string& user) const { return open(connectionString(user)); }
+Connection TestDatabase::connect(const std::string& user) const {
+    return open(connectionString(user));
+}
 
 void exec(PGconn* conn, const std::string& sql) {
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     const std::string message = PQresultErrorMessage(r);
     PQclear(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(sql + ": " + message);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(sql + ": " + message);
 }
 
 std::string scalar(PGconn* conn, const std::string& sql) {

@@ -18,7 +18,7 @@ using Connection = std::unique_ptr<PGconn, PgConnCloser>;
 // A fresh database cloned from the run's template database, dropped again when the object goes.
 // The cluster is the one the test run started (see pgcluster.sh).
 class TestDatabase {
-public:
+  public:
     TestDatabase();
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -29,7 +29,7 @@ public:
     std::string connectionString(const std::string& user = "postgres") const;
     Connection connect(const std::string& user = "postgres") const;
 
-private:
+  private:
     std::string name_;
 };
 

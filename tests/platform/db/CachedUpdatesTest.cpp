@@ -10,10 +10,12 @@ namespace {
 
 // A browse query over the sample table, edited in the cache and written by its update statements.
 class CachedUpdates : public DbTest {
-protected:
+  protected:
     CachedUpdates() {
-        update.modifySql().add("update platform_test.sample set name = :name, amount = :amount where id = :OLD_id");
-        update.insertSql().add("insert into platform_test.sample (id, name, amount) values (:id, :name, :amount)");
+        update.modifySql().add(
+            "update platform_test.sample set name = :name, amount = :amount where id = :OLD_id");
+        update.insertSql().add(
+            "insert into platform_test.sample (id, name, amount) values (:id, :name, :amount)");
         update.deleteSql().add("delete from platform_test.sample where id = :OLD_id");
         q.sql().add("select id, name, amount from platform_test.sample order by id");
         q.setCachedUpdates(true);
@@ -22,8 +24,9 @@ protected:
     }
 
     std::string committedRows() {
-        return committed("select string_agg(id || ':' || coalesce(name, '-') || ':' || coalesce(amount::text, '-'), ' '"
-                         " order by id) from platform_test.sample");
+        return committed(
+            "select string_agg(id || ':' || coalesce(name, '-') || ':' || coalesce(amount::text, '-'), ' '"
+            " order by id) from platform_test.sample");
     }
 
     // Renames row 1, inserts row 5 and deletes row 4, in the cache only.
@@ -84,7 +87,8 @@ TEST_F(CachedUpdates, CancelUpdatesBringsBackTheRowsAsRead) {
     q.cancelUpdates();
     EXPECT_FALSE(q.updatesPending());
     std::string rows;
-    for (q.first(); !q.eof(); q.next()) rows += q.fieldByName("id").asString() + ":" + q.fieldByName("name").asString() + " ";
+    for (q.first(); !q.eof(); q.next())
+        rows += q.fieldByName("id").asString() + ":" + q.fieldByName("name").asString() + " ";
     EXPECT_EQ(rows, "1:Boi gordo 2: 3:Novilha 4:boi magro ");
 }
 

@@ -86,7 +86,8 @@ TEST(SelfLogin, AttachDoesNotRunTheAfterConnectHandler) {
 
 TEST(SelfLogin, UnreachableServerIsAClearError) {
     Database own("Data_Base");
-    own.setParams("SERVER NAME=host=/nonexistent-socket-dir dbname=x\nUSER NAME=ninguem\nPASSWORD=SEGREDO123\n");
+    own.setParams(
+        "SERVER NAME=host=/nonexistent-socket-dir dbname=x\nUSER NAME=ninguem\nPASSWORD=SEGREDO123\n");
     try {
         own.open();
         FAIL() << "connected to nothing";

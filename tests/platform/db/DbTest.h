@@ -9,12 +9,13 @@
 // A test with the module's connection "Data_Base" working through a host connection to the test
 // database, as the host hands it over.
 class DbTest : public ::testing::Test {
-protected:
+  protected:
     DbTest() { db.attach(host.get()); }
 
     // What another session sees: committed data only.
     std::string committed(const std::string& sql) {
-        if (!other) other = database.connect();
+        if (!other)
+            other = database.connect();
         return testkit::scalar(other.get(), sql);
     }
     std::string onHost(const std::string& sql) { return testkit::scalar(host.get(), sql); }
@@ -28,7 +29,8 @@ protected:
 // A query on "Data_Base" with the given lines, opened.
 inline std::unique_ptr<platform::db::Query> openQuery(std::initializer_list<std::string> lines) {
     auto q = std::make_unique<platform::db::Query>();
-    for (const std::string& line : lines) q->sql().add(line);
+    for (const std::string& line : lines)
+        q->sql().add(line);
     q->open();
     return q;
 }

@@ -11,14 +11,15 @@ using ::testing::ElementsAre;
 namespace {
 
 class QueryOverSample : public DbTest {
-protected:
+  protected:
     std::unique_ptr<Query> q = openQuery({"select s.*, rpad(' ', 2) conector, count(*) over () total",
                                           "  from platform_test.sample s", " order by s.id"});
 };
 
 std::vector<std::string> column(Query& q, const char* name) {
     std::vector<std::string> values;
-    for (q.first(); !q.eof(); q.next()) values.push_back(q.fieldByName(name).asString());
+    for (q.first(); !q.eof(); q.next())
+        values.push_back(q.fieldByName(name).asString());
     return values;
 }
 
@@ -33,7 +34,8 @@ TEST_F(QueryOverSample, FieldsHaveTheKindsOfTheOracleMapping) {
     };
     ASSERT_EQ(q->fieldCount(), static_cast<int>(std::size(expected)));
     for (const auto& [name, kind] : expected)
-        EXPECT_EQ(q->fieldByName(name).kind(), kind) << name << " is " << fieldKindName(q->fieldByName(name).kind());
+        EXPECT_EQ(q->fieldByName(name).kind(), kind)
+            << name << " is " << fieldKindName(q->fieldByName(name).kind());
     EXPECT_EQ(q->fieldByName("NAME").size(), 40);
     EXPECT_EQ(&q->fieldByName("Name"), &q->fieldByName("name"));
     EXPECT_THROW(q->fieldByName("missing"), DatabaseError);
@@ -49,7 +51,8 @@ TEST_F(QueryOverSample, ValuesOfEveryKindAndNulls) {
     EXPECT_TRUE(q->fieldByName("flag").asBoolean());
 
     q->next();
-    for (int i = 1; i < 9; ++i) EXPECT_TRUE(q->field(i).isNull()) << q->field(i).fieldName();
+    for (int i = 1; i < 9; ++i)
+        EXPECT_TRUE(q->field(i).isNull()) << q->field(i).fieldName();
     EXPECT_EQ(q->fieldByName("amount").asFloat(), 0);
     EXPECT_EQ(q->fieldByName("name").asString(), "");
 
@@ -79,7 +82,8 @@ TEST_F(QueryOverSample, NavigatesForwardAndBackward) {
 
     q->last();
     std::vector<std::string> backwards;
-    for (; !q->bof(); q->prior()) backwards.push_back(q->fieldByName("id").asString());
+    for (; !q->bof(); q->prior())
+        backwards.push_back(q->fieldByName("id").asString());
     EXPECT_THAT(backwards, ElementsAre("4", "3", "2", "1"));
 
     q->setRecNo(3);
@@ -194,8 +198,9 @@ TEST_F(DbTest, EventsAndDataSourceNotificationsFollowTheQuery) {
     q.fieldByName("id").setValue(4);
     q.post();
     q.deleteRecord();
-    EXPECT_THAT(events, ElementsAre("beforeOpen", "afterOpen", "afterScroll", "afterScroll", "newRecord", "afterScroll",
-                                    "beforePost", "afterPost", "beforeDelete", "afterDelete", "afterScroll"));
+    EXPECT_THAT(events, ElementsAre("beforeOpen", "afterOpen", "afterScroll", "afterScroll", "newRecord",
+                                    "afterScroll", "beforePost", "afterPost", "beforeDelete", "afterDelete",
+                                    "afterScroll"));
     EXPECT_THAT(states, ElementsAre(DataSetState::Browse, DataSetState::Insert, DataSetState::Browse));
 
     dataChanges = 0;
@@ -212,7 +217,8 @@ TEST_F(DbTest, BeforePostCanRefuseTheRecord) {
     q->sql().add("select id, description from platform_test.lot order by id");
     q->setCachedUpdates(true);
     q->beforePost = [](Query& self) {
-        if (self.fieldByName("description").isNull()) throw std::runtime_error("Descrição obrigatória");
+        if (self.fieldByName("description").isNull())
+            throw std::runtime_error("Descrição obrigatória");
     };
     q->open();
     q->edit();

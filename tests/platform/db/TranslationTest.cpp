@@ -23,7 +23,8 @@ TEST_F(Translation, SysdateIsTheServerClockInWholeSeconds) {
     Field& data = q->fieldByName("Data");
     EXPECT_EQ(data.kind(), FieldKind::DateTime);
     EXPECT_EQ(data.asDateTime().parts().millisecond, 0);
-    EXPECT_EQ(data.asDateTime().isoText(), onHost("SELECT to_char(statement_timestamp(), 'YYYY-MM-DD HH24:MI:SS')"));
+    EXPECT_EQ(data.asDateTime().isoText(),
+              onHost("SELECT to_char(statement_timestamp(), 'YYYY-MM-DD HH24:MI:SS')"));
 }
 
 TEST_F(Translation, PackageMembersAreCalledWithAndWithoutArguments) {
@@ -50,19 +51,22 @@ TEST_F(Translation, SingleCallBlockBindsItsParameters) {
 }
 
 TEST_F(Translation, CallsWithoutArgumentsGetEmptyParentheses) {
-    for (const char* block : {"BEGIN KRAVO.PKG_PLATFORM_TEST.RECORD_NOTHING; END;", "BEGIN\n  PLATFORM_TEST.TOUCH;\nEND;",
-                              "  BEGIN\n     platform_test.touch();\n  END;"}) {
+    for (const char* block :
+         {"BEGIN KRAVO.PKG_PLATFORM_TEST.RECORD_NOTHING; END;", "BEGIN\n  PLATFORM_TEST.TOUCH;\nEND;",
+          "  BEGIN\n     platform_test.touch();\n  END;"}) {
         Query q;
         q.sql().setText(block);
         q.execSql();
     }
-    EXPECT_EQ(onHost("SELECT string_agg(what, ',' ORDER BY seq) FROM platform_test.call_log"), "nothing,touch,touch");
+    EXPECT_EQ(onHost("SELECT string_agg(what, ',' ORDER BY seq) FROM platform_test.call_log"),
+              "nothing,touch,touch");
 }
 
 TEST_F(Translation, BlockOfSeveralStatementsRunsWithItsParametersAsLiterals) {
     Query q;
-    q.sql().add("BEGIN  KRAVO.PKG_PLATFORM_TEST.record_call(:what, :amount, NULL);  DELETE PLATFORM_TEST.WEIGHING "
-                "WHERE LOT_ID = :lot;END;");
+    q.sql().add(
+        "BEGIN  KRAVO.PKG_PLATFORM_TEST.record_call(:what, :amount, NULL);  DELETE PLATFORM_TEST.WEIGHING "
+        "WHERE LOT_ID = :lot;END;");
     q.paramByName("what").setString("it's done");
     q.paramByName("amount").setFloat(-1.5);
     q.paramByName("lot").setFloat(1);
@@ -91,19 +95,22 @@ TEST_F(Translation, OuterJoinMarksBecomeLeftJoins) {
     q.paramByName("min").setFloat(255);
     q.open();
     std::vector<std::string> rows;
-    for (q.first(); !q.eof(); q.next()) rows.push_back(q.field(0).asString() + "=" + q.field(1).asString());
+    for (q.first(); !q.eof(); q.next())
+        rows.push_back(q.field(0).asString() + "=" + q.field(1).asString());
     EXPECT_EQ(rows, (std::vector<std::string>{"lote um=260", "lote dois=300", "lote três="}));
 }
 
 TEST_F(Translation, OuterJoinInsideASubquery) {
-    auto q = openQuery({"select count(*) from (select l.id from platform_test.lot l, platform_test.weighing w",
-                        "where l.id = w.lot_id(+)) x"});
+    auto q =
+        openQuery({"select count(*) from (select l.id from platform_test.lot l, platform_test.weighing w",
+                   "where l.id = w.lot_id(+)) x"});
     EXPECT_EQ(q->field(0).asString(), "4");
 }
 
 TEST_F(Translation, SetRoleChecksThePasswordAndKeepsItOutOfTheText) {
     ParamList none;
-    const PgStatement st = translateOracle("SET ROLE PLATFORM_TEST_ROLE IDENTIFIED BY S3CRETROLEPASSWORD", none);
+    const PgStatement st =
+        translateOracle("SET ROLE PLATFORM_TEST_ROLE IDENTIFIED BY S3CRETROLEPASSWORD", none);
     EXPECT_EQ(st.sql.find("S3CRET"), std::string::npos);
 
     Query wrong;
@@ -150,7 +157,8 @@ TEST_F(Translation, OracleBehaviourKeptOnTheServer) {
     } cases[] = {
         {"select 'a' || null || 'b' from dual", "ab"},
         {"select substr('abcdef', 0, 3) from dual", "abc"},
-        {"select to_char(to_date('01/03/2026','dd/mm/yyyy') - 0.5, 'dd/mm/yyyy hh24:mi') from dual", "28/02/2026 12:00"},
+        {"select to_char(to_date('01/03/2026','dd/mm/yyyy') - 0.5, 'dd/mm/yyyy hh24:mi') from dual",
+         "28/02/2026 12:00"},
         {"select to_char(to_date('28/02/2026','dd/mm/yyyy') + 1, 'dd/mm/yyyy') from dual", "01/03/2026"},
     };
     for (const auto& c : cases) {
@@ -181,8 +189,9 @@ TEST_F(Translation, FailedStatementInsideATransactionRollsBackAlone) {
     insert.paramByName("d").setString("depois");
     insert.execSql();
     db.commit();
-    EXPECT_EQ(committed("SELECT string_agg(description, ',' ORDER BY id) FROM platform_test.lot WHERE id > 6"),
-              "antes,depois");
+    EXPECT_EQ(
+        committed("SELECT string_agg(description, ',' ORDER BY id) FROM platform_test.lot WHERE id > 6"),
+        "antes,depois");
 }
 
 TEST_F(Translation, UserIsTheUserLoggedOnAlsoAfterSetRole) {
@@ -194,10 +203,12 @@ TEST_F(Translation, UserIsTheUserLoggedOnAlsoAfterSetRole) {
 }
 
 TEST_F(Translation, DerivedTablesWithoutAliasGetOne) {
-    auto q = openQuery({"SELECT * FROM (", "select l.id from platform_test.lot l, platform_test.weighing w",
-                        " where w.lot_id(+) = l.id order by 1", ")", "/* Clausula WHERE */", "WHERE \"id\" > 1",
-                        "union all", "select count(*) from (select id from platform_test.lot) where 1 = 1"});
+    auto q =
+        openQuery({"SELECT * FROM (", "select l.id from platform_test.lot l, platform_test.weighing w",
+                   " where w.lot_id(+) = l.id order by 1", ")", "/* Clausula WHERE */", "WHERE \"id\" > 1",
+                   "union all", "select count(*) from (select id from platform_test.lot) where 1 = 1"});
     std::vector<std::string> ids;
-    for (q->first(); !q->eof(); q->next()) ids.push_back(q->field(0).asString());
+    for (q->first(); !q->eof(); q->next())
+        ids.push_back(q->field(0).asString());
     EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "3"}));
 }

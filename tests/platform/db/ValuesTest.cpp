@@ -28,9 +28,11 @@ TEST(DateTime, ParsesTheServerAndTheShortDateForms) {
         {"1/3/2026 8:05", "2026-03-01 08:05:00"},
         {" 31/12/1999 23:59:59 ", "1999-12-31 23:59:59"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DateTime::parse(c.text).isoText(), c.iso) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTime::parse(c.text).isoText(), c.iso) << c.text;
 
-    for (const char* bad : {"2026-02-29", "31/04/2026", "2026-13-01", "01/03/26", "hoje", "2026-03-01 25:00:00", ""})
+    for (const char* bad :
+         {"2026-02-29", "31/04/2026", "2026-13-01", "01/03/26", "hoje", "2026-03-01 25:00:00", ""})
         EXPECT_THROW(DateTime::parse(bad), ConversionError) << bad;
 }
 

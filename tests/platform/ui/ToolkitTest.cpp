@@ -23,7 +23,7 @@ namespace {
 
 // A window that logs its events, with a button, a menu item clicking it and two edits.
 class LoggingForm : public Form {
-public:
+  public:
     LoggingForm() {
         setObjectName("F_Teste");
         button = new SpeedButton(this, "B_Grava", "&Grava", "Gravar");
@@ -44,7 +44,7 @@ public:
     QLineEdit* first;
     QLineEdit* second;
 
-protected:
+  protected:
     void onCreate() override { log.push_back("create"); }
     void onShow() override { log.push_back("show"); }
     void onActivate() override { log.push_back("activate"); }
@@ -67,7 +67,7 @@ protected:
 };
 
 class Toolkit : public ::testing::Test {
-protected:
+  protected:
     ~Toolkit() override { Application::instance().setExceptionHook(nullptr); }
     DialogScript script;
 };
@@ -163,14 +163,17 @@ TEST_F(Toolkit, MessageBoxesTakeTheScriptedAnswers) {
     script.answer(ModalResult::No);
     script.answer(ModalResult::Cancel);
     EXPECT_EQ(confirm("Deseja excluir registro?"), ModalResult::No);
-    EXPECT_EQ(confirm("Dados alterados. Deseja gravar o registro?", MessageButtons::YesNoCancel), ModalResult::Cancel);
+    EXPECT_EQ(confirm("Dados alterados. Deseja gravar o registro?", MessageButtons::YesNoCancel),
+              ModalResult::Cancel);
     showWarning("Operação permitida somente a usuários administradores de API.");
     showInformation("Execução das integrações concluida.");
     EXPECT_THROW(confirm("sem resposta"), std::logic_error);
 
     std::vector<std::string> titles;
-    for (const auto& shown : script.shown()) titles.push_back(shown.title);
-    EXPECT_THAT(titles, ElementsAre("Confirmação", "Confirmação", "Advertência", "Informação", "Confirmação"));
+    for (const auto& shown : script.shown())
+        titles.push_back(shown.title);
+    EXPECT_THAT(titles,
+                ElementsAre("Confirmação", "Confirmação", "Advertência", "Informação", "Confirmação"));
 }
 
 TEST_F(Toolkit, LanguageDispatcherRetranslatesBoundWindows) {
@@ -181,7 +184,8 @@ TEST_F(Toolkit, LanguageDispatcherRetranslatesBoundWindows) {
     texts.setCaption("B_Grava", {"&Grava", "", "&Save"});
     texts.setCaption("Grava1", {"&Grava", "G&raba", "&Save"});
     texts.setHint("B_Grava", {"Gravar e fechar a tela", "", ""});
-    texts.setString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
+    texts.setString("IDS_0",
+                    {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
     texts.bind(dispatcher);
 
     dispatcher.setActiveLanguage(2);
@@ -215,7 +219,8 @@ TEST_F(Toolkit, ClipboardKeepsPlainTextWithLineBreaks) {
 TEST(TextLocalizerTest, TranslatesOnlyWhenActiveAndFallsBackToTheBuiltInText) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("traducaodevexpress.ini").toStdString();
-    std::ofstream(path) << "[1]\r\nGridNoDataInfoText=<Sem dados para exibir>\r\n[2]\r\nGridNoDataInfoText=<Sin datos>\r\n";
+    std::ofstream(path)
+        << "[1]\r\nGridNoDataInfoText=<Sem dados para exibir>\r\n[2]\r\nGridNoDataInfoText=<Sin datos>\r\n";
     TextLocalizer localizer;
     localizer.loadFromFile(path);
     EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<No data to display>");
