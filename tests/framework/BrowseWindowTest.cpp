@@ -88,6 +88,11 @@ TEST_F(BrowseWindow, EnterMovesTheGridColumnAndWrapsElsewhereTheFocus) {
     EXPECT_EQ(window.Grid->selectedIndex(), 3);
     enter(window.Grid);
     EXPECT_EQ(window.Grid->selectedIndex(), 0);  // from the last back to the first
+    EXPECT_EQ(window.activeControl(), window.Grid);
+
+    window.EDT_Busca->setFocus();
+    enter(window.EDT_Busca);
+    EXPECT_EQ(window.activeControl(), window.EDT_Uf);
 }
 
 TEST_F(BrowseWindow, TitleClickRewritesOnlyTheOrderByStretch) {

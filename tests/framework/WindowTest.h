@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
@@ -45,11 +46,16 @@ class TF_Empresas : public TF_EntryGrid5 {
         cxGridTV->onColumnHeaderClick = [this](platform::ui::GridColumn& column) {
             CliqueTituloCxGrid(*cxGridTV, column);
         };
+        EDT_Busca = new QLineEdit(clientArea());
+        EDT_Uf = new QLineEdit(clientArea());
         auto* layout = new QVBoxLayout(clientArea());
         layout->addWidget(Grid);
         layout->addWidget(cxGridTV);
+        layout->addWidget(EDT_Busca);
+        layout->addWidget(EDT_Uf);
         resize(640, 420);
     }
+    QLineEdit *EDT_Busca, *EDT_Uf;
 };
 
 // The record editor of a company, on the browse window's data source.

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grids.h"
+#include "tests/platform/db/DbTest.h"
+
+using namespace platform::ui;
+using platform::db::DataSetState;
+using platform::db::Query;
+using platform::db::Variant;
+
+namespace {
+
+// Weighings with their lot, edited in the cache through controls of one window.
+class DataControls : public DbTest {
+  protected:
+    DataControls() {
+        weighings.sql().add("select w.id, w.lot_id, w.weight, l.description from platform_test.weighing w,");
+        weighings.sql().add(" platform_test.lot l where l.id = w.lot_id order by w.id");
+        weighings.setCachedUpdates(true);
+        weighings.setUpdateObject(&none);
+        weighings.open();
+        lots.sql().add("select id, description from platform_test.lot order by id");
+        lots.open();
+    }
+
+    // Shows the window with the controls the test has put in it, active as for a user.
+    void showWindow() {
+        window.showModeless();
+        window.activateWindow();
+        QApplication::processEvents();
+    }
+
+    platform::db::UpdateSql none;
+    Query weighings, lots;
+    platform::db::DataSource source{&weighings};
+    Form window;
+};
+
+}  // namespace
+
+TEST_F(DataControls, EditWritesItsTextWhenItLosesTheFocusThenRunsItsLeaveHandler) {
+    auto* weight = new DBEdit(&window, "DBE_Peso");
+    auto* lotEdit = new DBEdit(&window, "DBE_Lote");
+    weight->bind(&source, "weight");
+    lotEdit->bind(&source, "lot_id");
+    showWindow();
+    EXPECT_EQ(weight->text(), "250.5");
+    int exits = 0;
+    weight->onExit = [&] {
+        ++exits;
+        EXPECT_EQ(weighings.fieldByName("weight").asString(), "251.75");  // written before the handler
+    };
+    weight->setFocus();
+    weight->setText("251,75");
+    emit weight->textEdited("251,75");
+    lotEdit->setFocus();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(weighings.state(), DataSetState::Edit);
+    weighings.post();
+    weighings.next();
+    EXPECT_EQ(weight->text(), "260");  // follows the record
+
+    weight->setFocus();
+    weight->setText("muito");
+    emit weight->textEdited("muito");
+    std::vector<std::string> errors;
+    Application::instance().setExceptionHook([&](const std::exception& e) { errors.push_back(e.what()); });
+    lotEdit->setFocus();
+    Application::instance().setExceptionHook(nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "'muito' is not a valid floating point value for field 'weight'");
+}
+
+TEST_F(DataControls, CheckBoxComboBoxesAndTextWriteAndShowTheirValues) {
+    auto* heavy = new DBCheckBox(&window, "DBC_Pesado", "Pesado", 300, 0);
+    heavy->bind(&source, "weight");
+    auto* lot = new DBComboBox(&window, "DBC_Lote");
+    lot->setItems({{"Lote um", 1}, {"Lote dois", 2}});
+    lot->bind(&source, "lot_id");
+    auto* lookup = new DBLookupComboBox(&window, "DBL_Lote");
+    lookup->setList(&lots, "id", "description");
+    lookup->bind(&source, "lot_id");
+    auto* description = new DBText(&window, "DBT_Descricao");
+    description->bind(&source, "description");
+
+    EXPECT_FALSE(heavy->isChecked());
+    EXPECT_EQ(lot->currentText(), "Lote um");
+    EXPECT_EQ(lookup->currentText(), "lote um");
+    EXPECT_EQ(description->text(), "lote um");
+
+    heavy->setChecked(true);
+    EXPECT_EQ(weighings.fieldByName("weight").asString(), "300");
+    lot->activated(1);
+    EXPECT_EQ(weighings.fieldByName("lot_id").asInteger(), 2);
+    EXPECT_EQ(lookup->currentText(), "lote dois");
+    lookup->activated(2);
+    EXPECT_EQ(weighings.fieldByName("lot_id").asInteger(), 3);
+    EXPECT_EQ(lot->currentIndex(), -1);  // no item holds 3
+
+    weighings.cancel();
+    EXPECT_EQ(weighings.fieldByName("lot_id").asInteger(), 1);
+    EXPECT_EQ(lookup->currentText(), "lote um");
+}
+
+TEST_F(DataControls, GridsShowTheRowsAndFollowTheCurrentRecord) {
+    auto* view = new GridTableView(&window, "view_Pesagem", true);
+    view->addColumn({"colId", "id", "Id", 40});
+    view->addColumn({"colPeso", "weight", "Peso", 60});
+    view->addColumn({"colLote", "description", "Lote", 80});
+    view->setCustomDrawCell([](const GridColumn& column, int row, CellStyle& style) {
+        if (column.fieldName == "weight" && row == 2)
+            style.text = Qt::red;
+    });
+    view->setDataSource(&source);
+    QueryModel& model = *view->model();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.cellText(2, 1), "300");
+    EXPECT_EQ(model.cellText(0, 2), "lote um");
+    EXPECT_EQ(model.cellStyle(2, 1).text, QColor(Qt::red));
+    EXPECT_EQ(model.cellStyle(1, 1).text, QColor(Qt::black));
+    EXPECT_TRUE(view->banded());
+
+    view->setCurrentIndex(model.index(1, 0));
+    EXPECT_EQ(weighings.recNo(), 2);
+    weighings.last();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+
+    auto* grid = new DataGrid(&window, "DBGrid1");
+    grid->addColumn({"c", "weight", "Peso", 60});
+    grid->setDataSource(&source);
+    EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 0), "249", Qt::EditRole));
+    EXPECT_EQ(weighings.recNo(), 1);
+    EXPECT_EQ(weighings.fieldByName("weight").asString(), "249");
+    grid->setReadOnly(true);
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(1, 0)) & Qt::ItemIsEditable);
+}
