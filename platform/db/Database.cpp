@@ -7,6 +7,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/OracleTranslation.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLines.h"
 
 namespace platform::db {
 namespace {
@@ -159,18 +160,9 @@ void Database::setParams(std::string_view text) {
     if (connected())
         throw DatabaseError("Cannot change the parameters of a connected database");
     params_.clear();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string line(text.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string& line : splitLines(text))
         if (!line.empty())
             params_.push_back(std::move(line));
-        start = end + 1;
-    }
 }
 
 std::string Database::paramValue(std::string_view name) const {

@@ -7,6 +7,9 @@
 
 namespace platform::db {
 
+// Lines of a text, without their line breaks (LF or CR LF).
+std::vector<std::string> splitLines(std::string_view text);
+
 // The text of a statement as a list of lines. Whoever owns it hears of every change.
 class SqlLines {
   public:

@@ -109,14 +109,8 @@ std::int64_t Variant::toInt64() const {
             return std::get<std::int64_t>(value_);
         case Type::Float:
             return roundToInt64(std::get<double>(value_));
-        case Type::String: {
-            const std::string& s = std::get<std::string>(value_);
-            try {
-                return parseInteger(s);
-            } catch (const ConversionError&) {
-                throw ConversionError("'" + s + "' is not a valid integer value");
-            }
-        }
+        case Type::String:
+            return parseInteger(std::get<std::string>(value_));
         case Type::DateTime:
             return roundToInt64(std::get<DateTime>(value_).days());
         case Type::Bytes:
