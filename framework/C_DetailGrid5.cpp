@@ -167,22 +167,7 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno) {
     if (Retorno != kYes)
         return;
     MainTable = &MTable;
-    platform::db::Database& db = MainTable->database();
-    if (!db.inTransaction())
-        db.startTransaction();
-    try {
-        MainTable->deleteRecord();
-        MainTable->applyUpdates();
-        OnCommit(true);
-        if (db.inTransaction())
-            db.commit();
-    } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->commitUpdates();
+    escreveCache([this] { MainTable->deleteRecord(); }, true, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::Novo() {
@@ -194,19 +179,25 @@ void TF_DetailGrid5::Altera() {
 }
 
 void TF_DetailGrid5::Grava() {
+    escreveCache([this] { MainTable->post(); }, false, [this] { Altera(); });
+}
+
+void TF_DetailGrid5::escreveCache(const std::function<void()>& mudanca, bool exclusao,
+                                  const std::function<void()>& naFalha) {
+    // A transaction the host or a derived editor opened is committed or rolled back here all the same.
     platform::db::Database& db = MainTable->database();
     if (!db.inTransaction())
         db.startTransaction();
     try {
-        MainTable->post();
+        mudanca();
         MainTable->applyUpdates();
-        OnCommit(false);
+        OnCommit(exclusao);
         if (db.inTransaction())
             db.commit();
     } catch (...) {
         if (db.inTransaction())
             db.rollback();
-        Altera();
+        naFalha();
         throw;
     }
     MainTable->commitUpdates();

@@ -81,6 +81,10 @@ class TF_DetailGrid5 : public platform::ui::Form {
 
   private:
     void leRestricoes();
+    // Makes the change, writes the cache and runs OnCommit inside one transaction, then commits and
+    // clears the cache; on failure rolls back, runs naFalha and raises again.
+    void escreveCache(const std::function<void()>& mudanca, bool exclusao,
+                      const std::function<void()>& naFalha);
     void restauraObjetos();
 
     ToolStrip toolStrip_;
