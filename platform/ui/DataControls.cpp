@@ -129,49 +129,14 @@ void DBComboBox::refresh() {
     refreshing_ = false;
 }
 
-DBLookupComboBox::DBLookupComboBox(QWidget* parent, const char* name)
-    : QComboBox(parent), link_([this] { refresh(); }) {
-    setObjectName(name);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (refreshing_ || index < 0)
-            return;
-        Application::instance().dispatch([&] { link_.write(keys_.at(static_cast<size_t>(index))); });
-    });
-}
-
-void DBLookupComboBox::setList(db::Query* list, std::string keyField, std::string listField) {
-    list_ = list;
-    keyField_ = std::move(keyField);
-    listField_ = std::move(listField);
-    reload();
-}
-
-void DBLookupComboBox::reload() {
-    refreshing_ = true;
-    clear();
-    keys_.clear();
-    if (list_ && list_->active()) {
-        const db::Field& key = list_->fieldByName(keyField_);
-        const db::Field& text = list_->fieldByName(listField_);
-        for (int row = 0; row < list_->recordCount(); ++row) {
-            keys_.push_back(list_->rowValue(row, key.index()));
-            addItem(QString::fromStdString(list_->rowValue(row, text.index()).toString()));
-        }
-    }
-    refreshing_ = false;
-    refresh();
-}
-
-void DBLookupComboBox::refresh() {
-    refreshing_ = true;
-    const db::Field* f = link_.field();
-    int index = -1;
-    for (size_t i = 0; f && !f->isNull() && i < keys_.size(); ++i)
-        if (keys_[i].toString() == f->asString())
-            index = static_cast<int>(i);
-    setCurrentIndex(index);
-    setEnabled(link_.editable());
-    refreshing_ = false;
+void DBLookupComboBox::setList(db::Query& list, const std::string& keyField, const std::string& listField) {
+    std::vector<std::pair<QString, db::Variant>> items;
+    const db::Field& key = list.fieldByName(keyField);
+    const db::Field& text = list.fieldByName(listField);
+    for (int row = 0; row < list.recordCount(); ++row)
+        items.emplace_back(QString::fromStdString(list.rowValue(row, text.index()).toString()),
+                           list.rowValue(row, key.index()));
+    setItems(items);
 }
 
 DBText::DBText(QWidget* parent, const char* name)

@@ -91,22 +91,12 @@ class DBComboBox : public QComboBox {
     bool refreshing_ = false;
 };
 
-// A data-aware lookup combo box: shows listField of the row of the list query whose keyField equals
-// the field's value; picking a row writes its key.
-class DBLookupComboBox : public QComboBox {
+// A data-aware lookup combo box: its items are the rows of a list query, shown by listField and
+// standing for keyField; the field holds the key.
+class DBLookupComboBox : public DBComboBox {
   public:
-    DBLookupComboBox(QWidget* parent, const char* name);
-    void bind(db::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
-    void setList(db::Query* list, std::string keyField, std::string listField);
-
-  private:
-    void reload();
-    void refresh();
-    FieldLink link_;
-    db::Query* list_ = nullptr;
-    std::string keyField_, listField_;
-    std::vector<db::Variant> keys_;
-    bool refreshing_ = false;
+    using DBComboBox::DBComboBox;
+    void setList(db::Query& list, const std::string& keyField, const std::string& listField);
 };
 
 // A label that shows a field.

@@ -85,7 +85,7 @@ TEST_F(DataControls, CheckBoxComboBoxesAndTextWriteAndShowTheirValues) {
     lot->setItems({{"Lote um", 1}, {"Lote dois", 2}});
     lot->bind(&source, "lot_id");
     auto* lookup = new DBLookupComboBox(&window, "DBL_Lote");
-    lookup->setList(&lots, "id", "description");
+    lookup->setList(lots, "id", "description");
     lookup->bind(&source, "lot_id");
     auto* description = new DBText(&window, "DBT_Descricao");
     description->bind(&source, "description");
