@@ -1,0 +1,524 @@
+#include "apiclient/U_QuilloryAPI.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "frame/U_Utilitarios.h"
+#include "platform/db/FieldKind.h"
+#include "platform/json/ReadableJsonWriter.h"
+
+using platform::Json;
+using platform::db::DateTime;
+using platform::db::Field;
+using platform::db::FieldKind;
+using platform::db::Query;
+using platform::db::Variant;
+
+namespace {
+
+constexpr const char* kRecursoRecebimento = "Recebimento";
+constexpr const char* kRecursoEscalaAbate = "EscalaAbate";
+constexpr const char* kRecursoPesagemAbate = "PesagemAbate";
+
+// The identifiers are also what the re-send dispatches on.
+constexpr const char* kEnviarRecebimento = "enviarRecebimento (Ordem Compra Gado)";
+constexpr const char* kExcluirRecebimento = "excluirRecebimento (Ordem Compra Gado)";
+constexpr const char* kEnviarEscalaAbate = "enviarEscalaAbate (Data Abate)";
+constexpr const char* kExcluirEscalaAbate = "excluirEscalaAbate (Data Abate)";
+constexpr const char* kEnviarPesagensAbate = "enviarPesagensAbate (id_lote_abate)";
+constexpr const char* kExcluirPesagensAbate = "excluirPesagensAbate (id_lote_abate)";
+
+constexpr const char* kExecutada = "Executada";
+constexpr const char* kResolvido = "Resolvido";
+constexpr const char* kFalhaNaExecucao = "Falha na Execução";
+constexpr const char* kOffline = "Offline";
+
+constexpr const char* kErroNaRequisicao = "Erro na requisição";
+
+std::string textoDataHora(DateTime valor) {
+    const DateTime::Parts p = valor.parts();
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second);
+    return texto;
+}
+
+std::string minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return texto;
+}
+
+std::string maiusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return texto;
+}
+
+bool soEspacos(const std::string& texto) {
+    return std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// The member value of a field, or null for a field the documents leave out.
+Json valorDoCampo(const Field& campo) {
+    if (campo.isNull()) {
+        return nullptr;
+    }
+    switch (campo.kind()) {
+        case FieldKind::String:
+            return campo.asString();
+        case FieldKind::Float:
+            return campo.asFloat();
+        case FieldKind::Integer:
+            return campo.asInteger();
+        case FieldKind::DateTime:
+            return textoDataHora(campo.asDateTime());
+        default:
+            return nullptr;
+    }
+}
+
+void abrir(Query& query, const std::string& parametro, double id) {
+    query.close();
+    query.paramByName(parametro).setFloat(id);
+    query.open();
+}
+
+void abrir(Query& query, const std::string& parametro, DateTime data) {
+    query.close();
+    query.paramByName(parametro).setDateTime(data);
+    query.open();
+}
+
+// "1" and 1 count as 1, true does not. A value that cannot be compared with a number makes the whole
+// answer unreadable.
+bool valeUm(const Json& valor) {
+    if (valor.is_number()) {
+        return valor.get<double>() == 1;
+    }
+    if (valor.is_boolean()) {
+        return false;
+    }
+    if (valor.is_string()) {
+        return platform::db::parseFloat(valor.get<std::string>()) == 1;
+    }
+    throw std::invalid_argument("result is not a number");
+}
+
+std::string textoDoValor(const Json& valor) {
+    return valor.is_string() ? valor.get<std::string>() : valor.dump();
+}
+
+// Sets result and message from an answer that is not empty; any answer not made of an object with
+// the members result and status is a failure whose message is the whole answer.
+void julgarResposta(const std::string& resposta, TResultado& saida) {
+    try {
+        const Json objeto = platform::parseJson(resposta);
+        if (!objeto.is_object()) {
+            throw std::invalid_argument("the answer is not an object");
+        }
+        const Json& result = objeto.at("result");
+        if (result.is_null()) {
+            saida.result = false;
+            saida.mensagemRetorno = resposta;
+            return;
+        }
+        saida.result = valeUm(result);
+        const Json& status = objeto.at("status");
+        if (!status.is_null()) {
+            saida.mensagemRetorno = textoDoValor(status);
+        }
+    } catch (const std::exception&) {
+        saida.result = false;
+        saida.mensagemRetorno = resposta;
+    }
+}
+
+// A port is a whole number from 0 to 65535; a null port part reads as 0.
+std::uint16_t lerPorta(const Field& porta) {
+    if (porta.isNull()) {
+        return 0;
+    }
+    const std::string texto = porta.asString();
+    std::uint16_t numero = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size()) {
+        throw std::runtime_error(
+            "Porta de comunicação não detectada na url QuilloryAPI\" Por favor verifique");
+    }
+    return numero;
+}
+
+std::string textoNumero(double numero) {
+    return platform::db::formatFloat(numero);
+}
+
+// FResolve is true only while a logged exchange is sent again, also when it fails.
+class ReenvioEmCurso {
+  public:
+    explicit ReenvioEmCurso(bool& resolve) : resolve_(resolve) { resolve_ = true; }
+    ~ReenvioEmCurso() { resolve_ = false; }
+    ReenvioEmCurso(const ReenvioEmCurso&) = delete;
+    ReenvioEmCurso& operator=(const ReenvioEmCurso&) = delete;
+
+  private:
+    bool& resolve_;
+};
+
+}  // namespace
+
+Json gerarListaJSON(Query& query) {
+    Json lista = Json::array();
+    for (query.first(); !query.eof(); query.next()) {
+        Json linha = Json::object();
+        for (int i = 0; i < query.fieldCount(); ++i) {
+            const Field& campo = query.field(i);
+            Json valor = valorDoCampo(campo);
+            if (!valor.is_null()) {
+                linha[minusculas(campo.fieldName())] = std::move(valor);
+            }
+        }
+        lista.push_back(std::move(linha));
+    }
+    return lista;
+}
+
+Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado) {
+    const std::pair<const char*, Query*> membros[] = {
+        {"cnpj", &dm.Q_recebimento_cnpj},
+        {"recebimento", &dm.q_recebimento_gado},
+        {"recebimento_item", &dm.q_recebimento_gado_item},
+        {"recebimento_curral", &dm.q_recebimento_curral},
+        {"recebimento_pesagens", &dm.q_recebimento_balancao},
+        {"recebimento_npr", &dm.q_recebimento_nota_produtor},
+        {"recebimento_npr_item", &dm.q_recebimento_nota_produtor_item},
+    };
+    for (const auto& [nome, query] : membros) {
+        abrir(*query, "id_ordem_compra_gado", id_ordem_compra_gado);
+    }
+    Json documento = Json::object();
+    for (const auto& [nome, query] : membros) {
+        documento[nome] = gerarListaJSON(*query);
+    }
+    return documento;
+}
+
+Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, DateTime data_abate) {
+    abrir(dm.q_lote_abate, "data_abate", data_abate);
+    abrir(dm.q_lote_abate_curral, "data_abate", data_abate);
+    Json documento = Json::object();
+    documento["lote_abate"] = gerarListaJSON(dm.q_lote_abate);
+    documento["lote_abate_curral"] = gerarListaJSON(dm.q_lote_abate_curral);
+    return documento;
+}
+
+Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate) {
+    abrir(dm.q_lote_abate_cnpj, "id_lote_abate", id_lote_abate);
+    abrir(dm.q_carcaca_pesagem, "id_lote_abate", id_lote_abate);
+    abrir(dm.q_carcaca_pesagem_lote, "id_lote_abate", id_lote_abate);
+    Json documento = Json::object();
+    documento["cnpj"] = gerarListaJSON(dm.q_lote_abate_cnpj);
+    documento["lote_abate"] = gerarListaJSON(dm.q_carcaca_pesagem_lote);
+    documento["carcaca_pesagem"] = gerarListaJSON(dm.q_carcaca_pesagem);
+    return documento;
+}
+
+tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBase) {
+    carregarConfiguracaoApi();
+    SQLBuscaRecurso =
+        "SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO      , "
+        "R.STORED_PROCEDURE "
+        "  FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A ON R.ID_INTEGRACAO_API "
+        "= "
+        "A.ID_INTEGRACAO_API  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO";
+    QBuscaRecurso = std::make_unique<Query>(FDataBase.aliasName());
+    QBuscaRecurso->sql().assign({SQLBuscaRecurso});
+}
+
+tQuilloryApi::~tQuilloryApi() = default;
+
+void tQuilloryApi::definirTempoLimiteLeitura(std::chrono::milliseconds tempoLimite) {
+    FTempoLimiteLeitura = tempoLimite;
+}
+
+void tQuilloryApi::carregarConfiguracaoApi() {
+    Query query(FDataBase.aliasName());
+    query.sql().assign({
+        " SELECT SUBSTR(i.url,1,INSTR(i.url,':',1,2)-1) host",
+        "       ,SUBSTR(i.url,INSTR(i.url,':',1,2)+1,LENGTH(i.url)) porta",
+        "       ,i.usuario",
+        "       ,i.senha",
+        "   FROM kravo_mat.integracao_api i",
+        "  WHERE nome = 'QUILLORYAPI'",
+    });
+    query.open();
+    if (query.isEmpty()) {
+        return;
+    }
+    FHost = query.fieldByName("host").asString();
+    FPorta = lerPorta(query.fieldByName("porta"));
+    FUsuario = query.fieldByName("usuario").asString();
+    FSenha = query.fieldByName("senha").asString();
+}
+
+bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
+    QBuscaRecurso->close();
+    QBuscaRecurso->sql().assign({SQLBuscaRecurso});
+    QBuscaRecurso->paramByName("NOME_RECURSO").setString(nomeRecurso);
+    QBuscaRecurso->open();
+    if (!QBuscaRecurso->isEmpty()) {
+        FServicoIdRecurso = QBuscaRecurso->fieldByName("ID_INTEGRACAO_RECURSO").asInteger();
+        FServico = QBuscaRecurso->fieldByName("STORED_PROCEDURE").asString();
+        FServicoHost = FHost + FServico;
+        criarClienteHttp();
+        return true;
+    }
+    FServico.clear();
+    QBuscaRecurso->sql().assign({
+        " SELECT a.id_integracao_api ",
+        "   FROM KRAVO_MAT.INTEGRACAO_API A ",
+        "  WHERE Upper(A.NOME) = 'QUILLORYAPI'",
+    });
+    QBuscaRecurso->open();
+    if (!QBuscaRecurso->isEmpty()) {
+        throw std::runtime_error("Recurso " + nomeRecurso +
+                                 " não parametrizado na QuilloryAPI! Por forvor verifique");
+    }
+    return false;
+}
+
+// The request goes with the absolute URL, which has no port, through a proxy at the API's own host
+// and port.
+void tQuilloryApi::criarClienteHttp() {
+    auto cliente = std::make_unique<platform::HttpClient>();
+    cliente->setProxy(FHost, FPorta);
+    cliente->setReadTimeout(FTempoLimiteLeitura);
+    FHttpClient = std::move(cliente);
+}
+
+void tQuilloryApi::definirModoOperacao(int modo) {
+    FModoOperacao = modo != 0 ? tModoOperacao::toffline : tModoOperacao::tonline;
+}
+
+void tQuilloryApi::buscarContingencia(const Query& configuracao) {
+    Query& contingencia = DMQuilloryAPI->Q_QuilloryApi_Contingencia;
+    contingencia.close();
+    contingencia.paramByName("id_linha_producao")
+        .setInteger(configuracao.fieldByName("id_linha_producao").asInteger());
+    contingencia.open();
+    FidQuilloryAPIContingencia = contingencia.fieldByName("id_quilloryapi_contingencia").value();
+}
+
+std::string tQuilloryApi::gerarTextoJSON(const Json& objeto) const {
+    return platform::writeReadableJson(objeto);
+}
+
+// Never throws: a failed exchange comes back as a text starting with "Erro na requisição". Each
+// exchange has a client of its own.
+std::string tQuilloryApi::executarRequisicao(const std::string& textoJson, Verbo verbo) {
+    std::string resposta;
+    try {
+        FHttpClient->setBasicAuthentication(FUsuario, FSenha);
+        resposta = verbo == Verbo::Put ? FHttpClient->put(FServicoHost, textoJson)
+                                       : FHttpClient->post(FServicoHost, textoJson);
+    } catch (const platform::HttpStatusError& erro) {
+        resposta = kErroNaRequisicao + FServico + erro.body();
+    } catch (const std::exception& erro) {
+        resposta = kErroNaRequisicao + FServico + erro.what();
+    }
+    FHttpClient.reset();
+    return resposta;
+}
+
+// Answers come from the HTTP client already as valid UTF-8, so the answer is kept as received.
+TResultado tQuilloryApi::tratarRetorno(const TResultado& troca) {
+    TResultado saida;
+    saida.jsonEnvio = troca.jsonEnvio;
+    saida.jsonRetorno = troca.jsonRetorno;
+    if (!soEspacos(troca.jsonRetorno)) {
+        julgarResposta(troca.jsonRetorno, saida);
+    }
+    if (saida.result) {
+        saida.situacaoIntegracao = FResolve ? kResolvido : kExecutada;
+    } else {
+        saida.situacaoIntegracao = kFalhaNaExecucao;
+    }
+    if (FModoOperacao == tModoOperacao::toffline) {
+        saida.result = true;
+        saida.situacaoIntegracao = kOffline;
+    }
+    FHttpClient.reset();
+    return saida;
+}
+
+void tQuilloryApi::gravarLog(const std::string& chave, const std::string& identificador,
+                             const TResultado& resultado, double idRecurso) {
+    if (FidQuilloryAPIContingencia.isNull()) {
+        FidQuilloryAPIContingencia = 0;
+    }
+    Query& log = DMQuilloryAPI->Q_InsereLog;
+    log.paramByName("p_id_integracao_recurso").setFloat(idRecurso);
+    log.paramByName("p_identificador").setString(identificador);
+    log.paramByName("p_chave").setString(chave);
+    log.paramByName("p_situacao").setString(resultado.situacaoIntegracao);
+    log.paramByName("p_jsonEnvio").setString(resultado.jsonEnvio);
+    log.paramByName("p_jsonRetorno").setString(resultado.jsonRetorno);
+    log.paramByName("p_mensagemRetorno").setString(resultado.mensagemRetorno);
+    log.paramByName("p_resolve_pendencia").setInteger(0);
+    log.paramByName("p_id_quilloryapi_contingencia").setValue(FidQuilloryAPIContingencia);
+    log.execSql();
+}
+
+void tQuilloryApi::lerModoOperacao(const Query& configuracao) {
+    definirModoOperacao(ModoOperacaoIntegracao(configuracao));
+    buscarContingencia(configuracao);
+}
+
+// The failed exchange is logged before its exception leaves.
+template <typename MontarDocumento>
+void tQuilloryApi::executarTroca(TResultado& resultado, const Troca& troca, MontarDocumento montarDocumento) {
+    if (!buscarRecurso(troca.recurso)) {
+        return;
+    }
+    const Json documento = montarDocumento();
+    resultado.jsonEnvio = gerarTextoJSON(documento);
+    if (FModoOperacao == tModoOperacao::tonline) {
+        resultado.jsonRetorno = executarRequisicao(resultado.jsonEnvio, troca.verbo);
+    }
+    resultado = tratarRetorno(resultado);
+    gravarLog(troca.chave, troca.identificador, resultado, FServicoIdRecurso);
+    if (!resultado.result && !resultado.mensagemRetorno.empty()) {
+        throw std::runtime_error(resultado.mensagemRetorno);
+    }
+}
+
+void tQuilloryApi::enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
+    executarTroca(resultado,
+                  {kRecursoRecebimento, Verbo::Put, kEnviarRecebimento, textoNumero(id_ordem_compra_gado)},
+                  [&] { return gerarDocumentoRecebimento(*DMQuilloryAPI, id_ordem_compra_gado); });
+}
+
+// The API knows the order by its integration id, sent under the ERP's member name.
+void tQuilloryApi::excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
+    executarTroca(
+        resultado, {kRecursoRecebimento, Verbo::Post, kExcluirRecebimento, textoNumero(id_ordem_compra_gado)},
+        [&] {
+            Query& ordem = DMQuilloryAPI->Q_OrdemCompraGado;
+            abrir(ordem, "id_ordem_compra_gado", id_ordem_compra_gado);
+            return Json{{"id_ordem_compra_gado", ordem.fieldByName("id_ordem_compra_integracao").asFloat()}};
+        });
+}
+
+void tQuilloryApi::enviarEscalaAbate(TResultado& resultado, DateTime data_abate) {
+    executarTroca(resultado, {kRecursoEscalaAbate, Verbo::Put, kEnviarEscalaAbate, data_abate.shortDate()},
+                  [&] { return gerarDocumentoEscalaAbate(*DMQuilloryAPI, data_abate); });
+}
+
+void tQuilloryApi::excluirEscalaAbate(TResultado& resultado, DateTime data_abate) {
+    executarTroca(resultado, {kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()},
+                  [&] {
+                      return Json{{"data_abate", textoDataHora(data_abate)}};
+                  });
+}
+
+void tQuilloryApi::enviarPesagensAbate(TResultado& resultado, double id_lote_abate) {
+    executarTroca(resultado,
+                  {kRecursoPesagemAbate, Verbo::Put, kEnviarPesagensAbate, textoNumero(id_lote_abate)},
+                  [&] { return gerarDocumentoPesagensAbate(*DMQuilloryAPI, id_lote_abate); });
+}
+
+void tQuilloryApi::excluirPesagensAbate(TResultado& resultado, double id_lote_abate) {
+    executarTroca(resultado,
+                  {kRecursoPesagemAbate, Verbo::Post, kExcluirPesagensAbate, textoNumero(id_lote_abate)},
+                  [&] {
+                      return Json{{"id_lote_abate", id_lote_abate}};
+                  });
+}
+
+TResultado tQuilloryApi::integrarRecebimentoGado(double id_ordem_compra_gado, tOperacao operacao) {
+    TResultado resultado;
+    Query& configuracao = DMQuilloryAPI->Q_LinhaProducaoOrdemCompra;
+    abrir(configuracao, "id_ordem_compra_gado", id_ordem_compra_gado);
+    if (!UtilizaIntegApiQuillory(configuracao)) {
+        return resultado;
+    }
+    if (configuracao.fieldByName("id_ordem_compra_integracao").isNull()) {
+        throw std::runtime_error("Ordem de Compra Integração não Informada!");
+    }
+    lerModoOperacao(configuracao);
+    if (operacao == tOperacao::tInsere) {
+        enviarRecebimento(resultado, id_ordem_compra_gado);
+    } else {
+        excluirRecebimento(resultado, id_ordem_compra_gado);
+    }
+    return resultado;
+}
+
+TResultado tQuilloryApi::integrarEscalaAbate(DateTime data_abate, tOperacao operacao) {
+    TResultado resultado;
+    Query& configuracao = DMQuilloryAPI->Q_LinhaProducao;
+    abrir(configuracao, "data_abate", data_abate);
+    if (!UtilizaIntegApiQuillory(configuracao)) {
+        return resultado;
+    }
+    lerModoOperacao(configuracao);
+    if (operacao == tOperacao::tInsere) {
+        enviarEscalaAbate(resultado, data_abate);
+    } else {
+        excluirEscalaAbate(resultado, data_abate);
+    }
+    return resultado;
+}
+
+// The mode is that of the production lines of the lot's date, not of the lot alone.
+TResultado tQuilloryApi::integrarPesagensAbate(double id_lote_abate, DateTime data_abate,
+                                               tOperacao operacao) {
+    TResultado resultado;
+    Query& configuracao = DMQuilloryAPI->Q_LinhaProducao;
+    abrir(configuracao, "data_abate", data_abate);
+    if (!UtilizaIntegApiQuillory(configuracao)) {
+        return resultado;
+    }
+    lerModoOperacao(configuracao);
+    if (operacao == tOperacao::tInsere) {
+        enviarPesagensAbate(resultado, id_lote_abate);
+    } else {
+        excluirPesagensAbate(resultado, id_lote_abate);
+    }
+    return resultado;
+}
+
+// The logged exchange is rebuilt from today's data and always sent, with the contingency of the
+// logged row; the production line's settings are not read.
+TResultado tQuilloryApi::resolverIntegracao(double id_log) {
+    TResultado resultado;
+    Query& log = DMQuilloryAPI->q_log_integracao;
+    abrir(log, "id_integracao_log", id_log);
+    FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
+    FModoOperacao = tModoOperacao::tonline;
+    const ReenvioEmCurso reenvio(FResolve);
+    if (maiusculas(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
+        return resultado;
+    }
+    const std::string identificador = log.fieldByName("identificador").asString();
+    const std::string chave = log.fieldByName("chave").asString();
+    if (identificador == kEnviarRecebimento) {
+        enviarRecebimento(resultado, platform::db::parseFloat(chave));
+    } else if (identificador == kExcluirRecebimento) {
+        excluirRecebimento(resultado, platform::db::parseFloat(chave));
+    } else if (identificador == kEnviarEscalaAbate) {
+        enviarEscalaAbate(resultado, DateTime::parse(chave));
+    } else if (identificador == kExcluirEscalaAbate) {
+        excluirEscalaAbate(resultado, DateTime::parse(chave));
+    } else if (identificador == kEnviarPesagensAbate) {
+        enviarPesagensAbate(resultado, platform::db::parseFloat(chave));
+    } else if (identificador == kExcluirPesagensAbate) {
+        excluirPesagensAbate(resultado, platform::db::parseFloat(chave));
+    }
+    return resultado;
+}

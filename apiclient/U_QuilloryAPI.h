@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "apiclient/U_DataModuleQuilloryAPI.h"
+#include "platform/db/Database.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Query.h"
+#include "platform/db/Variant.h"
+#include "platform/http/HttpClient.h"
+#include "platform/json/Json.h"
+
+// Outcome of one exchange with the slaughter-plant API.
+struct TResultado {
+    bool result = false;  // accepted by the API; always true in offline mode
+    std::string jsonEnvio;
+    std::string jsonRetorno;
+    std::string mensagemRetorno;
+    std::string situacaoIntegracao;  // "Executada", "Resolvido", "Falha na Execução" or "Offline"
+};
+
+enum class tOperacao { tInsere, tDelete };
+enum class tModoOperacao { tonline, toffline };
+
+// One object per row of the open query, members named by the lower-case field names in field
+// order. Null fields and fields of kinds the API does not take are left out.
+platform::Json gerarListaJSON(platform::db::Query& query);
+
+// The documents sent to the API, built from the data module's queries.
+platform::Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado);
+platform::Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, platform::db::DateTime data_abate);
+platform::Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate);
+
+// Client of the slaughter-plant REST API registered in the catalogue as "QUILLORYAPI": sends plant
+// data as JSON, logs every exchange and sends logged exchanges again. It owns the one data module,
+// so only one client may exist at a time.
+class tQuilloryApi {
+  public:
+    // Reads the API's address and credentials; throws when the address has no usable port.
+    explicit tQuilloryApi(platform::db::Database& dataBase);
+    ~tQuilloryApi();
+    tQuilloryApi(const tQuilloryApi&) = delete;
+    tQuilloryApi& operator=(const tQuilloryApi&) = delete;
+
+    TResultado integrarRecebimentoGado(double id_ordem_compra_gado, tOperacao operacao);
+    TResultado integrarEscalaAbate(platform::db::DateTime data_abate, tOperacao operacao);
+    TResultado integrarPesagensAbate(double id_lote_abate, platform::db::DateTime data_abate,
+                                     tOperacao operacao);
+    // Runs again, online, the exchange logged under the id; an empty result when there is none to run.
+    TResultado resolverIntegracao(double id_log);
+
+    // How long an exchange waits for the API's answer. The module keeps the default.
+    void definirTempoLimiteLeitura(std::chrono::milliseconds tempoLimite);
+
+  protected:
+    tModoOperacao FModoOperacao = tModoOperacao::tonline;
+
+  private:
+    enum class Verbo { Put, Post };
+
+    // What tells one exchange from another, besides its document.
+    struct Troca {
+        std::string recurso;
+        Verbo verbo;
+        std::string identificador;
+        std::string chave;
+    };
+
+    void carregarConfiguracaoApi();
+    bool buscarRecurso(const std::string& nomeRecurso);
+    void criarClienteHttp();
+    void definirModoOperacao(int modo);
+    void buscarContingencia(const platform::db::Query& configuracao);
+    std::string gerarTextoJSON(const platform::Json& objeto) const;
+    std::string executarRequisicao(const std::string& textoJson, Verbo verbo);
+    TResultado tratarRetorno(const TResultado& troca);
+    void gravarLog(const std::string& chave, const std::string& identificador, const TResultado& resultado,
+                   double idRecurso);
+
+    // The mode and the open contingency of the production line the configuration query is on.
+    void lerModoOperacao(const platform::db::Query& configuracao);
+    template <typename MontarDocumento>
+    void executarTroca(TResultado& resultado, const Troca& troca, MontarDocumento montarDocumento);
+
+    void enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado);
+    void excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado);
+    void enviarEscalaAbate(TResultado& resultado, platform::db::DateTime data_abate);
+    void excluirEscalaAbate(TResultado& resultado, platform::db::DateTime data_abate);
+    void enviarPesagensAbate(TResultado& resultado, double id_lote_abate);
+    void excluirPesagensAbate(TResultado& resultado, double id_lote_abate);
+
+    // Declared first so that it goes last, after the queries that use its connection alias.
+    InstanciaDMQuilloryAPI FDataModule;
+    std::unique_ptr<platform::HttpClient> FHttpClient;
+    platform::db::Database& FDataBase;
+    std::string FHost;
+    std::uint16_t FPorta = 0;
+    std::string FUsuario;
+    std::string FSenha;
+    std::string FServico;
+    std::string FServicoHost;
+    std::int32_t FServicoIdRecurso = 0;
+    std::string SQLBuscaRecurso;
+    bool FResolve = false;
+    std::unique_ptr<platform::db::Query> QBuscaRecurso;
+    platform::db::Variant FidQuilloryAPIContingencia;
+    std::chrono::milliseconds FTempoLimiteLeitura = platform::HttpClient::kDefaultReadTimeout;
+};
