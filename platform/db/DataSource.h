@@ -5,16 +5,26 @@
 
 namespace platform::db {
 
+class DataSource;
 class Field;
 class Query;
 
-// A control bound to a data source hears when the dataset changes state or data.
+// A control bound to a data source hears when the dataset changes state or data. Whichever of the
+// two goes first, the other is left without a dangling reference.
 class DataLink {
   public:
-    virtual ~DataLink() = default;
+    DataLink() = default;
+    DataLink(const DataLink&) = delete;
+    DataLink& operator=(const DataLink&) = delete;
+    virtual ~DataLink();
     virtual void stateChanged() {}
     // field is the one field whose value changed, or nullptr when the record or the rows changed.
     virtual void dataChanged(const Field* field) { (void)field; }
+    DataSource* linkedSource() const { return linkedSource_; }
+
+  private:
+    friend class DataSource;
+    DataSource* linkedSource_ = nullptr;
 };
 
 // Connects controls to a query and passes its notifications on to them.

@@ -735,6 +735,13 @@ DataSource::DataSource(Query* dataSet) {
 DataSource::~DataSource() {
     if (dataSet_)
         std::erase(dataSet_->sources_, this);
+    for (DataLink* link : links_)
+        link->linkedSource_ = nullptr;
+}
+
+DataLink::~DataLink() {
+    if (linkedSource_)
+        linkedSource_->removeLink(this);
 }
 
 void DataSource::setDataSet(Query* dataSet) {
@@ -750,12 +757,17 @@ void DataSource::setDataSet(Query* dataSet) {
 }
 
 void DataSource::addLink(DataLink* link) {
-    if (std::ranges::find(links_, link) == links_.end())
-        links_.push_back(link);
+    if (link->linkedSource_ == this)
+        return;
+    if (link->linkedSource_)
+        link->linkedSource_->removeLink(link);
+    links_.push_back(link);
+    link->linkedSource_ = this;
 }
 
 void DataSource::removeLink(DataLink* link) {
     std::erase(links_, link);
+    link->linkedSource_ = nullptr;
 }
 
 void DataSource::notifyState() {

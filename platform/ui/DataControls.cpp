@@ -5,23 +5,17 @@
 
 namespace platform::ui {
 
-FieldLink::~FieldLink() {
-    if (source_)
-        source_->removeLink(this);
-}
-
 void FieldLink::bind(db::DataSource* source, std::string fieldName) {
-    if (source_)
-        source_->removeLink(this);
-    source_ = source;
+    if (linkedSource())
+        linkedSource()->removeLink(this);
     fieldName_ = std::move(fieldName);
-    if (source_)
-        source_->addLink(this);
+    if (source)
+        source->addLink(this);
     refresh_();
 }
 
 db::Field* FieldLink::field() const {
-    db::Query* q = source_ ? source_->dataSet() : nullptr;
+    db::Query* q = linkedSource() ? linkedSource()->dataSet() : nullptr;
     return q && q->active() ? q->findField(fieldName_) : nullptr;
 }
 

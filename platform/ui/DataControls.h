@@ -24,11 +24,10 @@ namespace platform::ui {
 // query, and the writing of a new value (which puts a browsing query into edit state first).
 class FieldLink : public db::DataLink {
   public:
-    FieldLink(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
-    ~FieldLink() override;
+    explicit FieldLink(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
 
     void bind(db::DataSource* source, std::string fieldName);
-    db::DataSource* dataSource() const { return source_; }
+    db::DataSource* dataSource() const { return linkedSource(); }
     const std::string& fieldName() const { return fieldName_; }
     db::Field* field() const;  // nullptr while the query is closed or has no such field
     bool editable() const;
@@ -38,7 +37,6 @@ class FieldLink : public db::DataLink {
     void dataChanged(const db::Field* changed) override;
 
   private:
-    db::DataSource* source_ = nullptr;
     std::string fieldName_;
     std::function<void()> refresh_;
 };

@@ -6,12 +6,8 @@
 namespace platform::ui {
 
 QueryModel::QueryModel(db::DataSource& source, const std::vector<GridColumn>& columns, QObject* parent)
-    : QAbstractTableModel(parent), source_(source), columns_(columns) {
-    source_.addLink(this);
-}
-
-QueryModel::~QueryModel() {
-    source_.removeLink(this);
+    : QAbstractTableModel(parent), columns_(columns) {
+    source.addLink(this);
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const {

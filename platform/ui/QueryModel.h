@@ -44,7 +44,6 @@ struct CellStyle {
 class QueryModel : public QAbstractTableModel, public db::DataLink {
   public:
     QueryModel(db::DataSource& source, const std::vector<GridColumn>& columns, QObject* parent);
-    ~QueryModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -62,12 +61,11 @@ class QueryModel : public QAbstractTableModel, public db::DataLink {
 
     void stateChanged() override;
     void dataChanged(const db::Field* field) override;
-    db::Query* query() const { return source_.dataSet(); }
+    db::Query* query() const { return linkedSource() ? linkedSource()->dataSet() : nullptr; }
 
   private:
     int fieldIndex(int column) const;
 
-    db::DataSource& source_;
     const std::vector<GridColumn>& columns_;
     bool readOnly_ = false;
 };
