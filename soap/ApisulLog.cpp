@@ -1,36 +1,15 @@
 #include "soap/ApisulLog.h"
 
-#include <string>
-
 #include "platform/soap/InvocationRegistry.h"
+#include "soap/PortTypeISMP.h"
 
 namespace ApisulLog {
 namespace {
 
 using namespace platform::soap;
 
-PortType ismp() {
-    // The namespace .NET web services use when none is configured.
-    PortType portType{
-        .interfaceName = "ISMP",
-        .unit = "ApisulLog",
-        .xmlNamespace = "http://tempuri.org/",
-        .encoding = "utf-8",
-        .soapActionPattern = "http://tempuri.org/ISMP/%operationName%",
-        .style = BindingStyle::Document,
-    };
-    for (const char* name : {"InsereSMP", "BuscaSMP", "BuscaListaSMP", "CancelaSMP", "InserePontoSMP",
-                             "FinalizaSMP", "BuscaTiposCarga", "BuscaTipoCarga", "BuscaSMPPlanoViagem",
-                             "AtualizaPreSMPCarregamento", "ReprogramaSMP", "InserePreSMP"}) {
-        portType.operations.push_back({.name = name,
-                                       .parameters = {{.description = "token", .xmlType = "int"}},
-                                       .returnPart = std::string(name) + "Result"});
-    }
-    return portType;
-}
-
 void registerUnit() {
-    invocationRegistry().registerInterface<ISMP>(ismp());
+    invocationRegistry().registerInterface<ISMP>(portTypeISMP("ApisulLog"));
 }
 
 // The unit's initialisation: runs as the module loads, before any of its entry points.
