@@ -33,6 +33,8 @@ class Param {
     void setNull(ParamType type = ParamType::Unknown) { set(type, Variant()); }
     // The type follows the value: float, integer, string, date-time, boolean, bytes or null.
     void setValue(const Variant& v);
+    // A value that already holds what the type asks for (a field's value for its kind).
+    void setTyped(ParamType type, Variant v) { set(type, std::move(v)); }
     void clear() { *this = Param(name_); }
 
   private:

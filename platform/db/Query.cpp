@@ -38,6 +38,29 @@ DateTime parseServerDateTime(std::string_view text) {
     return DateTime::parseIso(text);
 }
 
+ParamType paramTypeOf(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::String:
+            return ParamType::String;
+        case FieldKind::Memo:
+            return ParamType::Memo;
+        case FieldKind::Float:
+            return ParamType::Float;
+        case FieldKind::Integer:
+        case FieldKind::SmallInt:
+            return ParamType::Integer;
+        case FieldKind::LargeInt:
+            return ParamType::LargeInt;
+        case FieldKind::Boolean:
+            return ParamType::Boolean;
+        case FieldKind::DateTime:
+            return ParamType::DateTime;
+        case FieldKind::Blob:
+            return ParamType::Blob;
+    }
+    return ParamType::Unknown;
+}
+
 bool sameValue(const Variant& fieldValue, FieldKind kind, const Variant& wanted, LocateOptions options) {
     if (wanted.isNull() || fieldValue.isNull())
         return wanted.isNull() && fieldValue.isNull();
@@ -602,34 +625,7 @@ void Query::applyRow(const Row& row, UpdateKind kind) {
         Param& p = params[i];
         const bool old = p.name().size() > 4 && equalsIgnoreCase(p.name().substr(0, 4), "old_");
         const Field& f = fieldByName(old ? std::string_view(p.name()).substr(4) : std::string_view(p.name()));
-        const Variant v = old ? originalValue(row, f.index()) : storedValue(row, f.index());
-        switch (f.kind()) {
-            case FieldKind::String:
-                v.isNull() ? p.setNull(ParamType::String) : p.setString(v.toString());
-                break;
-            case FieldKind::Memo:
-                v.isNull() ? p.setNull(ParamType::Memo) : p.setMemo(v.toString());
-                break;
-            case FieldKind::Float:
-                v.isNull() ? p.setNull(ParamType::Float) : p.setFloat(v.toDouble());
-                break;
-            case FieldKind::Integer:
-            case FieldKind::SmallInt:
-                v.isNull() ? p.setNull(ParamType::Integer) : p.setInteger(v.toInt());
-                break;
-            case FieldKind::LargeInt:
-                v.isNull() ? p.setNull(ParamType::LargeInt) : p.setLargeInt(v.toInt64());
-                break;
-            case FieldKind::Boolean:
-                v.isNull() ? p.setNull(ParamType::Boolean) : p.setBoolean(v.toBool());
-                break;
-            case FieldKind::DateTime:
-                v.isNull() ? p.setNull(ParamType::DateTime) : p.setDateTime(v.toDateTime());
-                break;
-            case FieldKind::Blob:
-                v.isNull() ? p.setNull(ParamType::Blob) : p.setBlob(v.toBytes());
-                break;
-        }
+        p.setTyped(paramTypeOf(f.kind()), old ? originalValue(row, f.index()) : storedValue(row, f.index()));
     }
     PgResult result = database().execute(text, params);
     // A row that another session changed or removed meanwhile must not pass as written.
