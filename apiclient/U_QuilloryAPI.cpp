@@ -231,11 +231,11 @@ Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate) {
 tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBase) {
     carregarConfiguracaoApi();
     SQLBuscaRecurso =
-        "SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO      , "
-        "R.STORED_PROCEDURE "
-        "  FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A ON R.ID_INTEGRACAO_API "
-        "= "
-        "A.ID_INTEGRACAO_API  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO";
+        "SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO"
+        "      , R.STORED_PROCEDURE"
+        "   FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A"
+        " ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API"
+        "  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO";
     QBuscaRecurso = std::make_unique<Query>(FDataBase.aliasName());
     QBuscaRecurso->sql().assign({SQLBuscaRecurso});
 }
