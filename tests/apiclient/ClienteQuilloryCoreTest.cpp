@@ -1,5 +1,6 @@
 // The address, the HTTP exchange, how answers are judged and logged, and offline operation.
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +8,6 @@
 
 #include "tests/apiclient/ClienteQuilloryTest.h"
 
-using platform::db::DateTime;
 using sim::Answer;
 using testing::HasSubstr;
 using testing::StartsWith;
