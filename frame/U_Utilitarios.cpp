@@ -1,5 +1,8 @@
 #include "frame/U_Utilitarios.h"
 
+#include <QImage>
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 

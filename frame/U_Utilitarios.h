@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QImage>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +7,8 @@
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/db/Variant.h"
+
+class QImage;
 
 // Routines the module's windows and its API client share. Those that run SQL use a query of their
 // own on "Data_Base", freed before they return.
