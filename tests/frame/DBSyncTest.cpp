@@ -108,12 +108,11 @@ TEST_F(FrameTest, SelfLoginRunsTheAfterConnectStatementsWithTheDefaultCompany) {
         db.close();
         db.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n" + company);
         Query q;  // opened before any DBSync: the module logs in by itself
-        q.sql().add(
-            "select user u, KRAVO.PKG_KRAVO.GET_EMPRESA e, to_char(to_date('05/02/2026 10:11:12',"
-            " 'dd/mm/yyyy hh24:mi:ss')) d from dual");
+        q.sql().add("select user u, KRAVO.PKG_KRAVO.GET_EMPRESA e, current_setting('datestyle') d from dual");
         q.open();
         EXPECT_EQ(q.fieldByName("u").asString(), "postgres");
         EXPECT_EQ(q.fieldByName("e").asString(), expected) << company;
+        EXPECT_EQ(q.fieldByName("d").asString(), "ISO, DMY");  // the session's formats were set
         Query role;
         role.sql().add("select current_user r from dual");
         role.open();
