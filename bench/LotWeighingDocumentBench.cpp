@@ -4,21 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <limits>
-#include <map>
-#include <string>
 
 #include "apiclient/U_DataModuleQuilloryAPI.h"
 #include "apiclient/U_QuilloryAPI.h"
+#include "bench/ReadableLayoutBenchmarks.h"
 #include "platform/db/Database.h"
-#include "platform/json/ReadableJsonWriter.h"
 #include "tests/testkit/TestDatabase.h"
 
 namespace {
 
 constexpr int kIdLoteAbate = 4100;
-
-const platform::Json* documento;
 
 // A lot of the demo plant's line 1 with its weighings: a few columns vary, some are null.
 void criarLote(PGconn* conn) {
@@ -36,43 +31,6 @@ void criarLote(PGconn* conn) {
         "        2.35, CASE WHEN n % 50 = 0 THEN 4 END, 'BALANCA-0' || (1 + n % 3)"
         "   FROM generate_series(0, 99999) n");
 }
-
-void readableLayout(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string texto = platform::writeReadableJson(*documento);
-        benchmark::DoNotOptimize(texto);
-        state.counters["bytes"] = static_cast<double>(texto.size());
-    }
-}
-
-void nlohmannDump2(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string texto = documento->dump(2);
-        benchmark::DoNotOptimize(texto);
-        state.counters["bytes"] = static_cast<double>(texto.size());
-    }
-}
-
-BENCHMARK(readableLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK(nlohmannDump2)->Unit(benchmark::kMillisecond);
-
-// Keeps the fastest time per iteration of each benchmark, over repetitions, to compute the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            auto [entry, added] =
-                fastest.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity());
-            entry->second = std::min(entry->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> fastest;
-};
 
 }  // namespace
 
@@ -92,15 +50,11 @@ int main(int argc, char** argv) {
     }();
     db.detach();
     std::printf("carcass weighings in the document: %zu\n", lote["carcaca_pesagem"].size());
-    documento = &lote;
+    registerReadableLayoutBenchmarks(lote);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double ours = reporter.fastest["readableLayout"], baseline = reporter.fastest["nlohmannDump2"];
-    if (baseline > 0) {
-        std::printf("ratio readable layout / nlohmann dump(2): %.2f (target: at most 1.0)\n",
-                    ours / baseline);
-    }
+    printReadableLayoutRatio(reporter);
     return 0;
 }

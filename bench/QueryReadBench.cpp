@@ -4,8 +4,8 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
-#include <map>
 
+#include "bench/RatioReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "tests/testkit/TestDatabase.h"
@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kStatement =
     "select id, name, amount, created, notes, counter, flag from bench_rows order by id";
 
-testkit::TestDatabase* benchDatabase;
 PGconn* benchConnection;
 
 void BM_Query(benchmark::State& state) {
@@ -59,18 +58,6 @@ void BM_Libpq(benchmark::State& state) {
 BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            seconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,13 +69,10 @@ int main(int argc, char** argv) {
                   " timestamp '2026-01-01' + g * interval '1 minute' created,"
                   " case when g % 3 = 0 then null else repeat('obs ', g % 20) end::oracompat.clob notes,"
                   " (g % 1000)::int4 counter, g % 2 = 0 flag from generate_series(1, 200000) g");
-    benchDatabase = &database;
     benchConnection = conn.get();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.seconds["BM_Query"], baseline = reporter.seconds["BM_Libpq"];
-    if (baseline > 0)
-        std::printf("ratio Query/libpq: %.2f (target: at most 1.3)\n", ours / baseline);
+    reporter.printRatio("BM_Query", "BM_Libpq", "Query/libpq", 1.3);
     benchmark::Shutdown();
 }

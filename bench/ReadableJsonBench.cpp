@@ -3,13 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <iostream>
-#include <limits>
-#include <map>
 #include <string>
 
-#include "platform/json/ReadableJsonWriter.h"
+#include "bench/ReadableLayoutBenchmarks.h"
 
 namespace {
 
@@ -56,71 +52,17 @@ Json makeLotWeighingDocument() {
     return document;
 }
 
-const Json& lotWeighingDocument() {
-    static const Json document = makeLotWeighingDocument();
-    return document;
-}
-
-void readableLayout(benchmark::State& state) {
-    const Json& document = lotWeighingDocument();
-    for (auto _ : state) {
-        std::string text = platform::writeReadableJson(document);
-        benchmark::DoNotOptimize(text);
-        state.counters["bytes"] = static_cast<double>(text.size());
-    }
-}
-
-void nlohmannDump2(benchmark::State& state) {
-    const Json& document = lotWeighingDocument();
-    for (auto _ : state) {
-        std::string text = document.dump(2);
-        benchmark::DoNotOptimize(text);
-        state.counters["bytes"] = static_cast<double>(text.size());
-    }
-}
-
-BENCHMARK(readableLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK(nlohmannDump2)->Unit(benchmark::kMillisecond);
-
-// Keeps the fastest time per iteration of each benchmark, over repetitions, to compute the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            auto [entry, added] =
-                fastest_.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity());
-            entry->second = std::min(entry->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(std::ostream& out) const {
-        const auto ours = fastest_.find("readableLayout");
-        const auto theirs = fastest_.find("nlohmannDump2");
-        if (ours == fastest_.end() || theirs == fastest_.end()) {
-            return;
-        }
-        out << "ratio readable layout / nlohmann dump(2): " << ours->second / theirs->second
-            << " (target 1.0 at most)\n";
-    }
-
-  private:
-    std::map<std::string, double> fastest_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    }
+    const Json document = makeLotWeighingDocument();
+    registerReadableLayoutBenchmarks(document);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.printRatio(std::cout);
+    printReadableLayoutRatio(reporter);
     return 0;
 }
