@@ -1,5 +1,7 @@
 #include "apiclient/U_QuilloryAPI.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -440,57 +442,51 @@ void tQuilloryApi::excluirPesagensAbate(TResultado& resultado, double id_lote_ab
                   });
 }
 
-TResultado tQuilloryApi::integrarRecebimentoGado(double id_ordem_compra_gado, tOperacao operacao) {
+TResultado tQuilloryApi::integrarNoModoDaLinha(const Query& configuracao, tOperacao operacao,
+                                               const std::function<void(TResultado&)>& enviar,
+                                               const std::function<void(TResultado&)>& excluir) {
     TResultado resultado;
+    lerModoOperacao(configuracao);
+    (operacao == tOperacao::tInsere ? enviar : excluir)(resultado);
+    return resultado;
+}
+
+TResultado tQuilloryApi::integrarRecebimentoGado(double id_ordem_compra_gado, tOperacao operacao) {
     Query& configuracao = DMQuilloryAPI->Q_LinhaProducaoOrdemCompra;
     abrir(configuracao, "id_ordem_compra_gado", id_ordem_compra_gado);
     if (!UtilizaIntegApiQuillory(configuracao)) {
-        return resultado;
+        return {};
     }
     if (configuracao.fieldByName("id_ordem_compra_integracao").isNull()) {
         throw std::runtime_error("Ordem de Compra Integração não Informada!");
     }
-    lerModoOperacao(configuracao);
-    if (operacao == tOperacao::tInsere) {
-        enviarRecebimento(resultado, id_ordem_compra_gado);
-    } else {
-        excluirRecebimento(resultado, id_ordem_compra_gado);
-    }
-    return resultado;
+    return integrarNoModoDaLinha(
+        configuracao, operacao, [&](TResultado& r) { enviarRecebimento(r, id_ordem_compra_gado); },
+        [&](TResultado& r) { excluirRecebimento(r, id_ordem_compra_gado); });
 }
 
 TResultado tQuilloryApi::integrarEscalaAbate(DateTime data_abate, tOperacao operacao) {
-    TResultado resultado;
     Query& configuracao = DMQuilloryAPI->Q_LinhaProducao;
     abrir(configuracao, "data_abate", data_abate);
     if (!UtilizaIntegApiQuillory(configuracao)) {
-        return resultado;
+        return {};
     }
-    lerModoOperacao(configuracao);
-    if (operacao == tOperacao::tInsere) {
-        enviarEscalaAbate(resultado, data_abate);
-    } else {
-        excluirEscalaAbate(resultado, data_abate);
-    }
-    return resultado;
+    return integrarNoModoDaLinha(
+        configuracao, operacao, [&](TResultado& r) { enviarEscalaAbate(r, data_abate); },
+        [&](TResultado& r) { excluirEscalaAbate(r, data_abate); });
 }
 
 // The mode is that of the production lines of the lot's date, not of the lot alone.
 TResultado tQuilloryApi::integrarPesagensAbate(double id_lote_abate, DateTime data_abate,
                                                tOperacao operacao) {
-    TResultado resultado;
     Query& configuracao = DMQuilloryAPI->Q_LinhaProducao;
     abrir(configuracao, "data_abate", data_abate);
     if (!UtilizaIntegApiQuillory(configuracao)) {
-        return resultado;
+        return {};
     }
-    lerModoOperacao(configuracao);
-    if (operacao == tOperacao::tInsere) {
-        enviarPesagensAbate(resultado, id_lote_abate);
-    } else {
-        excluirPesagensAbate(resultado, id_lote_abate);
-    }
-    return resultado;
+    return integrarNoModoDaLinha(
+        configuracao, operacao, [&](TResultado& r) { enviarPesagensAbate(r, id_lote_abate); },
+        [&](TResultado& r) { excluirPesagensAbate(r, id_lote_abate); });
 }
 
 // The logged exchange is rebuilt from today's data and always sent, with the contingency of the

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,10 @@ class tQuilloryApi {
 
     // The mode and the open contingency of the production line the configuration query is on.
     void lerModoOperacao(const platform::db::Query& configuracao);
+    // The production line uses the API: the exchange runs in the line's mode, sending or withdrawing.
+    TResultado integrarNoModoDaLinha(const platform::db::Query& configuracao, tOperacao operacao,
+                                     const std::function<void(TResultado&)>& enviar,
+                                     const std::function<void(TResultado&)>& excluir);
     template <typename MontarDocumento>
     void executarTroca(TResultado& resultado, const Troca& troca, MontarDocumento montarDocumento);
 
