@@ -57,15 +57,27 @@ unix_socket_directories = '$sock'
 unix_socket_permissions = 0700
 shared_preload_libraries = 'pg_cron'
 cron.database_name = 'postgres'
+cron.use_background_workers = on
+max_worker_processes = 16
 CONF
   start_server
-  psql_run() { psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 "$@"; }
-  psql_run -d postgres -c "CREATE DATABASE $database"
-  for f in "$here"/sql/*.sql; do
-    psql_run -d "$database" -v kravo_user_password="$(cat "$secrets/kravo_user")" \
-      -v quillory_api_password="$(cat "$secrets/quillory_api")" -f "$f" >/dev/null
-  done
+  psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 -d postgres -c "CREATE DATABASE $database"
+  load_scripts
   touch "$dir/provisioned"
+}
+
+# The secrets reach psql through its environment, never its command line (which every user of the
+# machine can read in the process list).
+load_scripts() {
+  local role_password api_password f
+  role_password=$(cat "$secrets/kravo_user")
+  api_password=$(cat "$secrets/quillory_api")
+  for f in "$here"/sql/*.sql; do
+    KRAVO_ROLE_PASSWORD=$role_password KRAVO_API_PASSWORD=$api_password \
+      psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 -d "$database" \
+      -c '\getenv kravo_user_password KRAVO_ROLE_PASSWORD' -c '\getenv quillory_api_password KRAVO_API_PASSWORD' \
+      -f "$f" >/dev/null
+  done
 }
 
 case ${1:-} in
@@ -80,7 +92,8 @@ start)
     start_server
   fi
   echo "localdb: running"
-  echo "  connect:            host=$sock dbname=$database user=kravo_admin"
+  # The host's connection enables the role at login, as the ERP enables it on its own connection.
+  echo "  connect:            host=$sock dbname=$database user=kravo_admin options='-c role=kravo_user'"
   echo "  other users:        kravo_operador, kravo_restrito (administration: postgres)"
   echo "  KRAVO_USER password: in $secrets/kravo_user"
   echo "  API simulator:       quillory-sim --port 8080 --user api --password \"\$(cat $secrets/quillory_api)\""

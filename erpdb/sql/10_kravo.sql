@@ -20,7 +20,9 @@ CREATE FUNCTION kravo.sessao_atual() RETURNS text
       FROM pg_stat_activity WHERE pid = pg_backend_pid()
   $$;
 
--- Host parameter rows: every session sees and deletes only the rows it wrote itself.
+-- Host parameter rows: every session sees and deletes only the rows it wrote itself. Users reach
+-- them only through the view (the table holds every session's rows, passwords included); the
+-- security barrier keeps a user's own conditions from seeing rows the view filters out.
 CREATE TABLE kravo.kravo_session_linha (
   sessao text NOT NULL DEFAULT kravo.sessao_atual(),
   name varchar(100) NOT NULL,
@@ -28,8 +30,9 @@ CREATE TABLE kravo.kravo_session_linha (
   n_value numeric
 );
 CREATE INDEX kravo_session_linha_sessao ON kravo.kravo_session_linha (sessao);
-CREATE VIEW kravo.kravo_session AS
-  SELECT name, c_value, n_value FROM kravo.kravo_session_linha WHERE sessao = kravo.sessao_atual();
+CREATE VIEW kravo.kravo_session WITH (security_barrier) AS
+  SELECT name, c_value, n_value FROM kravo.kravo_session_linha WHERE sessao = kravo.sessao_atual()
+  WITH CHECK OPTION;
 
 -- Companies.
 CREATE TABLE kravo_fis.empresa (
@@ -145,7 +148,8 @@ INSERT INTO kravo.erro_mensagem VALUES
   (120, 'ORA-20[0-9]{3}: *([^\n]*)',
        '{1}');
 
--- Accounting inconsistencies of the posting that failed in this session.
+-- Accounting inconsistencies of the posting that failed in this session, reached like the host
+-- parameter rows only through the session's view.
 CREATE TABLE kravo_fis.inconsistencia_contabil_linha (
   sessao text NOT NULL DEFAULT kravo.sessao_atual(),
   codigo_empresa numeric(4),
@@ -155,9 +159,10 @@ CREATE TABLE kravo_fis.inconsistencia_contabil_linha (
   documento varchar(30),
   descricao_erro varchar(4000)
 );
-CREATE VIEW kravo_fis.inconsistencia_contabilizacao AS
+CREATE VIEW kravo_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
   SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
-    FROM kravo_fis.inconsistencia_contabil_linha WHERE sessao = kravo.sessao_atual();
+    FROM kravo_fis.inconsistencia_contabil_linha WHERE sessao = kravo.sessao_atual()
+  WITH CHECK OPTION;
 
 -- Documents waiting for the online accounting posting; one without its account cannot be posted.
 CREATE TABLE kravo_fis.documento_contabil (
@@ -221,3 +226,14 @@ END $$;
 \if :{?kravo_user_password}
 SELECT oracompat.protect_role('kravo_user', :'kravo_user_password') AS kravo_user_protected \gset
 \endif
+
+-- The owner of the integration catalogue's package. Jobs made through the package belong to it and
+-- run in sessions logged in as it, which the job queue's scheduler opens without a password; it
+-- has the rights of KRAVO_USER and no more.
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kravo_mat') THEN
+    CREATE ROLE kravo_mat LOGIN;
+  END IF;
+END $$;
+GRANT kravo_user TO kravo_mat;

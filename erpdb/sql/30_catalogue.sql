@@ -94,17 +94,46 @@ CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item (id_integr
 CREATE SCHEMA IF NOT EXISTS pkg_integracao_recurso;
 CREATE SCHEMA IF NOT EXISTS pkg_integracao_log;
 
--- Jobs of the resources, in the caller's transaction.
+-- Jobs of the resources, in the caller's transaction. The package runs with the rights of its
+-- owner KRAVO_MAT, so the jobs it makes belong to KRAVO_MAT whoever calls it. Who may call it is
+-- checked here: a user who administers the API of the resource that has the job, or, for a job no
+-- resource has yet, some API.
+CREATE PROCEDURE pkg_integracao_recurso.exigir_administrador(p_job numeric)
+  LANGUAGE plpgsql
+  AS $$
+  BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = session_user AND rolsuper)
+       AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
+                        WHERE u.username = session_user AND u.admin = 1
+                          AND (u.id_integracao_api IN (SELECT r.id_integracao_api FROM kravo_mat.integracao_recurso r
+                                                        WHERE r.id_job = p_job)
+                               OR NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r WHERE r.id_job = p_job))) THEN
+      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra o job %', session_user, p_job
+        USING ERRCODE = 'insufficient_privilege';
+    END IF;
+  END $$;
 CREATE PROCEDURE pkg_integracao_recurso.criar_job_integracao_recurso(
     job numeric, p_nextdate timestamp, p_interval varchar, p_what varchar)
-  LANGUAGE sql
-  AS $$ CALL dbms_job.isubmit(job, p_what, p_nextdate, p_interval) $$;
+  LANGUAGE sql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp
+  AS $$
+    CALL pkg_integracao_recurso.exigir_administrador(job);
+    CALL dbms_job.isubmit(job, p_what, p_nextdate, p_interval);
+  $$;
 CREATE PROCEDURE pkg_integracao_recurso.drop_job_integracao_recurso(job numeric)
-  LANGUAGE sql
-  AS $$ CALL dbms_job.remove(job) $$;
+  LANGUAGE sql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp
+  AS $$
+    CALL pkg_integracao_recurso.exigir_administrador(job);
+    CALL dbms_job.remove(job);
+  $$;
 CREATE PROCEDURE pkg_integracao_recurso.executa_job(job numeric)
-  LANGUAGE sql
-  AS $$ CALL dbms_job.run(job) $$;
+  LANGUAGE sql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp
+  AS $$
+    CALL pkg_integracao_recurso.exigir_administrador(job);
+    CALL dbms_job.run(job);
+  $$;
+ALTER PROCEDURE pkg_integracao_recurso.criar_job_integracao_recurso(numeric, timestamp, varchar, varchar) OWNER TO kravo_mat;
+ALTER PROCEDURE pkg_integracao_recurso.drop_job_integracao_recurso(numeric) OWNER TO kravo_mat;
+ALTER PROCEDURE pkg_integracao_recurso.executa_job(numeric) OWNER TO kravo_mat;
 
 -- One log entry per call. The outcome word of the REST client becomes the situation the log
 -- viewer filters on, and a failure stays pending until a resolution settles it:

@@ -7,14 +7,17 @@ INSERT INTO kravo_fis.empresa VALUES
    decode('424d4e0000000000000036000000280000000400000002000000010018000000000018000000130b0000130b000000000000000000000000a0007800a00000ffffff0000a0007800a00000ffffff', 'hex')),
   (2, 'Frigorífico Vale do Boi Ltda - Filial Araguaína', 'Vale do Boi TO', '12.345.678/0002-71', '29.456.789-0', 'Araguaína', 'TO', NULL);
 
--- Users are database roles.
+-- Users are database roles, members of KRAVO_USER without inheriting its rights: a session has
+-- them once it has enabled the role (SET ROLE KRAVO_USER IDENTIFIED BY ...).
 DO $$
 DECLARE
   usuario text;
 BEGIN
   FOREACH usuario IN ARRAY ARRAY['kravo_admin', 'kravo_operador', 'kravo_restrito'] LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = usuario) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN IN ROLE kravo_user', usuario);
+      EXECUTE format('CREATE ROLE %I LOGIN NOINHERIT IN ROLE kravo_user', usuario);
+    ELSE
+      EXECUTE format('ALTER ROLE %I NOINHERIT', usuario);
     END IF;
   END LOOP;
 END $$;
@@ -216,11 +219,14 @@ INSERT INTO kravo_mat.integracao_recurso (id_integracao_recurso, id_integracao_a
   (9, 4, 'Notas de Saída', 'NotaFiscalService.Enviar', 'S', 'D', 0, NULL, NULL, 1, 0, 0);
 SELECT setval('kravo_mat.seq_integracao_recurso', 9) AS recurso_seq \gset
 
--- Jobs of the scheduled resources, with the block and interval the console writes.
+-- Jobs of the scheduled resources, with the block and interval the console writes, owned like the
+-- console's jobs by the catalogue's owner.
+SET ROLE kravo_mat;
 CALL dbms_job.isubmit(1, ' begin     KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES;     COMMIT;        end;             ',
                       localtimestamp(0) + interval '15 minutes', '(sysdate + (1/24/60) *15)');
 CALL dbms_job.isubmit(2, ' begin     KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS;     COMMIT;        end;             ',
                       localtimestamp(0) + interval '60 minutes', '(sysdate + (1/24/60) *60)');
+RESET ROLE;
 UPDATE kravo_mat.integracao_recurso SET id_job = id_integracao_recurso - 4 WHERE id_integracao_recurso IN (5, 6);
 
 -- A few weeks of log in every situation: sent, failed and pending, failed and resolved, offline.

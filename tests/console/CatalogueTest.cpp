@@ -1,15 +1,16 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 
 #include "console/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
 #include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/Eventually.h"
 
 using namespace console;
 using platform::db::DateTime;
 using platform::db::Query;
+using testkit::eventually;
 
 namespace {
 
@@ -31,18 +32,6 @@ class Catalogue : public ErpDbTest {
 
     std::string job(int numero, const std::string& coluna) {
         return asOwner("SELECT " + coluna + " FROM dba_jobs WHERE job = " + std::to_string(numero));
-    }
-
-    // Polls until the condition holds or the deadline passes.
-    template <typename Condition>
-    bool eventually(std::chrono::seconds deadline, Condition condition) {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return condition();
     }
 };
 
@@ -104,7 +93,7 @@ TEST_F(Catalogue, DropInARolledBackTransactionLeavesTheJob) {
 }
 
 TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
-    testkit::Connection first = database.connect("kravo_operador");
+    testkit::Connection first = database.connectWithRole("kravo_operador");
     testkit::exec(first.get(), "BEGIN");
     testkit::exec(first.get(),
                   "CALL pkg_integracao_recurso.criar_job_integracao_recurso(7, localtimestamp(0)::timestamp, "
@@ -124,13 +113,14 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
     EXPECT_THROW(second.get(), platform::db::DatabaseError);
     db.rollback();
     EXPECT_EQ(job(7, "log_user || ' ' || what"),
-              "kravo_operador  begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS; COMMIT; end; ");
+              "kravo_mat  begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS; COMMIT; end; ");
 }
 
 TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
     CriarJob(10, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
-    // The tick runs once a minute.
-    EXPECT_TRUE(eventually(std::chrono::seconds(150), [&] { return job(10, "last_date") != "<null>"; }));
+    // The scheduler opens a session in the database at the full minute after it sees the job, and
+    // it looks from the first full minute of the cluster on.
+    EXPECT_TRUE(eventually(std::chrono::seconds(180), [&] { return job(10, "last_date") != "<null>"; }));
     EXPECT_EQ(job(10, "failures || ' ' || broken"), "0 N");
     EXPECT_NE(
         asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 6"),
@@ -141,11 +131,12 @@ TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
     const DateTime vencido = DateTime::now() - 1.0 / 1440;
     CriarJob(11, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
     CriarJob(12, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
-    // What each tick does in the database, run here so as not to wait sixteen minutes (a tick of
-    // the queue may add its own runs).
+    // What the scheduler's session does in the database, run here in a session of the jobs' owner
+    // (the scheduler may add its own runs).
+    testkit::Connection fila = database.connect("kravo_mat");
     for (int run = 0; run < 20 && job(11, "broken") == "N"; ++run) {
         EXPECT_LT(std::stoi(job(11, "failures")), 16);
-        execAsOwner("CALL dbms_job.executar_pendentes()");
+        testkit::exec(fila.get(), "CALL dbms_job.executar_pendentes()");
     }
     EXPECT_EQ(job(11, "failures || ' ' || broken"), "16 Y");
     EXPECT_NE(asOwner("SELECT last_error FROM dbms_job.job WHERE job = 11"), "<null>");

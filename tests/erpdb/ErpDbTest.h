@@ -9,10 +9,12 @@
 #include "tests/testkit/TestDatabase.h"
 
 // "Data_Base" working through a host connection to a fresh copy of the reference database, logged
-// on as a demo user who administers every API.
+// on as a demo user who administers every API, with the role the host enables (the database owner
+// needs none).
 class ErpDbTest : public ::testing::Test {
   protected:
-    explicit ErpDbTest(const std::string& user = "kravo_admin") : host(database.connect(user)) {
+    explicit ErpDbTest(const std::string& user = "kravo_admin")
+        : host(user == "postgres" ? database.connect(user) : database.connectWithRole(user)) {
         db.attach(host.get());
     }
 

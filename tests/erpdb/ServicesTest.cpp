@@ -21,7 +21,7 @@ class Services : public ErpDbTest {
 }  // namespace
 
 TEST_F(Services, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteThem) {
-    testkit::Connection other = database.connect("kravo_operador");
+    testkit::Connection other = database.connectWithRole("kravo_operador");
     testkit::exec(
         host.get(),
         "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)");
@@ -37,6 +37,47 @@ TEST_F(Services, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteThem) {
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName("c_value").asString(), "3");
+}
+
+TEST_F(Services, AnotherSessionsRowsCannotBeReadOrDeletedThroughTheTableOrTheView) {
+    testkit::exec(
+        host.get(),
+        "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*PASSWORD', 'segredo', 1)");
+    testkit::Connection other = database.connectWithRole("kravo_operador");
+    for (const char* sql :
+         {"SELECT c_value FROM kravo.kravo_session_linha", "DELETE FROM kravo.kravo_session_linha",
+          "SELECT c_value FROM kravo_fis.inconsistencia_contabil_linha"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(testkit::exec(other.get(), sql), std::runtime_error);
+    }
+    // A condition of the user's own, cheap enough to run before the view's, sees only the
+    // session's own rows.
+    testkit::exec(other.get(), "CREATE TEMP TABLE visto (valor text)");
+    testkit::exec(other.get(),
+                  "CREATE FUNCTION pg_temp.espiar(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0001 AS "
+                  "$$ BEGIN INSERT INTO visto VALUES (v); RETURN true; END $$");
+    EXPECT_EQ(testkit::scalar(other.get(),
+                              "SELECT count(*) FROM kravo.kravo_session WHERE pg_temp.espiar(c_value)"),
+              "0");
+    EXPECT_EQ(testkit::scalar(other.get(), "SELECT count(*) FROM visto"), "0");
+    testkit::exec(other.get(), "DELETE FROM kravo.kravo_session WHERE pg_temp.espiar(c_value)");
+    EXPECT_EQ(testkit::scalar(host.get(), "SELECT c_value FROM kravo.kravo_session"), "segredo");
+}
+
+TEST_F(Services, DemoUsersHaveTheModulesRightsOnlyAfterTheRoleSwitch) {
+    for (const char* usuario : {"kravo_admin", "kravo_operador", "kravo_restrito"}) {
+        SCOPED_TRACE(usuario);
+        testkit::Connection plain = database.connect(usuario);
+        EXPECT_THROW(testkit::exec(plain.get(), "SELECT count(*) FROM kravo_mat.integracao_recurso"),
+                     std::runtime_error);
+        EXPECT_THROW(testkit::exec(plain.get(), "SELECT oracompat.set_role('kravo_user', 'WRONGPASSWORD')"),
+                     std::runtime_error);
+        testkit::Connection switched = database.connectWithRole(usuario);
+        EXPECT_EQ(testkit::scalar(switched.get(), "SELECT count(*) > 0 FROM kravo_mat.integracao_recurso"),
+                  "t");
+        EXPECT_EQ(testkit::scalar(switched.get(), "SELECT current_user || ' ' || session_user"),
+                  std::string("kravo_user ") + usuario);
+    }
 }
 
 TEST_F(Services, UniqueKeyViolationBecomesAMessageForUsers) {
@@ -90,7 +131,7 @@ TEST_F(Services, RefusedPostingRecordsItsInconsistenciesForThisSessionOnly) {
 
 TEST_F(Services, RestrictionsAreThoseOfTheUserLoggedOn) {
     EXPECT_EQ(testkit::scalar(host.get(), "SELECT pkg_kravo.get_no_insert()"), "<null>");
-    testkit::Connection restrito = database.connect("kravo_restrito");
+    testkit::Connection restrito = database.connectWithRole("kravo_restrito");
     EXPECT_EQ(testkit::scalar(restrito.get(),
                               "SELECT pkg_kravo.get_no_insert()::text || pkg_kravo.get_no_update()::text || "
                               "pkg_kravo.get_no_delete()::text"),

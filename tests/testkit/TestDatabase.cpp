@@ -66,6 +66,19 @@ Connection TestDatabase::connect(const std::string& user) const {
     return open(connectionString(user));
 }
 
+Connection TestDatabase::connectWithRole(const std::string& user) const {
+    Connection c = connect(user);
+    const char* values[] = {kRolePassword};
+    PGresult* r = PQexecParams(c.get(), "SELECT oracompat.set_role('kravo_user', $1)", 1, nullptr, values,
+                               nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error("cannot enable the role KRAVO_USER for " + user + ": " + message);
+    return c;
+}
+
 void exec(PGconn* conn, const std::string& sql) {
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);

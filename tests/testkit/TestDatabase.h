@@ -28,6 +28,9 @@ class TestDatabase {
     // A libpq connection string for this database, as the given role.
     std::string connectionString(const std::string& user = "postgres") const;
     Connection connect(const std::string& user = "postgres") const;
+    // A demo user's session with the role KRAVO_USER enabled, as the ERP's host enables it on its
+    // own connection: the demo users are members of the role without inheriting its rights.
+    Connection connectWithRole(const std::string& user) const;
 
   private:
     std::string name_;

@@ -54,6 +54,8 @@ listen_addresses = ''
 unix_socket_directories = '$sock'
 shared_preload_libraries = 'pg_cron'
 cron.database_name = 'postgres'
+cron.use_background_workers = on
+max_worker_processes = 32
 fsync = off
 synchronous_commit = off
 full_page_writes = off
@@ -63,7 +65,9 @@ CONF
     { cat "$data/server.log"; exit 1; }
 
   psql_run() { psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 "$@"; }
-  psql_run -d postgres -c "CREATE DATABASE kravo_template"
+  # A template from the start: the job queue's scheduler never connects to it, so cloning it never
+  # finds a session there.
+  psql_run -d postgres -c "CREATE DATABASE kravo_template IS_TEMPLATE true"
   for f in "$source_dir"/erpdb/sql/*.sql "$source_dir"/tests/testkit/sql/*.sql; do
     [ -f "$f" ] || continue
     psql_run -d kravo_template -f "$f"

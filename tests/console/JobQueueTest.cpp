@@ -1,0 +1,161 @@
+#include <chrono>
+#include <string>
+
+#include "console/U_CatalogoIntegracao.h"
+#include "platform/db/Errors.h"
+#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/Eventually.h"
+
+using namespace console;
+using platform::db::DatabaseError;
+using platform::db::DateTime;
+using testkit::eventually;
+
+namespace {
+
+// Procedures for jobs to call: what a job's code sees of itself after trying to take more rights,
+// a job that submits a job, and a slow job.
+constexpr const char* kProcedimentosDeTeste = R"sql(
+        CREATE SCHEMA teste_fila;
+        GRANT USAGE ON SCHEMA teste_fila TO PUBLIC;
+        CREATE TABLE teste_fila.visto (quando timestamp DEFAULT clock_timestamp(), efetivo name, sessao name,
+                                       superusuario text, nota text);
+        GRANT SELECT, INSERT ON teste_fila.visto TO PUBLIC;
+        CREATE PROCEDURE teste_fila.registrar(p_nota varchar) LANGUAGE plpgsql AS $$
+        BEGIN
+          RESET ROLE;
+          INSERT INTO teste_fila.visto (efetivo, sessao, superusuario, nota)
+          VALUES (current_user, session_user, current_setting('is_superuser'), p_nota);
+        END $$;
+        CREATE PROCEDURE teste_fila.submeter() LANGUAGE sql AS $$
+          CALL dbms_job.isubmit(73, 'begin teste_fila.registrar(''filho''); end;',
+                                localtimestamp(0)::timestamp + interval '1 day', '(sysdate + 1)')
+        $$;
+        CREATE PROCEDURE teste_fila.dormir(p_segundos numeric) LANGUAGE sql AS $$ SELECT pg_sleep(p_segundos) $$;
+)sql";
+
+std::string intervaloEmMinutos(const std::string& fator) {
+    return "(sysdate + (1/24/60) *" + fator + ")";
+}
+
+class JobQueue : public ErpDbTest {
+  protected:
+    JobQueue() { execAsOwner(kProcedimentosDeTeste); }
+
+    std::string job(int numero, const std::string& coluna) {
+        return asOwner("SELECT " + coluna + " FROM dba_jobs WHERE job = " + std::to_string(numero));
+    }
+
+    // The scheduler opens a database's session at the full minute after it sees the job's owner,
+    // and it looks from the first full minute of the cluster on.
+    static constexpr std::chrono::seconds kFirstRun{180};
+};
+
+}  // namespace
+
+TEST_F(JobQueue, BlocksThatHideStatementsInQuotesOrCommentsAreRefused) {
+    const char* const blocos[] = {
+        R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates(E'\''); alter role kravo_restrito superuser; --'); end;)sql",
+        R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates($$'$$); alter role kravo_restrito superuser; --$$); end;)sql",
+        R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates("'"); alter role kravo_restrito superuser; --"'"); end;)sql",
+        R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates /*'*/; alter role kravo_restrito superuser; /*'*/; end;)sql",
+        "begin kravo_mat.pkg_integ_sif.enviar_abates; --'\nalter role kravo_restrito superuser; --'\nend;",
+        "begin reset role; end;",
+        "begin kravo_mat.pkg_integ_sif.enviar_abates((select 1)); end;",
+        "begin kravo_mat.pkg_integ_sif.enviar_abates; end; alter role kravo_restrito superuser;",
+    };
+    for (const char* bloco : blocos) {
+        SCOPED_TRACE(bloco);
+        EXPECT_THROW(CriarJob(60, DateTime::now(), intervaloEmMinutos("1"), bloco), DatabaseError);
+        EXPECT_FALSE(ExisteJob(60));
+    }
+    EXPECT_EQ(asOwner("SELECT rolsuper FROM pg_roles WHERE rolname = 'kravo_restrito'"), "f");
+}
+
+TEST_F(JobQueue, OnlyAnAdministratorRemovesOrRunsJobsAndOnlyThoseOfThePackagesOwner) {
+    testkit::Connection restrito = database.connectWithRole("kravo_restrito");
+    for (const char* sql :
+         {"CALL pkg_integracao_recurso.drop_job_integracao_recurso(1)",
+          "CALL pkg_integracao_recurso.executa_job(1)", "CALL dbms_job.remove(1)", "DELETE FROM dbms_job.job",
+          "UPDATE dbms_job.job SET what = 'begin null; end;'"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(testkit::exec(restrito.get(), sql), std::runtime_error);
+    }
+    EXPECT_TRUE(ExisteJob(1));
+
+    // A job of another owner stays out of the package's reach.
+    execAsOwner(
+        "GRANT USAGE ON SCHEMA dbms_job TO kravo_operador;"
+        "GRANT EXECUTE ON ALL ROUTINES IN SCHEMA dbms_job TO kravo_operador;"
+        "GRANT INSERT ON dbms_job.job TO kravo_operador;"
+        "SET ROLE kravo_operador;"
+        "CALL dbms_job.isubmit(80, 'begin teste_fila.registrar(''outro''); end;', "
+        "                      localtimestamp(0)::timestamp + interval '1 day', '(sysdate + 1)');"
+        "RESET ROLE");
+    EXPECT_THROW(RemoverJob(80), DatabaseError);
+    EXPECT_THROW(ExecutarJob(80), DatabaseError);
+    EXPECT_EQ(job(80, "log_user || ' ' || coalesce(last_date::text, 'nunca')"), "kravo_operador nunca");
+
+    // Jobs never belong to a superuser.
+    EXPECT_THROW(execAsOwner("CALL dbms_job.isubmit(81, 'begin teste_fila.registrar(''su''); end;', "
+                             "localtimestamp(0)::timestamp, '(sysdate + 1)')"),
+                 std::runtime_error);
+
+    RemoverJob(1);
+    EXPECT_FALSE(ExisteJob(1));
+}
+
+TEST_F(JobQueue, AJobRunsAsItsOwnerOnlyAndAPoisonedIntervalFailsAlone) {
+    const std::string nota = "a;b''c--d/*e*/";
+    CriarJob(71, DateTime::now(), intervaloEmMinutos("1"),
+             "begin teste_fila.registrar('" + nota + "'); end;");
+    CriarJob(72, DateTime::now(), intervaloEmMinutos("1"), "begin teste_fila.submeter; end;");
+    // An interval no date can follow, due before the others.
+    execAsOwner(
+        "SET ROLE kravo_mat;"
+        "INSERT INTO dbms_job.job (job, what, \"interval\", next_date) VALUES (75, "
+        "'begin teste_fila.registrar(''envenenado''); end;', 'sysdate + 999999999', "
+        "localtimestamp(0) - interval '1 minute');"
+        "RESET ROLE");
+
+    ASSERT_TRUE(eventually(kFirstRun, [&] {
+        return job(71, "last_date") != "<null>" && job(72, "last_date") != "<null>";
+    })) << "the scheduler did not run the due jobs";
+    EXPECT_EQ(asOwner("SELECT string_agg(DISTINCT efetivo || ' ' || sessao || ' ' || superusuario, ',') "
+                      "FROM teste_fila.visto WHERE nota = 'a;b''c--d/*e*/'"),
+              "kravo_mat kravo_mat off");
+    EXPECT_EQ(job(71, "failures"), "0");
+    EXPECT_EQ(job(73, "log_user"), "kravo_mat") << "the job submitted by a job";
+
+    // Retried every second and broken after sixteen failures, its work undone each time.
+    EXPECT_TRUE(eventually(std::chrono::seconds(40), [&] { return job(75, "broken") == "Y"; }));
+    EXPECT_EQ(job(75, "failures"), "16");
+    EXPECT_EQ(asOwner("SELECT left(last_error, 9) FROM dbms_job.job WHERE job = 75"), "ORA-23420");
+    EXPECT_EQ(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'envenenado'"), "0");
+}
+
+TEST_F(JobQueue, ASlowJobInOneDatabaseDoesNotDelayAnothersQueue) {
+    testkit::TestDatabase outra;
+    testkit::Connection outraOwner = outra.connect();
+    testkit::exec(outraOwner.get(), kProcedimentosDeTeste);
+    CriarJob(90, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(30); end;");
+    testkit::Connection outraFila = outra.connect("kravo_mat");
+    testkit::exec(outraFila.get(),
+                  "CALL dbms_job.isubmit(91, 'begin teste_fila.registrar(''rapido''); end;', "
+                  "localtimestamp(0)::timestamp, '(sysdate + (1/24/60) *0)')");
+
+    auto lentoDormindo = [&] {
+        return asOwner(
+                   "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                   "AND usename = 'kravo_mat' AND wait_event = 'PgSleep'") == "1";
+    };
+    auto rapidos = [&] {
+        return std::stoi(testkit::scalar(outraOwner.get(), "SELECT count(*) FROM teste_fila.visto"));
+    };
+    ASSERT_TRUE(eventually(kFirstRun, [&] { return lentoDormindo() && rapidos() > 0; }))
+        << "the scheduler did not start both queues";
+    const int antes = rapidos();
+    EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return rapidos() >= antes + 3; }))
+        << "the other database's job waits for the slow one";
+    EXPECT_TRUE(eventually(std::chrono::seconds(2), lentoDormindo));
+}
