@@ -195,8 +195,8 @@ CREATE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp) RETURN
     RETURN date_trunc('second', proxima);
   END $$;
 
--- Whether the job exists and belongs to the current user; a job of another owner is refused.
-CREATE FUNCTION dbms_job.job_proprio(p_job numeric) RETURNS boolean
+-- Refuses a job that does not exist or belongs to another owner than the current user.
+CREATE PROCEDURE dbms_job.exigir_proprio(p_job numeric)
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -210,7 +210,6 @@ CREATE FUNCTION dbms_job.job_proprio(p_job numeric) RETURNS boolean
       RAISE EXCEPTION 'ORA-23421: o job % pertence a outro usuário (%)', p_job, dono
         USING ERRCODE = 'insufficient_privilege';
     END IF;
-    RETURN true;
   END $$;
 
 -- Creates the job with the given number; an existing number is refused. The job belongs to the
@@ -241,7 +240,7 @@ CREATE PROCEDURE dbms_job.remove(p_job numeric)
   LANGUAGE plpgsql
   AS $$
   BEGIN
-    PERFORM dbms_job.job_proprio(p_job);
+    CALL dbms_job.exigir_proprio(p_job);
     DELETE FROM dbms_job.job WHERE job = p_job;
   END $$;
 
@@ -266,7 +265,7 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
   BEGIN
-    PERFORM dbms_job.job_proprio(p_job);
+    CALL dbms_job.exigir_proprio(p_job);
     SELECT * INTO definicao FROM dbms_job.job WHERE job = p_job FOR UPDATE;
     CALL dbms_job.executar_comandos(definicao.what);
     UPDATE dbms_job.job
@@ -367,7 +366,8 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco name) RETURNS name[]
     donos name[];
   BEGIN
     IF NOT conexao = ANY (coalesce(dblink_get_connections(), '{}')) THEN
-      PERFORM dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick',
+      -- A superuser's session: it resolves nothing through the database's own search path.
+      PERFORM dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick options=''-c search_path=pg_catalog''',
         coalesce(nullif(split_part(current_setting('unix_socket_directories'), ',', 1), ''), 'localhost'),
         current_setting('port'), replace(replace(p_banco, '\', '\\'), '''', '\'''), current_user));
     END IF;
