@@ -6,7 +6,8 @@
 set -euo pipefail
 
 action=$1
-state=$2
+# Absolute, so that a cluster started by hand from the source folder is stopped from the build's.
+state=$(realpath -m "$2")
 pgbin=/usr/lib/postgresql/15/bin
 
 as_server() {
