@@ -366,6 +366,13 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco name) RETURNS name[]
     donos name[];
   BEGIN
     IF NOT conexao = ANY (coalesce(dblink_get_connections(), '{}')) THEN
+      -- A database being dropped holds its lock: a connection would wait for the drop, and the drop
+      -- for the connection.
+      IF EXISTS (SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.objid
+                  WHERE l.locktype = 'object' AND l.classid = 'pg_database'::regclass
+                    AND l.mode = 'AccessExclusiveLock' AND d.datname = p_banco) THEN
+        RETURN NULL;
+      END IF;
       -- A superuser's session: it resolves nothing through the database's own search path.
       PERFORM dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick options=''-c search_path=pg_catalog''',
         coalesce(nullif(split_part(current_setting('unix_socket_directories'), ',', 1), ''), 'localhost'),
