@@ -1,7 +1,7 @@
 #include "frame/U_Erro.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QScreen>
 
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -75,6 +75,8 @@ TF_Erro::TF_Erro() {
     setWindowTitle("Mensagem");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(479, 208);
+    if (const QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");

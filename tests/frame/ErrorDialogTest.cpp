@@ -141,6 +141,16 @@ TEST_F(ErrorDialog, RefusedAccountingPostingShowsItsInconsistenciesAndClearsThem
     EXPECT_EQ(onHost("select count(*) from kravo_fis.inconsistencia_contabilizacao"), "0");
 }
 
+TEST_F(ErrorDialog, ReportThatFailsToShowIsStillReleasedAndTheInconsistenciesCleared) {
+    script.onModal = [](Form&) { throw std::runtime_error("Falha ao desenhar a janela"); };
+    failWith("ORA-20500: CTB_ONLINE - Contabilização online recusada");
+
+    EXPECT_EQ(script.modalWindows, std::vector<std::string>{"F_ProcessarContabilizacaoInconsistencia"});
+    EXPECT_EQ(script.shownTexts(), std::vector<std::string>{"Falha ao desenhar a janela"});
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    EXPECT_EQ(onHost("select count(*) from kravo_fis.inconsistencia_contabilizacao"), "0");
+}
+
 TEST_F(ErrorDialog, OnlyTheUpperCaseMarkerTakesTheAccountingPath) {
     const struct {
         const char* message;

@@ -54,6 +54,7 @@ class Listing : public WindowTest {
         script.onModal = [&](platform::ui::Form& form) {
             auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
             previewPages = preview.pageCount();
+            preview.grab().save(QDir(SCREENSHOT_DIR).filePath(name + "_preview.png"));
             preview.savePdf(pdf);
             preview.B_Fechar->click();
         };
@@ -181,6 +182,21 @@ TEST_F(Listing, LongListingRepeatsHeaderAndFooterOnEveryPage) {
     EXPECT_EQ(text.lowest("150").page, static_cast<int>(text.pages.size()));
     for (const testkit::PdfWord& w : text.words) {
         EXPECT_LT(w.yMax, text.pages[0].height - mmToPt(10) + kTolerance) << w.text << " below the margin";
+    }
+}
+
+TEST_F(Listing, HeaderCarriesTheCurrentCompanysLogoWhenItHasOne) {
+    const struct {
+        double empresa;
+        int pictures;
+    } cases[] = {{2, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        DataModule_Library->SetEmpresa(c.empresa);
+        TF_Listavel window(kEmpresas);
+        window.usaGrade({column("razao_social", "Razão", 250)});
+        print(window, "listing_logo");
+        EXPECT_EQ(testkit::pdfImageCount(QDir(SCREENSHOT_DIR).filePath("listing_logo.pdf")), c.pictures)
+            << "company " << c.empresa;
     }
 }
 

@@ -81,6 +81,11 @@ std::string PdfText::pageText(int page) const {
     return text;
 }
 
+int pdfImageCount(const QString& path) {
+    // Two heading lines, then one line per picture.
+    return static_cast<int>(run("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
 void writePngPages(const QString& pdf, const QString& prefix) {
     run("pdftoppm", {"-png", "-r", "80", pdf, prefix});
 }

@@ -45,6 +45,9 @@ constexpr double pxToPt(double px) {
     return px * 0.75;
 }
 
+// The number of pictures drawn in a PDF file (pdfimages -list).
+int pdfImageCount(const QString& path);
+
 // Writes each page as <prefix>-<n>.png (pdftoppm) for a reviewer to look at.
 void writePngPages(const QString& pdf, const QString& prefix);
 
