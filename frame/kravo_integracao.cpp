@@ -4,10 +4,14 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
+
 #include <memory>
+#include <utility>
 
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
+#include "frame/U_Erro.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -15,12 +19,33 @@
 
 namespace {
 
+// The global windows, owned by the application object, in the order of their creation.
+void criaJanelasGlobais() {
+    F_Erro = &platform::ui::Application::instance().createForm<TF_Erro>();
+}
+
+void destroiJanelasGlobais() {
+    platform::ui::Application::instance().destroyForm(std::exchange(F_Erro, nullptr));
+}
+
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
-// before them when the library unloads without LibExit.
+// before them when the library unloads without LibExit. The windows need the host's QApplication: a
+// program that links the module in creates it after this sequence has run, so the windows then
+// follow its creation; they always go before the QApplication does.
 struct LoadSequence {
     LoadSequence() {
+        if (QCoreApplication::instance())
+            criaJanelasGlobais();
+        else
+            qAddPreRoutine(criaJanelasGlobais);
+        qAddPostRoutine(destroiJanelasGlobais);
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
+    }
+    ~LoadSequence() {
+        qRemovePostRoutine(destroiJanelasGlobais);
+        if (QCoreApplication::instance())
+            destroiJanelasGlobais();
     }
     std::unique_ptr<TDataModule_Library> dataModule;
 } loadSequence;
@@ -55,6 +80,8 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     auto* host = static_cast<PGconn*>(databaseHandle);
     platform::db::Database& db = DataModule_Library->Database1;
     platform::ui::Application::instance().ensureMainWindow();
+    platform::ui::Application::instance().setExceptionHook(
+        [](const std::exception& e) { F_Erro->Translate(e); });
     db.close();
     db.attach(host);
     const std::string params = ParametrosSessaoBDE();
@@ -65,6 +92,7 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
 }
 
 void KRAVO_HOST_CALL LibExit() {
+    destroiJanelasGlobais();
     DataModule_Library = nullptr;
     loadSequence.dataModule.reset();
     platform::ui::Application::instance().setExceptionHook(nullptr);

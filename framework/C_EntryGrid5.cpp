@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "frame/U_Datamodule_Library.h"
+#include "framework/U_Listagem5.h"
 #include "platform/ui/Application.h"
 
 using namespace platform::ui;
@@ -73,6 +74,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     B_Altera->onClick = [this] { B_AlteraClick(); };
     B_Exclui->onClick = [this] { B_ExcluiClick(); };
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
+    B_Print->onClick = [this] { B_PrintClick(); };
     B_Sair->onClick = [this] { B_SairClick(); };
     // Each menu item clicks its button, whatever the button's state.
     const std::pair<MenuItem*, SpeedButton*> itemButtons[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
@@ -182,4 +184,16 @@ void TF_EntryGrid5::CliqueTituloCxGrid(GridTableView& pGrid, GridColumn&) {
     const std::string direcao = column->sortOrder == SortOrder::Ascending ? "DESC" : "ASC";
     column->sortOrder = direcao == "DESC" ? SortOrder::Descending : SortOrder::Ascending;
     OrdenaPorColuna(*q, column->fieldName, direcao, true);
+}
+
+void TF_EntryGrid5::B_PrintClick() {
+    if (!Grid && !cxGridTV && !cxGridBandTV)
+        return;
+    TF_Listagem5 relatorio;
+    if (Grid)
+        relatorio.CriaRelatorio(*Grid);
+    else
+        relatorio.CriaRelatorio(cxGridTV ? *cxGridTV : *cxGridBandTV);
+    relatorio.QRLabel1->caption = QString::fromStdString(siLang_F_EntryGrid5.string("IDS_0")) + windowTitle();
+    relatorio.preview();
 }

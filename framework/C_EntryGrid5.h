@@ -44,6 +44,8 @@ class TF_EntryGrid5 : public platform::ui::Form {
     virtual void B_AlteraClick() {}
     virtual void B_ExcluiClick() {}
     virtual void B_LocalizaClick();
+    // Previews a listing of the first grid set among Grid, cxGridTV and cxGridBandTV.
+    virtual void B_PrintClick();
     virtual void B_SairClick();
     virtual void MainTableAfterOpen() { Ativa_Desativa_Botoes(); }
     virtual void MainTableAfterPost() { Ativa_Desativa_Botoes(); }

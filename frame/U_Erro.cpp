@@ -1,0 +1,173 @@
+#include "frame/U_Erro.h"
+
+#include <QPainter>
+#include <QScreen>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "reports/U_ProcessarContabilizacaoInconsistencia.h"
+
+using namespace platform::ui;
+
+TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+// A white card with a soft blue band at the left, framed in navy.
+QPixmap fundo(QSize size) {
+    QPixmap picture(size);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(0, 0, 140, size.height()), QColor(225, 232, 245));
+    painter.setPen(QPen(kNavy, 2));
+    painter.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+    return picture;
+}
+
+// A red warning disc with a white exclamation mark.
+QPixmap iconeErro(QSize size) {
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int side = std::min(size.width(), size.height()) - 4;
+    const QRectF disc((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side);
+    painter.setBrush(QColor(200, 30, 30));
+    painter.setPen(QPen(QColor(120, 0, 0), 2));
+    painter.drawEllipse(disc);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QPointF centre = disc.center();
+    painter.drawRoundedRect(QRectF(centre.x() - 3.5, disc.top() + 9, 7, side * 0.45), 3, 3);
+    painter.drawEllipse(QPointF(centre.x(), disc.bottom() - 11), 4, 4);
+    return picture;
+}
+
+void executaBloco(const std::string& comandos) {
+    platform::db::Query q;
+    q.sql().add("BEGIN" + comandos + "END;");
+    q.execSql();
+}
+
+// Clears what grava_inconsistencia recorded, once the user has seen it.
+void zeraInconsistencias() {
+    executaBloco(
+        "  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+        "  DELETE KRAVO_FIS.INCONSISTENCIA_CONTABILIZACAO;");
+}
+
+// Releases the report window when the scope ends and forgets the global that named it.
+struct LiberaRelatorio {
+    TF_ProcessarContabilizacaoInconsistencia& janela;
+    ~LiberaRelatorio() {
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
+        Application::instance().destroyForm(&janela);
+    }
+};
+
+}  // namespace
+
+TF_Erro::TF_Erro() {
+    setObjectName("F_Erro");
+    setWindowTitle("Mensagem");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(479, 208);
+    if (const QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(0, 0, 479, 208);
+    Image1->setPixmap(fundo(Image1->size()));
+
+    SpeedButton1 = new SpeedButton(this, "SpeedButton1", "&OK");
+    SpeedButton1->setGeometry(270, 169, 100, 25);
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->setFont(QFont("MS Sans Serif", 8, QFont::Bold));
+    QPalette botao = SpeedButton1->palette();
+    botao.setColor(QPalette::ButtonText, kNavy);
+    SpeedButton1->setPalette(botao);
+    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName("Image2");
+    Image2->setGeometry(164, 14, 53, 57);
+    Image2->setPixmap(iconeErro(Image2->size()));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(159, 71, 305, 90);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setFont(QFont("MS Sans Serif", 8));
+    QPalette memo = Memo1->palette();
+    memo.setColor(QPalette::Text, kNavy);
+    memo.setColor(QPalette::Base, Qt::white);
+    Memo1->setPalette(memo);
+
+    PopupMenu1 = new PopupMenu(this, "PopupMenu1");
+    Copiarinformaestcnicas1 = &PopupMenu1->addItem("Copiarinformaestcnicas1", "Copiar informações técnicas");
+    Copiarinformaestcnicas1->onClick = [this] { Copiarinformaestcnicas1Click(); };
+    Fechar1 = &PopupMenu1->addItem("Fechar1", "Fechar", QKeySequence(Qt::Key_Return));
+    Fechar1->onClick = [this] { SpeedButton1Click(); };
+    addActions(PopupMenu1->actions());  // Enter closes the dialog wherever the focus is
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+}
+
+void TF_Erro::Translate(const std::exception& E) {
+    const std::string mensagem = E.what();
+    if (mensagem.find("CTB_ONLINE") != std::string::npos) {
+        mostraInconsistenciasContabeis();
+        return;
+    }
+    sMensagemTecnica = mensagem;
+    Memo1->setPlainText(QString::fromStdString(mensagemTraduzida(mensagem)));
+    showModal();
+}
+
+std::string TF_Erro::mensagemTraduzida(const std::string& mensagem) {
+    try {
+        platform::db::Query q;
+        q.sql().add("select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual");
+        q.paramByName("1").setString(mensagem);
+        q.open();
+        const std::string traduzida = q.fieldByName("mensagem").asString();
+        return traduzida.empty() ? mensagem : traduzida;
+    } catch (const std::exception& falha) {
+        sMensagemTecnica +=
+            "\n\nA mensagem não pôde ser traduzida pelo servidor: " + std::string(falha.what());
+        return mensagem;
+    }
+}
+
+void TF_Erro::mostraInconsistenciasContabeis() {
+    executaBloco("  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;");
+    try {
+        auto& janela = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+        F_ProcessarContabilizacaoInconsistencia = &janela;
+        LiberaRelatorio libera{janela};
+        janela.Q_Inconsistencia.close();
+        janela.Q_Inconsistencia.open();
+        if (!janela.Q_Inconsistencia.isEmpty())
+            janela.showModal();
+    } catch (...) {
+        zeraInconsistencias();
+        throw;
+    }
+    zeraInconsistencias();
+}
+
+void TF_Erro::SpeedButton1Click() {
+    setModalResult(ModalResult::Ok);
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click() {
+    setClipboardText("****** Mensagem Exibida ******\n" + Memo1->toPlainText().toStdString() + "\n\n" +
+                     "****** Mensagem Técnica ******\n" + sMensagemTecnica + "\n");
+}

@@ -1,0 +1,88 @@
+#include "framework/U_Listagem5.h"
+
+#include <algorithm>
+
+#include "platform/db/Query.h"
+
+using namespace platform::report;
+using platform::db::FieldKind;
+
+namespace {
+
+bool numerico(FieldKind kind) {
+    return kind == FieldKind::SmallInt || kind == FieldKind::Integer || kind == FieldKind::Float ||
+           kind == FieldKind::LargeInt;
+}
+
+bool alinhaDireitaGrade(const platform::db::Field* field) {
+    return field && numerico(field->kind());
+}
+
+// The grid views also print text and dates on the right.
+bool alinhaDireitaVisao(const platform::db::Field* field) {
+    return field && (numerico(field->kind()) || field->kind() == FieldKind::String ||
+                     field->kind() == FieldKind::DateTime);
+}
+
+}  // namespace
+
+TF_Listagem5::TF_Listagem5() {
+    QRBand2->height = pixels(66);
+    QRImage1->geometry = {0, pixels(2), pixels(145), pixels(61)};
+    QRLabel1->geometry.moveTop(pixels(36));
+    QRShape2->enabled = false;
+    ShapeRodape->enabled = false;
+    QRBand4->frameTop = true;
+
+    ColumnHeaderBand1 = &addBand(BandKind::ColumnHeader, pixels(20));
+    ColumnHeaderBand1->background = QColor(192, 192, 192);
+    DetailBand1 = &addBand(BandKind::Detail, pixels(17));
+    DetailBand1->background = Qt::white;
+}
+
+void TF_Listagem5::CriaRelatorio(platform::ui::DataGrid& Grid) {
+    dataSet = Grid.query();
+    if (!dataSet)
+        return;
+    for (const platform::ui::GridColumn& column : Grid.columns())
+        adicionaColuna(column.caption, column.fieldName, column.width,
+                       alinhaDireitaGrade(dataSet->findField(column.fieldName)));
+}
+
+void TF_Listagem5::CriaRelatorio(platform::ui::GridTableView& cxGridTV) {
+    dataSet = cxGridTV.query();
+    if (!dataSet)
+        return;
+    for (const platform::ui::GridColumn& column : cxGridTV.columns())
+        if (column.visible || !cxGridTV.banded())
+            adicionaColuna(column.caption, column.fieldName, column.width,
+                           alinhaDireitaVisao(dataSet->findField(column.fieldName)));
+}
+
+void TF_Listagem5::adicionaColuna(const QString& titulo, const std::string& campo, int largura,
+                                  bool alinhaDireita) {
+    const Qt::Alignment alinhamento = alinhaDireita ? Qt::AlignRight : Qt::AlignLeft;
+    const double esquerda =
+        ColumnHeaderBand1->elements().empty() ? pixels(1) : ColumnHeaderBand1->rightmostEdge() + pixels(10);
+
+    Label& rotulo = ColumnHeaderBand1->add<Label>({esquerda, pixels(2), pixels(largura), pixels(16)});
+    rotulo.caption = titulo;
+    rotulo.style.bold = true;
+    rotulo.style.alignment = alinhamento;
+    rotulo.style.transparent = true;
+
+    DataField& campoDados = DetailBand1->add<DataField>({esquerda, pixels(1), pixels(largura), pixels(15)});
+    campoDados.dataSet = dataSet;
+    campoDados.fieldName = campo;
+    campoDados.style.alignment = alinhamento;
+
+    if (campoDados.geometry.right() > bandWidth() && orientation == QPageLayout::Portrait) {
+        orientation = QPageLayout::Landscape;
+        for (Element* item : std::initializer_list<Element*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
+            item->geometry.translate(pixels(328), 0);
+    }
+    if (campoDados.geometry.right() > bandWidth()) {
+        ColumnHeaderBand1->remove(rotulo);
+        DetailBand1->remove(campoDados);
+    }
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/db/Variant.h"
+
+class QPainter;
+class QPrinter;
+
+namespace platform::db {
+class Query;
+}
+
+namespace platform::report {
+
+// Lengths of a report are millimetres; layouts drawn on a 96-dpi screen give theirs in pixels.
+constexpr double pixels(double px) {
+    return px * 25.4 / 96.0;
+}
+constexpr double toPixels(double mm) {
+    return mm * 96.0 / 25.4;
+}
+
+struct TextStyle {
+    QString family = "Arial";
+    double pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    QColor color = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool transparent = true;
+    QColor background = Qt::white;
+};
+
+// What an element needs while a page is drawn.
+struct PageContext {
+    QPainter& painter;
+    double dotsPerMm;
+    int pageNumber;
+    QDateTime printedAt;
+    int row;  // the data set's row a detail band prints, -1 outside the detail band
+    double bandWidth = 0;
+};
+
+// A printable of a band; its geometry is relative to the band (left from the left margin).
+class Element {
+  public:
+    virtual ~Element() = default;
+    QRectF geometry;
+    bool enabled = true;
+    // The height it takes in this context; only elements that grow answer more than their geometry.
+    virtual double heightFor(const PageContext& context) const;
+    virtual void draw(PageContext& context, QPointF bandOrigin) const = 0;
+};
+
+// Text drawn in its box: clipped to it unless it sizes itself, wrapped at word boundaries when asked.
+class TextElement : public Element {
+  public:
+    TextStyle style;
+    bool autoSize = false;
+    bool wordWrap = false;
+    bool alignToBand = false;  // the box spans the band, whatever the geometry says
+    double heightFor(const PageContext& context) const override;
+    void draw(PageContext& context, QPointF bandOrigin) const override;
+
+  protected:
+    virtual QString text(const PageContext& context) const = 0;
+};
+
+class Label : public TextElement {
+  public:
+    QString caption;
+
+  protected:
+    QString text(const PageContext&) const override { return caption; }
+};
+
+// The value of a field of a query in the row being printed.
+class DataField : public TextElement {
+  public:
+    db::Query* dataSet = nullptr;
+    std::string fieldName;
+
+  protected:
+    QString text(const PageContext& context) const override;
+};
+
+class SystemData : public TextElement {
+  public:
+    enum class Kind { DateTime, Date, PageNumber };
+    Kind kind = Kind::DateTime;
+
+  protected:
+    QString text(const PageContext& context) const override;
+};
+
+class Image : public Element {
+  public:
+    QImage picture;  // stretched to the geometry; an empty picture draws nothing
+    void draw(PageContext& context, QPointF bandOrigin) const override;
+};
+
+// A horizontal line along the top of its geometry.
+class Line : public Element {
+  public:
+    double penWidthPt = 0.75;
+    void draw(PageContext& context, QPointF bandOrigin) const override;
+};
+
+enum class BandKind { PageHeader, ColumnHeader, Detail, PageFooter };
+
+class Band {
+  public:
+    Band(BandKind bandKind, double bandHeight) : kind(bandKind), height(bandHeight) {}
+    BandKind kind;
+    double height;
+    bool enabled = true;
+    QColor background;  // invalid: none
+    bool frameTop = false;
+    std::function<void()> beforePrint;
+
+    template <typename T>
+    T& add(QRectF geometry) {
+        auto element = std::make_unique<T>();
+        element->geometry = geometry;
+        T& ref = *element;
+        elements_.push_back(std::move(element));
+        return ref;
+    }
+    void remove(const Element& element);
+    const std::vector<std::unique_ptr<Element>>& elements() const { return elements_; }
+    // Right edge of the rightmost element, 0 for an empty band.
+    double rightmostEdge() const;
+
+    double heightFor(const PageContext& context) const;
+    void draw(PageContext& context, QPointF origin, double bandWidth, double bandHeight) const;
+
+  private:
+    std::vector<std::unique_ptr<Element>> elements_;
+};
+
+// A banded report: page header and column header on every page, one detail band per row of the data
+// set, the page footer at the foot of every page.
+class Report {
+  public:
+    Report();
+    virtual ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    QString title = "Report";
+    QSizeF paperSize{210, 297};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins{10, 10, 10, 10};  // left, top, right, bottom
+    db::Query* dataSet = nullptr;
+    std::function<void()> beforePrint;
+
+    Band& addBand(BandKind kind, double height);
+    Band* band(BandKind kind) const;
+    // Width between the margins in the current orientation.
+    double bandWidth() const;
+
+    void saveToPdf(const QString& path);
+    // Sends the report to the default printer; raises NoPrinter when none is installed.
+    void printToPrinter();
+    // Shows the preview window modally.
+    void preview();
+    // Draws every page on a printer already set up by setUpPrinter().
+    void render(QPrinter& printer);
+    void setUpPrinter(QPrinter& printer) const;
+
+  private:
+    std::vector<std::unique_ptr<Band>> bands_;
+};
+
+class NoPrinter : public std::runtime_error {
+  public:
+    NoPrinter();
+};
+
+// Text of a value as printed: dates as the short date (with the time when it has one), numbers with
+// the decimal comma of the module's regional settings.
+QString displayText(const db::Variant& value);
+
+}  // namespace platform::report

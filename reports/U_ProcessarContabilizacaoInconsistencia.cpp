@@ -1,0 +1,164 @@
+#include "reports/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QVBoxLayout>
+
+#include "frame/U_Utilitarios.h"
+
+using namespace platform::report;
+using platform::ui::GridColumn;
+
+TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
+
+namespace {
+
+TextStyle arial(double pointSize, bool italic = false, Qt::Alignment alignment = Qt::AlignLeft) {
+    TextStyle style;
+    style.pointSize = pointSize;
+    style.italic = italic;
+    style.alignment = alignment;
+    return style;
+}
+
+Label& label(Band& band, const QString& caption, TextStyle style, double left, double top, double width = 0) {
+    const double height = style.pointSize * 25.4 / 72.0 * 1.2;
+    Label& l = band.add<Label>({left, top, width, height});
+    l.caption = caption;
+    l.style = style;
+    l.autoSize = width == 0;
+    return l;
+}
+
+void line(Band& band, double left, double top, double width) {
+    band.add<Line>({left, top, width, 0}).penWidthPt = 0.75;
+}
+
+}  // namespace
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia() {
+    setObjectName("F_ProcessarContabilizacaoInconsistencia");
+    setWindowTitle("Inconsistências Contábeis");
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(885, 560);
+    toolStrip_.addSeparator("ToolButton1", 8);
+    B_Imprime =
+        new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
+    toolStrip_.add(B_Imprime);
+    B_Imprime->onClick = [this] { B_ImprimeClick(); };
+
+    Q_Inconsistencia.sql().assign({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
+                                   "  from kravo_fis.inconsistencia_contabilizacao i", "order by i.data,",
+                                   "         i.especie"});
+    montaGrade();
+    montaRelatorio();
+    Q_Inconsistencia.open();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::montaGrade() {
+    cxGrid1DBTableView1 = new platform::ui::GridTableView(clientArea(), "cxGrid1DBTableView1");
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+    } columns[] = {{"CODIGO_EMPRESA", "Empresa", 76},
+                   {"DATA", "Data", 74},
+                   {"CHAVE", "Chave", 69},
+                   {"ESPECIE", "Espécie", 126},
+                   {"DOCUMENTO", "Documento", 146},
+                   {"DESCRICAO", "Descrição", 400}};
+    for (const auto& c : columns) {
+        GridColumn column{std::string("cxGrid1DBTableView1") + c.field, c.field, c.caption, c.width};
+        column.headerAlignment = Qt::AlignHCenter;
+        cxGrid1DBTableView1->addColumn(column);
+    }
+    cxGrid1DBTableView1->setDataSource(&DS_Inconsistencia);
+    cxGrid1DBTableView1Footer =
+        new platform::ui::GridFooter(*cxGrid1DBTableView1, "cxGrid1DBTableView1Footer");
+    cxGrid1DBTableView1Footer->addCount("cxGrid1DBTableView1CODIGO_EMPRESA", "Total:,0");
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(cxGrid1DBTableView1, 1);
+    layout->addWidget(cxGrid1DBTableView1Footer);
+}
+
+// The layout of the printed report, in millimetres.
+void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
+    Relatorio.title = "Report";
+    Relatorio.paperSize = {210.079, 296.863};
+    Relatorio.margins = {6.35, 6.35, 6.35, 19.05};
+    Relatorio.dataSet = &Q_Inconsistencia;
+    Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
+
+    Band& header = Relatorio.addBand(BandKind::PageHeader, 38.1);
+    TextStyle title = arial(14, false, Qt::AlignRight);
+    title.bold = true;
+    label(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
+    line(header, 0.265, 18.256, 202.142);
+    label(header, "Empresa:", arial(9, true), 0.794, 20.638);
+    pplbEmpresa = &label(header, "-", arial(9, true), 15.610, 20.638, 113.242);
+    label(header, "Período:", arial(9, true), 2.117, 25.400);
+    pplbPeriodo = &label(header, "-", arial(9, true), 15.610, 25.400, 67.733);
+    line(header, 0, 32.808, 202.142);
+    const struct {
+        const char* caption;
+        double left;
+    } headings[] = {{"Empresa", 0.794},  {"Data", 13.229},      {"Chave", 40.217},
+                    {"Espécie", 49.477}, {"Documento", 86.519}, {"Descrição", 107.950}};
+    for (const auto& h : headings)
+        label(header, h.caption, arial(8), h.left, 33.338);
+    line(header, 0, 37.306, 202.142);
+
+    Band& detail = Relatorio.addBand(BandKind::Detail, 3.704);
+    const struct {
+        const char* field;
+        double left, width;
+        Qt::Alignment alignment;
+    } fields[] = {{"CODIGO_EMPRESA", 0.529, 11.113, Qt::AlignRight},
+                  {"DATA", 13.229, 16.933, Qt::AlignLeft},
+                  {"CHAVE", 30.956, 17.463, Qt::AlignRight},
+                  {"ESPECIE", 49.213, 35.983, Qt::AlignLeft},
+                  {"DOCUMENTO", 86.519, 20.638, Qt::AlignLeft},
+                  {"DESCRICAO_ERRO", 107.950, 85.461, Qt::AlignLeft}};
+    for (const auto& f : fields) {
+        DataField& field = detail.add<DataField>({f.left, 0, f.width, 3.704});
+        field.dataSet = &Q_Inconsistencia;
+        field.fieldName = f.field;
+        field.style = arial(8, false, f.alignment);
+        field.wordWrap = std::string(f.field) == "DESCRICAO_ERRO";
+    }
+
+    Band& footer = Relatorio.addBand(BandKind::PageFooter, 5.027);
+    line(footer, 0, 0, Relatorio.bandWidth());
+    label(footer, "Kravo - Sistemas Corporativos - RB", arial(9), 0, 0.794);
+    label(footer, "Emissão:", arial(9), 138.377, 0.794);
+    auto& emissao = footer.add<SystemData>({153.723, 0.794, 0, 3.81});
+    emissao.kind = SystemData::Kind::Date;
+    emissao.style = arial(9);
+    emissao.autoSize = true;
+    label(footer, "Pag.:", arial(9), 178.859, 0.794);
+    auto& pagina = footer.add<SystemData>({194.998, 0.794, Relatorio.bandWidth() - 194.998, 3.81});
+    pagina.kind = SystemData::Kind::PageNumber;
+    pagina.style = arial(9, false, Qt::AlignRight);
+    pagina.autoSize = true;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
+    TF_Single_Form5::FormCreate();
+    sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
+    const std::string inicio = DataHoraServidor().shortDate();
+    const std::string fim = DataHoraServidor().shortDate();
+    sPeriodoContabil = inicio + " a " + fim;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() {
+    TF_Single_Form5::FormShow();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
+    Relatorio.printToPrinter();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
+    pplbEmpresa->caption = QString::fromStdString(sEmpresaContabil);
+    pplbPeriodo->caption = QString::fromStdString(sPeriodoContabil);
+}

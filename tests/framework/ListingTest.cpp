@@ -1,0 +1,210 @@
+// The printed listing of a browse window's grid, read back from the PDF the preview saves.
+#include "tests/framework/WindowTest.h"
+
+#include "platform/report/ReportPreview.h"
+#include "tests/testkit/PdfText.h"
+
+using platform::ui::GridColumn;
+using testkit::mmToPt;
+using testkit::pxToPt;
+
+namespace {
+
+// A browse window whose printed grid each test lays out.
+class TF_Listavel : public TF_EntryGrid5 {
+  public:
+    explicit TF_Listavel(const std::string& sql) {
+        setObjectName("F_Listavel");
+        setWindowTitle("Empresas");
+        MainTable.sql().setText(sql);
+    }
+    void usaGrade(std::vector<GridColumn> columns) {
+        Grid = new platform::ui::DataGrid(clientArea(), "DBGrid1");
+        for (GridColumn& c : columns)
+            Grid->addColumn(std::move(c));
+        Grid->setDataSource(&DS_MainTable);
+    }
+    platform::ui::GridTableView* usaVisao(std::vector<GridColumn> columns, bool banded) {
+        auto* view = new platform::ui::GridTableView(clientArea(), "cxGrid1DBTableView1", banded);
+        for (GridColumn& c : columns)
+            view->addColumn(std::move(c));
+        view->setDataSource(&DS_MainTable);
+        return view;
+    }
+};
+
+const char* kEmpresas =
+    "select codigo_empresa, razao_social, nome_fantasia, cidade, uf from kravo_fis.empresa order by "
+    "codigo_empresa";
+const double kLeft = mmToPt(10), kTolerance = 1.5;
+
+GridColumn column(const char* field, const char* caption, int width, bool visible = true) {
+    GridColumn c{field, field, caption, width};
+    c.visible = visible;
+    return c;
+}
+
+class Listing : public WindowTest {
+  protected:
+    // Prints the window's listing through its Print button and reads the PDF the preview saves.
+    testkit::PdfText print(TF_Listavel& window, const QString& name) {
+        window.MainTable.open();
+        QDir().mkpath(SCREENSHOT_DIR);
+        const QString pdf = QDir(SCREENSHOT_DIR).filePath(name + ".pdf");
+        script.onModal = [&](platform::ui::Form& form) {
+            auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
+            previewPages = preview.pageCount();
+            preview.grab().save(QDir(SCREENSHOT_DIR).filePath(name + "_preview.png"));
+            preview.savePdf(pdf);
+            preview.B_Fechar->click();
+        };
+        window.B_Print->click();
+        testkit::writePngPages(pdf, QDir(SCREENSHOT_DIR).filePath(name));
+        return testkit::PdfText(pdf);
+    }
+    int previewPages = 0;
+};
+
+TEST_F(Listing, NarrowGridPrintsInPortraitWithTheTitleAndTheFooterInTheirPlaces) {
+    TF_Listavel window(kEmpresas);
+    window.usaGrade({column("codigo_empresa", "Código", 60), column("razao_social", "Razão", 250),
+                     column("uf", "UF", 40)});
+    const testkit::PdfText text = print(window, "listing_portrait");
+
+    EXPECT_EQ(previewPages, 1);
+    ASSERT_EQ(text.pages.size(), 1u);
+    EXPECT_LT(text.pages[0].width, text.pages[0].height);
+    EXPECT_NE(text.pageText(1).find("Listagem Empresas"), std::string::npos) << text.pageText(1);
+    EXPECT_NEAR(text.only("Empresas").xMax, kLeft + mmToPt(190), kTolerance) << "title right-aligned";
+    // A numeric column on the right of its place, a text column on the left, titles as their data.
+    EXPECT_NEAR(text.only("Código").xMax, kLeft + pxToPt(61), kTolerance);
+    EXPECT_NEAR(text.only("Razão").xMin, kLeft + pxToPt(71), kTolerance);
+    EXPECT_NEAR(text.only("UF").xMin, kLeft + pxToPt(331), kTolerance);
+    EXPECT_NEAR(text.only("Emissão:").xMin, kLeft + pxToPt(420), kTolerance);
+    EXPECT_NEAR(text.only("Página:").xMin, kLeft + pxToPt(618), kTolerance);
+    EXPECT_NEAR(text.only("KRAVO").yMin, text.only("Emissão:").yMin, kTolerance);
+    EXPECT_NEAR(text.only("2").xMax, kLeft + pxToPt(61), kTolerance);
+    EXPECT_NEAR(text.find("Frigorífico").front().xMin, kLeft + pxToPt(71), kTolerance);
+    EXPECT_EQ(text.only("SP").page, 1);
+}
+
+TEST_F(Listing, FourthColumnCrossingTheMarginTurnsThePageAndShiftsTheFooter) {
+    TF_Listavel window(kEmpresas);
+    window.usaGrade({column("codigo_empresa", "Código", 200), column("razao_social", "Razão", 200),
+                     column("nome_fantasia", "Fantasia", 200), column("cidade", "Cidade", 200)});
+    const testkit::PdfText text = print(window, "listing_landscape");
+
+    ASSERT_EQ(text.pages.size(), 1u);
+    EXPECT_GT(text.pages[0].width, text.pages[0].height);
+    EXPECT_NEAR(text.only("Cidade").xMin, kLeft + pxToPt(631), kTolerance);
+    EXPECT_NEAR(text.only("Barretos").xMin, kLeft + pxToPt(631), kTolerance);
+    EXPECT_NEAR(text.only("Emissão:").xMin, kLeft + pxToPt(420 + 328), kTolerance);
+    EXPECT_NEAR(text.only("Página:").xMin, kLeft + pxToPt(618 + 328), kTolerance);
+    EXPECT_NEAR(text.lowest("1").xMax, kLeft + pxToPt(718 + 328), kTolerance);
+    EXPECT_NEAR(text.only("KRAVO").xMin, kLeft + pxToPt(4), 4.0) << "the product line stays at the left";
+    EXPECT_NEAR(text.only("Empresas").xMax, text.pages[0].width - kLeft, kTolerance);
+}
+
+TEST_F(Listing, ColumnTooWideEvenForLandscapeIsLeftOutAndTheNextTakesItsPlace) {
+    TF_Listavel window(kEmpresas);
+    window.usaGrade({column("codigo_empresa", "Código", 100), column("razao_social", "Razão", 1100),
+                     column("uf", "UF", 40)});
+    const testkit::PdfText text = print(window, "listing_left_out");
+
+    EXPECT_TRUE(text.find("Razão").empty());
+    EXPECT_TRUE(text.find("Frigorífico").empty());
+    EXPECT_NEAR(text.only("UF").xMin, kLeft + pxToPt(111), kTolerance);
+    EXPECT_NEAR(text.only("SP").xMin, kLeft + pxToPt(111), kTolerance);
+    EXPECT_GT(text.pages[0].width, text.pages[0].height) << "the page turned before the column was dropped";
+}
+
+TEST_F(Listing, GridViewsPrintTextOnTheRightWhereTheDataGridPrintsItOnTheLeft) {
+    const std::vector<GridColumn> columns{column("razao_social", "Razão", 300)};
+    TF_Listavel grade(kEmpresas);
+    grade.usaGrade(columns);
+    TF_Listavel visao(kEmpresas);
+    visao.cxGridTV = visao.usaVisao(columns, false);
+
+    const testkit::PdfText left = print(grade, "listing_grid_alignment");
+    const testkit::PdfText right = print(visao, "listing_view_alignment");
+
+    EXPECT_NEAR(left.find("Frigorífico").front().xMin, kLeft + pxToPt(1), kTolerance);
+    EXPECT_NEAR(left.only("Razão").xMin, kLeft + pxToPt(1), kTolerance);
+    EXPECT_NEAR(right.highest("Ltda").xMax, kLeft + pxToPt(301), kTolerance);
+    EXPECT_NEAR(right.only("Razão").xMax, kLeft + pxToPt(301), kTolerance);
+}
+
+TEST_F(Listing, OnlyTheBandedViewLeavesItsHiddenColumnsOut) {
+    const std::vector<GridColumn> columns{column("razao_social", "Razão", 250), column("uf", "UF", 40, false),
+                                          column("cidade", "Cidade", 120)};
+    TF_Listavel tabela(kEmpresas);
+    tabela.cxGridTV = tabela.usaVisao(columns, false);
+    TF_Listavel bandas(kEmpresas);
+    bandas.cxGridBandTV = bandas.usaVisao(columns, true);
+
+    const testkit::PdfText todas = print(tabela, "listing_view_hidden");
+    const testkit::PdfText visiveis = print(bandas, "listing_banded_hidden");
+
+    EXPECT_EQ(todas.find("UF").size(), 1u);
+    EXPECT_EQ(todas.find("SP").size(), 1u);
+    EXPECT_TRUE(visiveis.find("UF").empty());
+    EXPECT_TRUE(visiveis.find("SP").empty());
+    EXPECT_NEAR(visiveis.only("Cidade").xMax, kLeft + pxToPt(261 + 120), kTolerance)
+        << "the next column moves up";
+}
+
+TEST_F(Listing, LongListingRepeatsHeaderAndFooterOnEveryPage) {
+    TF_Listavel window("select g numero, 'Linha ' || g texto from generate_series(1, 150) g order by g");
+    window.usaGrade({column("numero", "Número", 80), column("texto", "Texto", 200)});
+    const testkit::PdfText text = print(window, "listing_pages");
+
+    ASSERT_GT(text.pages.size(), 1u);
+    EXPECT_EQ(previewPages, static_cast<int>(text.pages.size()));
+    for (int page = 1; page <= static_cast<int>(text.pages.size()); ++page) {
+        auto onPage = [&](const std::string& word) {
+            std::vector<testkit::PdfWord> found;
+            for (const testkit::PdfWord& w : text.find(word))
+                if (w.page == page)
+                    found.push_back(w);
+            return found;
+        };
+        EXPECT_EQ(onPage("Listagem").size(), 1u) << page;
+        EXPECT_EQ(onPage("Número").size(), 1u) << page;
+        ASSERT_EQ(onPage("Página:").size(), 1u) << page;
+        const std::vector<testkit::PdfWord> number = onPage(std::to_string(page));
+        EXPECT_TRUE(std::ranges::any_of(number,
+                                        [&](const testkit::PdfWord& w) {
+                                            return std::abs(w.yMin - onPage("Página:").front().yMin) < 1 &&
+                                                   w.xMin > onPage("Página:").front().xMax;
+                                        }))
+            << "page number " << page;
+    }
+    EXPECT_EQ(text.lowest("150").page, static_cast<int>(text.pages.size()));
+    for (const testkit::PdfWord& w : text.words) {
+        EXPECT_LT(w.yMax, text.pages[0].height - mmToPt(10) + kTolerance) << w.text << " below the margin";
+    }
+}
+
+TEST_F(Listing, HeaderCarriesTheCurrentCompanysLogoWhenItHasOne) {
+    const struct {
+        double empresa;
+        int pictures;
+    } cases[] = {{2, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        DataModule_Library->SetEmpresa(c.empresa);
+        TF_Listavel window(kEmpresas);
+        window.usaGrade({column("razao_social", "Razão", 250)});
+        print(window, "listing_logo");
+        EXPECT_EQ(testkit::pdfImageCount(QDir(SCREENSHOT_DIR).filePath("listing_logo.pdf")), c.pictures)
+            << "company " << c.empresa;
+    }
+}
+
+TEST_F(Listing, WithoutAnyGridNothingIsPrinted) {
+    TF_Listavel window(kEmpresas);
+    window.MainTable.open();
+    window.B_Print->click();
+    EXPECT_TRUE(script.modalWindows.empty());
+}
+
+}  // namespace

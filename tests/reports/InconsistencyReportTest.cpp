@@ -1,0 +1,158 @@
+// The window and printed report of the inconsistencies of a refused accounting posting.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPrinterInfo>
+
+#include "frame/Exports.h"
+#include "frame/U_Datamodule_Library.h"
+#include "frame/U_Utilitarios.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "reports/U_ProcessarContabilizacaoInconsistencia.h"
+#include "tests/testkit/PdfText.h"
+#include "tests/testkit/TestDatabase.h"
+
+using testkit::mmToPt;
+
+namespace {
+
+// A paragraph, an empty line, and enough words after it to pass 250 characters.
+const std::string kLongError =
+    "Documento 004567 sem conta contábil para o valor 98200.\n\nVerifique o cadastro do produto, a "
+    "natureza de operação e o plano de contas da filial antes de contabilizar novamente, pois a "
+    "contabilização online recusa qualquer documento cujo lançamento não tenha conta de débito e de "
+    "crédito definidas para a empresa, o período e a espécie do documento informado ULTIMAPALAVRA";
+
+class InconsistencyReport : public ::testing::Test {
+  protected:
+    InconsistencyReport() {
+        DBSync(0, host.get(), 0);
+        platform::ui::Application::instance().setExceptionHook(
+            [this](const std::exception& e) { errors.push_back(e.what()); });
+    }
+    ~InconsistencyReport() override {
+        platform::ui::Application::instance().setExceptionHook(nullptr);
+        DataModule_Library->Database1.close();
+    }
+
+    // Rows as grava_inconsistencia writes them, in this session (the module's connection).
+    void record(const std::string& values) {
+        testkit::exec(host.get(),
+                      "insert into kravo_fis.inconsistencia_contabilizacao "
+                      "(codigo_empresa, data, chave, especie, documento, descricao_erro) values " +
+                          values);
+    }
+    static QString output(const QString& name) {
+        QDir().mkpath(SCREENSHOT_DIR);
+        return QDir(SCREENSHOT_DIR).filePath(name);
+    }
+
+    testkit::TestDatabase database;
+    testkit::Connection host = database.connect();
+    platform::ui::DialogScript script;
+    std::vector<std::string> errors;
+};
+
+TEST_F(InconsistencyReport, GridCutsTheErrorTextAndCountsTheRowsWithThousandSeparators) {
+    record("(1, date '2026-12-14', 2, 'NF Produtor', '004567', '" + kLongError + "')");
+    testkit::exec(
+        host.get(),
+        "insert into kravo_fis.inconsistencia_contabilizacao "
+        "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+        "select 1, date '2026-12-15', 100 + g, 'NF-e Saída', lpad(g::text, 6, '0'), 'Sem conta contábil' "
+        "from generate_series(1, 1233) g");
+    auto& window =
+        platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    platform::ui::ReleaseOnExit release(window);
+
+    EXPECT_EQ(window.cxGrid1DBTableView1Footer->summaryText("cxGrid1DBTableView1CODIGO_EMPRESA"),
+              "Total:1.234");
+    const QString shown = window.cxGrid1DBTableView1->model()->cellText(0, 5);
+    EXPECT_EQ(shown.size(), 250);
+    EXPECT_TRUE(QString::fromStdString(kLongError).startsWith(shown.section('\n', 0, 0)));
+    EXPECT_EQ(window.Q_Inconsistencia.fieldByName("DESCRICAO").asString(),
+              QString::fromStdString(kLongError).left(250).toStdString());
+
+    window.show();
+    window.grab().save(output("inconsistency_window.png"));
+}
+
+TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLines) {
+    record("(1, date '2026-12-14', 2, 'NF Produtor', '004567', '" + kLongError +
+           "'), (1, date '2026-12-14', 7, 'NF-e Saída', '000999', 'Sem conta contábil')");
+    auto& window =
+        platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    platform::ui::ReleaseOnExit release(window);
+    const QString pdf = output("inconsistency_report.pdf");
+    window.Relatorio.saveToPdf(pdf);
+    testkit::writePngPages(pdf, output("inconsistency_report"));
+    const testkit::PdfText text(pdf);
+
+    ASSERT_EQ(text.pages.size(), 1u);
+    const double left = mmToPt(6.35), tolerance = 1.5;
+    EXPECT_NEAR(text.only("Relação").yMin, mmToPt(6.35 + 11.377), 3.0);
+    EXPECT_NEAR(text.only("Contabilização").xMax, left + mmToPt(99.748 + 97.102), tolerance);
+    EXPECT_NEAR(text.only("<Todas>").xMin, left + mmToPt(15.610), tolerance);
+    EXPECT_NEAR(text.highest("Empresa:").xMin, left + mmToPt(0.794), tolerance);
+    EXPECT_NEAR(text.only("Período:").xMin, left + mmToPt(2.117), tolerance);
+    const std::string today = DataHoraServidor().shortDate();
+    EXPECT_NE(text.pageText(1).find("Período: " + today + " a " + today), std::string::npos)
+        << text.pageText(1);
+    EXPECT_NEAR(text.only("Descrição").xMin, left + mmToPt(107.950), tolerance);
+    EXPECT_NEAR(text.highest("Documento").xMin, left + mmToPt(86.519), tolerance);
+
+    // The detail: the key right-aligned, the whole error text wrapped in its column, the empty line kept.
+    EXPECT_NEAR(text.only("7").xMax, left + mmToPt(30.956 + 17.463), tolerance);
+    const testkit::PdfWord first = text.lowest("Documento"), verifique = text.only("Verifique"),
+                           last = text.only("ULTIMAPALAVRA");
+    EXPECT_NEAR(first.xMin, left + mmToPt(107.950), tolerance);
+    const double lineHeight = first.yMax - first.yMin;
+    EXPECT_GT(verifique.yMin - first.yMin, 1.8 * lineHeight) << "the empty line is kept";
+    EXPECT_NEAR(verifique.xMin, first.xMin, tolerance);
+    EXPECT_GT(last.yMin - verifique.yMin, 3 * lineHeight) << "printed whole over several lines";
+    for (const testkit::PdfWord& w : text.words) {
+        if (w.yMin >= first.yMin && w.yMin <= last.yMin && w.xMin > first.xMin) {
+            EXPECT_LT(w.xMax, left + mmToPt(107.950 + 85.461) + tolerance) << w.text;
+        }
+    }
+    EXPECT_GT(text.only("000999").yMin, last.yMax) << "the next row starts under the grown one";
+
+    EXPECT_NEAR(text.only("Kravo").xMin, left, tolerance);
+    EXPECT_NEAR(text.only("Pag.:").xMin, left + mmToPt(178.859), tolerance);
+    EXPECT_NEAR(text.lowest("1").xMax, left + mmToPt(210.079 - 12.7), tolerance);
+}
+
+TEST_F(InconsistencyReport, HeadNamesTheCurrentCompanyOrAllOfThem) {
+    const struct {
+        const char* empresa;
+        const char* shown;
+    } cases[] = {{"0", "<Todas>"}, {"1", "FRIGORÍFICO VALE DO BOI LTDA"}};
+    for (const auto& c : cases) {
+        if (std::string(c.empresa) != "0")
+            DataModule_Library->SetEmpresa(std::stod(c.empresa));
+        auto& window =
+            platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+        platform::ui::ReleaseOnExit release(window);
+        window.RelatorioBeforePrint();
+        EXPECT_EQ(window.pplbEmpresa->caption.toStdString(), c.shown) << c.empresa;
+    }
+}
+
+TEST_F(InconsistencyReport, PrintingWithoutAPrinterSaysSoAndKeepsTheWindow) {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer";
+    record("(1, date '2026-12-14', 2, 'NF Produtor', '004567', 'Sem conta contábil')");
+    auto& window =
+        platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    platform::ui::ReleaseOnExit release(window);
+
+    static_cast<QAbstractButton*>(window.B_Imprime)->click();
+
+    EXPECT_EQ(errors,
+              std::vector<std::string>{
+                  "Nenhuma impressora está instalada neste computador: o relatório não foi impresso."});
+    EXPECT_EQ(window.Q_Inconsistencia.recordCount(), 1);
+}
+
+}  // namespace
