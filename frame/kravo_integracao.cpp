@@ -5,23 +5,45 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <utility>
 
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
+#include "framework/C_PesquisaGlobal2.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
 namespace {
 
+template <typename T>
+void createGlobal(T*& global) {
+    global = &platform::ui::Application::instance().createForm<T>();
+}
+
+// Sets the global to nothing before its window goes, so that a second call destroys nothing.
+template <typename T>
+void destroyGlobal(T*& global) {
+    platform::ui::Application::instance().destroyForm(std::exchange(global, nullptr));
+}
+
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
 // before them when the library unloads without LibExit.
 struct LoadSequence {
     LoadSequence() {
+        createGlobal(F_PesquisaGlobal2);
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
     }
+    ~LoadSequence() { destroyGlobals(); }
+
+    void destroyGlobals() {
+        destroyGlobal(F_PesquisaGlobal2);
+        DataModule_Library = nullptr;
+        dataModule.reset();
+    }
+
     std::unique_ptr<TDataModule_Library> dataModule;
 } loadSequence;
 
@@ -65,8 +87,7 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
 }
 
 void KRAVO_HOST_CALL LibExit() {
-    DataModule_Library = nullptr;
-    loadSequence.dataModule.reset();
+    loadSequence.destroyGlobals();
     platform::ui::Application::instance().setExceptionHook(nullptr);
 }
 }

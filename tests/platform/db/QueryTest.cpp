@@ -44,7 +44,8 @@ TEST_F(QueryOverSample, FieldsHaveTheKindsOfTheOracleMapping) {
 }
 
 TEST_F(DbTest, QuotedAliasesKeepTheirCaseAndUnquotedNamesAreUpperCase) {
-    auto q = openQuery({"select id \"Código\", name \"API\", amount valor_total, 1 \"ativo\" from platform_test.sample"});
+    auto q = openQuery(
+        {"select id \"Código\", name \"API\", amount valor_total, 1 \"ativo\" from platform_test.sample"});
     std::vector<std::string> names;
     for (int i = 0; i < q->fieldCount(); ++i)
         names.push_back(q->field(i).fieldName());

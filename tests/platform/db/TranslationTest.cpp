@@ -214,9 +214,9 @@ TEST_F(Translation, DerivedTablesWithoutAliasGetOne) {
 }
 
 TEST_F(Translation, QuotedNamesInUpperCaseReachTheColumnsOfUnquotedNames) {
-    auto q = openQuery({"SELECT * FROM (select id, name \"NOME\", amount \"Valor Líquido\" from platform_test.sample)",
-                        "WHERE \"NOME\" IS NULL OR \"NOME\" LIKE 'Boi%' OR \"Valor Líquido\" < 0",
-                        "ORDER BY \"ID\" DESC"});
+    auto q = openQuery(
+        {"SELECT * FROM (select id, name \"NOME\", amount \"Valor Líquido\" from platform_test.sample)",
+         "WHERE \"NOME\" IS NULL OR \"NOME\" LIKE 'Boi%' OR \"Valor Líquido\" < 0", "ORDER BY \"ID\" DESC"});
     std::vector<std::string> ids;
     for (q->first(); !q->eof(); q->next())
         ids.push_back(q->fieldByName("ID").asString());
