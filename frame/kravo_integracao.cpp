@@ -11,6 +11,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -33,6 +34,7 @@ void destroyGlobal(T*& global) {
 struct LoadSequence {
     LoadSequence() {
         createGlobal(F_PesquisaGlobal2);
+        createGlobal(F_PesquisaGlobal5);
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
     }
@@ -40,6 +42,7 @@ struct LoadSequence {
 
     void destroyGlobals() {
         destroyGlobal(F_PesquisaGlobal2);
+        destroyGlobal(F_PesquisaGlobal5);
         DataModule_Library = nullptr;
         dataModule.reset();
     }

@@ -12,22 +12,6 @@ using platform::db::Variant;
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
-namespace {
-
-// Closes the dialog's query when Open returns, also after an error; its SQL stays.
-class FechaAoSair {
-  public:
-    explicit FechaAoSair(platform::db::Query& query) : query_(query) {}
-    ~FechaAoSair() { query_.close(); }
-    FechaAoSair(const FechaAoSair&) = delete;
-    FechaAoSair& operator=(const FechaAoSair&) = delete;
-
-  private:
-    platform::db::Query& query_;
-};
-
-}  // namespace
-
 TF_PesquisaGlobal2::TF_PesquisaGlobal2() : TF_PesquisaPalavra("F_PesquisaGlobal2", OperadoresPesquisa2) {
     B_Pesquisa = new SpeedButton(Panel1, "B_Pesquisa", "&Pesquisar");
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -64,7 +48,7 @@ Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int De
                                  int DefaultOperator, pgStyle Style) {
     Query.close();
     Query.sql().assign({"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"});
-    FechaAoSair fecha(Query);
+    FechaQueryAoSair fecha(Query);
     Query.open();
     ColunasDaQuery(*DBGrid1, Query);
     B_Pesquisa->setVisible(Style == pgWordSearch);

@@ -170,6 +170,14 @@ void TF_PesquisaPalavra::B_CancelaClick() {
     setModalResult(ModalResult::Cancel);
 }
 
+void TF_PesquisaPalavra::aceitaLinhaUnica() {
+    if (Query.isEmpty())
+        return;
+    Query.first();
+    if (Query.recordCount() == 1)
+        B_OKClick();
+}
+
 void TF_PesquisaPalavra::mostraPesquisa(bool visivel) {
     Panel1->setVisible(visivel);
     Pesquisar1->setEnabled(visivel);

@@ -31,6 +31,18 @@ std::string Predicado(const std::string& operador, const std::string& valor);
 // The grid columns of a query's fields, titled by field name and sized to their contents.
 void ColunasDaQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
 
+// Closes a dialog's query when Open returns, also after an error; its SQL stays.
+class FechaQueryAoSair {
+  public:
+    explicit FechaQueryAoSair(platform::db::Query& query) : query_(query) {}
+    ~FechaQueryAoSair() { query_.close(); }
+    FechaQueryAoSair(const FechaQueryAoSair&) = delete;
+    FechaQueryAoSair& operator=(const FechaQueryAoSair&) = delete;
+
+  private:
+    platform::db::Query& query_;
+};
+
 // What the word-search dialogs share: the read-only query with its WHERE and ORDER BY marker lines,
 // the tool strip with OK and Cancel, the search panel (column, operator, word, case) and the menu of
 // the window. The derived dialog adds its grid and search command.
@@ -60,6 +72,8 @@ class TF_PesquisaPalavra : public platform::ui::Form {
     void preencheColunas(const std::vector<std::string>& campos, int DefaultField, int DefaultOperator);
     // Shows the search panel and enables the search command, or hides and disables them.
     void mostraPesquisa(bool visivel);
+    // After a search: a result of exactly one row is confirmed at once; otherwise the first row is current.
+    void aceitaLinhaUnica();
     // The menu's Enter works in this control (the grid), not in the whole window.
     void confirmaComEnterEm(QWidget* grade);
 
