@@ -10,6 +10,7 @@
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
+#include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/db/Errors.h"
@@ -33,6 +34,7 @@ void destroyGlobal(T*& global) {
 // before them when the library unloads without LibExit.
 struct LoadSequence {
     LoadSequence() {
+        createGlobal(F_PesquisaGlobal);
         createGlobal(F_PesquisaGlobal2);
         createGlobal(F_PesquisaGlobal5);
         dataModule = std::make_unique<TDataModule_Library>();
@@ -41,6 +43,7 @@ struct LoadSequence {
     ~LoadSequence() { destroyGlobals(); }
 
     void destroyGlobals() {
+        destroyGlobal(F_PesquisaGlobal);
         destroyGlobal(F_PesquisaGlobal2);
         destroyGlobal(F_PesquisaGlobal5);
         DataModule_Library = nullptr;
