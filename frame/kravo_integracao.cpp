@@ -13,6 +13,7 @@
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -37,6 +38,7 @@ struct LoadSequence {
         createGlobal(F_PesquisaGlobal);
         createGlobal(F_PesquisaGlobal2);
         createGlobal(F_PesquisaGlobal5);
+        createGlobal(F_PesquisaGlobal5Report);
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
     }
@@ -46,6 +48,7 @@ struct LoadSequence {
         destroyGlobal(F_PesquisaGlobal);
         destroyGlobal(F_PesquisaGlobal2);
         destroyGlobal(F_PesquisaGlobal5);
+        destroyGlobal(F_PesquisaGlobal5Report);
         DataModule_Library = nullptr;
         dataModule.reset();
     }
