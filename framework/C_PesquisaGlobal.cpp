@@ -182,6 +182,7 @@ void TF_PesquisaGlobal::FormShow() {
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick() {
+    BusyCursor busy;
     std::string W = Word_Search->text().toStdString();
     for (char& c : W)
         if (c >= 'a' && c <= 'z')

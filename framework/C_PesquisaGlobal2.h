@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/C_PesquisaPalavra.h"
+#include "framework/PesquisaStyle.h"
 #include "platform/db/Variant.h"
 #include "platform/ui/Grids.h"
 
