@@ -98,6 +98,18 @@ TEST_F(PesquisaGlobal2, KeyboardSearchesWithEnterConfirmsInTheGridAndCancelsWith
 
     script.onModal = [&](Form&) { press(dlg.DBGrid1, Qt::Key_Escape); };
     EXPECT_TRUE(dlg.Open(kPesquisaApi, 2, 2, 1, pgWordSearch).isNull());
+
+    // F3 searches from anywhere in the window; a double click on a row confirms it.
+    script.onModal = [&](Form&) {
+        dlg.Word_Search->setText("sif");
+        press(dlg.DBGrid1, Qt::Key_F3);
+        ASSERT_THAT(columnValues(dlg.Query, 1), ElementsAre("SIF-PGA"));
+        QWidget* cells = dlg.DBGrid1->viewport();
+        const QRect first = dlg.DBGrid1->visualRect(dlg.DBGrid1->model()->index(0, 1));
+        QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, first.center());
+        QTest::mouseDClick(cells, Qt::LeftButton, Qt::NoModifier, first.center());
+    };
+    EXPECT_EQ(dlg.Open(kPesquisaApi, 2, 2, 1, pgWordSearch).toString(), "SIF-PGA");
     EXPECT_TRUE(errors.empty());
 }
 
