@@ -13,19 +13,42 @@
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Erro.h"
 #include "frame/U_Utilitarios.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
 namespace {
 
+template <typename T>
+void createGlobal(T*& global) {
+    global = &platform::ui::Application::instance().createForm<T>();
+}
+
+// Sets the global to nothing before its window goes, so that a second call destroys nothing.
+template <typename T>
+void destroyGlobal(T*& global) {
+    platform::ui::Application::instance().destroyForm(std::exchange(global, nullptr));
+}
+
 // The global windows, owned by the application object, in the order of their creation.
 void criaJanelasGlobais() {
-    F_Erro = &platform::ui::Application::instance().createForm<TF_Erro>();
+    createGlobal(F_PesquisaGlobal);
+    createGlobal(F_PesquisaGlobal2);
+    createGlobal(F_PesquisaGlobal5);
+    createGlobal(F_PesquisaGlobal5Report);
+    createGlobal(F_Erro);
 }
 
 void destroiJanelasGlobais() {
-    platform::ui::Application::instance().destroyForm(std::exchange(F_Erro, nullptr));
+    destroyGlobal(F_PesquisaGlobal);
+    destroyGlobal(F_PesquisaGlobal2);
+    destroyGlobal(F_PesquisaGlobal5);
+    destroyGlobal(F_PesquisaGlobal5Report);
+    destroyGlobal(F_Erro);
 }
 
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed

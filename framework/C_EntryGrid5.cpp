@@ -4,6 +4,7 @@
 
 #include "frame/U_Datamodule_Library.h"
 #include "framework/U_Listagem5.h"
+#include "framework/C_FiltroGlobal2.h"
 #include "platform/ui/Application.h"
 
 using namespace platform::ui;
@@ -75,6 +76,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     B_Exclui->onClick = [this] { B_ExcluiClick(); };
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
     B_Print->onClick = [this] { B_PrintClick(); };
+    B_Filtro->onClick = [this] { B_FiltroClick(); };
     B_Sair->onClick = [this] { B_SairClick(); };
     // Each menu item clicks its button, whatever the button's state.
     const std::pair<MenuItem*, SpeedButton*> itemButtons[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
@@ -165,6 +167,37 @@ void TF_EntryGrid5::FormKeyPress(char& key) {
 
 void TF_EntryGrid5::B_LocalizaClick() {
     setActiveControl(nullptr);
+}
+
+namespace {
+
+// The target's rows become copies of the source's, field by field in index order.
+void CopiaCriterios(Query& origem, Query& destino) {
+    destino.close();
+    destino.open();
+    if (!origem.active())
+        return;
+    for (origem.first(); !origem.eof(); origem.next()) {
+        destino.append();
+        for (int i = 0; i < destino.fieldCount(); ++i)
+            destino.field(i).setValue(origem.field(i).value());
+        destino.post();
+    }
+}
+
+}  // namespace
+
+void TF_EntryGrid5::B_FiltroClick() {
+    TF_FiltroGlobal2 filtro;
+    F_FiltroGlobal2 = &filtro;
+    struct Esquece {
+        TF_FiltroGlobal2*& janela;
+        ~Esquece() { janela = nullptr; }
+    } esquece{F_FiltroGlobal2};
+    CopiaCriterios(Q_Criterio_Filtro2, filtro.Q_Criterio);
+    filtro.Filtro(MainTable);
+    if (filtro.OK)
+        CopiaCriterios(filtro.Q_Criterio, Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_SairClick() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/C_Global_Form5.h"
+
+class TF_FiltroGlobal2;
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -46,6 +48,7 @@ class TF_EntryGrid5 : public platform::ui::Form {
     virtual void B_LocalizaClick();
     // Previews a listing of the first grid set among Grid, cxGridTV and cxGridBandTV.
     virtual void B_PrintClick();
+    virtual void B_FiltroClick();
     virtual void B_SairClick();
     virtual void MainTableAfterOpen() { Ativa_Desativa_Botoes(); }
     virtual void MainTableAfterPost() { Ativa_Desativa_Botoes(); }
@@ -67,6 +70,7 @@ class TF_EntryGrid5 : public platform::ui::Form {
   private:
     ToolStrip toolStrip_;
     QWidget* clientArea_;
+    TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;  // while B_FiltroClick runs
     bool NO_Insert = false, NO_Update = false, NO_Delete = false;
 };
 

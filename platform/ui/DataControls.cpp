@@ -48,8 +48,13 @@ DBEdit::DBEdit(QWidget* parent, const char* name) : QLineEdit(parent), link_([th
 void DBEdit::refresh() {
     const db::Field* f = link_.field();
     setText(f ? QString::fromStdString(f->asString()) : QString());
-    setReadOnly(!link_.editable());
+    QLineEdit::setReadOnly(readOnly_ || !link_.editable());
     modified_ = false;
+}
+
+void DBEdit::setReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    QLineEdit::setReadOnly(readOnly_ || !link_.editable());
 }
 
 void DBEdit::updateRecord() {

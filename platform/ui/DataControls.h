@@ -50,6 +50,8 @@ class DBEdit : public QLineEdit {
     const FieldLink& link() const { return link_; }
     // Writes the text into the field now, when it was changed.
     void updateRecord();
+    // Read-only by the window's choice, whatever the field allows.
+    void setReadOnly(bool readOnly);
     std::function<void()> onExit;
 
   protected:
@@ -59,6 +61,7 @@ class DBEdit : public QLineEdit {
     void refresh();
     FieldLink link_;
     bool modified_ = false;
+    bool readOnly_ = false;
 };
 
 // A data-aware check box: the field holds valueChecked or valueUnchecked.

@@ -5,8 +5,13 @@
 #include <fstream>
 
 #include "frame/kravo_integracao.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "tests/frame/FrameTest.h"
@@ -120,4 +125,25 @@ TEST_F(FrameTest, SelfLoginRunsTheAfterConnectStatementsWithTheDefaultCompany) {
     }
     db.close();
     unsetenv("KRAVO_INTEGRACAO_SETTINGS");
+}
+
+TEST_F(FrameTest, TheSearchDialogsLiveFromLoadToLibExit) {
+    ASSERT_NE(F_PesquisaGlobal, nullptr);
+    ASSERT_NE(F_PesquisaGlobal2, nullptr);
+    ASSERT_NE(F_PesquisaGlobal5, nullptr);
+    ASSERT_NE(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_TRUE(platform::ui::Application::instance().owns(F_PesquisaGlobal2));
+    EXPECT_FALSE(F_PesquisaGlobal2->isVisible());
+    // In a child process: the rest of this program's tests still need the globals.
+    EXPECT_EXIT(
+        {
+            const TF_PesquisaGlobal2* dialog = F_PesquisaGlobal2;
+            LibExit();
+            const bool gone = !F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 &&
+                              !F_PesquisaGlobal5Report && !DataModule_Library &&
+                              !platform::ui::Application::instance().owns(dialog);
+            LibExit();
+            std::_Exit(gone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

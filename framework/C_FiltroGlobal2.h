@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QLabel>
+
+#include <string>
+#include <vector>
+
+#include "framework/C_Global_Form5.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Params.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/ControlGrid.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Form.h"
+
+// The filter dialog of a browse window: criteria rows (connective, column, operator, values) turned
+// into a WHERE clause, tried on the database and, when accepted, written into the browse query, which
+// is reopened. Values never change what the statement does: anything that is not a proper literal
+// for its column is refused before any SQL runs.
+class TF_FiltroGlobal2 : public platform::ui::Form {
+  public:
+    TF_FiltroGlobal2();
+
+    platform::db::Query Q_Criterio{"Data_Base"};
+    platform::db::UpdateSql Upd_Criterio;
+    platform::db::DataSource DS_Criterio{&Q_Criterio};
+    platform::db::Query QryTeste{"Data_Base"};
+
+    platform::ui::SpeedButton *B_OK, *B_Cancela;
+    QLabel *Label_Titulo, *Label_Campo, *Label_Operador, *Label_Valor;
+    platform::ui::DBNavigator* DBNavigator1;
+    platform::ui::ControlGrid* DBCtrlGrid1;
+    platform::ui::DBComboBox *DBComboBox3, *DBComboBox1, *DBComboBox2;
+    platform::ui::DBEdit *DBEdit1, *DBEdit2;
+
+    bool OK = false;  // the last Filtro changed the filtered query
+    std::string CampoDefault;
+
+    // Shows the dialog over the criteria in Q_Criterio and, when confirmed and accepted, rewrites the
+    // stretch of MTable's SQL between its WHERE and ORDER BY markers and reopens it.
+    void Filtro(platform::db::Query& MTable);
+
+    virtual void B_OK1Click();
+    virtual void B_Cancela1Click();
+    virtual void Q_CriterioAfterInsert();
+    virtual void DBComboBox2Change();
+    virtual void DBEdit1Click();
+    virtual void DBEdit2Click();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    std::string operadorAtual() const;
+    // The filtered SQL of the criteria over the unfiltered lines; empty criteria give no WHERE.
+    std::vector<std::string> linhasFiltradas(const platform::db::Query& MTable,
+                                             std::vector<std::string> linhas) const;
+    bool consultaAceita(const std::vector<std::string>& linhas);
+
+    ToolStrip toolStrip_;
+    std::vector<platform::db::Param> ParametersValues;
+};

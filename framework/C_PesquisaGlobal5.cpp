@@ -1,0 +1,121 @@
+#include "framework/C_PesquisaGlobal5.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "platform/db/Params.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+
+using namespace platform::ui;
+using platform::db::equalsIgnoreCase;
+using platform::db::Variant;
+
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5() : TF_PesquisaPalavra("F_PesquisaGlobal5", OperadoresPesquisa5) {
+    B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
+    toolStrip_.add(B_Localiza);
+    B_Localiza->setEnabled(false);
+    B_Localiza->onClick = [this] { B_LocalizaClick(); };
+    Pesquisar1->setText("&Localizar");
+    Pesquisar1->onClick = [this] { B_LocalizaClick(); };
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            [this] { Application::instance().dispatch([this] { Word_SearchChange(); }); });
+
+    PopupMenu2 = new PopupMenu(Word_Search, "PopupMenu2");
+    Localizar1 = &PopupMenu2->addItem("Localizar1", "Localizar", QKeySequence(Qt::Key_Return));
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    Word_Search->addAction(Localizar1);
+    Localizar1->onClick = [this] { Localizar1Click(); };
+
+    DBGrid1 = new DataGrid(clientArea(), "DBGrid1");
+    QFont titulo = DBGrid1->horizontalHeader()->font();
+    titulo.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(titulo);
+    DBGrid1->setDataSource(&DS_Query);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->onTitleClick = [this](GridColumn& column) { DBGrid1TitleClick(column); };
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { Application::instance().dispatch([this] { DBGrid1DblClick(); }); });
+    confirmaComEnterEm(DBGrid1);
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DBGrid1);
+
+    Query.afterOpen = [this](platform::db::Query&) { QueryAfterOpen(); };
+}
+
+Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField,
+                                 int DefaultOperator, pgStyle Style, const std::string& OrderField) {
+    Query.close();
+    std::vector<std::string> linhas = {"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */",
+                                       "/* Clausula ORDER BY */"};
+    if (!OrderField.empty()) {
+        std::string nome = OrderField;
+        nome.erase(0, nome.find_first_not_of(' '));
+        nome.erase(nome.find_last_not_of(' ') + 1);
+        linhas.push_back("ORDER BY \"" + nome + "\"");
+    }
+    Query.sql().assign(linhas);
+    FechaQueryAoSair fecha(Query);
+    Query.open();
+    mostraPesquisa(Style == pgWordSearch);
+    Tag = Style == pgWordSearch ? 1 : 0;
+    if (Style == pgWordSearch) {
+        std::vector<std::string> campos;
+        for (int i = 0; i < Query.fieldCount(); ++i)
+            campos.push_back(Query.field(i).fieldName());
+        // The preselected column is counted over the full field list, ROWID included.
+        const std::string padrao = DefaultField >= 1 && DefaultField <= static_cast<int>(campos.size())
+                                       ? campos[DefaultField - 1]
+                                       : std::string();
+        std::erase_if(campos, [](const std::string& c) { return equalsIgnoreCase(c, "ROWID"); });
+        const auto posicao = std::ranges::find(campos, padrao);
+        preencheColunas(campos, posicao == campos.end() ? 0 : static_cast<int>(posicao - campos.begin()) + 1,
+                        DefaultOperator);
+    }
+    if (showModal() != ModalResult::Ok || !Query.active() || Query.isEmpty())
+        return Variant();
+    return Query.field(ResultField - 1).value();
+}
+
+void TF_PesquisaGlobal5::QueryAfterOpen() {
+    ColunasDaQuery(*DBGrid1, Query);
+    for (int i = 0; i < static_cast<int>(DBGrid1->columns().size()); ++i)
+        if (equalsIgnoreCase(DBGrid1->columns()[i].fieldName, "ROWID")) {
+            DBGrid1->columns()[i].visible = false;
+            DBGrid1->setColumnHidden(i, true);
+        }
+}
+
+void TF_PesquisaGlobal5::FormShow() {
+    if (Tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        DBGrid1->setFocus();
+    }
+}
+
+void TF_PesquisaGlobal5::Word_SearchChange() {
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal5::B_LocalizaClick() {
+    {
+        BusyCursor busy;
+        trocaLinhaWhere();
+        Query.open();
+    }
+    aceitaLinhaUnica();
+}
+
+void TF_PesquisaGlobal5::Localizar1Click() {
+    B_LocalizaClick();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal5::DBGrid1TitleClick(GridColumn& Column) {
+    OrdenaPorColuna(Query, Column.fieldName, "", false);
+}

@@ -1,0 +1,270 @@
+#include "framework/C_PesquisaGlobal5Report.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "platform/db/Params.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+
+using namespace platform::ui;
+using platform::db::equalsIgnoreCase;
+
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
+    : TF_PesquisaPalavra("F_PesquisaGlobal5Report", OperadoresPesquisa5) {
+    B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
+    toolStrip_.add(B_Localiza);
+    B_Localiza->setEnabled(false);
+    B_Localiza->onClick = [this] { B_LocalizaClick(); };
+    Pesquisar1->setText("&Localizar");
+    Pesquisar1->onClick = [this] { B_LocalizaClick(); };
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            [this] { Application::instance().dispatch([this] { Word_SearchChange(); }); });
+    PopupMenu2 = new PopupMenu(Word_Search, "PopupMenu2");
+    Localizar1 = &PopupMenu2->addItem("Localizar1", "Localizar", QKeySequence(Qt::Key_Return));
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    Word_Search->addAction(Localizar1);
+    Localizar1->onClick = [this] { Localizar1Click(); };
+
+    pnlAtivo = new Panel(Panel1, "pnlAtivo");
+    chkAtivos = new QCheckBox("Ativos", pnlAtivo);
+    chkAtivos->setChecked(true);
+    chkInativos = new QCheckBox("Inativos", pnlAtivo);
+    auto* ativoLayout = new QHBoxLayout(pnlAtivo);
+    ativoLayout->setContentsMargins(0, 0, 0, 0);
+    ativoLayout->addWidget(chkAtivos);
+    ativoLayout->addWidget(chkInativos);
+    static_cast<QGridLayout*>(Panel1->layout())->addWidget(pnlAtivo, 1, 2, Qt::AlignRight);
+    for (QCheckBox* box : {chkAtivos, chkInativos})
+        connect(box, &QCheckBox::clicked, this,
+                [this] { Application::instance().dispatch([this] { B_LocalizaClick(); }); });
+
+    Query.setCachedUpdates(true);
+    Query.setUpdateObject(&UPD_Query);
+    cxGrid1DBTableView1 = new GridTableView(clientArea(), "cxGrid1DBTableView1");
+    cxGrid1DBTableView1->addColumn(
+        {"grdColunSelecionado", "", "", 41, true, SortOrder::None, CellKind::CheckBox});
+    for (int i = 2; i <= 10; ++i)
+        cxGrid1DBTableView1->addColumn({"cxGrid1DBTableView1Column" + std::to_string(i), "", "", 100, true,
+                                        SortOrder::None, CellKind::Text, 0, Qt::AlignCenter});
+    cxGrid1DBTableView1->addColumn({"grdAtivo", "", "", 40, false});
+    cxGrid1DBTableView1->setDataSource(&DS_Query);
+    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1DBTableView1->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
+        cxGrid1DBTableView1CustomDrawCell(column, row, style);
+    });
+    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            [this] { Application::instance().dispatch([this] { cxGrid1DBTableView1DblClick(); }); });
+    confirmaComEnterEm(cxGrid1DBTableView1);
+
+    pnlMultiplasSelecao = new Panel(clientArea(), "pnlMultiplasSelecao");
+    b_SelecionarTodos =
+        new SpeedButton(pnlMultiplasSelecao, "b_SelecionarTodos", "Todos", "Selecionar Todos");
+    b_DesmarcarTodos = new SpeedButton(pnlMultiplasSelecao, "b_DesmarcarTodos", "Nenhum", "Desmarcar Todos");
+    b_InverterSelecao =
+        new SpeedButton(pnlMultiplasSelecao, "b_InverterSelecao", "Inverter", "Inverter Seleção");
+    auto* selecaoLayout = new QHBoxLayout(pnlMultiplasSelecao);
+    selecaoLayout->setContentsMargins(4, 2, 4, 2);
+    for (SpeedButton* b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        selecaoLayout->addWidget(b);
+    }
+    selecaoLayout->addStretch();
+    b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
+    b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
+    b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
+
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cxGrid1DBTableView1, 1);
+    layout->addWidget(pnlMultiplasSelecao);
+}
+
+void TF_PesquisaGlobal5Report::MontaSqlBase() {
+    Query.close();
+    Query.sql().assign({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", "/* Clausula WHERE */",
+                        "/* Clausula ORDER BY */"});
+    Query.open();
+}
+
+std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
+    FechaQueryAoSair fecha(Query);
+    try {
+        TParametrosPesquisa& p = parametrosPesquisa;
+        const bool multipla = p.utilizaMultiplasSelecao;
+        std::vector<GridColumn>& colunas = cxGrid1DBTableView1->columns();
+        pnlMultiplasSelecao->setVisible(multipla);
+        colunas[0].visible = multipla;
+        if (p.nomeCampoAtivo.empty() && upper(p.Sql).find("ATIVO") != std::string::npos)
+            p.nomeCampoAtivo = "ATIVO";
+        pnlAtivo->setVisible(!p.nomeCampoAtivo.empty());
+        colunas[kColunaAtivo].fieldName = p.nomeCampoAtivo;
+        chkAtivos->setVisible(!p.EscondeCheckAtivoInativo);
+        chkInativos->setVisible(!p.EscondeCheckAtivoInativo);
+
+        MontaSqlBase();
+        mostraPesquisa(true);
+        B_Localiza->setVisible(true);
+
+        std::vector<std::string> campos;
+        for (int i = 0; i < Query.fieldCount(); ++i) {
+            const size_t coluna = static_cast<size_t>(multipla ? i : i + 1);
+            if (coluna >= colunas.size())
+                throw std::out_of_range("the query has more fields than the view has columns");
+            colunas[coluna].fieldName = Query.field(i).fieldName();
+            colunas[coluna].caption = QString::fromStdString(Query.field(i).fieldName());
+            campos.push_back(Query.field(i).fieldName());
+        }
+        std::erase_if(campos, [&](const std::string& c) { return upper(c) == p.nomeCampoAtivo; });
+        const int n = static_cast<int>(campos.size()) + (multipla ? 0 : 1);
+        for (int i = 1; i <= 9; ++i)
+            colunas[static_cast<size_t>(i)].visible = i < n;
+        if (multipla)
+            colunas[0].caption = QString();
+        cxGrid1DBTableView1->model()->stateChanged();
+        cxGrid1DBTableView1->applyColumns();
+        if (campos.size() > 3) {
+            cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+            cxGrid1DBTableView1->resizeColumnsToContents();
+        } else {
+            cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+            cxGrid1DBTableView1->setColumnWidth(0, colunas[0].width);
+        }
+        if (multipla)
+            campos.erase(campos.begin());
+        preencheColunas(campos, p.DefaultField.toInt(), p.DefaultOperator.toInt());
+        Tag = 1;
+        if (showModal() != ModalResult::Ok)
+            return std::nullopt;
+
+        std::vector<std::string> resultado;
+        if (!multipla || Query.recordCount() == 1) {
+            for (int i = 0; i < Query.fieldCount(); ++i)
+                resultado.push_back(Query.field(i).value().toString());
+        } else {
+            const int campo = p.ResultField.toInt();
+            const platform::db::Field& sel = Query.fieldByName("SEL");
+            for (int row = 0; row < Query.recordCount(); ++row)
+                if (Query.rowValue(row, sel.index()).toString() == "1")
+                    resultado.push_back(Query.rowValue(row, campo).toString());
+        }
+        LimpaParametros();
+        return resultado;
+    } catch (const std::exception&) {
+        LimpaParametros();
+        return std::nullopt;
+    }
+}
+
+void TF_PesquisaGlobal5Report::FormShow() {
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+    chkInativos->setChecked(false);
+    chkAtivos->setChecked(true);
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal5Report::FormCloseQuery(bool&) {
+    if (modalResult() != ModalResult::Ok)
+        LimpaParametros();
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchChange() {
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick() {
+    const bool filtraAtivo = pnlAtivo->isVisibleTo(this);
+    if (filtraAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        showInformation("Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+        return;
+    }
+    {
+        BusyCursor busy;
+        MontaSqlBase();
+        trocaLinhaWhere();
+        if (filtraAtivo) {
+            const std::string& ativo = parametrosPesquisa.nomeCampoAtivo;
+            if (chkAtivos->isChecked() && !chkInativos->isChecked())
+                Query.sql().add(" AND " + ativo + " = 1 ");
+            else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+                Query.sql().add(" AND " + ativo + " = 0 ");
+            else
+                Query.sql().add("");
+        }
+        Query.close();
+        Query.open();
+    }
+    aceitaLinhaUnica();
+}
+
+void TF_PesquisaGlobal5Report::Localizar1Click() {
+    B_LocalizaClick();
+    cxGrid1DBTableView1->setFocus();
+}
+
+void TF_PesquisaGlobal5Report::marcaTodos(int (*regra)(int atual)) {
+    if (!Query.active() || Query.isEmpty())
+        return;
+    const platform::db::Bookmark atual = Query.bookmark();
+    platform::db::Field& sel = Query.fieldByName("SEL");
+    for (Query.first(); !Query.eof(); Query.next()) {
+        Query.edit();
+        sel.setValue(regra(sel.asString() == "1" ? 1 : 0));
+        Query.post();
+    }
+    Query.gotoBookmark(atual);
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() {
+    marcaTodos([](int) { return 1; });
+}
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() {
+    marcaTodos([](int) { return 0; });
+}
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() {
+    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
+    if (!Query.active() || Query.isEmpty())
+        return;
+    if (parametrosPesquisa.utilizaMultiplasSelecao) {
+        Query.edit();
+        Query.fieldByName("SEL").setValue(1);
+        Query.post();
+    }
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(const GridColumn&, int row,
+                                                                 CellStyle& style) {
+    if (row == Query.recNo() - 1) {
+        style.text = Qt::white;
+        style.background = QColor(10, 36, 106);
+        return;
+    }
+    style.text = Qt::black;
+    if (!pnlAtivo->isVisibleTo(this))
+        return;
+    const platform::db::Field* ativo = Query.findField(parametrosPesquisa.nomeCampoAtivo);
+    if (!ativo || Query.rowValue(row, ativo->index()).toString() != "1")
+        style.text = Qt::red;
+}

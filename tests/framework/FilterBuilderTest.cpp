@@ -1,0 +1,238 @@
+#include <QTest>
+
+#include "framework/C_FiltroGlobal2.h"
+#include "tests/framework/WindowTest.h"
+
+using namespace platform::ui;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// A browse window over lots of one resource: the parameter sits in a derived table, so a WHERE clause
+// can be appended after the marker.
+class TF_Lotes : public TF_EntryGrid5 {
+  public:
+    TF_Lotes() {
+        setObjectName("F_Lotes");
+        setWindowTitle("Lotes");
+        MainTable.sql().setText(
+            "select * from (select id, nome, abate, peso from teste_filtro.lote where recurso = :recurso) l\n"
+            "/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"ID\"");
+        MainTable.paramByName("recurso").setFloat(1);
+        Grid = new DataGrid(clientArea(), "DBGrid1");
+        for (const char* field : {"ID", "NOME", "ABATE", "PESO"})
+            Grid->addColumn({field, field, field, 120});
+        Grid->setDataSource(&DS_MainTable);
+        auto* layout = new QVBoxLayout(clientArea());
+        layout->addWidget(Grid);
+        resize(560, 360);
+    }
+};
+
+struct Criterio {
+    const char *conector, *campo, *operador, *valor1, *valor2;
+};
+
+class FilterBuilder : public WindowTest {
+  protected:
+    FilterBuilder() {
+        testkit::exec(host.get(),
+                      "create schema teste_filtro;"
+                      "create table teste_filtro.lote (id numeric, nome varchar(40), abate timestamp(0), "
+                      "peso numeric, recurso numeric);"
+                      "insert into teste_filtro.lote values"
+                      " (1, 'O''Brien', '2020-01-01 08:00:00', 250.5, 1),"
+                      " (2, 'Boi gordo', '2020-01-31 00:00:00', 300, 1),"
+                      " (3, NULL, '2020-02-01 00:00:00', 310, 1),"
+                      " (4, 'O''Brien', '2020-01-15 00:00:00', 280, 2)");
+        window.showModeless();
+    }
+
+    // Runs the filter as the user: the criteria rows typed into the dialog, then OK.
+    void filtra(const std::vector<Criterio>& criterios) {
+        script.onModal = [&](Form& form) {
+            auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
+            while (!filtro.Q_Criterio.isEmpty())
+                filtro.Q_Criterio.deleteRecord();
+            for (const Criterio& c : criterios) {
+                filtro.Q_Criterio.append();
+                const std::pair<const char*, const char*> campos[] = {{"CONECTOR", c.conector},
+                                                                      {"CAMPO", c.campo},
+                                                                      {"OPERADOR", c.operador},
+                                                                      {"VALOR1", c.valor1},
+                                                                      {"VALOR2", c.valor2}};
+                for (const auto& [nome, valor] : campos)
+                    filtro.Q_Criterio.fieldByName(nome).setValue(valor);
+                filtro.Q_Criterio.post();
+            }
+            filtro.B_OK->click();
+        };
+        window.B_Filtro->click();
+    }
+    std::vector<std::string> filtro() const {
+        const auto& lines = window.MainTable.sql().lines();
+        return {lines.begin() + 1, lines.end()};
+    }
+    std::vector<std::string> ids() {
+        std::vector<std::string> values;
+        for (int row = 0; row < window.MainTable.recordCount(); ++row)
+            values.push_back(window.MainTable.rowValue(row, 0).toString());
+        return values;
+    }
+
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void choose(QComboBox* combo, const char* item) {
+        const int index = combo->findText(item);
+        ASSERT_GE(index, 0) << item;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void type(DBEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        edit->updateRecord();
+    }
+
+    TF_Lotes window;
+};
+
+}  // namespace
+
+TEST_F(FilterBuilder, CriteriaBecomeTheWhereClauseKeepingSortAndParameters) {
+    const struct {
+        const char* name;
+        std::vector<Criterio> criterios;
+        std::vector<std::string> linhas;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"a quote inside a text",
+         {{"E", "NOME", "IGUAL", "O'Brien", ""}},
+         {"/* Clausula WHERE */", "WHERE ", "  \"NOME\" = 'O''Brien'"},
+         {"1"}},
+        {"OU joins with OR; the first connective is ignored",
+         {{"OU", "NOME", "INICIADO", "Boi", ""}, {"OU", "PESO", "MAIOR IGUAL", "300.5", ""}},
+         {"/* Clausula WHERE */", "WHERE ", "  \"NOME\" LIKE 'Boi%'", "OR  \"PESO\" >= 300.5"},
+         {"2", "3"}},
+        {"ENTRE on dates",
+         {{"E", "ABATE", "ENTRE", "01/01/2020", " 31/01/2020 "}},
+         {"/* Clausula WHERE */", "WHERE ",
+          "  \"ABATE\" BETWEEN TO_DATE('01/01/2020','DD-MM-YYYY') AND TO_DATE('31/01/2020','DD-MM-YYYY')"},
+         {"1", "2"}},
+        {"NULO whatever the boxes hold",
+         {{"E", "NOME", "NULO", "x", "y"}},
+         {"/* Clausula WHERE */", "WHERE ", "  \"NOME\" IS NULL "},
+         {"3"}},
+        {"DENTRO with numbers and texts",
+         {{"E", "ID", "DENTRO", "1, 3", ""}, {"E", "NOME", "DENTRO", "'O''Brien', 'x'", ""}},
+         {"/* Clausula WHERE */", "WHERE ", "  \"ID\" IN (1, 3)", "AND  \"NOME\" IN ('O''Brien', 'x')"},
+         {"1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        filtra(c.criterios);
+        std::vector<std::string> esperadas = c.linhas;
+        esperadas.insert(esperadas.end(), {"/* Clausula ORDER BY */", "ORDER BY \"ID\""});
+        EXPECT_THAT(filtro(), ElementsAreArray(esperadas));
+        EXPECT_TRUE(window.MainTable.active());
+        EXPECT_THAT(ids(), ElementsAreArray(c.ids));
+    }
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_TRUE(errors.empty());
+
+    filtra({});  // every row deleted: the filter goes, the sort stays
+    EXPECT_THAT(filtro(), ElementsAre("/* Clausula ORDER BY */", "ORDER BY \"ID\""));
+    EXPECT_THAT(ids(), ElementsAre("1", "2", "3"));
+}
+
+TEST_F(FilterBuilder, ConfirmedCriteriaAreKeptForTheNextFilter) {
+    filtra({{"E", "NOME", "CONTENDO", "Brien", ""}});
+    script.onModal = [&](Form& form) {
+        auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
+        EXPECT_EQ(filtro.Q_Criterio.recordCount(), 1);
+        EXPECT_EQ(filtro.Q_Criterio.fieldByName("VALOR1").asString(), "Brien");
+        filtro.B_Cancela->click();
+    };
+    window.B_Filtro->click();
+    EXPECT_THAT(ids(), ElementsAre("1"));
+}
+
+TEST_F(FilterBuilder, ValuesThatAreNoLiteralsAreRefusedAndNothingChanges) {
+    filtra({{"E", "PESO", "MAIOR", "1", ""}});
+    const std::vector<std::string> antes = window.MainTable.sql().lines();
+    const struct {
+        Criterio criterio;
+        const char* mensagem;
+    } cases[] = {
+        {{"E", "PESO", "IGUAL", "1 or 1=1", ""}, "Erro no Critério de Seleção!"},
+        {{"E", "PESO", "ENTRE", "1", "2) or (1=1"}, "Erro no Critério de Seleção!"},
+        {{"E", "ID", "DENTRO", "1) or (1=1", ""}, "Erro no Critério de Seleção!"},
+        {{"E", "NOME", "DENTRO", "'a'); delete from teste_filtro.lote; --", ""},
+         "Erro no Critério de Seleção!"},
+        {{"E", "NOME", "DENTRO", "'a' || nome", ""}, "Erro no Critério de Seleção!"},
+        {{"E", "ABATE", "IGUAL", "01/01/2020') or ('1", ""}, "Data Inválida!\n\rFormato válido : DD/MM/AAAA"},
+        {{"E", "ABATE", "INICIADO", "01/01/2020", ""}, "Data Inválida!\n\rFormato válido : DD/MM/AAAA"},
+        {{"E", "NOME", "IGUAL", "x", ""}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterio.valor1);
+        const size_t antesMensagens = script.shown().size();
+        if (!c.mensagem) {
+            // A quote inside a text stays inside its literal: the filter runs and finds nothing.
+            filtra({{"E", "NOME", "IGUAL", "x' or '1'='1", ""}});
+            EXPECT_EQ(filtro()[2], "  \"NOME\" = 'x'' or ''1''=''1'");
+            EXPECT_TRUE(ids().empty());
+            continue;
+        }
+        filtra({c.criterio});
+        ASSERT_EQ(script.shown().size(), antesMensagens + 1);
+        EXPECT_EQ(script.shown().back().text, c.mensagem);
+        EXPECT_EQ(window.MainTable.sql().lines(), antes);
+        EXPECT_THAT(ids(), ElementsAre("1", "2", "3"));
+    }
+    EXPECT_EQ(testkit::scalar(host.get(), "select count(*) from teste_filtro.lote"), "4");
+}
+
+TEST_F(FilterBuilder, TheDialogWithTwoRowsFromItsControls) {
+    script.onModal = [&](Form& form) {
+        auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
+        EXPECT_EQ(filtro.windowTitle(), "Filtro");
+        click(filtro.DBNavigator1->nbInsert);
+        EXPECT_EQ(filtro.Q_Criterio.fieldByName("CONECTOR").asString(), "E");
+        EXPECT_EQ(filtro.Q_Criterio.fieldByName("OPERADOR").asString(), "IGUAL");
+        EXPECT_EQ(filtro.Q_Criterio.fieldByName("CAMPO").asString(), "ID");
+        choose(filtro.DBComboBox1, "NOME");
+        choose(filtro.DBComboBox2, "CONTENDO");
+        type(filtro.DBEdit1, "Brien");
+        QTest::mouseClick(filtro.DBEdit2, Qt::LeftButton);
+        EXPECT_TRUE(filtro.DBEdit2->isReadOnly());
+
+        choose(filtro.DBComboBox3, "OU");
+
+        click(filtro.DBNavigator1->nbInsert);  // before the current row
+        EXPECT_EQ(filtro.Q_Criterio.recNo(), 1);
+        choose(filtro.DBComboBox1, "ABATE");
+        choose(filtro.DBComboBox2, "NULO");
+        EXPECT_TRUE(filtro.Q_Criterio.fieldByName("VALOR1").isNull());
+        QTest::mouseClick(filtro.DBEdit1, Qt::LeftButton);
+        EXPECT_TRUE(filtro.DBEdit1->isReadOnly());
+        choose(filtro.DBComboBox2, "ENTRE");
+        QTest::mouseClick(filtro.DBEdit1, Qt::LeftButton);
+        EXPECT_FALSE(filtro.DBEdit1->isReadOnly());
+        type(filtro.DBEdit1, "01/01/2020");
+        QTest::mouseClick(filtro.DBEdit2, Qt::LeftButton);
+        EXPECT_FALSE(filtro.DBEdit2->isReadOnly());
+        type(filtro.DBEdit2, "20/01/2020");
+        screenshot(filtro, "filter-builder");
+        click(filtro.B_OK);
+    };
+    window.B_Filtro->click();
+    EXPECT_THAT(filtro(),
+                ElementsAre("/* Clausula WHERE */", "WHERE ",
+                            "  \"ABATE\" BETWEEN TO_DATE('01/01/2020','DD-MM-YYYY') AND "
+                            "TO_DATE('20/01/2020','DD-MM-YYYY')",
+                            "OR  \"NOME\" LIKE '%Brien%'", "/* Clausula ORDER BY */", "ORDER BY \"ID\""));
+    EXPECT_THAT(ids(), ElementsAre("1"));
+    EXPECT_TRUE(errors.empty());
+}

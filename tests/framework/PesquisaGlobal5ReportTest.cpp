@@ -1,0 +1,108 @@
+#include "framework/C_PesquisaGlobal5Report.h"
+#include "tests/framework/SearchDialogTest.h"
+
+using namespace platform::ui;
+using ::testing::ElementsAre;
+using ::testing::Optional;
+
+namespace {
+
+class PesquisaGlobal5Report : public SearchDialogTest {
+  protected:
+    TF_PesquisaGlobal5Report& dlg = *F_PesquisaGlobal5Report;
+    void setSel(int row, int value) {
+        dlg.Query.setRecNo(row + 1);
+        dlg.Query.edit();
+        dlg.Query.fieldByName("SEL").setValue(value);
+        dlg.Query.post();
+    }
+    std::vector<std::string> sel() { return columnValues(dlg.Query, 0); }
+};
+
+}  // namespace
+
+TEST_F(PesquisaGlobal5Report, TickedRowsReturnTheirResultFieldInRowOrder) {
+    dlg.parametrosPesquisa.Sql =
+        "select 0 sel, id_integracao_api, nome from kravo_mat.integracao_api where id_integracao_api <= 3 "
+        "order by 2";
+    dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    script.onModal = [&](Form&) {
+        EXPECT_TRUE(dlg.pnlMultiplasSelecao->isVisible());
+        EXPECT_FALSE(dlg.pnlAtivo->isVisible());
+        EXPECT_FALSE(dlg.cxGrid1DBTableView1->isColumnHidden(0));
+        EXPECT_FALSE(dlg.cxGrid1DBTableView1->isColumnHidden(2));
+        EXPECT_TRUE(dlg.cxGrid1DBTableView1->isColumnHidden(3));
+        EXPECT_THAT(comboItems(*dlg.ComboBox1), ElementsAre("ID_INTEGRACAO_API", "NOME"));
+        EXPECT_EQ(dlg.ComboBox1->currentText(), "NOME");
+        EXPECT_EQ(dlg.ComboBox2->currentText(), "Contendo");
+        dlg.Query.setRecNo(2);
+        click(dlg.b_SelecionarTodos);
+        EXPECT_THAT(sel(), ElementsAre("1", "1", "1"));
+        EXPECT_EQ(dlg.Query.recNo(), 2);
+        click(dlg.b_InverterSelecao);
+        EXPECT_THAT(sel(), ElementsAre("0", "0", "0"));
+        setSel(0, 1);
+        click(dlg.b_DesmarcarTodos);
+        EXPECT_THAT(sel(), ElementsAre("0", "0", "0"));
+        setSel(0, 1);
+        setSel(2, 1);
+        screenshot(dlg, "search-dialog-report");
+        click(dlg.B_OK);
+    };
+    EXPECT_THAT(dlg.Open(), Optional(ElementsAre("1", "3")));
+    EXPECT_EQ(dlg.parametrosPesquisa.Sql, "");
+    EXPECT_FALSE(dlg.parametrosPesquisa.utilizaMultiplasSelecao);
+    EXPECT_EQ(testkit::scalar(host.get(), "select count(*) from kravo_mat.integracao_api"), "4");
+}
+
+TEST_F(PesquisaGlobal5Report, AOneRowResultReturnsEveryFieldWithoutAWindow) {
+    dlg.parametrosPesquisa.Sql =
+        "select 0 sel, id_integracao_api, nome from kravo_mat.integracao_api where id_integracao_api = 1";
+    dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    EXPECT_THAT(dlg.Open(), Optional(ElementsAre("0", "1", "QUILLORYAPI")));
+    EXPECT_TRUE(script.modalWindows.empty());
+}
+
+TEST_F(PesquisaGlobal5Report, AQueryWiderThanTheViewReturnsNothingAndShowsNoWindow) {
+    const struct {
+        bool multipla;
+        int campos;
+    } cases[] = {{false, 11}, {true, 12}};
+    for (const auto& c : cases) {
+        std::string sql = "select 0 sel";
+        for (int i = 2; i <= c.campos; ++i)
+            sql += ", " + std::to_string(i) + " c" + std::to_string(i);
+        dlg.parametrosPesquisa.Sql = sql + " from dual";
+        dlg.parametrosPesquisa.utilizaMultiplasSelecao = c.multipla;
+        EXPECT_EQ(dlg.Open(), std::nullopt);
+        EXPECT_FALSE(dlg.parametrosPesquisa.utilizaMultiplasSelecao);
+    }
+    EXPECT_TRUE(script.modalWindows.empty());
+}
+
+TEST_F(PesquisaGlobal5Report, TheActiveFlagPanelFiltersAndPaintsInactiveRows) {
+    dlg.parametrosPesquisa.Sql =
+        "select id_integracao_api, nome, case when id_integracao_api = 2 then 0 else 1 end ativo "
+        "from kravo_mat.integracao_api order by 1";
+    dlg.parametrosPesquisa.DefaultField = 1;
+    script.onModal = [&](Form&) {
+        EXPECT_TRUE(dlg.pnlAtivo->isVisible());
+        EXPECT_THAT(comboItems(*dlg.ComboBox1), ElementsAre("ID_INTEGRACAO_API", "NOME"));
+        EXPECT_THAT(columnValues(dlg.Query, 0), ElementsAre("1", "3", "4"));
+        click(dlg.chkInativos);
+        EXPECT_THAT(columnValues(dlg.Query, 0), ElementsAre("1", "2", "3", "4"));
+        const QueryModel& model = *dlg.cxGrid1DBTableView1->model();
+        EXPECT_EQ(model.cellStyle(0, 1).background, QColor(10, 36, 106));
+        EXPECT_EQ(model.cellStyle(1, 1).text, QColor(Qt::red));
+        EXPECT_EQ(model.cellStyle(2, 1).text, QColor(Qt::black));
+        click(dlg.chkInativos);
+        click(dlg.chkAtivos);
+        EXPECT_EQ(script.shownTexts().back(), "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+        EXPECT_THAT(columnValues(dlg.Query, 0), ElementsAre("1", "3", "4"));
+        EXPECT_TRUE(dlg.isShowingModal());
+        click(dlg.B_Cancela);
+    };
+    EXPECT_EQ(dlg.Open(), std::nullopt);
+    EXPECT_EQ(dlg.parametrosPesquisa.nomeCampoAtivo, "");
+    EXPECT_TRUE(errors.empty());
+}
