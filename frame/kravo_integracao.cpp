@@ -4,14 +4,17 @@
 
 #include <libpq-fe.h>
 
+#include <cmath>
 #include <memory>
 
+#include "console/U_ConsoleIntegracao.h"
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ namespace {
 // before them when the library unloads without LibExit.
 struct LoadSequence {
     LoadSequence() {
+        platform::ui::installFontStandIns();
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
     }
@@ -49,6 +53,12 @@ std::string ParametrosSessaoBDE() {
     return lines;
 }
 
+bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local) {
+    constexpr double kMilissegundosPorDia = 86400000.0;
+    constexpr long long kTresHoras = 3LL * 3600 * 1000;
+    return std::llabs(std::llround((servidor - local) * kMilissegundosPorDia)) <= kTresHoras;
+}
+
 extern "C" {
 
 void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
@@ -62,6 +72,30 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     db.setParams(params);
     db.attach(host);
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageNumber(db.paramValue("LANGUAGE")));
+}
+
+void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
+    platform::ui::Application& app = platform::ui::Application::instance();
+    TF_ConsoleIntegracao& console = app.createForm<TF_ConsoleIntegracao>();
+    F_ConsoleIntegracao = &console;
+    platform::db::DateTime servidor, local;
+    try {
+        servidor = DataHoraServidor();
+        local = platform::db::DateTime::now();
+    } catch (...) {
+        app.destroyForm(&console);  // never shown
+        throw;
+    }
+    if (!modal) {
+        console.showModeless();
+        return;
+    }
+    platform::ui::ReleaseOnExit release(console);
+    if (!RelogioServidorAceitavel(servidor, local)) {
+        platform::ui::showWarning("Data/hora do servidor é muito diferente do computador local.");
+        return;
+    }
+    console.showModal();
 }
 
 void KRAVO_HOST_CALL LibExit() {

@@ -32,10 +32,37 @@ void QueryGrid::setDataSource(db::DataSource* source) {
         return;
     model_ = std::make_unique<QueryModel>(*source, columns_, nullptr);
     model_->onCustomDrawCell = customDrawCell_;
+    applyStyles();
     setModel(model_.get());
     connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { followQuery(); });
     applyColumns();
     followQuery();
+}
+
+void QueryGrid::setContentStyle(const CellStyle& style) {
+    contentStyle_ = style;
+    setFont(style.font);
+    applyStyles();
+}
+
+void QueryGrid::setAlternatingRowBackgrounds(const QColor& even, const QColor& odd) {
+    evenRowBackground_ = even;
+    oddRowBackground_ = odd;
+    applyStyles();
+}
+
+void QueryGrid::applyStyles() {
+    if (!model_)
+        return;
+    model_->contentStyle = contentStyle_;
+    model_->evenRowBackground = evenRowBackground_;
+    model_->oddRowBackground = oddRowBackground_;
+    viewport()->update();
+}
+
+void QueryGrid::setRowIndicatorWidth(int width) {
+    verticalHeader()->setVisible(width > 0);
+    verticalHeader()->setFixedWidth(width);
 }
 
 void QueryGrid::addColumn(GridColumn column) {
