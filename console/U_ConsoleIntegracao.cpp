@@ -1,7 +1,10 @@
 #include "console/U_ConsoleIntegracao.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
@@ -246,21 +249,26 @@ void TF_ConsoleIntegracao::criaColunas() {
         {"view_RecursoID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64},
         {"view_RecursoBROKEN", "", "BROKEN", 64},
     };
+    // A date with its time is wider than the designed widths of the two run columns; they grow to it.
+    const QFont fonte("Verdana", 8);
+    const int larguraDataHora = QFontMetrics(fonte).horizontalAdvance("00/00/0000 00:00:00") + 12;
     for (const Coluna& c : colunas) {
-        GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption), c.largura};
+        const bool dataHora = std::string(c.campo) == "LAST_DATE" || std::string(c.campo) == "NEXT_DATE";
+        GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption),
+                          dataHora ? std::max(c.largura, larguraDataHora) : c.largura};
         column.kind = c.tipo;
         column.headerAlignment = std::string(c.campo) == "ULTIMA_MENSAGEM" ? Qt::AlignLeft : Qt::AlignHCenter;
         if (c.cabecalhoEscuro) {
             column.headerBackground = kCabecalhoEscuro;
             column.headerText = Qt::white;
-            column.headerFont = QFont("Verdana", 8);
+            column.headerFont = fonte;
         }
         if (column.fieldName == "URL")
             column.headerBackground = Qt::white;
         column.visible = *c.caption != '\0';
         view_Recurso->addColumn(column);
     }
-    view_Recurso->setContentStyle({Qt::black, Qt::white, QFont("Verdana", 8)});
+    view_Recurso->setContentStyle({Qt::black, Qt::white, fonte});
     view_Recurso->setAlternatingRowBackgrounds(QColor(212, 208, 200), Qt::white);
     view_Recurso->setRowIndicatorWidth(9);
     view_Recurso->setEditTriggers(QAbstractItemView::NoEditTriggers);
