@@ -79,7 +79,8 @@ SpeedButton* botaoPainel(QWidget* parent, const char* name, const char* caption)
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFont(QFont("MS Sans Serif", 8, QFont::Bold));
     QPalette palette = b->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(palette);
     return b;
 }
