@@ -62,9 +62,19 @@ const char* const kLinhasMainTable[] = {
 };
 
 const char* const kColunasGravadas[] = {
-    "ID_INTEGRACAO_RECURSO", "ID_INTEGRACAO_API",   "NOME_RECURSO",       "STORED_PROCEDURE", "FORMA_CONSUMO",
-    "METODO",                "FREQUENCIA",          "ID_JOB",             "PONTEIRO_INTEGRACAO",
-    "ULTIMA_MENSAGEM",       "RESOLVE_AUTOMATICO",  "CARGA_INICIAL",      "GRAVAR_LOG_SUBITEM",
+    "ID_INTEGRACAO_RECURSO",
+    "ID_INTEGRACAO_API",
+    "NOME_RECURSO",
+    "STORED_PROCEDURE",
+    "FORMA_CONSUMO",
+    "METODO",
+    "FREQUENCIA",
+    "ID_JOB",
+    "PONTEIRO_INTEGRACAO",
+    "ULTIMA_MENSAGEM",
+    "RESOLVE_AUTOMATICO",
+    "CARGA_INICIAL",
+    "GRAVAR_LOG_SUBITEM",
 };
 
 // The fields whose change rebuilds the resource's job.
@@ -130,10 +140,11 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     DS_MainTable.onStateChange = [this] { DS_MainTableStateChange(); };
 
     for (const char* linha :
-         {"SELECT * FROM ", "(SELECT DISTINCT   ", "      A.ID_INTEGRACAO_API, A.NOME ", "FROM KRAVO_MAT.INTEGRACAO_API A,",
-          "     KRAVO_MAT.INTEGRACAO_USUARIO U,", "     KRAVO_MAT.INTEGRACAO_RECURSO R",
-          "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API", " AND U.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
-          " AND U.USERNAME = USER", "UNION ALL ", "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"})
+         {"SELECT * FROM ", "(SELECT DISTINCT   ", "      A.ID_INTEGRACAO_API, A.NOME ",
+          "FROM KRAVO_MAT.INTEGRACAO_API A,", "     KRAVO_MAT.INTEGRACAO_USUARIO U,",
+          "     KRAVO_MAT.INTEGRACAO_RECURSO R", "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
+          " AND U.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API", " AND U.USERNAME = USER", "UNION ALL ",
+          "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"})
         Q_Filtro.sql().add(linha);
 
     criaLayout();
@@ -151,8 +162,9 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     cxApi->onClick = [this] { cxApiClick(); };
     connect(view_Recurso, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { view_RecursoDblClick(); }); });
-    view_Recurso->setCustomDrawCell(
-        [this](const GridColumn& column, int row, CellStyle& style) { view_RecursoCustomDrawCell(column, row, style); });
+    view_Recurso->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
+        view_RecursoCustomDrawCell(column, row, style);
+    });
     cxGridBandTV = view_Recurso;
 }
 
@@ -393,7 +405,8 @@ void TF_ConsoleIntegracao::MainTableBeforePost() {
     mantemJob();
     if (F_ConsoleIntegracaoDetalhe) {
         campo("CARGA_INICIAL").setValue(F_ConsoleIntegracaoDetalhe->cbCargaInicial->isChecked() ? 1 : 0);
-        campo("GRAVAR_LOG_SUBITEM").setValue(F_ConsoleIntegracaoDetalhe->cxGravarLogSubItem->isChecked() ? 1 : 0);
+        campo("GRAVAR_LOG_SUBITEM")
+            .setValue(F_ConsoleIntegracaoDetalhe->cxGravarLogSubItem->isChecked() ? 1 : 0);
     }
 }
 
@@ -413,7 +426,8 @@ void TF_ConsoleIntegracao::mantemJob() {
     }
     const int job = idJob.isNull() ? console::ProximoNumeroJob() : idJob.asInteger();
     const double frequencia = campo("FREQUENCIA").asFloat();
-    console::CriarJob(job, DataHoraServidor() + frequencia / 1440, IntervaloJob(campo("FREQUENCIA").asString()),
+    console::CriarJob(job, DataHoraServidor() + frequencia / 1440,
+                      IntervaloJob(campo("FREQUENCIA").asString()),
                       BlocoJob(campo("STORED_PROCEDURE").asString()));
     idJob.setValue(job);
 }
@@ -428,8 +442,9 @@ void TF_ConsoleIntegracao::B_ExcluiClick() {
         abortSilently();
     }
     Query logs;
-    logs.sql().add("  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
-                   campo("ID_INTEGRACAO_RECURSO").asString());
+    logs.sql().add(
+        "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
+        campo("ID_INTEGRACAO_RECURSO").asString());
     logs.open();
     if (!logs.isEmpty()) {
         showWarning("Exclusão não permitida! Existem registros de log dessa integração.");
@@ -450,7 +465,8 @@ void TF_ConsoleIntegracao::MainTableBeforeDelete() {
 
 void TF_ConsoleIntegracao::B_LocalizaClick() {
     TF_EntryGrid5::B_LocalizaClick();
-    const Variant atual = MainTable.active() && !MainTable.isEmpty() ? campo("ID_INTEGRACAO_RECURSO").value() : Variant();
+    const Variant atual =
+        MainTable.active() && !MainTable.isEmpty() ? campo("ID_INTEGRACAO_RECURSO").value() : Variant();
     MainTable.close();
     MainTable.open();
     if (!atual.isNull())

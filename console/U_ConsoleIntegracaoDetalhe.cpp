@@ -136,18 +136,20 @@ void TF_ConsoleIntegracaoDetalhe::criaLayout() {
     DBE_Ponteiro->setFixedWidth(182);
     linhaDe({DBE_Ponteiro});
 
-    cb_resolve = new DBCheckBox(clientArea(), "cb_resolve",
-                                QString::fromUtf8("Resolver pendências de integração automáticamente"), "1", "0");
+    cb_resolve =
+        new DBCheckBox(clientArea(), "cb_resolve",
+                       QString::fromUtf8("Resolver pendências de integração automáticamente"), "1", "0");
     cbCargaInicial = new DBCheckBox(clientArea(), "cbCargaInicial", "Executa Carga Inicial", "1", "0");
-    cxGravarLogSubItem = new DBCheckBox(clientArea(), "cxGravarLogSubItem", "Gravar log em sub-itens", "1", "0");
+    cxGravarLogSubItem =
+        new DBCheckBox(clientArea(), "cxGravarLogSubItem", "Gravar log em sub-itens", "1", "0");
     for (DBCheckBox* caixa : {cb_resolve, cbCargaInicial, cxGravarLogSubItem})
         grade->addWidget(caixa, linha++, 1);
     grade->setRowStretch(linha, 1);
     grade->setColumnStretch(1, 1);
 
-    QWidget* const ordem[] = {DBE_API,      DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure,
-                              DBE_Frequencia, DBE_Ponteiro, B_Novo,     B_Grava,    B_Sair,
-                              cb_resolve,   cbCargaInicial, cxGravarLogSubItem};
+    QWidget* const ordem[] = {
+        DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure, DBE_Frequencia,    DBE_Ponteiro,
+        B_Novo,  B_Grava,     B_Sair,      cb_resolve, cbCargaInicial,      cxGravarLogSubItem};
     for (size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 }
@@ -159,8 +161,9 @@ void TF_ConsoleIntegracaoDetalhe::FormShow() {
         return;
     const platform::db::Field& admin = F_ConsoleIntegracao->MainTable.fieldByName("ADMIN");
     const bool permitido = UsuarioAdm && !admin.isNull() && admin.asFloat() == 1;
-    for (QWidget* controle : std::initializer_list<QWidget*>{DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo,
-                                                             DBE_StoredProcedure, DBE_Ponteiro, cb_resolve, b_api})
+    for (QWidget* controle :
+         std::initializer_list<QWidget*>{DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure,
+                                         DBE_Ponteiro, cb_resolve, b_api})
         controle->setEnabled(permitido);
     // A change never turns into a series of new rows, whoever the user is.
     B_Novo->setEnabled(false);
@@ -173,8 +176,10 @@ void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
 #ifdef KRAVO_PESQUISA_API
     DBE_API->setFocus(Qt::OtherFocusReason);
     const Variant codigo = F_PesquisaGlobal2->Open(
-        " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,                  "
-        "      kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = u.Id_Integracao_api      and "
+        " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,          "
+        "        "
+        "      kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = u.Id_Integracao_api  "
+        "    and "
         "u.admin = 1    and u.Username = user",
         1, 2, 2, pgWordSearch);
     if (codigo.isNull())
@@ -193,7 +198,8 @@ void TF_ConsoleIntegracaoDetalhe::DBE_APIExit() {
     platform::db::Query& linha = F_ConsoleIntegracao->MainTable;
     platform::db::Field& api = linha.fieldByName("ID_INTEGRACAO_API");
     const double chave = api.isNull() ? 0 : api.asFloat();
-    const Variant nome = BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", kApisAdministradas, chave);
+    const Variant nome =
+        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", kApisAdministradas, chave);
     linha.fieldByName("NOME_API").setValue(nome);
     if (nome.toString().empty())
         api.clear();

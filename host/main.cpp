@@ -69,8 +69,9 @@ bool wantsSnapshots(int argc, char** argv) {
 std::filesystem::path writeScreenConfig() {
     const std::filesystem::path config =
         std::filesystem::temp_directory_path() / ("kravo-host-screen-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config) << R"({"screens": [{"name": "Workstation", "x": 0, "y": 0, "width": 1366, )"
-                             R"("height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    std::ofstream(config)
+        << R"({"windowFrameMargins": false, "screens": [{"name": "Workstation", "x": 0, "y": 0, "width": 1366, )"
+           R"("height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     return config;
 }
 

@@ -13,12 +13,14 @@ namespace {
 // and font, as the grid suite draws them; the others keep the style's look.
 class ColumnHeader : public QHeaderView {
   public:
-    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(true); }
+    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+    }
 
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
-        const QVariant background = model() ? model()->headerData(section, orientation(), Qt::BackgroundRole)
-                                            : QVariant();
+        const QVariant background =
+            model() ? model()->headerData(section, orientation(), Qt::BackgroundRole) : QVariant();
         if (!background.isValid()) {
             QHeaderView::paintSection(painter, rect, section);
             return;
@@ -34,9 +36,10 @@ class ColumnHeader : public QHeaderView {
         painter->setPen(text.isValid() ? text.value<QColor>() : palette().color(QPalette::ButtonText));
         if (font.isValid())
             painter->setFont(font.value<QFont>());
-        painter->drawText(rect.adjusted(4, 0, -4, 0),
-                          alignment.isValid() ? static_cast<int>(alignment.value<Qt::Alignment>()) : Qt::AlignCenter,
-                          model()->headerData(section, orientation(), Qt::DisplayRole).toString());
+        painter->drawText(
+            rect.adjusted(4, 0, -4, 0),
+            alignment.isValid() ? static_cast<int>(alignment.value<Qt::Alignment>()) : Qt::AlignCenter,
+            model()->headerData(section, orientation(), Qt::DisplayRole).toString());
         painter->restore();
     }
 };

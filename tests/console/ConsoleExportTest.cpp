@@ -48,7 +48,8 @@ TEST(ClockCheck, ThreeHoursEitherWayPassAndOneSecondMoreDoesNot) {
         {0.125 - second, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RelogioServidorAceitavel(local + c.difference, local), c.accepted) << c.difference * 86400 << " s";
+        EXPECT_EQ(RelogioServidorAceitavel(local + c.difference, local), c.accepted)
+            << c.difference * 86400 << " s";
     // Times built from their parts, as the server's and the workstation's clocks give them.
     EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 0}), local));
     EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), local));

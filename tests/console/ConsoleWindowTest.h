@@ -35,7 +35,9 @@ class ConsoleWindowTest : public ::testing::Test {
         Ex_F_ConsoleIntegracao(0, 0);
         return *F_ConsoleIntegracao;
     }
-    void selectResource(int id) { ASSERT_TRUE(F_ConsoleIntegracao->MainTable.locate("ID_INTEGRACAO_RECURSO", {id})); }
+    void selectResource(int id) {
+        ASSERT_TRUE(F_ConsoleIntegracao->MainTable.locate("ID_INTEGRACAO_RECURSO", {id}));
+    }
     // The resources listed, as "id" in list order.
     std::vector<std::string> listedResources() {
         std::vector<std::string> ids;
@@ -77,8 +79,9 @@ class ConsoleWindowTest : public ::testing::Test {
         return other.get();
     }
     std::string resource(int id, const std::string& columns) {
-        return committed("select " + columns + " from kravo_mat.integracao_recurso where id_integracao_recurso = " +
-                         std::to_string(id));
+        return committed(
+            "select " + columns +
+            " from kravo_mat.integracao_recurso where id_integracao_recurso = " + std::to_string(id));
     }
     std::string job(int number, const std::string& columns) {
         return committed("select " + columns + " from dba_jobs where job = " + std::to_string(number));

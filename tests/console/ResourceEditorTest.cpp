@@ -56,9 +56,10 @@ TEST_F(ResourceEditor, FieldsFollowTheTabOrderAndEnterMovesOn) {
             if (w->focusPolicy() & Qt::TabFocus)
                 order.push_back(w->objectName().toStdString());
         }
-        EXPECT_THAT(order, ElementsAre("DBE_API", "DBE_Recurso", "DBC_Consumo", "DBC_Metodo", "DBE_StoredProcedure",
-                                       "DBE_Frequencia", "DBE_Ponteiro", "B_Novo", "B_Grava", "B_Sair", "cb_resolve",
-                                       "cbCargaInicial", "cxGravarLogSubItem"));
+        EXPECT_THAT(order,
+                    ElementsAre("DBE_API", "DBE_Recurso", "DBC_Consumo", "DBC_Metodo", "DBE_StoredProcedure",
+                                "DBE_Frequencia", "DBE_Ponteiro", "B_Novo", "B_Grava", "B_Sair", "cb_resolve",
+                                "cbCargaInicial", "cxGravarLogSubItem"));
     });
     userClick(console.B_Novo);
 }

@@ -8,7 +8,8 @@ using ::testing::IsEmpty;
 namespace {
 
 constexpr const char* kNaoAdministraApi = "Operação permitida somente a usuários administradores de API.";
-constexpr const char* kNaoAdministraEssaApi = "Operação permitida somente a usuários administradores dessa API.";
+constexpr const char* kNaoAdministraEssaApi =
+    "Operação permitida somente a usuários administradores dessa API.";
 constexpr const char* kConcluida = "Execução das integrações concluida.";
 
 using ResourceList = ConsoleWindowTest;
@@ -48,9 +49,9 @@ TEST_F(ResourceList, GridShowsTheJobStatesAndDrawsStoppedJobsLightRed) {
     for (const GridColumn& c : console.view_Recurso->columns())
         if (c.visible)
             captions.push_back(c.caption);
-    EXPECT_THAT(captions, ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
-                                      "Última Mensagem", "Forma Consumo", "Url Completa", "Frequência(Min.)",
-                                      "Stored Procedure / Sufixo da API"));
+    EXPECT_THAT(captions, ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução",
+                                      "Próxima Execução", "Última Mensagem", "Forma Consumo", "Url Completa",
+                                      "Frequência(Min.)", "Stored Procedure / Sufixo da API"));
     // Rows 4 and 5 are the SIF resources with jobs 1 (running) and 2 (stopped by the queue).
     EXPECT_EQ(grid.cellText(4, 3), "1");
     EXPECT_EQ(grid.cellText(5, 3), "2");
@@ -111,12 +112,16 @@ TEST_F(ResourceList, NewResourceWithTheDefaultsGetsTheNextJobNumberAndTheFactorZ
     userClick(console.B_Novo);
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_THAT(script.modalWindows, ElementsAre("F_ConsoleIntegracaoDetalhe"));
-    EXPECT_EQ(resource(10, "nome_recurso || '|' || id_job || '|' || metodo || forma_consumo || '|' || frequencia || '|' "
-                           "|| resolve_automatico || carga_inicial || gravar_log_subitem"),
-              "Abates SIF (noturno)|3|TP|0|100");
-    EXPECT_EQ(job(3, "\"interval\" || '|' || what"),
-              "(sysdate + (1/24/60) *0)| begin     KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES;     COMMIT;        end;"
-              "             ");
+    EXPECT_EQ(
+        resource(
+            10,
+            "nome_recurso || '|' || id_job || '|' || metodo || forma_consumo || '|' || frequencia || '|' "
+            "|| resolve_automatico || carga_inicial || gravar_log_subitem"),
+        "Abates SIF (noturno)|3|TP|0|100");
+    EXPECT_EQ(
+        job(3, "\"interval\" || '|' || what"),
+        "(sysdate + (1/24/60) *0)| begin     KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES;     COMMIT;        end;"
+        "             ");
     EXPECT_LE(std::abs(std::stoi(committed("select " + secondsToNextRun(3)))), 5);
     EXPECT_EQ(console.MainTable.recordCount(), 10);
     EXPECT_EQ(F_ConsoleIntegracaoDetalhe, nullptr);
@@ -136,7 +141,8 @@ TEST_F(ResourceList, ChangingOnlyTheFrequencyRecreatesTheJobUnderItsNumber) {
     EXPECT_EQ(job(1, "\"interval\""), "(sysdate + (1/24/60) *2.5)");
     EXPECT_NEAR(std::stoi(committed("select " + secondsToNextRun(1))), 150, 5);
     EXPECT_EQ(committed("select count(*) from dba_jobs"), "2");
-    EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 5);  // refreshed, still current
+    EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(),
+              5);  // refreshed, still current
 }
 
 TEST_F(ResourceList, ChangingOnlyTheNameLeavesTheJobAloneButWritesTheCheckBoxes) {
@@ -191,8 +197,10 @@ TEST_F(ResourceList, RequiredFieldsAreReportedOneAtATimeInTheirOrder) {
     };
     const Step steps[] = {
         {[](TF_ConsoleIntegracaoDetalhe&) {}, "A API de integração deve ser informada!"},
-        {[](TF_ConsoleIntegracaoDetalhe& e) { type(e.DBE_API, "4"); }, "O nome do recurso deve ser informado!"},
-        {[](TF_ConsoleIntegracaoDetalhe& e) { type(e.DBE_Recurso, "Estoque"); }, "O Alvo deve ser informado!"},
+        {[](TF_ConsoleIntegracaoDetalhe& e) { type(e.DBE_API, "4"); },
+         "O nome do recurso deve ser informado!"},
+        {[](TF_ConsoleIntegracaoDetalhe& e) { type(e.DBE_Recurso, "Estoque"); },
+         "O Alvo deve ser informado!"},
     };
     withEditor([&](TF_ConsoleIntegracaoDetalhe& editor) {
         for (const Step& step : steps) {
@@ -236,14 +244,17 @@ TEST_F(ResourceList, DeleteIsRefusedForAResourceWithLogEntries) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(1);
     userClick(console.B_Exclui);
-    EXPECT_THAT(script.shownTexts(), ElementsAre("Exclusão não permitida! Existem registros de log dessa integração."));
+    EXPECT_THAT(script.shownTexts(),
+                ElementsAre("Exclusão não permitida! Existem registros de log dessa integração."));
     EXPECT_THAT(script.modalWindows, IsEmpty());
     EXPECT_EQ(resource(1, "count(*)"), "1");
 }
 
 TEST_F(ResourceList, DeleteAsksAndDropsTheResourcesJob) {
-    elsewhere("update kravo_mat.integracao_recurso set metodo = 'T', id_job = 7 where id_integracao_recurso = 9");
-    elsewhere("call dbms_job.isubmit(7, 'begin NotaFiscalService.Enviar; end;', localtimestamp, '(sysdate + 1)')");
+    elsewhere(
+        "update kravo_mat.integracao_recurso set metodo = 'T', id_job = 7 where id_integracao_recurso = 9");
+    elsewhere(
+        "call dbms_job.isubmit(7, 'begin NotaFiscalService.Enviar; end;', localtimestamp, '(sysdate + 1)')");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(9);
     script.answer(ModalResult::Yes);
@@ -258,7 +269,9 @@ TEST_F(ResourceList, DeleteAsksAndDropsTheResourcesJob) {
 TEST_F(ResourceList, FindRefreshesAndKeepsTheCurrentResource) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(7);
-    elsewhere("update kravo_mat.integracao_recurso set nome_recurso = 'Abates avulsos' where id_integracao_recurso = 7");
+    elsewhere(
+        "update kravo_mat.integracao_recurso set nome_recurso = 'Abates avulsos' where id_integracao_recurso "
+        "= 7");
     userClick(console.B_Localiza);
     EXPECT_EQ(console.MainTable.fieldByName("NOME_RECURSO").asString(), "Abates avulsos");
 
@@ -272,10 +285,13 @@ TEST_F(ResourceList, RunningAResourceReportsTheOutcome) {
     selectResource(7);
     userClick(console.B_Executar);
     EXPECT_THAT(script.shownTexts(), ElementsAre(kConcluida));
-    EXPECT_EQ(committed("select count(*) from kravo_mat.integracao_log where identificador = 'Envio de abates'"), "2");
+    EXPECT_EQ(
+        committed("select count(*) from kravo_mat.integracao_log where identificador = 'Envio de abates'"),
+        "2");
 
-    elsewhere("update kravo_mat.integracao_recurso set stored_procedure = 'KRAVO_MAT.PKG_INTEG_SIF.NAO_EXISTE' "
-              "where id_integracao_recurso = 7");
+    elsewhere(
+        "update kravo_mat.integracao_recurso set stored_procedure = 'KRAVO_MAT.PKG_INTEG_SIF.NAO_EXISTE' "
+        "where id_integracao_recurso = 7");
     userClick(console.B_Localiza);
     userClick(console.B_Executar);
     ASSERT_EQ(script.shown().size(), 2u);
@@ -297,13 +313,16 @@ TEST_F(ResourceList, StartingTheJobRunsItAndShowsItsLastRun) {
 }
 
 TEST_F(ResourceList, InitialLoadAsksOnlyWhenThePointerIsSet) {
-    elsewhere("update kravo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 5");
+    elsewhere(
+        "update kravo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 5");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
     userClick(console.B_CargaInicial);
     EXPECT_THAT(script.shownTexts(), ElementsAre(kConcluida));
-    EXPECT_EQ(committed("select count(*) from kravo_mat.integracao_log where identificador = 'Carga inicial de abates'"),
-              "1");
+    EXPECT_EQ(
+        committed(
+            "select count(*) from kravo_mat.integracao_log where identificador = 'Carga inicial de abates'"),
+        "1");
 
     // The stock target carries its own argument; the load calls the procedure with the id and 'S'.
     selectResource(8);
@@ -325,8 +344,9 @@ TEST_F(ResourceList, InitialLoadAsksOnlyWhenThePointerIsSet) {
 TEST_F(ResourceList, AnAdministratorOfEveryApiMayCreateAndDelete) {
     TF_ConsoleIntegracao& console = openConsole();
     withEditor([this](TF_ConsoleIntegracaoDetalhe& editor) {
-        for (QWidget* w : std::initializer_list<QWidget*>{editor.DBE_API, editor.DBE_Recurso, editor.DBC_Consumo,
-                                                          editor.DBC_Metodo, editor.DBE_StoredProcedure, editor.b_api})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{editor.DBE_API, editor.DBE_Recurso, editor.DBC_Consumo,
+                                             editor.DBC_Metodo, editor.DBE_StoredProcedure, editor.b_api})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         script.answer(ModalResult::No);  // the new row's defaults count as a change
     });
@@ -336,7 +356,8 @@ TEST_F(ResourceList, AnAdministratorOfEveryApiMayCreateAndDelete) {
     selectResource(9);
     script.answer(ModalResult::No);
     userClick(console.B_Exclui);
-    EXPECT_THAT(script.shownTexts(), ElementsAre("Dados alterados. Deseja gravar o registro?", "Deseja excluir registro?"));
+    EXPECT_THAT(script.shownTexts(),
+                ElementsAre("Dados alterados. Deseja gravar o registro?", "Deseja excluir registro?"));
     EXPECT_EQ(resource(9, "count(*)"), "1");
 }
 
@@ -364,9 +385,9 @@ TEST_F(ResourceListOperator, AChangeOfAnApiHeOnlySeesLocksItsKeyFields) {
     EXPECT_THAT(script.shownTexts(), ElementsAre(kNaoAdministraEssaApi));
 
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
-        for (QWidget* w : std::initializer_list<QWidget*>{editor.DBE_API, editor.DBE_Recurso, editor.DBC_Consumo,
-                                                          editor.DBC_Metodo, editor.DBE_StoredProcedure,
-                                                          editor.DBE_Ponteiro, editor.cb_resolve, editor.b_api})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 editor.DBE_API, editor.DBE_Recurso, editor.DBC_Consumo, editor.DBC_Metodo,
+                 editor.DBE_StoredProcedure, editor.DBE_Ponteiro, editor.cb_resolve, editor.b_api})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (QWidget* w : std::initializer_list<QWidget*>{editor.DBE_Frequencia, editor.cbCargaInicial,
                                                           editor.cxGravarLogSubItem})
