@@ -8,10 +8,7 @@
 
 #include "console/U_ConsoleIntegracao.h"
 #include "frame/U_Utilitarios.h"
-#if __has_include("framework/C_PesquisaGlobal2.h")
 #include "framework/C_PesquisaGlobal2.h"
-#define KRAVO_PESQUISA_API
-#endif
 
 using namespace platform::ui;
 using platform::db::Variant;
@@ -173,7 +170,6 @@ void TF_ConsoleIntegracaoDetalhe::FormShow() {
 void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
     if (!UsuarioAdm)
         return;
-#ifdef KRAVO_PESQUISA_API
     DBE_API->setFocus(Qt::OtherFocusReason);
     const Variant codigo = F_PesquisaGlobal2->Open(
         " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,          "
@@ -186,7 +182,6 @@ void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
         return;
     F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_API").setValue(codigo);
     DBE_APIExit();
-#endif
 }
 
 void TF_ConsoleIntegracaoDetalhe::DBE_APIKeyDown(int& Key) {

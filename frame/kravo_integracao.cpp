@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "console/U_ConsoleIntegracao.h"
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
+#include "framework/C_PesquisaGlobal2.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -18,14 +20,34 @@
 
 namespace {
 
+template <typename T>
+void createGlobal(T*& global) {
+    global = &platform::ui::Application::instance().createForm<T>();
+}
+
+// Sets the global to nothing before its window goes, so that a second call destroys nothing.
+template <typename T>
+void destroyGlobal(T*& global) {
+    platform::ui::Application::instance().destroyForm(std::exchange(global, nullptr));
+}
+
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
 // before them when the library unloads without LibExit.
 struct LoadSequence {
     LoadSequence() {
         platform::ui::installFontStandIns();
+        createGlobal(F_PesquisaGlobal2);
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
     }
+    ~LoadSequence() { destroyGlobals(); }
+
+    void destroyGlobals() {
+        destroyGlobal(F_PesquisaGlobal2);
+        DataModule_Library = nullptr;
+        dataModule.reset();
+    }
+
     std::unique_ptr<TDataModule_Library> dataModule;
 } loadSequence;
 
@@ -99,8 +121,7 @@ void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
 }
 
 void KRAVO_HOST_CALL LibExit() {
-    DataModule_Library = nullptr;
-    loadSequence.dataModule.reset();
+    loadSequence.destroyGlobals();
     platform::ui::Application::instance().setExceptionHook(nullptr);
 }
 }

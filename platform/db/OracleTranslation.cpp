@@ -63,6 +63,18 @@ SqlToken space() {
     return {Kind::Space, " "};
 }
 
+// On Oracle a quoted name in upper case is the name an unquoted identifier folds to; PostgreSQL folds
+// unquoted identifiers to lower case, so such a name is written in lower case to reach the same object.
+std::string foldedQuotedName(const std::string& quoted) {
+    if (std::ranges::any_of(quoted, [](char c) { return c >= 'a' && c <= 'z'; }))
+        return quoted;
+    std::string folded = quoted;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 // Splits at depth-0 occurrences of a separator; the separators are dropped.
 template <typename IsSeparator>
 std::vector<Tokens> splitTopLevel(std::span<const SqlToken> t, IsSeparator isSeparator) {
@@ -357,6 +369,10 @@ class Writer {
             }
             if (tok.kind == Kind::EscapedColon) {
                 out_ += ':';
+                continue;
+            }
+            if (tok.kind == Kind::QuotedName) {
+                out_ += foldedQuotedName(tok.text);
                 continue;
             }
             out_ += tok.text;

@@ -30,6 +30,17 @@ T parseNumber(std::string_view text) {
     return value;
 }
 
+// A column name as Oracle reports it: one that came from an unquoted identifier (PostgreSQL folds it
+// to lower case) in upper case; a quoted alias with upper-case letters as written.
+std::string oracleColumnName(std::string name) {
+    if (std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return name;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
 DateTime parseServerDateTime(std::string_view text) {
     // timestamptz comes with its offset; the module works in the session's local time.
     const size_t offset = text.find_first_of("+-", 10);
@@ -259,7 +270,8 @@ void Query::open() {
     for (int i = 0; i < PQnfields(result.get()); ++i) {
         const int mod = PQfmod(result.get(), i);
         const int size = kinds[i] == FieldKind::String && mod > 4 ? mod - 4 : 0;
-        fields_.push_back(std::make_unique<Field>(*this, PQfname(result.get(), i), kinds[i], i, size));
+        fields_.push_back(
+            std::make_unique<Field>(*this, oracleColumnName(PQfname(result.get(), i)), kinds[i], i, size));
     }
     const int n = PQntuples(result.get());
     rows_.resize(n);

@@ -28,25 +28,33 @@ ModalResult Form::showModal() {
     loopRunning_ = true;
     try {
         onShow();
-        setWindowModality(Qt::ApplicationModal);
-        showActive();
-        onActivate();
-        if (DialogScript* script = Application::instance().script()) {
-            script->modalShown(*this);
-            if (loopRunning_)
-                throw std::logic_error("the test left window " + objectName().toStdString() + " open");
-        } else {
-            QEventLoop loop;
-            loop_ = &loop;
-            loop.exec();
-            loop_ = nullptr;
+        // A window may decide its result while it is being shown; then it never appears.
+        if (loopRunning_) {
+            setWindowModality(Qt::ApplicationModal);
+            showActive();
+            onActivate();
         }
+        if (loopRunning_)
+            runModalLoop();
     } catch (...) {
         endModal();
         throw;
     }
     endModal();
     return modalResult_;
+}
+
+void Form::runModalLoop() {
+    if (DialogScript* script = Application::instance().script()) {
+        script->modalShown(*this);
+        if (loopRunning_)
+            throw std::logic_error("the test left window " + objectName().toStdString() + " open");
+        return;
+    }
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
 }
 
 void Form::endModal() {

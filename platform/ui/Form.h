@@ -60,6 +60,7 @@ class Form : public QWidget {
   private:
     bool runCloseHandlers(CloseAction& action);
     void showActive();
+    void runModalLoop();
     void endModal();
     bool handleKey(QKeyEvent* event);
 

@@ -1,3 +1,6 @@
+#include <QTest>
+
+#include "framework/C_PesquisaGlobal2.h"
 #include "tests/console/ConsoleWindowTest.h"
 
 using namespace platform::ui;
@@ -80,4 +83,39 @@ TEST_F(ResourceEditor, ANewResourceOfTheAdministeredApiIsSavedAsRest) {
                         "kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
               "RD|-");
     EXPECT_EQ(committed("select count(*) from dba_jobs"), "2");
+}
+
+TEST_F(ResourceEditor, F3AndTheButtonSearchTheAdministeredApisAndFillKeyAndName) {
+    TF_ConsoleIntegracao& console = openConsole();
+    std::vector<std::string> searched;
+    script.onModal = [&](Form& window) {
+        if (&window == F_PesquisaGlobal2) {
+            TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
+            std::vector<std::string> apis;
+            for (int row = 0; row < pesquisa.Query.recordCount(); ++row)
+                apis.push_back(pesquisa.Query.rowValue(row, pesquisa.Query.fieldByName("API").index()).toString());
+            searched.push_back(pesquisa.ComboBox1->currentText().toStdString() + " " +
+                               pesquisa.ComboBox2->currentText().toStdString() + ": " + apis.at(0) + " of " +
+                               std::to_string(apis.size()));
+            userClick(searched.size() == 1 ? pesquisa.B_OK : pesquisa.B_Cancela);
+            return;
+        }
+        TF_ConsoleIntegracaoDetalhe& editor = *F_ConsoleIntegracaoDetalhe;
+        editor.DBE_API->setFocus();
+        QTest::keyClick(editor.DBE_API, Qt::Key_F3);
+        EXPECT_EQ(editor.DBE_API->text(), "1");
+        EXPECT_EQ(editor.DBT_API->text(), "QUILLORYAPI");
+        EXPECT_EQ(editor.activeControl(), editor.DBE_API);
+
+        userClick(editor.b_api);  // cancelled: nothing changes
+        EXPECT_EQ(editor.DBE_API->text(), "1");
+        EXPECT_EQ(editor.DBT_API->text(), "QUILLORYAPI");
+        script.answer(ModalResult::No);
+        editor.closeForm();
+    };
+    userClick(console.B_Novo);
+    EXPECT_THAT(script.modalWindows,
+                ElementsAre("F_ConsoleIntegracaoDetalhe", "F_PesquisaGlobal2", "F_PesquisaGlobal2"));
+    EXPECT_THAT(searched, ElementsAre("API Iniciado: QUILLORYAPI of 1", "API Iniciado: QUILLORYAPI of 1"));
+    EXPECT_THAT(errors, IsEmpty());
 }

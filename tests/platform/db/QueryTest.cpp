@@ -27,18 +27,29 @@ std::vector<std::string> column(Query& q, const char* name) {
 
 TEST_F(QueryOverSample, FieldsHaveTheKindsOfTheOracleMapping) {
     const std::pair<const char*, FieldKind> expected[] = {
-        {"id", FieldKind::Float},         {"name", FieldKind::String},     {"amount", FieldKind::Float},
-        {"created", FieldKind::DateTime}, {"notes", FieldKind::Memo},      {"photo", FieldKind::Blob},
-        {"small", FieldKind::SmallInt},   {"counter", FieldKind::Integer}, {"flag", FieldKind::Boolean},
-        {"conector", FieldKind::String},  {"total", FieldKind::LargeInt},
+        {"ID", FieldKind::Float},         {"NAME", FieldKind::String},     {"AMOUNT", FieldKind::Float},
+        {"CREATED", FieldKind::DateTime}, {"NOTES", FieldKind::Memo},      {"PHOTO", FieldKind::Blob},
+        {"SMALL", FieldKind::SmallInt},   {"COUNTER", FieldKind::Integer}, {"FLAG", FieldKind::Boolean},
+        {"CONECTOR", FieldKind::String},  {"TOTAL", FieldKind::LargeInt},
     };
     ASSERT_EQ(q->fieldCount(), static_cast<int>(std::size(expected)));
-    for (const auto& [name, kind] : expected)
-        EXPECT_EQ(q->fieldByName(name).kind(), kind)
-            << name << " is " << fieldKindName(q->fieldByName(name).kind());
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        EXPECT_EQ(q->field(i).fieldName(), expected[i].first);
+        EXPECT_EQ(q->field(i).kind(), expected[i].second)
+            << expected[i].first << " is " << fieldKindName(q->field(i).kind());
+    }
     EXPECT_EQ(q->fieldByName("NAME").size(), 40);
     EXPECT_EQ(&q->fieldByName("Name"), &q->fieldByName("name"));
     EXPECT_THROW(q->fieldByName("missing"), DatabaseError);
+}
+
+TEST_F(DbTest, QuotedAliasesKeepTheirCaseAndUnquotedNamesAreUpperCase) {
+    auto q = openQuery(
+        {"select id \"Código\", name \"API\", amount valor_total, 1 \"ativo\" from platform_test.sample"});
+    std::vector<std::string> names;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        names.push_back(q->field(i).fieldName());
+    EXPECT_THAT(names, ElementsAre("Código", "API", "VALOR_TOTAL", "ATIVO"));
 }
 
 TEST_F(QueryOverSample, ValuesOfEveryKindAndNulls) {
@@ -68,7 +79,7 @@ TEST_F(QueryOverSample, ConversionErrorsNameTheField) {
         q->fieldByName("name").asInteger();
         FAIL() << "text read as an integer";
     } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'Boi gordo' is not a valid integer value for field 'name'");
+        EXPECT_STREQ(e.what(), "'Boi gordo' is not a valid integer value for field 'NAME'");
     }
 }
 

@@ -212,3 +212,13 @@ TEST_F(Translation, DerivedTablesWithoutAliasGetOne) {
         ids.push_back(q->field(0).asString());
     EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "3"}));
 }
+
+TEST_F(Translation, QuotedNamesInUpperCaseReachTheColumnsOfUnquotedNames) {
+    auto q = openQuery(
+        {"SELECT * FROM (select id, name \"NOME\", amount \"Valor Líquido\" from platform_test.sample)",
+         "WHERE \"NOME\" IS NULL OR \"NOME\" LIKE 'Boi%' OR \"Valor Líquido\" < 0", "ORDER BY \"ID\" DESC"});
+    std::vector<std::string> ids;
+    for (q->first(); !q->eof(); q->next())
+        ids.push_back(q->fieldByName("ID").asString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"3", "2", "1"}));
+}

@@ -75,7 +75,7 @@ TEST_F(DataControls, EditWritesItsTextWhenItLosesTheFocusThenRunsItsLeaveHandler
     lotEdit->setFocus();
     Application::instance().setExceptionHook(nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "'muito' is not a valid floating point value for field 'weight'");
+    EXPECT_EQ(errors[0], "'muito' is not a valid floating point value for field 'WEIGHT'");
 }
 
 TEST_F(DataControls, CheckBoxComboBoxesAndTextWriteAndShowTheirValues) {

@@ -1,0 +1,210 @@
+#include "framework/C_PesquisaPalavra.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace platform::ui;
+using platform::db::Query;
+
+namespace {
+
+constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
+constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
+
+std::string trimmed(const std::string& s) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto first = std::ranges::find_if_not(s, blank);
+    const auto last = std::find_if_not(s.rbegin(), s.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+std::string quotedLiteral(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+std::string quotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+// Only the letters a to z change case; accented letters stay as typed.
+std::string asciiCase(std::string text, bool upper) {
+    for (char& c : text) {
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+int lastLineWith(const Query& q, const char* marker) {
+    int found = -1;
+    for (int i = 0; i < q.sql().count(); ++i)
+        if (q.sql()[i].find(marker) != std::string::npos)
+            found = i;
+    return found;
+}
+
+}  // namespace
+
+std::string Predicado(const std::string& operador, const std::string& valor) {
+    const std::string palavra = trimmed(valor);
+    if (operador == "Contendo")
+        return "LIKE " + quotedLiteral("%" + palavra + "%") + " ";
+    if (operador == "Iniciado")
+        return "LIKE " + quotedLiteral(palavra + "%") + " ";
+    if (operador == "Finalizado")
+        return "LIKE " + quotedLiteral("%" + palavra) + " ";
+    return operador + " " + quotedLiteral(palavra) + " ";
+}
+
+void ColunasDaQuery(DataGrid& grade, const Query& query) {
+    grade.columns().clear();
+    for (int i = 0; i < query.fieldCount(); ++i) {
+        const std::string& nome = query.field(i).fieldName();
+        grade.columns().push_back({nome, nome, QString::fromStdString(nome)});
+    }
+    grade.model()->stateChanged();
+    grade.resizeColumnsToContents();
+    for (int i = 0; i < static_cast<int>(grade.columns().size()); ++i) {
+        const int width = std::clamp(grade.columnWidth(i) + 8, 50, 320);
+        grade.columns()[i].width = width;
+        grade.setColumnWidth(i, width);
+    }
+}
+
+TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const ListaOperadores& operadores)
+    : toolStrip_(this) {
+    setObjectName(name);
+    setWindowTitle("Pesquisa ");
+    resize(620, 430);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolStrip_.Panel_ToolBar);
+
+    B_OK = new SpeedButton(toolStrip_.ToolBar1, "B_OK", "&OK");
+    B_Cancela = new SpeedButton(toolStrip_.ToolBar1, "B_Cancela", "&Cancela");
+    toolStrip_.addSeparator("Panel_Separator_1", 5);
+    toolStrip_.add(B_OK);
+    toolStrip_.add(B_Cancela);
+    B_OK->onClick = [this] { B_OKClick(); };
+    B_Cancela->onClick = [this] { B_CancelaClick(); };
+
+    Panel1 = new Panel(this, "Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setMinimumWidth(150);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName("ComboBox2");
+    for (const char* operador : operadores)
+        ComboBox2->addItem(operador);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName("Word_Search");
+    RadioMaiuscula = new QRadioButton("&Maiúsculas", Panel1);
+    RadioMaiuscula->setObjectName("RadioMaiuscula");
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton("Mi&núsculas", Panel1);
+    RadioMinuscula->setObjectName("RadioMinuscula");
+    RadioIdentico = new QRadioButton("&Idêntico", Panel1);
+    RadioIdentico->setObjectName("RadioIdentico");
+    auto* panelLayout = new QGridLayout(Panel1);
+    panelLayout->setContentsMargins(6, 6, 6, 6);
+    panelLayout->addWidget(ComboBox1, 0, 0);
+    panelLayout->addWidget(ComboBox2, 0, 1);
+    panelLayout->addWidget(Word_Search, 0, 2);
+    auto* caixa = new QHBoxLayout;
+    caixa->addWidget(RadioMaiuscula);
+    caixa->addWidget(RadioMinuscula);
+    caixa->addWidget(RadioIdentico);
+    caixa->addStretch();
+    panelLayout->addLayout(caixa, 1, 0, 1, 3);
+    panelLayout->setColumnStretch(2, 1);
+    layout->addWidget(Panel1);
+
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName("ClientArea");
+    layout->addWidget(clientArea_, 1);
+
+    PopupMenu1 = new PopupMenu(this, "PopupMenu1");
+    Pesquisar1 = &PopupMenu1->addItem("Pesquisar1", "&Pesquisar", QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparatorItem("N1");
+    OK1 = &PopupMenu1->addItem("OK1", "OK", QKeySequence(Qt::Key_Return));
+    Cancela1 = &PopupMenu1->addItem("Cancela1", "Cancela", QKeySequence(Qt::Key_Escape));
+    setPopupMenu(PopupMenu1);
+    OK1->onClick = [this] { B_OKClick(); };
+    Cancela1->onClick = [this] { B_CancelaClick(); };
+}
+
+void TF_PesquisaPalavra::confirmaComEnterEm(QWidget* grade) {
+    removeAction(OK1);
+    grade->addAction(OK1);
+    OK1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grade, &QWidget::customContextMenuRequested, PopupMenu1,
+            [this, grade](const QPoint& pos) { PopupMenu1->popup(grade->mapToGlobal(pos)); });
+}
+
+void TF_PesquisaPalavra::B_OKClick() {
+    setModalResult(ModalResult::Ok);
+}
+
+void TF_PesquisaPalavra::B_CancelaClick() {
+    setModalResult(ModalResult::Cancel);
+}
+
+void TF_PesquisaPalavra::mostraPesquisa(bool visivel) {
+    Panel1->setVisible(visivel);
+    Pesquisar1->setEnabled(visivel);
+}
+
+void TF_PesquisaPalavra::preencheColunas(const std::vector<std::string>& campos, int DefaultField,
+                                         int DefaultOperator) {
+    ComboBox1->clear();
+    for (const std::string& campo : campos)
+        ComboBox1->addItem(QString::fromStdString(campo));
+    ComboBox1->setCurrentIndex(DefaultField - 1 < ComboBox1->count() ? DefaultField - 1 : -1);
+    ComboBox2->setCurrentIndex(DefaultOperator - 1 < ComboBox2->count() ? DefaultOperator - 1 : -1);
+}
+
+void TF_PesquisaPalavra::trocaLinhaWhere() {
+    const int where = lastLineWith(Query, kMarcadorWhere);
+    const int orderBy = lastLineWith(Query, kMarcadorOrderBy);
+    std::vector<std::string> linhas = Query.sql().lines();
+    if (where >= 0)
+        linhas.erase(linhas.begin() + where, linhas.begin() + (orderBy > where ? orderBy : where + 1));
+
+    const std::string campo = quotedName(ComboBox1->currentText().toStdString());
+    std::string palavra = Word_Search->text().toStdString();
+    std::string expressao = campo;
+    if (RadioMaiuscula->isChecked()) {
+        palavra = asciiCase(palavra, true);
+        expressao = "Upper(" + campo + ")";
+    } else if (RadioMinuscula->isChecked()) {
+        palavra = asciiCase(palavra, false);
+        expressao = "Lower(" + campo + ")";
+    }
+    const std::string linhaWhere =
+        "WHERE " + expressao + " " + Predicado(ComboBox2->currentText().toStdString(), palavra);
+    const int lugar = where >= 0 ? where : orderBy >= 0 ? orderBy : static_cast<int>(linhas.size());
+    const auto posicao = linhas.begin() + lugar;
+    linhas.insert(linhas.insert(posicao, kMarcadorWhere) + 1, linhaWhere);
+    Query.sql().assign(linhas);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "framework/C_Global_Form5.h"
+#include "framework/PesquisaStyle.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grids.h"
+
+// The operator lists of the search dialogs; DefaultOperator is a 1-based position in them. Constant,
+// as the dialogs are created while the library loads.
+using ListaOperadores = std::array<const char*, 9>;
+inline constexpr ListaOperadores OperadoresPesquisa2 = {"Contendo", "Iniciado", "Finalizado", "=", "<",
+                                                        "<=",       ">",        ">=",         "<>"};
+inline constexpr ListaOperadores OperadoresPesquisa5 = {"Iniciado", "Finalizado", "Contendo", "=", "<",
+                                                        "<=",       ">",          ">=",       "<>"};
+
+// The comparison part of a search's WHERE line: the operator item and the word, trimmed, as a quoted
+// literal with inner quotes doubled, followed by a blank.
+std::string Predicado(const std::string& operador, const std::string& valor);
+
+// The grid columns of a query's fields, titled by field name and sized to their contents.
+void ColunasDaQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
+
+// What the word-search dialogs share: the read-only query with its WHERE and ORDER BY marker lines,
+// the tool strip with OK and Cancel, the search panel (column, operator, word, case) and the menu of
+// the window. The derived dialog adds its grid and search command.
+class TF_PesquisaPalavra : public platform::ui::Form {
+  public:
+    platform::db::Query Query{"Data_Base"};
+    platform::db::DataSource DS_Query{&Query};
+
+    platform::ui::SpeedButton *B_OK, *B_Cancela;
+    platform::ui::Panel* Panel1;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit* Word_Search;
+    QRadioButton *RadioMaiuscula, *RadioMinuscula, *RadioIdentico;
+    platform::ui::PopupMenu* PopupMenu1;
+    platform::ui::MenuItem *Pesquisar1, *OK1, *Cancela1;
+
+    virtual void B_OKClick();
+    virtual void B_CancelaClick();
+
+  protected:
+    TF_PesquisaPalavra(const char* name, const ListaOperadores& operadores);
+
+    // Replaces the lines from the WHERE marker up to the ORDER BY marker by the marker and one WHERE
+    // line built from the panel's column, operator, word and case choice.
+    void trocaLinhaWhere();
+    // The column list from the query's fields; the column and operator preselected (1-based).
+    void preencheColunas(const std::vector<std::string>& campos, int DefaultField, int DefaultOperator);
+    // Shows the search panel and enables the search command, or hides and disables them.
+    void mostraPesquisa(bool visivel);
+    // The menu's Enter works in this control (the grid), not in the whole window.
+    void confirmaComEnterEm(QWidget* grade);
+
+    ToolStrip toolStrip_;
+    QWidget* clientArea_;
+    QWidget* clientArea() const { return clientArea_; }
+};
