@@ -93,7 +93,8 @@ TEST_F(ResourceEditor, F3AndTheButtonSearchTheAdministeredApisAndFillKeyAndName)
             TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
             std::vector<std::string> apis;
             for (int row = 0; row < pesquisa.Query.recordCount(); ++row)
-                apis.push_back(pesquisa.Query.rowValue(row, pesquisa.Query.fieldByName("API").index()).toString());
+                apis.push_back(
+                    pesquisa.Query.rowValue(row, pesquisa.Query.fieldByName("API").index()).toString());
             searched.push_back(pesquisa.ComboBox1->currentText().toStdString() + " " +
                                pesquisa.ComboBox2->currentText().toStdString() + ": " + apis.at(0) + " of " +
                                std::to_string(apis.size()));
