@@ -21,6 +21,19 @@ namespace {
 
 PGconn* benchConnection;
 
+// The module's load sequence creates windows while the program initialises, as in a host that has
+// its application object before it loads the library; never destroyed, like a host's.
+int qtArgc = 1;
+char programName[] = "bench_console_open";
+char* qtArgv[] = {programName, nullptr};
+struct HostApplication {
+    HostApplication() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        new QApplication(qtArgc, qtArgv);  // deliberately never destroyed
+    }
+};
+__attribute__((init_priority(101))) HostApplication hostApplication;
+
 // The console's statement as the driver sends it, with the API filter switched off ("Todas").
 std::string translatedStatement() {
     TF_ConsoleIntegracao& console = platform::ui::Application::instance().createForm<TF_ConsoleIntegracao>();
@@ -65,8 +78,6 @@ BENCHMARK(BM_Console)->Unit(benchmark::kMillisecond)->MinTime(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     testkit::TestDatabase database;
     testkit::Connection conn = database.connect();
