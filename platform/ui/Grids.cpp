@@ -57,6 +57,10 @@ QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
 }
 
 QueryGrid::~QueryGrid() {
+    // The view goes away: its headers need no new layout, which at program exit would measure texts
+    // with fonts the toolkit may already have released.
+    horizontalHeader()->blockSignals(true);
+    verticalHeader()->blockSignals(true);
     setModel(nullptr);
 }
 
