@@ -94,3 +94,22 @@ TEST_F(ConsoleExport, ModelessConsoleNeverComparesTheClocks) {
     EXPECT_THAT(script.modalWindows, IsEmpty());
     Application::instance().destroyForm(first);
 }
+
+TEST_F(ConsoleExport, TheConsoleAndItsEditorSpeakTheHostsLanguage) {
+    testkit::exec(
+        host.get(),
+        "insert into kravo.kravo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)");
+    DBSync(0, host.get(), 0);
+    TF_ConsoleIntegracao& console = openConsole();
+    EXPECT_EQ(console.B_Novo->text(), "&New");
+    EXPECT_EQ(console.B_Altera->text(), "&Edit");
+    EXPECT_EQ(console.B_Sair->text(), "E&xit");
+    std::string editorExit;
+    script.onModal = [&](Form&) {
+        editorExit = F_ConsoleIntegracaoDetalhe->B_Sair->text().toStdString();
+        script.answer(ModalResult::No);
+        F_ConsoleIntegracaoDetalhe->closeForm();
+    };
+    userClick(console.B_Novo);
+    EXPECT_EQ(editorExit, "E&xit");
+}

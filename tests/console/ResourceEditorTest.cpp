@@ -91,6 +91,12 @@ TEST_F(ResourceEditor, F3AndTheButtonSearchTheAdministeredApisAndFillKeyAndName)
     script.onModal = [&](Form& window) {
         if (&window == F_PesquisaGlobal2) {
             TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
+            EXPECT_EQ(
+                pesquisa.Query.sql()[1],
+                " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a, "
+                "                       kravo_mat.Integracao_Usuario u               where "
+                "a.Id_Integracao_Api = "
+                "u.Id_Integracao_api      and u.admin = 1    and u.Username = user");
             std::vector<std::string> apis;
             for (int row = 0; row < pesquisa.Query.recordCount(); ++row)
                 apis.push_back(

@@ -145,18 +145,22 @@ TEST_F(ResourceList, ChangingOnlyTheFrequencyRecreatesTheJobUnderItsNumber) {
               5);  // refreshed, still current
 }
 
-TEST_F(ResourceList, ChangingOnlyTheNameLeavesTheJobAloneButWritesTheCheckBoxes) {
+TEST_F(ResourceList, ChangingOnlyTheNameByDoubleClickLeavesTheJobAloneButWritesTheCheckBoxes) {
     elsewhere("update dbms_job.job set \"interval\" = '(sysdate + 1)' where job = 1");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
+        EXPECT_FALSE(F_ConsoleIntegracao->B_Detalhe->isEnabled());  // the row is being edited
         type(editor.DBE_Recurso, "Abates SIF (diurno)");
         editor.cbCargaInicial->setChecked(false);
         editor.cxGravarLogSubItem->setChecked(true);
         userClick(editor.B_Grava);
     });
-    userClick(console.B_Altera);
+    const QModelIndex cell = console.view_Recurso->model()->index(console.MainTable.recNo() - 1, 1);
+    emit console.view_Recurso->doubleClicked(cell);
+    EXPECT_THAT(script.modalWindows, ElementsAre("F_ConsoleIntegracaoDetalhe"));
     EXPECT_THAT(errors, IsEmpty());
+    EXPECT_TRUE(console.B_Detalhe->isEnabled());
     EXPECT_EQ(resource(5, "nome_recurso || '|' || carga_inicial || gravar_log_subitem || '|' || id_job"),
               "Abates SIF (diurno)|01|1");
     EXPECT_EQ(job(1, "\"interval\""), "(sysdate + 1)");
