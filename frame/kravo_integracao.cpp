@@ -76,9 +76,11 @@ std::string ParametrosSessaoBDE() {
 }
 
 bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local) {
-    constexpr double kMilissegundosPorDia = 86400000.0;
-    constexpr long long kTresHoras = 3LL * 3600 * 1000;
-    return std::llabs(std::llround((servidor - local) * kMilissegundosPorDia)) <= kTresHoras;
+    // Whole seconds, as the server's clock counts them: a workstation a fraction of a second into
+    // the same second is not a second further away.
+    auto segundos = [](platform::db::DateTime d) { return std::llround(d.days() * 86400000.0) / 1000; };
+    constexpr long long kTresHoras = 3LL * 3600;
+    return std::llabs(segundos(servidor) - segundos(local)) <= kTresHoras;
 }
 
 extern "C" {

@@ -9,5 +9,6 @@
 std::string ParametrosSessaoBDE();
 
 // Whether the server clock is close enough to the workstation's for the modal console: at most three
-// hours apart either way, counted in whole milliseconds so that exactly three hours passes.
+// hours apart either way, counted in the server clock's whole seconds, so that exactly three hours
+// passes.
 bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local);

@@ -55,6 +55,12 @@ TEST(ClockCheck, ThreeHoursEitherWayPassAndOneSecondMoreDoesNot) {
     EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), local));
     EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 1}), local));
     EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 29, 59}), local));
+    // The server's clock has whole seconds; the workstation's has milliseconds.
+    const DateTime localLater = DateTime::fromParts({2026, 12, 15, 10, 30, 0, 900});
+    EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), localLater));
+    EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 0}), localLater));
+    EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 29, 59}), localLater));
+    EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 1}), localLater));
 }
 
 TEST_F(ConsoleExport, ModalConsoleOpensWhileTheClocksAgreeAndIsDestroyedAfterwards) {
