@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include <functional>
 #include <string>
 
 #include "framework/C_EntryGrid5.h"
