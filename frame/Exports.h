@@ -15,6 +15,8 @@
 extern "C" {
 // 1st and 3rd arguments are ignored; the 2nd is the host's open connection (a PGconn*).
 KRAVO_EXPORT void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t);
+// 1st argument ignored; the 2nd non-zero opens the console modally, after the clock check.
+KRAVO_EXPORT void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal);
 KRAVO_EXPORT void KRAVO_HOST_CALL LibExit();
 }
 

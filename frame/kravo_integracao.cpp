@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "console/U_ConsoleIntegracao.h"
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Erro.h"
@@ -20,6 +22,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ void destroiJanelasGlobais() {
 // follow its creation; they always go before the QApplication does.
 struct LoadSequence {
     LoadSequence() {
+        platform::ui::installFontStandIns();
         if (QCoreApplication::instance())
             criaJanelasGlobais();
         else
@@ -97,6 +101,14 @@ std::string ParametrosSessaoBDE() {
     return lines;
 }
 
+bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local) {
+    // Whole seconds, as the server's clock counts them: a workstation a fraction of a second into
+    // the same second is not a second further away.
+    auto segundos = [](platform::db::DateTime d) { return std::llround(d.days() * 86400000.0) / 1000; };
+    constexpr long long kTresHoras = 3LL * 3600;
+    return std::llabs(segundos(servidor) - segundos(local)) <= kTresHoras;
+}
+
 extern "C" {
 
 void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
@@ -112,6 +124,30 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     db.setParams(params);
     db.attach(host);
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageNumber(db.paramValue("LANGUAGE")));
+}
+
+void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
+    platform::ui::Application& app = platform::ui::Application::instance();
+    TF_ConsoleIntegracao& console = app.createForm<TF_ConsoleIntegracao>();
+    F_ConsoleIntegracao = &console;
+    platform::db::DateTime servidor, local;
+    try {
+        servidor = DataHoraServidor();
+        local = platform::db::DateTime::now();
+    } catch (...) {
+        app.destroyForm(&console);  // never shown
+        throw;
+    }
+    if (!modal) {
+        console.showModeless();
+        return;
+    }
+    platform::ui::ReleaseOnExit release(console);
+    if (!RelogioServidorAceitavel(servidor, local)) {
+        platform::ui::showWarning("Data/hora do servidor é muito diferente do computador local.");
+        return;
+    }
+    console.showModal();
 }
 
 void KRAVO_HOST_CALL LibExit() {

@@ -2,6 +2,13 @@
 
 #include <string>
 
+#include "platform/db/DateTime.h"
+
 // Reads the host's "*BDE*" rows of kravo.kravo_session in order and deletes them; returns them as
 // name=value lines with the marker removed from each name.
 std::string ParametrosSessaoBDE();
+
+// Whether the server clock is close enough to the workstation's for the modal console: at most three
+// hours apart either way, counted in the server clock's whole seconds, so that exactly three hours
+// passes.
+bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local);

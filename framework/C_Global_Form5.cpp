@@ -49,8 +49,10 @@ void ToolStrip::add(QWidget* control) {
         button->setMinimumSize(65, 26);
         QFont font("MS Sans Serif", 8, QFont::Bold);
         button->setFont(font);
+        // Navy while enabled; a disabled button keeps the style's grey so that it looks disabled.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
         button->setPalette(palette);
     }
 }

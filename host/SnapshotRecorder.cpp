@@ -27,6 +27,8 @@ bool SnapshotRecorder::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SnapshotRecorder::record(QWidget* window) {
+    // A window shown maximized gets its final geometry from the window system a moment later.
+    QApplication::processEvents();
     const QString name =
         window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName();
     const QString file =

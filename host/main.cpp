@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "host/HostSession.h"
@@ -60,12 +64,28 @@ bool wantsSnapshots(int argc, char** argv) {
     return false;
 }
 
+// Snapshots show the windows as on a common workstation screen of 1366 x 768 at 96 dpi.
+// The platform reads the file while the application starts.
+std::filesystem::path writeScreenConfig() {
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("kravo-host-screen-" + std::to_string(getpid()) + ".json");
+    std::ofstream(config)
+        << R"({"windowFrameMargins": false, "screens": [{"name": "Workstation", "x": 0, "y": 0, "width": 1366, )"
+           R"("height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return config;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (wantsSnapshots(argc, argv))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::filesystem::path screenConfig;
+    if (wantsSnapshots(argc, argv)) {
+        screenConfig = writeScreenConfig();
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig.string()).c_str(), 1);
+    }
     QApplication app(argc, argv);
+    if (!screenConfig.empty())
+        std::filesystem::remove(screenConfig);
     const HostOptions options = parseOptions(app);
     std::unique_ptr<SnapshotRecorder> recorder;
     if (!options.snapshotFolder.isEmpty())

@@ -262,3 +262,8 @@ CALL pkg_integ_sif.enviar_abates();
 CALL pkg_integ_sif.enviar_gtas(NULL, 'S');
 UPDATE kravo_mat.integracao_log SET data_criacao_log = data_criacao_log - interval '2 days'
  WHERE id_integracao_recurso = 6;
+
+-- The GTA job keeps failing on the inspection's side: the queue has stopped it, and the console
+-- shows it as a stopped job.
+UPDATE dbms_job.job SET broken = 'Y', failures = 16, last_error = 'ORA-29273: falha na requisição HTTP ao SIF'
+ WHERE job = 2;

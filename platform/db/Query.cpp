@@ -170,8 +170,10 @@ Bytes Field::asBytes() const {
 
 void Field::setValue(const Variant& v) {
     Variant stored;
+    // An empty text clears a field of any kind, as a cleared edit box means no value.
+    const bool emptyText = v.type() == Variant::Type::String && v.toString().empty();
     try {
-        if (!v.isNull())
+        if (!v.isNull() && !emptyText)
             switch (kind_) {
                 case FieldKind::String:
                 case FieldKind::Memo:

@@ -1,9 +1,26 @@
 #include "platform/ui/DataControls.h"
 
+#include <QKeyEvent>
+
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
 namespace platform::ui {
+namespace {
+
+// A control that cannot write its field is disabled; it enables itself again only when it was the
+// one that disabled it, so that a window's own locking of the control stays.
+void followEditable(QWidget& control, bool editable, bool& disabledForField) {
+    if (!editable) {
+        disabledForField = disabledForField || control.isEnabled();
+        control.setEnabled(false);
+    } else if (disabledForField) {
+        disabledForField = false;
+        control.setEnabled(true);
+    }
+}
+
+}  // namespace
 
 void FieldLink::bind(db::DataSource* source, std::string fieldName) {
     if (linkedSource())
@@ -64,11 +81,23 @@ void DBEdit::updateRecord() {
     link_.write(text().toStdString());
 }
 
+void DBEdit::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (onKeyDown)
+        Application::instance().dispatch([&] { onKeyDown(key); });
+    if (key)
+        QLineEdit::keyPressEvent(event);
+}
+
 void DBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    Application::instance().dispatch([this] {
+    // The leave handler is about moving on inside the window; a window that closes or loses the
+    // active state to another one does not leave its fields.
+    const bool leavesWindow =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    Application::instance().dispatch([this, leavesWindow] {
         updateRecord();
-        if (onExit)
+        if (onExit && !leavesWindow)
             onExit();
     });
 }
@@ -91,7 +120,7 @@ void DBCheckBox::refresh() {
     refreshing_ = true;
     const db::Field* f = link_.field();
     setChecked(f && !f->isNull() && f->asString() == checked_.toString());
-    setEnabled(link_.editable());
+    followEditable(*this, link_.editable(), disabledForField_);
     refreshing_ = false;
 }
 
@@ -124,7 +153,7 @@ void DBComboBox::refresh() {
         if (values_[i].toString() == f->asString())
             index = static_cast<int>(i);
     setCurrentIndex(index);
-    setEnabled(link_.editable());
+    followEditable(*this, link_.editable(), disabledForField_);
     refreshing_ = false;
 }
 
@@ -136,6 +165,61 @@ void DBLookupComboBox::setList(db::Query& list, const std::string& keyField, con
         items.emplace_back(QString::fromStdString(list.rowValue(row, text.index()).toString()),
                            list.rowValue(row, key.index()));
     setItems(items);
+}
+
+LookupComboBox::LookupComboBox(QWidget* parent, const char* name) : QComboBox(parent) {
+    setObjectName(name);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (refreshing_ || index < 0)
+            return;
+        value_ = keys_.at(static_cast<size_t>(index));
+        Application::instance().dispatch([this] {
+            if (onClick)
+                onClick();
+        });
+    });
+}
+
+void LookupComboBox::setListSource(db::DataSource* source, std::string keyField, std::string listField) {
+    if (linkedSource())
+        linkedSource()->removeLink(this);
+    keyField_ = std::move(keyField);
+    listField_ = std::move(listField);
+    if (source)
+        source->addLink(this);
+    reload();
+}
+
+void LookupComboBox::setEditValue(db::Variant value) {
+    value_ = std::move(value);
+    showValue();
+}
+
+void LookupComboBox::reload() {
+    refreshing_ = true;
+    clear();
+    keys_.clear();
+    db::Query* list = linkedSource() ? linkedSource()->dataSet() : nullptr;
+    if (list && list->active()) {
+        const int key = list->fieldByName(keyField_).index();
+        const int text = list->fieldByName(listField_).index();
+        for (int row = 0; row < list->recordCount(); ++row) {
+            addItem(QString::fromStdString(list->rowValue(row, text).toString()));
+            keys_.push_back(list->rowValue(row, key));
+        }
+    }
+    refreshing_ = false;
+    showValue();
+}
+
+void LookupComboBox::showValue() {
+    refreshing_ = true;
+    int index = -1;
+    for (size_t i = 0; !value_.isNull() && i < keys_.size(); ++i)
+        if (keys_[i].toString() == value_.toString())
+            index = static_cast<int>(i);
+    setCurrentIndex(index);
+    refreshing_ = false;
 }
 
 DBText::DBText(QWidget* parent, const char* name)

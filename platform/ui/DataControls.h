@@ -41,8 +41,8 @@ class FieldLink : public db::DataLink {
     std::function<void()> refresh_;
 };
 
-// A data-aware edit box. Its text goes into the field when the box loses the focus; then its leave
-// handler runs.
+// A data-aware edit box. Its text goes into the field when the box loses the focus; then, when the
+// focus moved on inside the window, its leave handler runs.
 class DBEdit : public QLineEdit {
   public:
     DBEdit(QWidget* parent, const char* name);
@@ -53,9 +53,12 @@ class DBEdit : public QLineEdit {
     // Read-only by the window's choice, whatever the field allows.
     void setReadOnly(bool readOnly);
     std::function<void()> onExit;
+    // Hears each key pressed in the box (a Qt key code); setting it to 0 consumes the key.
+    std::function<void(int& key)> onKeyDown;
 
   protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void refresh();
@@ -76,6 +79,7 @@ class DBCheckBox : public QCheckBox {
     FieldLink link_;
     db::Variant checked_, unchecked_;
     bool refreshing_ = false;
+    bool disabledForField_ = false;
 };
 
 // A data-aware combo box with a value list: the user picks an item, the field takes its value.
@@ -90,6 +94,7 @@ class DBComboBox : public QComboBox {
     FieldLink link_;
     std::vector<db::Variant> values_;
     bool refreshing_ = false;
+    bool disabledForField_ = false;
 };
 
 // A data-aware lookup combo box: its items are the rows of a list query, shown by listField and
@@ -98,6 +103,29 @@ class DBLookupComboBox : public DBComboBox {
   public:
     using DBComboBox::DBComboBox;
     void setList(db::Query& list, const std::string& keyField, const std::string& listField);
+};
+
+// A lookup combo box bound to no field: its items are the rows of a list query, shown by listField
+// and standing for keyField, read again whenever the list query opens or closes. Its value is the
+// key of the chosen item.
+class LookupComboBox : public QComboBox, private db::DataLink {
+  public:
+    LookupComboBox(QWidget* parent, const char* name);
+    void setListSource(db::DataSource* source, std::string keyField, std::string listField);
+    const db::Variant& editValue() const { return value_; }
+    void setEditValue(db::Variant value);
+    // The user chose an item.
+    std::function<void()> onClick;
+
+  private:
+    void stateChanged() override { reload(); }
+    void reload();
+    void showValue();
+
+    std::string keyField_, listField_;
+    std::vector<db::Variant> keys_;
+    db::Variant value_;
+    bool refreshing_ = false;
 };
 
 // A label that shows a field.

@@ -28,6 +28,12 @@ class QueryGrid : public QTableView {
     GridColumn* columnByName(std::string_view name);
     QueryModel* model() const { return model_.get(); }
 
+    // How the cells look before custom drawing: font and colours, and alternating row backgrounds.
+    void setContentStyle(const CellStyle& style);
+    void setAlternatingRowBackgrounds(const QColor& even, const QColor& odd);
+    // The narrow column left of the rows that marks the current one; 0 hides it.
+    void setRowIndicatorWidth(int width);
+
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     virtual void headerClicked(int section) = 0;
@@ -35,7 +41,10 @@ class QueryGrid : public QTableView {
 
   private:
     void followQuery();
+    void applyStyles();
     std::vector<GridColumn> columns_;
+    CellStyle contentStyle_;
+    QColor evenRowBackground_, oddRowBackground_;
     db::DataSource* source_ = nullptr;
     std::unique_ptr<QueryModel> model_;
     bool following_ = false;

@@ -50,7 +50,10 @@ QString QueryModel::cellText(int row, int column) const {
 }
 
 CellStyle QueryModel::cellStyle(int row, int column) const {
-    CellStyle style;
+    CellStyle style = contentStyle;
+    const QColor& rowBackground = row % 2 == 0 ? evenRowBackground : oddRowBackground;
+    if (rowBackground.isValid())
+        style.background = rowBackground;
     if (onCustomDrawCell)
         onCustomDrawCell(columns_.at(column), row, style);
     return style;
@@ -90,9 +93,19 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (role == Qt::DisplayRole)
         return columns_.at(section).caption;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(columns_.at(section).headerAlignment | Qt::AlignVCenter);
-    return {};
+    const GridColumn& column = columns_.at(section);
+    switch (role) {
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(column.headerAlignment | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            return column.headerBackground.isValid() ? QVariant(column.headerBackground) : QVariant();
+        case Qt::ForegroundRole:
+            return column.headerText.isValid() ? QVariant(column.headerText) : QVariant();
+        case Qt::FontRole:
+            return column.headerFont ? QVariant(*column.headerFont) : QVariant();
+        default:
+            return {};
+    }
 }
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const {

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct GridColumn {
     CellKind kind = CellKind::Text;
     int band = 0;
     Qt::Alignment headerAlignment = Qt::AlignLeft;
+    // The header's own look; an invalid colour or no font keeps the grid's.
+    QColor headerBackground = {};
+    QColor headerText = {};
+    std::optional<QFont> headerFont = std::nullopt;
 };
 
 // How one cell is painted; a custom-draw handler may change it.
@@ -58,6 +63,10 @@ class QueryModel : public QAbstractTableModel, public db::DataLink {
     QString cellText(int row, int column) const;
     std::function<void(const GridColumn& column, int row, CellStyle& style)> onCustomDrawCell;
     CellStyle cellStyle(int row, int column) const;
+    // How every cell starts before custom drawing; rows alternate between the two backgrounds
+    // (counting from 0, which is even) when they are valid colours.
+    CellStyle contentStyle;
+    QColor evenRowBackground, oddRowBackground;
 
     void stateChanged() override;
     void dataChanged(const db::Field* field) override;

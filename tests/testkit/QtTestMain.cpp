@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QOpenGLContext>
 
 #include <cstdlib>
 
@@ -18,6 +19,10 @@ struct HostApplication {
     HostApplication() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         application = new QApplication(qtArgc, qtArgv);  // deliberately never destroyed
+        // A window destroyed while the program exits asks for the current context. The per-thread
+        // store behind that answer is made on first use; made here, before the module's globals,
+        // it is released after them, as a host's would be.
+        QOpenGLContext::currentContext();
     }
     QApplication* application;
 };

@@ -1,0 +1,515 @@
+#include "console/U_ConsoleIntegracao.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "console/U_CatalogoIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "frame/U_Utilitarios.h"
+#include "platform/ui/Application.h"
+
+using namespace platform::ui;
+using platform::db::DataSetState;
+using platform::db::Query;
+using platform::db::Variant;
+
+TF_ConsoleIntegracao* F_ConsoleIntegracao = nullptr;
+
+namespace {
+
+const QColor kJobParado(255, 174, 174);
+const QColor kCabecalhoEscuro(58, 110, 165);
+
+const char* const kLinhasMainTable[] = {
+    "select r.id_integracao_recurso,",
+    "       r.id_integracao_api,",
+    "       r.nome_recurso,",
+    "       r.stored_procedure,",
+    "       r.forma_consumo,",
+    "       r.metodo,",
+    "       decode(r.forma_consumo, 'P', 'Stored Procedure', 'R', 'API REST', 'S', 'SOAP', '-') "
+    "forma_consumo_descricao,",
+    "       decode(r.metodo, 'T', 'Intervalo de Tempo', 'D', 'Sob Demanda', '-') metodo_descricao,",
+    "       r.frequencia,",
+    "       r.id_job,",
+    "       substr(r.ponteiro_integracao,1,19) ponteiro_integracao,",
+    "       r.ultima_mensagem,",
+    "       r.resolve_automatico,",
+    "       r.carga_inicial,",
+    "       a.nome nome_api,",
+    "       decode(r.forma_consumo, 'R', a.Url||r.stored_procedure, a.Url) Url,",
+    "       a.Usuario,",
+    "       a.Senha,",
+    "       0 Selecionado,",
+    "       j.last_date,",
+    "       j.next_date,",
+    "       nvl(j.broken, 'N') broken,",
+    "       u.admin,",
+    "       r.gravar_log_subitem",
+    "  from kravo_mat.integracao_recurso r,",
+    "       kravo_mat.integracao_api a,",
+    "       kravo_mat.integracao_usuario u,",
+    "       dba_jobs j",
+    " where j.job(+)            = r.id_job",
+    "   and a.id_integracao_api = r.id_integracao_api",
+    "   and u.id_integracao_api = r.id_integracao_api",
+    "   and u.Username = user",
+    "/*API(I)*/ AND U.ID_INTEGRACAO_API = :ID_INTEGRACAO_API /*API(F)*/",
+    " order by r.id_integracao_api, r.id_integracao_recurso",
+};
+
+const char* const kColunasGravadas[] = {
+    "ID_INTEGRACAO_RECURSO",
+    "ID_INTEGRACAO_API",
+    "NOME_RECURSO",
+    "STORED_PROCEDURE",
+    "FORMA_CONSUMO",
+    "METODO",
+    "FREQUENCIA",
+    "ID_JOB",
+    "PONTEIRO_INTEGRACAO",
+    "ULTIMA_MENSAGEM",
+    "RESOLVE_AUTOMATICO",
+    "CARGA_INICIAL",
+    "GRAVAR_LOG_SUBITEM",
+};
+
+// The fields whose change rebuilds the resource's job.
+const char* const kCamposJob[] = {"ID_INTEGRACAO_API", "FREQUENCIA", "METODO", "FORMA_CONSUMO",
+                                  "STORED_PROCEDURE"};
+
+const char* const kAvisoAdministradorApi = "Operação permitida somente a usuários administradores de API.";
+
+SpeedButton* botaoPainel(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new SpeedButton(parent, name, caption);
+    b->setFixedSize(73, 26);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFont(QFont("MS Sans Serif", 8, QFont::Bold));
+    QPalette palette = b->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
+    b->setPalette(palette);
+    return b;
+}
+
+}  // namespace
+
+std::string IntervaloJob(const std::string& frequencia) {
+    return SubstituiTudo("(sysdate + (1/24/60) *" + frequencia + ")", ",", ".");
+}
+
+std::string BlocoJob(const std::string& storedProcedure) {
+    return " begin     " + storedProcedure + "; " + "    COMMIT;       " + " end;             ";
+}
+
+TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
+    setObjectName("F_ConsoleIntegracao");
+    setWindowTitle("Console de Integração");
+
+    MainTable.setDatabaseName("data_base");
+    for (const char* linha : kLinhasMainTable)
+        MainTable.sql().add(linha);
+    std::string colunas, valores, atribuicoes;
+    for (const char* coluna : kColunasGravadas) {
+        const std::string separador = colunas.empty() ? "" : ", ";
+        colunas += separador + coluna;
+        valores += separador + ":" + coluna;
+        atribuicoes += separador + coluna + " = :" + coluna;
+    }
+    UPD_MainTable.insertSql().add("insert into kravo_mat.integracao_recurso");
+    UPD_MainTable.insertSql().add("  (" + colunas + ")");
+    UPD_MainTable.insertSql().add("values");
+    UPD_MainTable.insertSql().add("  (" + valores + ")");
+    UPD_MainTable.modifySql().add("update kravo_mat.integracao_recurso");
+    UPD_MainTable.modifySql().add("set");
+    UPD_MainTable.modifySql().add("  " + atribuicoes);
+    UPD_MainTable.modifySql().add("where");
+    UPD_MainTable.modifySql().add("  ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO");
+    UPD_MainTable.deleteSql().add("delete from kravo_mat.integracao_recurso");
+    UPD_MainTable.deleteSql().add("where");
+    UPD_MainTable.deleteSql().add("  ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO");
+
+    MainTable.beforeOpen = [this](Query&) { MainTableBeforeOpen(); };
+    MainTable.onNewRecord = [this](Query&) { MainTableNewRecord(); };
+    MainTable.beforePost = [this](Query&) { MainTableBeforePost(); };
+    MainTable.beforeDelete = [this](Query&) { MainTableBeforeDelete(); };
+    MainTable.afterScroll = [this](Query&) { MainTableAfterScroll(); };
+    DS_MainTable.onStateChange = [this] { DS_MainTableStateChange(); };
+
+    for (const char* linha :
+         {"SELECT * FROM ", "(SELECT DISTINCT   ", "      A.ID_INTEGRACAO_API, A.NOME ",
+          "FROM KRAVO_MAT.INTEGRACAO_API A,", "     KRAVO_MAT.INTEGRACAO_USUARIO U,",
+          "     KRAVO_MAT.INTEGRACAO_RECURSO R", "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
+          " AND U.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API", " AND U.USERNAME = USER", "UNION ALL ",
+          "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"})
+        Q_Filtro.sql().add(linha);
+
+    criaLayout();
+    criaColunas();
+
+    B_Novo->onClick = [this] { B_NovoClick(); };
+    B_Pesquisa_Principal->setEnabled(false);
+    for (SpeedButton* b : {B_Filtro, B_Print}) {
+        b->setEnabled(false);
+        b->setVisible(false);
+    }
+    B_Executar->onClick = [this] { B_ExecutarClick(); };
+    B_IniciarJob->onClick = [this] { B_IniciarJobClick(); };
+    B_CargaInicial->onClick = [this] { B_CargaInicialClick(); };
+    cxApi->onClick = [this] { cxApiClick(); };
+    connect(view_Recurso, &QAbstractItemView::doubleClicked, this,
+            [this] { Application::instance().dispatch([this] { view_RecursoDblClick(); }); });
+    view_Recurso->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
+        view_RecursoCustomDrawCell(column, row, style);
+    });
+    cxGridBandTV = view_Recurso;
+}
+
+TF_ConsoleIntegracao::~TF_ConsoleIntegracao() {
+    if (F_ConsoleIntegracao == this)
+        F_ConsoleIntegracao = nullptr;
+}
+
+void TF_ConsoleIntegracao::criaLayout() {
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pFiltro = new Panel(clientArea(), "pFiltro");
+    pFiltro->setFixedHeight(30);
+    auto* filtro = new QHBoxLayout(pFiltro);
+    filtro->setContentsMargins(8, 3, 8, 3);
+    auto* rotuloApi = new QLabel("API", pFiltro);
+    rotuloApi->setObjectName("Label1");
+    cxApi = new LookupComboBox(pFiltro, "cxApi");
+    cxApi->setFixedWidth(235);
+    cxApi->setListSource(&DS_Filtro, "ID_INTEGRACAO_API", "NOME");
+    filtro->addWidget(rotuloApi);
+    filtro->addWidget(cxApi);
+    filtro->addStretch();
+    layout->addWidget(pFiltro);
+
+    auto* corpo = new QHBoxLayout;
+    corpo->setContentsMargins(0, 0, 0, 0);
+    corpo->setSpacing(0);
+    auto* esquerda = new QVBoxLayout;
+    esquerda->setSpacing(0);
+    view_Recurso = new GridTableView(clientArea(), "view_Recurso", true);
+    esquerda->addWidget(view_Recurso, 1);
+
+    pnRodape = new Panel(clientArea(), "pnRodape");
+    pnRodape->setFixedHeight(20);
+    auto* rodape = new QHBoxLayout(pnRodape);
+    rodape->setContentsMargins(4, 4, 4, 4);
+    rodape->setSpacing(4);
+    pnJobParado = new Panel(pnRodape, "pnJobParado");
+    pnJobParado->setFixedSize(12, 12);
+    pnJobParado->setAutoFillBackground(true);
+    QPalette amostra = pnJobParado->palette();
+    amostra.setColor(QPalette::Window, kJobParado);
+    pnJobParado->setPalette(amostra);
+    lbJobParado = new QLabel("Job parado", pnRodape);
+    lbJobParado->setObjectName("lbJobParado");
+    rodape->addWidget(pnJobParado);
+    rodape->addWidget(lbJobParado);
+    rodape->addStretch();
+    esquerda->addWidget(pnRodape);
+    corpo->addLayout(esquerda, 1);
+
+    Panel3 = new Panel(clientArea(), "Panel3");
+    Panel3->setFixedWidth(76);
+    auto* botoes = new QVBoxLayout(Panel3);
+    botoes->setContentsMargins(2, 2, 1, 2);
+    botoes->setSpacing(2);
+    B_IniciarJob = botaoPainel(Panel3, "B_IniciarJob", "Iniciar Job");
+    B_Executar = botaoPainel(Panel3, "B_Executar", "Executar");
+    B_Detalhe = botaoPainel(Panel3, "B_Detalhe", "&Detalhes");
+    B_Detalhe->setToolTip("Visualizar os detalhes de registros realizados pela operação selecionada");
+    B_CargaInicial = botaoPainel(Panel3, "B_CargaInicial", "Carga Inicial");
+    for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_CargaInicial})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    B_IniciarJob->setEnabled(false);
+    B_Executar->setEnabled(false);
+    corpo->addWidget(Panel3);
+    layout->addLayout(corpo, 1);
+}
+
+void TF_ConsoleIntegracao::criaColunas() {
+    struct Coluna {
+        const char* nome;
+        const char* caption;
+        const char* campo;
+        int largura;
+        CellKind tipo = CellKind::Text;
+        bool cabecalhoEscuro = false;
+    };
+    const Coluna colunas[] = {
+        {"view_RecursoNOME_INTEGRACAO", "API", "NOME_API", 90},
+        {"view_RecursoNOME_RECURSO", "Recurso", "NOME_RECURSO", 161},
+        {"view_RecursoMETODO_DESCRICAO", "Método", "METODO_DESCRICAO", 118},
+        {"view_RecursoID_JOB", "JOB", "ID_JOB", 69, CellKind::Text, true},
+        {"view_RecursoULTIMA_EXECUCAO", "Última Execução", "LAST_DATE", 108, CellKind::Text, true},
+        {"view_RecursoPROXIMA_EXECUCAO", "Próxima Execução", "NEXT_DATE", 110, CellKind::Text, true},
+        {"view_RecursoULTIMA_MENSAGEM", "Última Mensagem", "ULTIMA_MENSAGEM", 268, CellKind::Memo},
+        {"view_RecursoFORMA_CONSUMO_DESCRICAO", "Forma Consumo", "FORMA_CONSUMO_DESCRICAO", 104},
+        {"view_RecursoURL", "Url Completa", "URL", 341, CellKind::RichText},
+        {"view_RecursoFREQUENCIA", "Frequência(Min.)", "FREQUENCIA", 100, CellKind::Text, true},
+        {"view_RecursoSTORED_PROCEDURE", "Stored Procedure / Sufixo da API", "STORED_PROCEDURE", 257},
+        {"view_RecursoID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64},
+        {"view_RecursoBROKEN", "", "BROKEN", 64},
+    };
+    // A date with its time is wider than the designed widths of the two run columns; they grow to it.
+    const QFont fonte("Verdana", 8);
+    const int larguraDataHora = QFontMetrics(fonte).horizontalAdvance("00/00/0000 00:00:00") + 12;
+    for (const Coluna& c : colunas) {
+        const bool dataHora = std::string(c.campo) == "LAST_DATE" || std::string(c.campo) == "NEXT_DATE";
+        GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption),
+                          dataHora ? std::max(c.largura, larguraDataHora) : c.largura};
+        column.kind = c.tipo;
+        column.headerAlignment = std::string(c.campo) == "ULTIMA_MENSAGEM" ? Qt::AlignLeft : Qt::AlignHCenter;
+        if (c.cabecalhoEscuro) {
+            column.headerBackground = kCabecalhoEscuro;
+            column.headerText = Qt::white;
+            column.headerFont = fonte;
+        }
+        if (column.fieldName == "URL")
+            column.headerBackground = Qt::white;
+        column.visible = *c.caption != '\0';
+        view_Recurso->addColumn(column);
+    }
+    view_Recurso->setContentStyle({Qt::black, Qt::white, fonte});
+    view_Recurso->setAlternatingRowBackgrounds(QColor(212, 208, 200), Qt::white);
+    view_Recurso->setRowIndicatorWidth(9);
+    view_Recurso->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_Recurso->setDataSource(&DS_MainTable);
+    view_Recurso->model()->setReadOnly(true);
+}
+
+bool TF_ConsoleIntegracao::VerificaUsuarioAdmin() {
+    Query q;
+    for (const char* linha : {" select count(1) api ", "   from kravo_mat.Integracao_Usuario u ",
+                              "  where u.Username = user ", "    and u.admin = 1 "})
+        q.sql().add(linha);
+    q.open();
+    return q.fieldByName("API").asFloat() > 0;
+}
+
+void TF_ConsoleIntegracao::FormShow() {
+    TF_EntryGrid5::FormShow();
+    showMaximized();
+    MainTable.close();
+    MainTable.open();
+    view_Recurso->setFocus(Qt::OtherFocusReason);
+    AtualizaBotoes();
+    cxApi->setEditValue(0);
+    Q_Filtro.close();
+    Q_Filtro.open();
+}
+
+void TF_ConsoleIntegracao::MainTableBeforeOpen() {
+    AlternaBlocoSQL(MainTable, {"API"}, false);
+    const Variant api = cxApi->editValue();
+    if (!api.isNull() && api.toDouble() > 0) {
+        AlternaBlocoSQL(MainTable, {"API"}, true);
+        MainTable.paramByName("ID_INTEGRACAO_API").setFloat(api.toDouble());
+    }
+}
+
+void TF_ConsoleIntegracao::AtualizaBotoes() {
+    if (!MainTable.active() || MainTable.isEmpty()) {
+        B_Executar->setEnabled(false);
+        B_IniciarJob->setEnabled(false);
+        B_CargaInicial->setVisible(false);
+        return;
+    }
+    B_Executar->setEnabled(campo("METODO").asString() == "D" && campo("FORMA_CONSUMO").asString() == "P");
+    B_IniciarJob->setEnabled((campo("ID_JOB").isNull() ? 0 : campo("ID_JOB").asInteger()) > 0);
+    B_CargaInicial->setVisible(!campo("CARGA_INICIAL").isNull() && campo("CARGA_INICIAL").asFloat() == 1);
+}
+
+void TF_ConsoleIntegracao::MainTableAfterScroll() {
+    AtualizaBotoes();
+}
+
+void TF_ConsoleIntegracao::MainTableAfterPost() {
+    TF_EntryGrid5::MainTableAfterPost();
+    AtualizaBotoes();
+}
+
+void TF_ConsoleIntegracao::DS_MainTableStateChange() {
+    B_Detalhe->setEnabled(MainTable.state() == DataSetState::Browse && !MainTable.isEmpty());
+}
+
+void TF_ConsoleIntegracao::cxApiClick() {
+    MainTable.close();
+    MainTable.open();
+}
+
+void TF_ConsoleIntegracao::MainTableNewRecord() {
+    campo("SELECIONADO").setValue(0);
+    campo("RESOLVE_AUTOMATICO").setValue(1);
+    campo("FORMA_CONSUMO").setValue("P");
+    campo("METODO").setValue("T");
+    campo("FREQUENCIA").setValue(0);
+    campo("CARGA_INICIAL").setValue(0);
+}
+
+void TF_ConsoleIntegracao::B_NovoClick() {
+    if (!VerificaUsuarioAdmin()) {
+        showWarning(kAvisoAdministradorApi);
+        abortSilently();
+    }
+    acao = "incluir";
+    F_ConsoleIntegracaoDetalhe = &Application::instance().createForm<TF_ConsoleIntegracaoDetalhe>();
+    {
+        ReleaseOnExit release(*F_ConsoleIntegracaoDetalhe);
+        F_ConsoleIntegracaoDetalhe->NovoRegistro(MainTable);
+    }
+    MainTable.close();
+    MainTable.open();
+}
+
+void TF_ConsoleIntegracao::B_AlteraClick() {
+    TF_EntryGrid5::B_AlteraClick();
+    acao = "alterar";
+    F_ConsoleIntegracaoDetalhe = &Application::instance().createForm<TF_ConsoleIntegracaoDetalhe>();
+    {
+        ReleaseOnExit release(*F_ConsoleIntegracaoDetalhe);
+        F_ConsoleIntegracaoDetalhe->AlteraRegistro(MainTable);
+    }
+    B_Localiza->click();
+}
+
+void TF_ConsoleIntegracao::view_RecursoDblClick() {
+    B_Altera->click();
+}
+
+void TF_ConsoleIntegracao::MainTableBeforePost() {
+    const std::pair<const char*, const char*> obrigatorios[] = {
+        {"ID_INTEGRACAO_API", "A API de integração deve ser informada!"},
+        {"NOME_RECURSO", "O nome do recurso deve ser informado!"},
+        {"FORMA_CONSUMO", "A Forma de Consumo deve ser informada!"},
+        {"METODO", "O Método deve ser informado!"},
+        {"STORED_PROCEDURE", "O Alvo deve ser informado!"},
+    };
+    for (const auto& [nome, aviso] : obrigatorios) {
+        if (campo(nome).isNull()) {
+            showWarning(aviso);
+            abortSilently();
+        }
+    }
+    mantemJob();
+    if (F_ConsoleIntegracaoDetalhe) {
+        campo("CARGA_INICIAL").setValue(F_ConsoleIntegracaoDetalhe->cbCargaInicial->isChecked() ? 1 : 0);
+        campo("GRAVAR_LOG_SUBITEM")
+            .setValue(F_ConsoleIntegracaoDetalhe->cxGravarLogSubItem->isChecked() ? 1 : 0);
+    }
+}
+
+void TF_ConsoleIntegracao::mantemJob() {
+    bool reconstroi = MainTable.state() == DataSetState::Insert;
+    for (const char* nome : kCamposJob)
+        reconstroi = reconstroi || campo(nome).value().toString() != campo(nome).oldValue().toString();
+    if (!reconstroi)
+        return;
+
+    platform::db::Field& idJob = campo("ID_JOB");
+    if (!idJob.isNull() && console::ExisteJob(idJob.asInteger(), console::FormaConsultaJob::ComQtde))
+        console::RemoverJob(idJob.asInteger());
+    if (campo("METODO").asString() != "T") {
+        idJob.clear();
+        return;
+    }
+    const int job = idJob.isNull() ? console::ProximoNumeroJob() : idJob.asInteger();
+    const double frequencia = campo("FREQUENCIA").asFloat();
+    console::CriarJob(job, DataHoraServidor() + frequencia / 1440,
+                      IntervaloJob(campo("FREQUENCIA").asString()),
+                      BlocoJob(campo("STORED_PROCEDURE").asString()));
+    idJob.setValue(job);
+}
+
+void TF_ConsoleIntegracao::B_ExcluiClick() {
+    if (!VerificaUsuarioAdmin()) {
+        showWarning(kAvisoAdministradorApi);
+        abortSilently();
+    }
+    if ((campo("ADMIN").isNull() ? 0 : campo("ADMIN").asFloat()) == 0) {
+        showWarning("Operação permitida somente a usuários administradores dessa API.");
+        abortSilently();
+    }
+    Query logs;
+    logs.sql().add(
+        "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
+        campo("ID_INTEGRACAO_RECURSO").asString());
+    logs.open();
+    if (!logs.isEmpty()) {
+        showWarning("Exclusão não permitida! Existem registros de log dessa integração.");
+        abortSilently();
+    }
+    TF_EntryGrid5::B_ExcluiClick();
+    F_ConsoleIntegracaoDetalhe = &Application::instance().createForm<TF_ConsoleIntegracaoDetalhe>();
+    ReleaseOnExit release(*F_ConsoleIntegracaoDetalhe);
+    F_ConsoleIntegracaoDetalhe->ExcluiRegistro(MainTable, true, 0);
+}
+
+void TF_ConsoleIntegracao::MainTableBeforeDelete() {
+    platform::db::Field& idJob = campo("ID_JOB");
+    if (!idJob.isNull() && console::ExisteJob(idJob.asInteger(), console::FormaConsultaJob::SemQtde))
+        console::RemoverJob(idJob.asInteger());
+    AtualizaBotoes();
+}
+
+void TF_ConsoleIntegracao::B_LocalizaClick() {
+    TF_EntryGrid5::B_LocalizaClick();
+    const Variant atual =
+        MainTable.active() && !MainTable.isEmpty() ? campo("ID_INTEGRACAO_RECURSO").value() : Variant();
+    MainTable.close();
+    MainTable.open();
+    if (!atual.isNull())
+        MainTable.locate("ID_INTEGRACAO_RECURSO", {atual});
+}
+
+void TF_ConsoleIntegracao::executaIntegracao(const std::function<void()>& chamada) {
+    try {
+        chamada();
+    } catch (const std::exception& e) {
+        showInformation(std::string("Integrações falharam. ") + "Erro: " + e.what());
+        return;
+    }
+    showInformation("Execução das integrações concluida.");
+}
+
+void TF_ConsoleIntegracao::B_ExecutarClick() {
+    const std::string alvo = campo("STORED_PROCEDURE").asString();
+    executaIntegracao([&] { console::ExecutarSobDemanda(alvo); });
+}
+
+void TF_ConsoleIntegracao::B_IniciarJobClick() {
+    const int job = campo("ID_JOB").asInteger();
+    executaIntegracao([&] { console::ExecutarJob(job); });
+    B_LocalizaClick();
+}
+
+void TF_ConsoleIntegracao::B_CargaInicialClick() {
+    const std::string alvo = campo("STORED_PROCEDURE").asString();
+    const platform::db::Field& ponteiro = campo("PONTEIRO_INTEGRACAO");
+    if (!ponteiro.isNull() &&
+        confirm("Os dados já foram integrados pela última vez em " + ponteiro.asString() +
+                ". Deseja realmente enviar todos os dados novamente?") != ModalResult::Yes)
+        return;
+    const double recurso = campo("ID_INTEGRACAO_RECURSO").asFloat();
+    executaIntegracao([&] { console::ExecutarCargaInicial(alvo, recurso); });
+    B_LocalizaClick();
+}
+
+void TF_ConsoleIntegracao::view_RecursoCustomDrawCell(const GridColumn&, int row, CellStyle& style) {
+    const platform::db::Field* broken = MainTable.findField("BROKEN");
+    if (!broken || MainTable.rowValue(row, broken->index()).toString() != "Y")
+        return;
+    style.background = kJobParado;
+    style.text = Qt::black;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+#include <string>
+
+#include "framework/C_EntryGrid5.h"
+#include "platform/ui/DataControls.h"
+
+// The integration console: the resources of every API the session user may see, with the state of
+// their database jobs. New, change and delete go through the resource editor; saving a resource
+// creates, rebuilds or removes its job in the same transaction.
+class TF_ConsoleIntegracao : public TF_EntryGrid5 {
+  public:
+    TF_ConsoleIntegracao();
+    ~TF_ConsoleIntegracao() override;
+
+    // The action the editor was last opened for: "incluir" or "alterar".
+    std::string acao;
+
+    platform::db::Query Q_Filtro{"Data_Base"};
+    platform::db::DataSource DS_Filtro{&Q_Filtro};
+    platform::ui::Panel* pFiltro;
+    platform::ui::LookupComboBox* cxApi;
+    platform::ui::Panel* Panel3;
+    platform::ui::SpeedButton *B_IniciarJob, *B_Executar, *B_Detalhe, *B_CargaInicial;
+    platform::ui::GridTableView* view_Recurso;
+    platform::ui::Panel* pnRodape;
+    platform::ui::Panel* pnJobParado;
+    QLabel* lbJobParado;
+
+    // Whether the session user administers at least one API; asked anew on every call.
+    bool VerificaUsuarioAdmin();
+
+    void FormShow() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void B_LocalizaClick() override;
+    void MainTableAfterPost() override;
+    virtual void B_NovoClick();
+    virtual void MainTableBeforeOpen();
+    virtual void MainTableNewRecord();
+    virtual void MainTableBeforePost();
+    virtual void MainTableBeforeDelete();
+    virtual void MainTableAfterScroll();
+    virtual void DS_MainTableStateChange();
+    virtual void cxApiClick();
+    virtual void view_RecursoDblClick();
+    virtual void B_ExecutarClick();
+    virtual void B_IniciarJobClick();
+    virtual void B_CargaInicialClick();
+    virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
+                                            platform::ui::CellStyle& style);
+
+  private:
+    void AtualizaBotoes();
+    void criaLayout();
+    void criaColunas();
+    // Rebuilds the resource's job when the row is new or one of the job's fields changed.
+    void mantemJob();
+    // Runs a server call of Panel3 and reports its outcome in an information box.
+    void executaIntegracao(const std::function<void()>& chamada);
+    platform::db::Field& campo(const char* nome) const { return MainTable.fieldByName(nome); }
+};
+
+// The console created by the most recent call of the export, while it exists.
+extern TF_ConsoleIntegracao* F_ConsoleIntegracao;
+
+// The interval text of a resource's job: its next run FREQUENCIA minutes after each run, the
+// decimals written with a point whatever the display wrote.
+std::string IntervaloJob(const std::string& frequencia);
+// The block a resource's job runs.
+std::string BlocoJob(const std::string& storedProcedure);

@@ -1,0 +1,201 @@
+#include "console/U_ConsoleIntegracaoDetalhe.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStyle>
+
+#include <stdexcept>
+
+#include "console/U_ConsoleIntegracao.h"
+#include "frame/U_Utilitarios.h"
+#include "framework/C_PesquisaGlobal2.h"
+
+using namespace platform::ui;
+using platform::db::Variant;
+
+TF_ConsoleIntegracaoDetalhe* F_ConsoleIntegracaoDetalhe = nullptr;
+
+namespace {
+
+// The APIs the session user administers: the only ones a resource may be given.
+constexpr const char* kApisAdministradas =
+    "ID_INTEGRACAO_API IN (SELECT U.ID_INTEGRACAO_API FROM KRAVO_MAT.INTEGRACAO_USUARIO U"
+    " WHERE U.USERNAME = USER AND U.ADMIN = 1)";
+
+void realce(QLabel* label) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+TF_ConsoleIntegracaoDetalhe::TF_ConsoleIntegracaoDetalhe() {
+    if (!F_ConsoleIntegracao)
+        throw std::logic_error("the resource editor needs the integration console");
+    setObjectName("F_ConsoleIntegracaoDetalhe");
+    setWindowTitle("Console de Integração");
+    resize(680, 326 + 37);
+    criaLayout();
+
+    platform::db::DataSource* fonte = &F_ConsoleIntegracao->DS_MainTable;
+    DBText1->bind(fonte, "ID_INTEGRACAO_RECURSO");
+    DBE_API->bind(fonte, "ID_INTEGRACAO_API");
+    DBT_API->bind(fonte, "NOME_API");
+    DBE_Recurso->bind(fonte, "NOME_RECURSO");
+    DBC_Consumo->bind(fonte, "FORMA_CONSUMO");
+    DBC_Metodo->bind(fonte, "METODO");
+    DBE_StoredProcedure->bind(fonte, "STORED_PROCEDURE");
+    DBE_Frequencia->bind(fonte, "FREQUENCIA");
+    DBE_Ponteiro->bind(fonte, "PONTEIRO_INTEGRACAO");
+    cb_resolve->bind(fonte, "RESOLVE_AUTOMATICO");
+    cbCargaInicial->bind(fonte, "CARGA_INICIAL");
+    cxGravarLogSubItem->bind(fonte, "GRAVAR_LOG_SUBITEM");
+
+    b_api->onClick = [this] { b_apiClick(); };
+    DBE_API->onKeyDown = [this](int& key) { DBE_APIKeyDown(key); };
+    DBE_API->onExit = [this] { DBE_APIExit(); };
+    designedActiveControl = DBE_API;
+}
+
+TF_ConsoleIntegracaoDetalhe::~TF_ConsoleIntegracaoDetalhe() {
+    if (F_ConsoleIntegracaoDetalhe == this)
+        F_ConsoleIntegracaoDetalhe = nullptr;
+}
+
+void TF_ConsoleIntegracaoDetalhe::criaLayout() {
+    auto* grade = new QGridLayout(clientArea());
+    grade->setContentsMargins(12, 10, 12, 10);
+    grade->setHorizontalSpacing(8);
+    grade->setVerticalSpacing(6);
+    int linha = 0;
+    auto rotulo = [&](const char* texto) {
+        auto* label = new QLabel(QString::fromUtf8(texto), clientArea());
+        grade->addWidget(label, linha, 0, Qt::AlignRight | Qt::AlignVCenter);
+    };
+    auto linhaDe = [&](std::initializer_list<QWidget*> controles) {
+        auto* caixa = new QHBoxLayout;
+        caixa->setSpacing(6);
+        for (QWidget* c : controles)
+            caixa->addWidget(c);
+        caixa->addStretch();
+        grade->addLayout(caixa, linha++, 1);
+    };
+
+    rotulo("ID");
+    DBText1 = new DBText(clientArea(), "DBText1");
+    realce(DBText1);
+    linhaDe({DBText1});
+
+    rotulo("API");
+    DBE_API = new DBEdit(clientArea(), "DBE_API");
+    DBE_API->setFixedWidth(72);
+    b_api = new SpeedButton(clientArea(), "b_api", "");
+    b_api->setFixedSize(21, 21);
+    b_api->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b_api->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    DBT_API = new DBText(clientArea(), "DBT_API");
+    realce(DBT_API);
+    linhaDe({DBE_API, b_api, DBT_API});
+
+    rotulo("Recurso");
+    DBE_Recurso = new DBEdit(clientArea(), "DBE_Recurso");
+    DBE_Recurso->setFixedWidth(300);
+    linhaDe({DBE_Recurso});
+
+    rotulo("Forma de Consumo");
+    DBC_Consumo = new DBComboBox(clientArea(), "DBC_Consumo");
+    DBC_Consumo->setItems({{"Stored Procedure", "P"}, {"REST", "R"}, {"SOAP", "S"}});
+    DBC_Consumo->setFixedWidth(182);
+    linhaDe({DBC_Consumo});
+
+    rotulo("Metodo");
+    DBC_Metodo = new DBComboBox(clientArea(), "DBC_Metodo");
+    DBC_Metodo->setItems({{"Intervalo de Tempo", "T"}, {"Sob Demanda", "D"}});
+    DBC_Metodo->setFixedWidth(182);
+    linhaDe({DBC_Metodo});
+
+    rotulo("Alvo");
+    DBE_StoredProcedure = new DBEdit(clientArea(), "DBE_StoredProcedure");
+    DBE_StoredProcedure->setFixedWidth(469);
+    linhaDe({DBE_StoredProcedure});
+
+    rotulo("Frequência");
+    DBE_Frequencia = new DBEdit(clientArea(), "DBE_Frequencia");
+    DBE_Frequencia->setFixedWidth(72);
+    linhaDe({DBE_Frequencia, new QLabel("Minutos", clientArea())});
+
+    rotulo("Ponteiro de Integração");
+    DBE_Ponteiro = new DBEdit(clientArea(), "DBE_Ponteiro");
+    DBE_Ponteiro->setFixedWidth(182);
+    linhaDe({DBE_Ponteiro});
+
+    cb_resolve =
+        new DBCheckBox(clientArea(), "cb_resolve",
+                       QString::fromUtf8("Resolver pendências de integração automáticamente"), "1", "0");
+    cbCargaInicial = new DBCheckBox(clientArea(), "cbCargaInicial", "Executa Carga Inicial", "1", "0");
+    cxGravarLogSubItem =
+        new DBCheckBox(clientArea(), "cxGravarLogSubItem", "Gravar log em sub-itens", "1", "0");
+    for (DBCheckBox* caixa : {cb_resolve, cbCargaInicial, cxGravarLogSubItem})
+        grade->addWidget(caixa, linha++, 1);
+    grade->setRowStretch(linha, 1);
+    grade->setColumnStretch(1, 1);
+
+    QWidget* const ordem[] = {
+        DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure, DBE_Frequencia,    DBE_Ponteiro,
+        B_Novo,  B_Grava,     B_Sair,      cb_resolve, cbCargaInicial,      cxGravarLogSubItem};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+}
+
+void TF_ConsoleIntegracaoDetalhe::FormShow() {
+    TF_DetailGrid5::FormShow();
+    UsuarioAdm = F_ConsoleIntegracao->VerificaUsuarioAdmin();
+    if (F_ConsoleIntegracao->acao != "alterar")
+        return;
+    const platform::db::Field& admin = F_ConsoleIntegracao->MainTable.fieldByName("ADMIN");
+    const bool permitido = UsuarioAdm && !admin.isNull() && admin.asFloat() == 1;
+    for (QWidget* controle :
+         std::initializer_list<QWidget*>{DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure,
+                                         DBE_Ponteiro, cb_resolve, b_api})
+        controle->setEnabled(permitido);
+    // A change never turns into a series of new rows, whoever the user is.
+    B_Novo->setEnabled(false);
+    Novo1->setEnabled(false);
+}
+
+void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
+    if (!UsuarioAdm)
+        return;
+    DBE_API->setFocus(Qt::OtherFocusReason);
+    const Variant codigo = F_PesquisaGlobal2->Open(
+        " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,          "
+        "        "
+        "      kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = u.Id_Integracao_api  "
+        "    and "
+        "u.admin = 1    and u.Username = user",
+        1, 2, 2, pgWordSearch);
+    if (codigo.isNull())
+        return;
+    F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_API").setValue(codigo);
+    DBE_APIExit();
+}
+
+void TF_ConsoleIntegracaoDetalhe::DBE_APIKeyDown(int& Key) {
+    if (Key == Qt::Key_F3)
+        b_api->click();
+}
+
+void TF_ConsoleIntegracaoDetalhe::DBE_APIExit() {
+    platform::db::Query& linha = F_ConsoleIntegracao->MainTable;
+    platform::db::Field& api = linha.fieldByName("ID_INTEGRACAO_API");
+    const double chave = api.isNull() ? 0 : api.asFloat();
+    const Variant nome =
+        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", kApisAdministradas, chave);
+    linha.fieldByName("NOME_API").setValue(nome);
+    if (nome.toString().empty())
+        api.clear();
+}
