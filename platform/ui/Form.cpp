@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <stdexcept>
 
@@ -11,6 +12,15 @@
 #include "platform/ui/Controls.h"
 
 namespace platform::ui {
+
+QFont designFont(const char* family, int pointSize, QFont::Weight weight) {
+    static const bool substituted = [] {
+        QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+        return true;
+    }();
+    (void)substituted;
+    return QFont(family, pointSize, weight);
+}
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
@@ -62,6 +72,11 @@ void Form::showModeless() {
 }
 
 void Form::showActive() {
+    if (centredOnScreen_ && !shownBefore_) {
+        if (const QScreen* display = screen())
+            move(display->availableGeometry().center() - rect().center());
+    }
+    shownBefore_ = true;
     show();
     raise();
     activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <string>
@@ -11,6 +12,11 @@ class QEventLoop;
 namespace platform::ui {
 
 class PopupMenu;
+
+// The windows name the fonts of the workstations they were designed for; each is drawn with a stand-in
+// of close metrics (Liberation Sans runs as wide as the 8 pt sans serif of those workstations, where
+// the default DejaVu Sans runs wider and clips captions and headers).
+QFont designFont(const char* family, int pointSize, QFont::Weight weight = QFont::Normal);
 
 enum class CloseAction { None, Hide, Free, Minimize };
 
@@ -33,6 +39,8 @@ class Form : public QWidget {
     // A result other than None closes a window shown modally.
     void setModalResult(ModalResult result);
 
+    // Placed in the middle of the screen when first shown, whatever size a derived window gave it.
+    void setCentredOnScreen(bool centred) { centredOnScreen_ = centred; }
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on);
     // Moves the focus to the next control in tab order.
@@ -67,6 +75,8 @@ class Form : public QWidget {
     bool loopRunning_ = false;
     QEventLoop* loop_ = nullptr;
     bool keyPreview_ = false;
+    bool centredOnScreen_ = false;
+    bool shownBefore_ = false;
     PopupMenu* popupMenu_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include "tests/framework/WindowTest.h"
 
@@ -43,6 +44,35 @@ TEST_F(BrowseWindow, RestrictionsAndRowsEnableTheCommands) {
     EXPECT_THAT(enabled(window), ElementsAre(false, true, false, true));
     EXPECT_EQ(menuEnabled(window), enabled(window));
     screenshot(window, "browse-window");
+}
+
+TEST_F(BrowseWindow, HeaderTextsFitTheirColumns) {
+    show();
+    QHeaderView* header = window.Grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_LE(header->sectionSizeHint(column), header->sectionSize(column));
+    }
+}
+
+TEST_F(BrowseWindow, BaseWindowsHaveTheirDesignedClientAreasCentredOnScreen) {
+    constexpr int kFrame = 8;  // the window frame is unknown until the window is first shown
+    TF_Global_Form5 plain;
+    TF_DetailGrid5 editor;
+    const std::pair<platform::ui::Form*, QSize> windows[] = {{&plain, {398, 210}}, {&editor, {525, 347}}};
+    for (const auto& [form, clientArea] : windows) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        form->showModeless();
+        EXPECT_EQ(form->size(), clientArea);
+        const QPoint screenCentre = form->screen()->availableGeometry().center();
+        EXPECT_LE((form->frameGeometry().center() - screenCentre).manhattanLength(), kFrame);
+        form->hide();
+    }
+    show();
+    EXPECT_LE(
+        (window.frameGeometry().center() - window.screen()->availableGeometry().center()).manhattanLength(),
+        kFrame)
+        << "a derived window's own size is centred too";
 }
 
 TEST_F(BrowseWindow, AnEmptyQueryDisablesEditDeleteAndPrint) {
