@@ -46,6 +46,24 @@ TEST_F(BrowseWindow, RestrictionsAndRowsEnableTheCommands) {
     screenshot(window, "browse-window");
 }
 
+TEST_F(BrowseWindow, EachRestrictionDisablesOnlyItsOwnCommand) {
+    const struct {
+        int noInsert, noUpdate, noDelete;
+        std::vector<bool> enabled;  // New, Edit, Delete, Print
+    } cases[] = {{0, 0, 0, {true, true, true, true}},
+                 {1, 0, 0, {false, true, true, true}},
+                 {0, 0, 1, {true, true, false, true}},
+                 {0, 1, 0, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.noInsert << c.noUpdate << c.noDelete);
+        testkit::exec(host.get(), "delete from kravo.usuario_restricao");
+        restrict(c.noInsert, c.noUpdate, c.noDelete);
+        show();
+        EXPECT_EQ(enabled(window), c.enabled);
+        EXPECT_EQ(menuEnabled(window), c.enabled);
+    }
+}
+
 TEST_F(BrowseWindow, HeaderTextsFitTheirColumns) {
     show();
     QHeaderView* header = window.Grid->horizontalHeader();
@@ -147,6 +165,14 @@ TEST_F(BrowseWindow, TitleClickRewritesOnlyTheOrderByStretch) {
                     "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""));
     window.CliqueTitulo(*window.Grid, quoted);
     EXPECT_EQ(window.MainTable.sql().lines().back(), "ORDER BY \"Razão \"\"Social\"\"\"");
+    EXPECT_TRUE(window.MainTable.active());
+    // A marker on the first line never counts.
+    const std::string firstLine = "select codigo_empresa /* Clausula ORDER BY */ from kravo_fis.empresa";
+    window.MainTable.sql().setText(firstLine);
+    window.CliqueTitulo(*window.Grid, window.Grid->columns()[0]);
+    EXPECT_THAT(window.MainTable.sql().lines(),
+                ElementsAre(firstLine, "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                            "ORDER BY \"codigo_empresa\""));
     EXPECT_TRUE(window.MainTable.active());
 }
 
