@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <regex>
 #include <stdexcept>
 #include <utility>
 
 #include "frame/U_Utilitarios.h"
+#include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
 #include "platform/json/ReadableJsonWriter.h"
 
@@ -62,10 +64,6 @@ std::string maiusculas(std::string texto) {
     return texto;
 }
 
-bool soEspacos(const std::string& texto) {
-    return std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
 // The member value of a field, or null for a field the documents leave out.
 Json valorDoCampo(const Field& campo) {
     if (campo.isNull()) {
@@ -93,7 +91,7 @@ void abrir(Query& query, const std::string& parametro, double id) {
 
 void abrir(Query& query, const std::string& parametro, DateTime data) {
     query.close();
-    query.paramByName(parametro).setDateTime(data);
+    query.paramByName(parametro).setDate(data);
     query.open();
 }
 
@@ -116,11 +114,12 @@ std::string textoDoValor(const Json& valor) {
     return valor.is_string() ? valor.get<std::string>() : valor.dump();
 }
 
-// Sets result and message from an answer that is not empty; any answer not made of an object with
-// the members result and status is a failure whose message is the whole answer.
+// Sets result and message from the answer; any answer not made of an object with the members result
+// and status is a failure whose message is the whole answer, blanks or nothing included. Only those two
+// members are built, so a large answer costs little more than its text.
 void julgarResposta(const std::string& resposta, TResultado& saida) {
     try {
-        const Json objeto = platform::parseJson(resposta);
+        const Json objeto = platform::parseJsonMembers(resposta, {"result", "status"});
         if (!objeto.is_object()) {
             throw std::invalid_argument("the answer is not an object");
         }
@@ -158,6 +157,24 @@ std::uint16_t lerPorta(const Field& porta) {
 
 std::string textoNumero(double numero) {
     return platform::db::formatFloat(numero);
+}
+
+// Keys are read back in the form the exchanges write them, and in no other: a plain decimal number
+// ("1001", "4001.0") and a date "dd/mm/yyyy".
+double lerChaveNumero(const std::string& chave) {
+    static const std::regex numero(R"(-?[0-9]+(\.[0-9]+)?)");
+    if (!std::regex_match(chave, numero)) {
+        throw platform::db::ConversionError("'" + chave + "' is not a valid number");
+    }
+    return platform::db::parseFloat(chave);
+}
+
+DateTime lerChaveData(const std::string& chave) {
+    static const std::regex data(R"([0-9]{1,2}/[0-9]{1,2}/[0-9]{4})");
+    if (!std::regex_match(chave, data)) {
+        throw platform::db::ConversionError("'" + chave + "' is not a valid date");
+    }
+    return DateTime::parse(chave);
 }
 
 // FResolve is true only while a logged exchange is sent again, also when it fails.
@@ -342,9 +359,7 @@ TResultado tQuilloryApi::tratarRetorno(const TResultado& troca) {
     TResultado saida;
     saida.jsonEnvio = troca.jsonEnvio;
     saida.jsonRetorno = troca.jsonRetorno;
-    if (!soEspacos(troca.jsonRetorno)) {
-        julgarResposta(troca.jsonRetorno, saida);
-    }
+    julgarResposta(troca.jsonRetorno, saida);
     if (saida.result) {
         saida.situacaoIntegracao = FResolve ? kResolvido : kExecutada;
     } else {
@@ -424,7 +439,7 @@ void tQuilloryApi::enviarEscalaAbate(TResultado& resultado, DateTime data_abate)
 void tQuilloryApi::excluirEscalaAbate(TResultado& resultado, DateTime data_abate) {
     executarTroca(resultado, {kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()},
                   [&] {
-                      return Json{{"data_abate", textoDataHora(data_abate)}};
+                      return Json{{"data_abate", textoDataHora(data_abate.date())}};
                   });
 }
 
@@ -504,17 +519,17 @@ TResultado tQuilloryApi::resolverIntegracao(double id_log) {
     const std::string identificador = log.fieldByName("identificador").asString();
     const std::string chave = log.fieldByName("chave").asString();
     if (identificador == kEnviarRecebimento) {
-        enviarRecebimento(resultado, platform::db::parseFloat(chave));
+        enviarRecebimento(resultado, lerChaveNumero(chave));
     } else if (identificador == kExcluirRecebimento) {
-        excluirRecebimento(resultado, platform::db::parseFloat(chave));
+        excluirRecebimento(resultado, lerChaveNumero(chave));
     } else if (identificador == kEnviarEscalaAbate) {
-        enviarEscalaAbate(resultado, DateTime::parse(chave));
+        enviarEscalaAbate(resultado, lerChaveData(chave));
     } else if (identificador == kExcluirEscalaAbate) {
-        excluirEscalaAbate(resultado, DateTime::parse(chave));
+        excluirEscalaAbate(resultado, lerChaveData(chave));
     } else if (identificador == kEnviarPesagensAbate) {
-        enviarPesagensAbate(resultado, platform::db::parseFloat(chave));
+        enviarPesagensAbate(resultado, lerChaveNumero(chave));
     } else if (identificador == kExcluirPesagensAbate) {
-        excluirPesagensAbate(resultado, platform::db::parseFloat(chave));
+        excluirPesagensAbate(resultado, lerChaveNumero(chave));
     }
     return resultado;
 }

@@ -35,7 +35,9 @@ TF_DetailGrid5::TF_DetailGrid5() : toolStrip_(this) {
     setWindowTitle("F_DetailGrid5");
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    resize(525, 347 + 37);
+    setFont(designFont("MS Sans Serif", 8));
+    setCentredOnScreen(true);
+    resize(525, 347);
     setKeyPreview(true);
 
     PopupMenu1 = new PopupMenu(this, "PopupMenu1");

@@ -24,6 +24,8 @@ RestricoesUsuario LeRestricoesUsuario() {
 TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     setObjectName("F_EntryGrid5");
     setWindowTitle("EntryGrid5");
+    setFont(designFont("MS Sans Serif", 8));
+    setCentredOnScreen(true);
 
     PopupMenu1 = new PopupMenu(this, "PopupMenu1");
     Novo1 = &PopupMenu1->addItem("Novo1", "&Novo", QKeySequence(Qt::Key_Insert));

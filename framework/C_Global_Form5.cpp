@@ -47,8 +47,7 @@ void ToolStrip::add(QWidget* control) {
     layout->insertWidget(layout->count() - 1, control);
     if (auto* button = qobject_cast<QToolButton*>(control)) {
         button->setMinimumSize(65, 26);
-        QFont font("MS Sans Serif", 8, QFont::Bold);
-        button->setFont(font);
+        button->setFont(designFont("MS Sans Serif", 8, QFont::Bold));
         // Navy while enabled; a disabled button keeps the style's grey so that it looks disabled.
         QPalette palette = button->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
@@ -65,7 +64,9 @@ void ToolStrip::addSeparator(const char* name, int width) {
 
 TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
     setWindowTitle("<Inserir um Título>");
-    resize(398, 210 + 37);
+    setFont(designFont("MS Sans Serif", 8));
+    setCentredOnScreen(true);
+    resize(398, 210);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -140,7 +140,9 @@ ALTER PROCEDURE pkg_integracao_recurso.executa_job(numeric) OWNER TO kravo_mat;
 --   Executada, Resolvido -> OK, not pending; Falha na Execução -> ERRO, pending;
 --   Offline -> OFFLINE, pending (not sent yet); any other word is kept in upper case, not pending.
 -- The word as given is kept in INFORMACOES. A resolved exchange settles the pending entries of
--- the same resource, operation and key.
+-- the same resource, operation and key. The words are upper-cased by ICU, so that "Execução" maps
+-- whatever the database's character type; a message longer than its column keeps what fits (the
+-- whole answer is in JSON_RETORNO), so that every exchange leaves its row.
 CREATE PROCEDURE pkg_integracao_log.inserir_log(
     p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar,
     p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer,
@@ -148,7 +150,7 @@ CREATE PROCEDURE pkg_integracao_log.inserir_log(
   LANGUAGE plpgsql
   AS $$
   DECLARE
-    palavra constant text := upper(btrim(coalesce(p_situacao, '')));
+    palavra constant text := upper(btrim(coalesce(p_situacao, '')) COLLATE "und-x-icu");
     situacao text;
     pendente integer;
     novo_id numeric;
@@ -165,7 +167,7 @@ CREATE PROCEDURE pkg_integracao_log.inserir_log(
                                           resolve_integracao, codigo_empresa, id_quilloryapi_contingencia)
     VALUES (p_id_integracao_recurso, p_identificador,
             CASE WHEN p_chave ~ '^-?[0-9]+(\.[0-9]+)?$' THEN p_chave END,
-            p_chave, situacao, p_jsonenvio, p_jsonretorno, p_mensagemretorno,
+            p_chave, situacao, p_jsonenvio, p_jsonretorno, left(p_mensagemretorno, 4000),
             'Situação informada: ' || p_situacao, pendente, nullif(pkg_kravo.get_empresa(), 0),
             p_id_quilloryapi_contingencia)
     RETURNING id_integracao_log INTO novo_id;

@@ -64,6 +64,8 @@ unsigned oidOf(ParamType type) {
             return kVarcharOid;
         case ParamType::Memo:
             return kTextOid;
+        case ParamType::Date:
+            return kDateOid;
         case ParamType::DateTime:
             return kTimestampOid;
         case ParamType::Boolean:
@@ -87,6 +89,7 @@ std::optional<std::string> wireText(const Param& p) {
         case ParamType::Integer:
         case ParamType::LargeInt:
             return std::to_string(v.toInt64());
+        case ParamType::Date:
         case ParamType::DateTime:
             return v.toDateTime().isoText();
         case ParamType::Boolean:

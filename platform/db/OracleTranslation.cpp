@@ -490,6 +490,8 @@ std::string sqlLiteral(const Param& p) {
         }
         case ParamType::Boolean:
             return v.toBool() ? "true" : "false";
+        case ParamType::Date:
+            return "CAST('" + v.toDateTime().isoText() + "' AS date)";
         case ParamType::DateTime:
             return "CAST('" + v.toDateTime().isoText() + "' AS timestamp)";
         case ParamType::Blob: {

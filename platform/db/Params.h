@@ -10,7 +10,7 @@ namespace platform::db {
 
 // How a parameter travels to the server; the type picks the server type, so that overloaded
 // functions resolve as the module expects.
-enum class ParamType { Unknown, Float, Integer, LargeInt, String, Memo, DateTime, Boolean, Blob };
+enum class ParamType { Unknown, Float, Integer, LargeInt, String, Memo, Date, DateTime, Boolean, Blob };
 
 class Param {
   public:
@@ -27,6 +27,8 @@ class Param {
     void setLargeInt(std::int64_t v) { set(ParamType::LargeInt, v); }
     void setString(std::string v) { set(ParamType::String, std::move(v)); }
     void setMemo(std::string v) { set(ParamType::Memo, std::move(v)); }
+    // The day alone: the time of day is dropped, as a date column of the server would keep it.
+    void setDate(DateTime v) { set(ParamType::Date, v.date()); }
     void setDateTime(DateTime v) { set(ParamType::DateTime, v); }
     void setBoolean(bool v) { set(ParamType::Boolean, v); }
     void setBlob(Bytes v) { set(ParamType::Blob, std::move(v)); }

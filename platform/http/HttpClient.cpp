@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -9,8 +10,6 @@
 
 namespace platform {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class CurlLibrary {
   public:
@@ -47,58 +46,28 @@ EasyHandle newEasyHandle() {
     return handle;
 }
 
-// libcurl's own timeout covers the whole transfer; the read timeout counts from the moment the request is
-// about to be sent and restarts whenever bytes move, so connecting and slow but steady transfers do not
-// count.
-class ReadTimer {
-  public:
-    explicit ReadTimer(std::chrono::milliseconds limit) : limit_(limit) {}
+// A transfer slower than this for the whole read timeout is cut off, whether it stalls or drips; answers
+// are small, so a server that is working sends them far faster.
+constexpr long kLowSpeedBytesPerSecond = 1024;
 
-    void start() {
-        started_ = true;
-        lastActivity_ = Clock::now();
-    }
-
-    // False once the limit has passed without activity.
-    bool keepWaiting(curl_off_t received, curl_off_t sent) {
-        if (!started_) {
-            return true;
-        }
-        const Clock::time_point now = Clock::now();
-        if (received != received_ || sent != sent_) {
-            received_ = received;
-            sent_ = sent;
-            lastActivity_ = now;
-            return true;
-        }
-        expired_ = now - lastActivity_ >= limit_;
-        return !expired_;
-    }
-
-    bool expired() const { return expired_; }
-    std::chrono::milliseconds limit() const { return limit_; }
-
-  private:
-    std::chrono::milliseconds limit_;
-    bool started_ = false;
-    bool expired_ = false;
-    Clock::time_point lastActivity_;
-    curl_off_t received_ = 0;
-    curl_off_t sent_ = 0;
+// The answer as it arrives, up to the cap.
+struct AnswerBuffer {
+    std::string text;
+    bool tooLarge = false;
 };
 
-std::size_t appendToBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
+std::size_t appendToAnswer(char* data, std::size_t size, std::size_t count, void* buffer) {
+    auto& answer = *static_cast<AnswerBuffer*>(buffer);
+    if (answer.text.size() + size * count > HttpClient::kMaxAnswerSize) {
+        answer.tooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    answer.text.append(data, size * count);
     return size * count;
 }
 
-int startReadTimer(void* timer, char*, char*, int, int) {
-    static_cast<ReadTimer*>(timer)->start();
-    return CURL_PREREQFUNC_OK;
-}
-
-int watchReadTimer(void* timer, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-    return static_cast<ReadTimer*>(timer)->keepWaiting(received, sent) ? 0 : 1;
+long wholeSecondsAtLeastOne(std::chrono::milliseconds timeout) {
+    return std::max(1L, static_cast<long>((timeout.count() + 999) / 1000));
 }
 
 template <typename Value>
@@ -128,7 +97,7 @@ class Transfer {
   public:
     Transfer(const char* method, const std::string& url, std::optional<std::string_view> body,
              std::chrono::milliseconds readTimeout)
-        : handle_(newEasyHandle()), timer_(readTimeout) {
+        : handle_(newEasyHandle()), readTimeout_(readTimeout) {
         CURL* curl = handle_.get();
         setOption(curl, CURLOPT_URL, url.c_str());
         setOption(curl, CURLOPT_CUSTOMREQUEST, method);
@@ -139,13 +108,13 @@ class Transfer {
         setOption(curl, CURLOPT_HTTPHEADER, headers_.get());
         setOption(curl, CURLOPT_NOSIGNAL, 1L);
         setOption(curl, CURLOPT_ERRORBUFFER, errorText_);
-        setOption(curl, CURLOPT_WRITEFUNCTION, appendToBody);
+        setOption(curl, CURLOPT_WRITEFUNCTION, appendToAnswer);
         setOption(curl, CURLOPT_WRITEDATA, &answer_);
-        setOption(curl, CURLOPT_PREREQFUNCTION, startReadTimer);
-        setOption(curl, CURLOPT_PREREQDATA, &timer_);
-        setOption(curl, CURLOPT_XFERINFOFUNCTION, watchReadTimer);
-        setOption(curl, CURLOPT_XFERINFODATA, &timer_);
-        setOption(curl, CURLOPT_NOPROGRESS, 0L);
+        setOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxAnswerSize));
+        setOption(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+        setOption(curl, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(readTimeout));
+        // Redirects are answers like any other status outside 2xx.
+        setOption(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }
     // libcurl holds pointers to the members.
     Transfer(const Transfer&) = delete;
@@ -170,26 +139,29 @@ class Transfer {
 
     std::string perform() {
         const CURLcode code = curl_easy_perform(handle_.get());
-        if (timer_.expired()) {
-            throw HttpError("Read timed out: no answer within " + std::to_string(timer_.limit().count()) +
+        if (code == CURLE_OPERATION_TIMEDOUT) {
+            throw HttpError("Read timed out: no answer within " + std::to_string(readTimeout_.count()) +
                             " ms");
+        }
+        if (answer_.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            throw HttpError("Answer larger than " + std::to_string(HttpClient::kMaxAnswerSize) + " bytes");
         }
         if (code != CURLE_OK) {
             throw HttpError(errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code));
         }
         long status = 0;
         curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 400) {
-            throw HttpStatusError(static_cast<int>(status), toValidUtf8(answer_));
+        if (status < 200 || status > 299) {
+            throw HttpStatusError(static_cast<int>(status), toValidUtf8(answer_.text));
         }
-        return toValidUtf8(answer_);
+        return toValidUtf8(answer_.text);
     }
 
   private:
     EasyHandle handle_;
     HeaderList headers_ = makeHeaders();
-    std::string answer_;
-    ReadTimer timer_;
+    AnswerBuffer answer_;
+    std::chrono::milliseconds readTimeout_;
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 

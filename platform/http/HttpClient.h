@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,7 @@ class HttpError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The server answered with an HTTP error status (400 and above).
+// The server answered with a status other than 2xx. Redirects are not followed.
 class HttpStatusError : public HttpError {
   public:
     HttpStatusError(int status, std::string body);
@@ -30,17 +31,19 @@ class HttpStatusError : public HttpError {
 
 // Sends JSON documents over HTTP. Every request declares its body as application/json and runs on a
 // connection of its own: nothing is kept between requests. Answers come back as valid UTF-8, with
-// bytes that are not replaced by U+FFFD.
+// bytes that are not, and NUL bytes, replaced by U+FFFD; an answer above kMaxAnswerSize is an HttpError.
 class HttpClient {
   public:
     static constexpr std::chrono::milliseconds kDefaultReadTimeout{120000};
+    static constexpr std::size_t kMaxAnswerSize = 1024 * 1024;
 
     // Sends every request through the HTTP proxy at host (scheme allowed, as in "http://host") and port,
     // with the absolute URL as its target.
     void setProxy(std::string host, int port);
     // Sends the credentials with every request, without waiting for a challenge.
     void setBasicAuthentication(std::string user, std::string password);
-    // How long to wait for the next bytes once the request is on its way.
+    // A transfer that stalls or crawls (headers included) for this long is cut off; a steady one may take
+    // longer. Counted in whole seconds, at least one.
     void setReadTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds readTimeout() const { return readTimeout_; }
 

@@ -14,8 +14,12 @@ struct SequenceShape {
     unsigned char secondHigh;
 };
 
-// Well-formed byte sequences by their first byte (Unicode Table 3-7).
+// Well-formed byte sequences by their first byte (Unicode Table 3-7), NUL excluded: C strings and text
+// columns end at it.
 SequenceShape shapeOf(unsigned char lead) {
+    if (lead == 0) {
+        return {0, 0, 0};
+    }
     if (lead < 0x80) {
         return {1, 0, 0};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 
@@ -15,7 +16,14 @@ class JsonError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws JsonError when the text is not one complete JSON value.
+// Deep enough for any document of the module, shallow enough for the functions that recurse over values.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Throws JsonError when the text is not one complete JSON value (numbers out of range included), or
+// when it nests deeper than kMaxJsonDepth.
 Json parseJson(std::string_view text);
+// As parseJson, keeping of an object only the named members and of an array no elements, so that a
+// few members of a large text are read without building the rest.
+Json parseJsonMembers(std::string_view text, std::initializer_list<std::string_view> names);
 
 }  // namespace platform

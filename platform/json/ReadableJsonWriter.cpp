@@ -60,6 +60,10 @@ std::size_t integerSize(std::uint64_t magnitude) {
 // At least the size of the text the writer produces for the value, so that the text is written into
 // a single allocation: growing a text of tens of megabytes step by step costs more than writing it.
 std::size_t sizeBound(const Json& value, int level) {
+    if (level >= kMaxJsonDepth) {
+        throw JsonError("JSON text cannot hold values nested deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels");
+    }
     const std::size_t lineStart = 3 + 2 * static_cast<std::size_t>(level + 1);  // ",", CR LF, blanks
     const std::size_t closing = 2 + 2 * static_cast<std::size_t>(level) + 2;    // CR LF, blanks, brackets
     std::size_t size = 0;

@@ -1,12 +1,19 @@
 #include "platform/ui/Fonts.h"
 
-#include <QFont>
-
 namespace platform::ui {
 
 void installFontStandIns() {
     QFont::insertSubstitution("Verdana", "DejaVu Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+}
+
+QFont designFont(const char* family, int pointSize, QFont::Weight weight) {
+    static const bool installed = [] {
+        installFontStandIns();
+        return true;
+    }();
+    (void)installed;
+    return QFont(family, pointSize, weight);
 }
 
 }  // namespace platform::ui

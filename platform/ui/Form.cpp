@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <stdexcept>
 
@@ -70,6 +71,11 @@ void Form::showModeless() {
 }
 
 void Form::showActive() {
+    if (centredOnScreen_ && !shownBefore_) {
+        if (const QScreen* display = screen())
+            move(display->availableGeometry().center() - rect().center());
+    }
+    shownBefore_ = true;
     show();
     raise();
     activateWindow();

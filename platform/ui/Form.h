@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fonts.h"
 
 class QEventLoop;
 
@@ -33,6 +34,8 @@ class Form : public QWidget {
     // A result other than None closes a window shown modally.
     void setModalResult(ModalResult result);
 
+    // Placed in the middle of the screen when first shown, whatever size a derived window gave it.
+    void setCentredOnScreen(bool centred) { centredOnScreen_ = centred; }
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on);
     // Moves the focus to the next control in tab order.
@@ -68,6 +71,8 @@ class Form : public QWidget {
     bool loopRunning_ = false;
     QEventLoop* loop_ = nullptr;
     bool keyPreview_ = false;
+    bool centredOnScreen_ = false;
+    bool shownBefore_ = false;
     PopupMenu* popupMenu_ = nullptr;
 };
 

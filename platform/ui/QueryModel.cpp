@@ -1,9 +1,25 @@
 #include "platform/ui/QueryModel.h"
 
+#include "platform/db/FieldKind.h"
 #include "platform/db/Query.h"
+#include "platform/db/Variant.h"
 #include "platform/ui/Application.h"
 
 namespace platform::ui {
+namespace {
+
+bool isNumberKind(db::FieldKind kind) {
+    return kind == db::FieldKind::Float || kind == db::FieldKind::Integer ||
+           kind == db::FieldKind::SmallInt || kind == db::FieldKind::LargeInt;
+}
+
+// A Brazilian workstation writes the decimal comma, and no thousands separator unless a display format
+// asks for one.
+QString numberText(double value) {
+    return QString::fromStdString(db::formatFloat(value)).replace('.', ',');
+}
+
+}  // namespace
 
 QueryModel::QueryModel(db::DataSource& source, const std::vector<GridColumn>& columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(columns) {
@@ -41,6 +57,8 @@ QString QueryModel::cellText(int row, int column) const {
         case CellKind::RichText:
             break;
     }
+    if (v.type() == db::Variant::Type::Float)
+        return numberText(v.toDouble());
     if (v.type() == db::Variant::Type::DateTime) {
         const db::DateTime d = v.toDateTime();
         return QString::fromStdString(d.parts().hour || d.parts().minute || d.parts().second ? d.text()
@@ -83,6 +101,11 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
             return cellStyle(index.row(), index.column()).background;
         case Qt::FontRole:
             return cellStyle(index.row(), index.column()).font;
+        case Qt::TextAlignmentRole: {
+            const int field = fieldIndex(index.column());
+            const bool number = field >= 0 && isNumberKind(query()->field(field).kind());
+            return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
         default:
             return {};
     }

@@ -79,19 +79,37 @@ struct CasoResposta {
     bool aceita;
     std::string mensagem;
     bool excecao;
+    std::optional<std::string> retorno = std::nullopt;  // as the client keeps it, when not the body itself
 };
 
-// The whole answer as the client keeps it: bytes that are not UTF-8 already replaced.
-std::string retornoDe(const Answer& resposta) {
-    if (resposta.status >= 400)
-        return "Erro na requisição/escalaabate" + resposta.body;
-    return resposta.body == "{\"result\":0,\"status\":\"Lote inv\xE1lido\"}"
-               ? "{\"result\":0,\"status\":\"Lote inv\xEF\xBF\xBDlido\"}"
-               : resposta.body;
+// The whole answer as the client keeps it.
+std::string retornoDe(const CasoResposta& caso) {
+    if (caso.retorno)
+        return *caso.retorno;
+    if (caso.resposta.status < 200 || caso.resposta.status > 299)
+        return "Erro na requisição/escalaabate" + caso.resposta.body;
+    return caso.resposta.body;
+}
+
+// What the log's MENSAGEM_RETORNO keeps of a message: its first 4000 characters.
+std::string mensagemGravada(const std::string& mensagem) {
+    std::size_t caracteres = 0;
+    for (std::size_t i = 0; i < mensagem.size(); ++i) {
+        if ((static_cast<unsigned char>(mensagem[i]) & 0xC0) != 0x80 && ++caracteres > 4000)
+            return mensagem.substr(0, i);
+    }
+    return mensagem;
+}
+
+std::string aninhado(int niveis) {
+    return std::string(niveis, '[') + std::string(niveis, ']');
 }
 
 TEST_F(ClienteQuilloryTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
     const std::string inteira = "<whole answer>";
+    const std::string statusLongo(5000, 's');
+    const std::string paginaDeErro = "<html><body>" + std::string(5600, 'e') + "</body></html>";
+    const std::string acimaDoLimite(platform::HttpClient::kMaxAnswerSize + 1, ' ');
     const CasoResposta casos[] = {
         {"accepted", {200, R"({"result":1,"status":"OK"})"}, true, "OK", false},
         {"result as text", {200, R"({"status":"Recebido","result":"1"})"}, true, "Recebido", false},
@@ -109,13 +127,49 @@ TEST_F(ClienteQuilloryTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
          {200, "{\"result\":0,\"status\":\"Lote inv\xE1lido\"}"},
          false,
          "Lote inv\xEF\xBF\xBDlido",
+         true,
+         "{\"result\":0,\"status\":\"Lote inv\xEF\xBF\xBDlido\"}"},
+        {"result 2", {200, R"({"result":2,"status":"Quase"})"}, false, "Quase", true},
+        {"result out of range", {200, R"({"result":1e400,"status":"OK"})"}, false, inteira, true},
+        {"blanks only", {200, "  \r\n "}, false, inteira, true},
+        {"NUL byte",
+         {200, std::string("{\"result\":0,\"status\":\"a\0b\"}", 27)},
+         false,
+         "a\xEF\xBF\xBD"
+         "b",
+         true,
+         "{\"result\":0,\"status\":\"a\xEF\xBF\xBD"
+         "b\"}"},
+        {"deeply nested member",
+         {200, R"({"result":1,"status":"OK","lotes":)" + aninhado(60'000) + "}"},
+         false,
+         inteira,
          true},
+        {"deeply nested status",
+         {200, R"({"result":1,"status":)" + aninhado(60'000) + "}"},
+         false,
+         inteira,
+         true},
+        {"accepted, long status",
+         {200, R"({"result":1,"status":")" + statusLongo + "\"}"},
+         true,
+         statusLongo,
+         false},
         {"HTTP 500", {500, R"({"erro":"interno"})"}, false, inteira, true},
+        {"HTTP 500, long error page", {500, paginaDeErro}, false, inteira, true},
+        {"redirect with an accepting body", {307, R"({"result":1,"status":"OK"})"}, false, inteira, true},
+        {"redirect without body", {302, ""}, false, inteira, true},
+        {"answer above the cap",
+         {200, acimaDoLimite},
+         false,
+         inteira,
+         true,
+         "Erro na requisição/escalaabateAnswer larger than 1048576 bytes"},
     };
     for (const CasoResposta& caso : casos) {
         SCOPED_TRACE(caso.nome);
         simulador.setAnswer("/escalaabate", caso.resposta);
-        const std::string retorno = retornoDe(caso.resposta);
+        const std::string retorno = retornoDe(caso);
         const std::string mensagem = caso.mensagem == inteira ? retorno : caso.mensagem;
 
         TResultado resultado;
@@ -134,7 +188,9 @@ TEST_F(ClienteQuilloryTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
         EXPECT_EQ(logs[0].informacoes,
                   std::string("Situação informada: ") + (caso.aceita ? "Executada" : "Falha na Execução"));
         EXPECT_EQ(logs[0].situacao, caso.aceita ? "OK" : "ERRO");
-        EXPECT_EQ(logs[0].mensagemRetorno, mensagem);
+        EXPECT_EQ(logs[0].pendente, caso.aceita ? "0" : "1") << "a failure stays pending";
+        EXPECT_EQ(logs[0].recurso, "2") << "the resource EscalaAbate";
+        EXPECT_EQ(logs[0].mensagemRetorno, mensagemGravada(mensagem));
         EXPECT_EQ(logs[0].jsonRetorno, retorno);
         EXPECT_EQ(logs[0].identificador, "enviarEscalaAbate (Data Abate)");
         EXPECT_EQ(logs[0].contingencia, "0") << "line 1 has no open contingency";
@@ -152,8 +208,7 @@ TEST_F(ClienteQuilloryTest, ConnectionRefusedAndTimeOutAreLoggedFailures) {
 
     cliente_.reset();
     registrarEndereco("http://127.0.0.1:" + std::to_string(porta));
-    simulador.setAnswer("/pesagemabate",
-                        {200, R"({"result":1,"status":"OK"})", std::chrono::milliseconds(3000)});
+    simulador.setAnswer("/pesagemabate", {200, R"({"result":1,"status":"OK"})", std::chrono::seconds(30)});
     cliente().definirTempoLimiteLeitura(std::chrono::milliseconds(300));
     const auto esgotada =
         excecaoDe([&] { cliente().integrarPesagensAbate(4000, dia(-7), tOperacao::tInsere); });
@@ -201,4 +256,21 @@ TEST_F(ClienteQuilloryTest, OfflineWithoutAnOpenContingencyLogsZero) {
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].situacao, "OFFLINE");
     EXPECT_EQ(logs[0].contingencia, "0");
+}
+
+TEST_F(ClienteQuilloryTest, LogProcedureMapsTheOutcomeWordsWhateverTheCharacterType) {
+    const std::pair<std::string, std::string> casos[] = {
+        {"Executada", "OK"},           {"Resolvido", "OK"},    {"Falha na Execução", "ERRO"},
+        {"FALHA NA EXECUÇÃO", "ERRO"}, {"Offline", "OFFLINE"}, {"Outra", "OUTRA"},
+    };
+    for (const auto& [palavra, situacao] : casos) {
+        SCOPED_TRACE(palavra);
+        execAsOwner("CALL pkg_integracao_log.inserir_log(2, 'teste', '1', '" + palavra +
+                    "' COLLATE \"C\", '', '', '', 0, 0)");
+        const auto logs = logsNovos();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].situacao, situacao);
+        EXPECT_EQ(logs[0].pendente, situacao == "ERRO" || situacao == "OFFLINE" ? "1" : "0");
+        ultimoLogDaDemo = logs[0].id;
+    }
 }

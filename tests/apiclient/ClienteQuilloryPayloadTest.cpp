@@ -36,7 +36,7 @@ struct CasoTroca {
 };
 
 TEST_F(ClienteQuilloryTest, EachExchangeUsesItsResourceVerbKeyAndIdentifier) {
-    const auto semana = dia(-7);
+    const auto semana = dia(-7) + 10.0 / 24;  // the date counts, not the time of day
     const CasoTroca casos[] = {
         {"send reception",
          [](tQuilloryApi& c) { return c.integrarRecebimentoGado(1001, tOperacao::tInsere); }, "PUT",
@@ -202,8 +202,8 @@ TEST_F(ClienteQuilloryTest, ScheduleDocumentTextAsSent) {
         "INSERT INTO kravo_pec.lote_abate_curral VALUES (5006, 4006, 10, E'C\\t09', NULL, NULL, 'A', 0, 0, "
         "NULL, 0)");
 
-    const TResultado resultado =
-        cliente().integrarEscalaAbate(platform::db::DateTime::fromDate(2024, 3, 25), tOperacao::tInsere);
+    const TResultado resultado = cliente().integrarEscalaAbate(
+        platform::db::DateTime::fromDate(2024, 3, 25) + 10.0 / 24, tOperacao::tInsere);
 
     const std::string esperado =
         "{\r\n"
@@ -281,8 +281,8 @@ TEST_F(ClienteQuilloryTest, WeighingsDocumentHoldsTheLotAndEachCarcassWeighing) 
 TEST_F(ClienteQuilloryTest, WithdrawalDocumentsHoldOneMember) {
     execAsOwner("UPDATE kravo_pcp.linha_producao SET modo_operacao_integracao = 0");
     cliente().integrarRecebimentoGado(1001, tOperacao::tDelete);
-    cliente().integrarEscalaAbate(dia(-7), tOperacao::tDelete);
-    cliente().integrarPesagensAbate(4000, dia(-7), tOperacao::tDelete);
+    cliente().integrarEscalaAbate(dia(-7) + 10.0 / 24, tOperacao::tDelete);
+    cliente().integrarPesagensAbate(4000, dia(-7) + 10.0 / 24, tOperacao::tDelete);
 
     const auto pedidos = simulador.receivedRequests();
     ASSERT_EQ(pedidos.size(), 3u);

@@ -2,10 +2,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
 #include "platform/db/Errors.h"
+#include "platform/db/Variant.h"
 #include "tests/apiclient/ClienteQuilloryTest.h"
 
 using testing::HasSubstr;
@@ -49,6 +51,8 @@ TEST_F(ClienteQuilloryTest, ResendsEachLoggedExchangeOnlineFromTodaysData) {
     };
     for (const CasoReenvio& caso : casos) {
         SCOPED_TRACE(caso.identificador);
+        const TResultado offline = cliente().integrarEscalaAbate(dia(0), tOperacao::tInsere);
+        ASSERT_EQ(offline.situacaoIntegracao, "Offline") << "the client is left offline before the re-send";
         const double idLog = registrarLog(caso.idRecurso, caso.identificador, caso.chave, caso.contingencia);
 
         const TResultado resultado = cliente().resolverIntegracao(idLog);
@@ -65,8 +69,35 @@ TEST_F(ClienteQuilloryTest, ResendsEachLoggedExchangeOnlineFromTodaysData) {
         EXPECT_EQ(logs[0].identificador, caso.identificador);
         EXPECT_EQ(logs[0].informacoes, "Situação informada: Resolvido");
         EXPECT_EQ(logs[0].contingencia, caso.contingenciaGravada);
+        EXPECT_EQ(logs[0].recurso, std::to_string(caso.idRecurso));
+        EXPECT_EQ(logs[0].pendente, "0");
+        if (logs[0].chave == caso.chave) {  // the server settles the entries of the same key text
+            EXPECT_EQ(
+                asOwner("SELECT resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " +
+                        platform::db::formatFloat(idLog)),
+                "0")
+                << "the re-sent entry is settled";
+        }
         ultimoLogDaDemo = logs[0].id;
     }
+}
+
+TEST_F(ClienteQuilloryTest, AResendAcceptedWithALongMessageIsLoggedAndSettlesTheEntry) {
+    const std::string statusLongo(5000, 's');
+    simulador.setAnswer("/escalaabate", {200, R"({"result":1,"status":")" + statusLongo + "\"}"});
+    const double idLog = registrarLog(2, "enviarEscalaAbate (Data Abate)", "25/03/2024");
+
+    const TResultado resultado = cliente().resolverIntegracao(idLog);
+
+    EXPECT_EQ(resultado.situacaoIntegracao, "Resolvido");
+    EXPECT_EQ(resultado.mensagemRetorno, statusLongo);
+    const auto logs = logsNovos();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].mensagemRetorno, statusLongo.substr(0, 4000));
+    EXPECT_EQ(logs[0].jsonRetorno, R"({"result":1,"status":")" + statusLongo + "\"}");
+    EXPECT_EQ(asOwner("SELECT resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " +
+                      platform::db::formatFloat(idLog)),
+              "0");
 }
 
 TEST_F(ClienteQuilloryTest, RowsThatNameNoExchangeOfThisApiRunNothing) {
@@ -84,10 +115,18 @@ TEST_F(ClienteQuilloryTest, RowsThatNameNoExchangeOfThisApiRunNothing) {
 }
 
 TEST_F(ClienteQuilloryTest, KeyThatCannotBeReadLeavesBeforeAnyRequest) {
-    const double numero = registrarLog(1, "enviarRecebimento (Ordem Compra Gado)", "OC-1001");
-    const double data = registrarLog(2, "excluirEscalaAbate (Data Abate)", "31/02/2024");
-    for (const double idLog : {numero, data})
+    std::vector<double> idsLog;
+    for (const char* numero : {"OC-1001", "nan", "inf", "-inf", "1,001e3", "1e3", "0x10", ""})
+        idsLog.push_back(registrarLog(1, "enviarRecebimento (Ordem Compra Gado)", numero));
+    for (const char* data : {"31/02/2024", "2024-03-25", "2024-03-25 00:00:00", "25/03/2024 10:00",
+                             "25-03-2024", "25/03/24", "nan"})
+        idsLog.push_back(registrarLog(2, "excluirEscalaAbate (Data Abate)", data));
+    for (const double idLog : idsLog) {
+        SCOPED_TRACE(
+            asOwner("SELECT chave_caracter FROM kravo_mat.integracao_log WHERE id_integracao_log = " +
+                    platform::db::formatFloat(idLog)));
         EXPECT_THROW(cliente().resolverIntegracao(idLog), platform::db::ConversionError);
+    }
     EXPECT_TRUE(simulador.receivedRequests().empty());
     EXPECT_TRUE(logsNovos().empty());
 }

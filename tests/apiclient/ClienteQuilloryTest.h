@@ -23,6 +23,8 @@ struct LinhaLog {
     std::string jsonRetorno;
     std::string mensagemRetorno;
     std::string contingencia;
+    std::string recurso;   // id of the resource the row was written under
+    std::string pendente;  // RESOLVE_INTEGRACAO
 };
 
 // The demo database with its API "QUILLORYAPI" pointed at a simulator on loopback. In the demo data
@@ -72,7 +74,8 @@ class ClienteQuilloryTest : public ErpDbTest {
                               "coalesce(nvl(chave_caracter, chave), ''), "
                               "coalesce(situacao, ''), coalesce(informacoes, ''), coalesce(json_envio, ''), "
                               "coalesce(json_retorno, ''), coalesce(mensagem_retorno, ''), "
-                              "coalesce(id_quilloryapi_contingencia::text, '') "
+                              "coalesce(id_quilloryapi_contingencia::text, ''), id_integracao_recurso, "
+                              "resolve_integracao "
                               "FROM kravo_mat.integracao_log WHERE id_integracao_log > " +
                               ultimoLogDaDemo + " ORDER BY id_integracao_log")
                                  .c_str());
@@ -80,7 +83,7 @@ class ClienteQuilloryTest : public ErpDbTest {
         for (int i = 0; i < PQntuples(r); ++i) {
             auto coluna = [&](int c) { return std::string(PQgetvalue(r, i, c)); };
             linhas.push_back({coluna(0), coluna(1), coluna(2), coluna(3), coluna(4), coluna(5), coluna(6),
-                              coluna(7), coluna(8)});
+                              coluna(7), coluna(8), coluna(9), coluna(10)});
         }
         const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
         PQclear(r);

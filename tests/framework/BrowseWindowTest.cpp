@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include "tests/framework/WindowTest.h"
 
@@ -43,6 +44,53 @@ TEST_F(BrowseWindow, RestrictionsAndRowsEnableTheCommands) {
     EXPECT_THAT(enabled(window), ElementsAre(false, true, false, true));
     EXPECT_EQ(menuEnabled(window), enabled(window));
     screenshot(window, "browse-window");
+}
+
+TEST_F(BrowseWindow, EachRestrictionDisablesOnlyItsOwnCommand) {
+    const struct {
+        int noInsert, noUpdate, noDelete;
+        std::vector<bool> enabled;  // New, Edit, Delete, Print
+    } cases[] = {{0, 0, 0, {true, true, true, true}},
+                 {1, 0, 0, {false, true, true, true}},
+                 {0, 0, 1, {true, true, false, true}},
+                 {0, 1, 0, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.noInsert << c.noUpdate << c.noDelete);
+        testkit::exec(host.get(), "delete from kravo.usuario_restricao");
+        restrict(c.noInsert, c.noUpdate, c.noDelete);
+        show();
+        EXPECT_EQ(enabled(window), c.enabled);
+        EXPECT_EQ(menuEnabled(window), c.enabled);
+    }
+}
+
+TEST_F(BrowseWindow, HeaderTextsFitTheirColumns) {
+    show();
+    QHeaderView* header = window.Grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_LE(header->sectionSizeHint(column), header->sectionSize(column));
+    }
+}
+
+TEST_F(BrowseWindow, BaseWindowsHaveTheirDesignedClientAreasCentredOnScreen) {
+    constexpr int kFrame = 8;  // the window frame is unknown until the window is first shown
+    TF_Global_Form5 plain;
+    TF_DetailGrid5 editor;
+    const std::pair<platform::ui::Form*, QSize> windows[] = {{&plain, {398, 210}}, {&editor, {525, 347}}};
+    for (const auto& [form, clientArea] : windows) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        form->showModeless();
+        EXPECT_EQ(form->size(), clientArea);
+        const QPoint screenCentre = form->screen()->availableGeometry().center();
+        EXPECT_LE((form->frameGeometry().center() - screenCentre).manhattanLength(), kFrame);
+        form->hide();
+    }
+    show();
+    EXPECT_LE(
+        (window.frameGeometry().center() - window.screen()->availableGeometry().center()).manhattanLength(),
+        kFrame)
+        << "a derived window's own size is centred too";
 }
 
 TEST_F(BrowseWindow, AnEmptyQueryDisablesEditDeleteAndPrint) {
@@ -117,6 +165,14 @@ TEST_F(BrowseWindow, TitleClickRewritesOnlyTheOrderByStretch) {
                     "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"codigo_empresa\""));
     window.CliqueTitulo(*window.Grid, quoted);
     EXPECT_EQ(window.MainTable.sql().lines().back(), "ORDER BY \"Razão \"\"Social\"\"\"");
+    EXPECT_TRUE(window.MainTable.active());
+    // A marker on the first line never counts.
+    const std::string firstLine = "select codigo_empresa /* Clausula ORDER BY */ from kravo_fis.empresa";
+    window.MainTable.sql().setText(firstLine);
+    window.CliqueTitulo(*window.Grid, window.Grid->columns()[0]);
+    EXPECT_THAT(window.MainTable.sql().lines(),
+                ElementsAre(firstLine, "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                            "ORDER BY \"codigo_empresa\""));
     EXPECT_TRUE(window.MainTable.active());
 }
 

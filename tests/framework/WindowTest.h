@@ -71,6 +71,7 @@ class TF_EmpresaDetalhe : public TF_DetailGrid5 {
         DBE_Razao->bind(&source, "razao_social");
         DBE_Uf->bind(&source, "uf");
         DBGrid1 = new platform::ui::DataGrid(clientArea(), "DBGrid1");
+        DBGrid1->addColumn({"codigo_empresa", "codigo_empresa", "Código", 50});
         DBGrid1->addColumn({"uf", "uf", "UF", 40});
         DBGrid1->setDataSource(&source);
         auto* layout = new QVBoxLayout(clientArea());

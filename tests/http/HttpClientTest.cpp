@@ -1,10 +1,18 @@
 #include "platform/http/HttpClient.h"
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -160,9 +168,12 @@ TEST_P(HttpClientStatus, ThrowsStatusErrorCarryingStatusAndBody) {
     EXPECT_THAT(error->what(), HasSubstr(std::to_string(GetParam().status)));
 }
 
+// Redirects are answers other than 2xx: never followed, never taken for the answer itself.
 INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatus,
                          testing::Values(StatusCase{500, R"({"erro":"Falha ao gravar o lote"})"},
-                                         StatusCase{404, "Not Found"}, StatusCase{503, ""}));
+                                         StatusCase{404, "Not Found"}, StatusCase{503, ""},
+                                         StatusCase{307, R"({"result":1,"status":"OK"})"},
+                                         StatusCase{302, ""}));
 
 TEST_F(HttpClientTest, WrongCredentialsGiveStatus401WithoutThePasswordInTheMessage) {
     HttpClient client = client_;
@@ -202,11 +213,143 @@ TEST_F(HttpClientTest, AnswerLaterThanTheReadTimeoutThrowsHttpError) {
     EXPECT_THAT(error->what(), HasSubstr("200 ms"));
 }
 
+// Serves one connection on loopback: reads the request, writes the start of the answer at once and the
+// rest in pieces of the given size, one piece per interval, as a slow or stalling server does.
+class DrippingServer {
+  public:
+    DrippingServer(std::string start, std::string rest, std::size_t pieceSize,
+                   std::chrono::milliseconds interval)
+        : start_(std::move(start)), rest_(std::move(rest)), pieceSize_(pieceSize), interval_(interval) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on loopback");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~DrippingServer() {
+        stopping_ = true;
+        thread_.join();
+        close(listener_);
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/recebimento"; }
+
+  private:
+    bool ready(int socket, short events) {
+        pollfd poll_fd{socket, events, 0};
+        return poll(&poll_fd, 1, 50) > 0;
+    }
+
+    void serve() {
+        while (!stopping_ && !ready(listener_, POLLIN)) {
+        }
+        if (stopping_) {
+            return;
+        }
+        const int connection = accept(listener_, nullptr, nullptr);
+        std::string request;
+        char buffer[4096];
+        while (!stopping_ && request.find("\r\n\r\n") == std::string::npos) {
+            if (ready(connection, POLLIN)) {
+                const ssize_t count = recv(connection, buffer, sizeof buffer, 0);
+                if (count <= 0) {
+                    break;
+                }
+                request.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        bool open = send(connection, start_.data(), start_.size(), MSG_NOSIGNAL) >= 0;
+        for (std::size_t sent = 0; open && !stopping_ && sent < rest_.size(); sent += pieceSize_) {
+            const std::string piece = rest_.substr(sent, pieceSize_);
+            open = send(connection, piece.data(), piece.size(), MSG_NOSIGNAL) >= 0;
+            std::this_thread::sleep_for(interval_);
+        }
+        close(connection);
+    }
+
+    std::string start_;
+    std::string rest_;
+    std::size_t pieceSize_;
+    std::chrono::milliseconds interval_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
+
+std::string headersFor(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n";
+}
+
+struct DripCase {
+    const char* name;
+    bool dripsHeaders;  // otherwise the headers come at once and the body drips
+};
+
+void PrintTo(const DripCase& dripCase, std::ostream* out) {
+    *out << dripCase.name;
+}
+
+class HttpClientDrip : public testing::TestWithParam<DripCase> {};
+
+TEST_P(HttpClientDrip, IsCutOffWithinAboutTheReadTimeout) {
+    const std::string body(400, 'x');
+    const bool dripsHeaders = GetParam().dripsHeaders;
+    DrippingServer server(dripsHeaders ? "" : headersFor(body), dripsHeaders ? headersFor(body) + body : body,
+                          1, std::chrono::milliseconds(100));
+    HttpClient client;
+    client.setReadTimeout(std::chrono::milliseconds(1000));
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto error = errorOf<HttpError>([&] { client.put(server.url(), kDocument); });
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+
+    ASSERT_TRUE(error.has_value()) << "the whole answer arrived after 40 s";
+    EXPECT_THAT(error->what(), HasSubstr("Read timed out"));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drips, HttpClientDrip,
+                         testing::Values(DripCase{"headers byte by byte", true},
+                                         DripCase{"body byte by byte", false}));
+
+TEST_F(HttpClientTest, AnAnswerSteadilyArrivingForLongerThanTheReadTimeoutIsRead) {
+    const std::string body(640 * 1024, 'x');
+    DrippingServer server(headersFor(body), body, 32 * 1024, std::chrono::milliseconds(100));
+    HttpClient client;
+    client.setReadTimeout(std::chrono::milliseconds(1000));
+
+    EXPECT_EQ(client.put(server.url(), kDocument), body) << "the read timeout is not a total timeout";
+}
+
+TEST_F(HttpClientTest, AnswersLargerThanTheCapFailClearly) {
+    simulator_.setAnswer("/recebimento", Answer{200, std::string(HttpClient::kMaxAnswerSize, 'x')});
+    simulator_.setAnswer("/escala", Answer{200, std::string(HttpClient::kMaxAnswerSize + 1, 'x')});
+    simulator_.setAnswer("/erro", Answer{500, std::string(HttpClient::kMaxAnswerSize + 1, 'x')});
+
+    EXPECT_EQ(client_.put(kUrl, kDocument).size(), HttpClient::kMaxAnswerSize);
+    for (const char* url : {"http://127.0.0.1/escala", "http://127.0.0.1/erro"}) {
+        const auto error = errorOf<HttpError>([&] { client_.put(url, kDocument); });
+        ASSERT_TRUE(error.has_value()) << url;
+        EXPECT_EQ(dynamic_cast<const HttpStatusError*>(&*error), nullptr) << url;
+        EXPECT_THAT(error->what(), HasSubstr("larger than " + std::to_string(HttpClient::kMaxAnswerSize)));
+    }
+}
+
 TEST_F(HttpClientTest, AnswersComeBackAsValidUtf8) {
-    simulator_.setAnswer("/recebimento", Answer{200, "{\"status\":\"Integra\xE7\xE3o\"}"});
+    simulator_.setAnswer("/recebimento",
+                         Answer{200, std::string("{\"status\":\"Integra\xE7\xE3o\0!\"}", 25)});
     simulator_.setAnswer("/escala", Answer{500, "Falha na integra\xE7\xE3o"});
 
-    EXPECT_EQ(client_.put(kUrl, kDocument), "{\"status\":\"Integra\xEF\xBF\xBD\xEF\xBF\xBDo\"}");
+    EXPECT_EQ(client_.put(kUrl, kDocument), "{\"status\":\"Integra\xEF\xBF\xBD\xEF\xBF\xBDo\xEF\xBF\xBD!\"}");
     const auto error =
         errorOf<HttpStatusError>([this] { client_.put("http://127.0.0.1/escala", kDocument); });
     ASSERT_TRUE(error.has_value());

@@ -27,7 +27,6 @@ TEST_P(ToValidUtf8, ReplacesEachMaximalIllFormedSubsequence) {
 
 INSTANTIATE_TEST_SUITE_P(WellFormed, ToValidUtf8,
                          testing::Values(Utf8Case{"", ""}, Utf8Case{"{\"result\":1}", "{\"result\":1}"},
-                                         Utf8Case{std::string("nul\0", 4), std::string("nul\0", 4)},
                                          Utf8Case{"Integração € \xF0\x9D\x84\x9E \xF4\x8F\xBF\xBF",
                                                   "Integração € \xF0\x9D\x84\x9E \xF4\x8F\xBF\xBF"}));
 
@@ -35,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     IllFormed, ToValidUtf8,
     testing::Values(
         Utf8Case{"Integra\xE7\xE3o", std::string("Integra") + kFffd + kFffd + "o"},  // Latin-1
+        Utf8Case{std::string("n\0l\0", 4),
+                 std::string("n") + kFffd + "l" + kFffd},  // text columns take no NUL
         Utf8Case{"\x80", kFffd}, Utf8Case{"\xFF\xFE", std::string(kFffd) + kFffd},
         Utf8Case{"\xE2\x82", kFffd},  // cut short at the end
         Utf8Case{"\xE2\x82"

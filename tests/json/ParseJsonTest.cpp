@@ -27,9 +27,32 @@ TEST(ParseJson, ReadsBackWhatTheWriterWrote) {
 }
 
 TEST(ParseJson, RejectsTextThatIsNotOneJsonValue) {
-    for (const std::string text : {"", "   ", "{", "[1,]", "{'result':1}", "{\"result\":1} x", "Erro"}) {
+    for (const std::string& text : std::initializer_list<std::string>{
+             "", "   ", "{", "[1,]", "{'result':1}", "{\"result\":1} x", "Erro", "{\"result\":1e400}",
+             "[-1e999]", std::string("{\"a\":\"b\0\"}", 11)}) {
         EXPECT_THROW(parseJson(text), JsonError) << text;
     }
+}
+
+std::string nested(const std::string& member, int depth) {
+    return "{\"" + member + "\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+TEST(ParseJson, RefusesValuesNestedPastTheLimitInsteadOfCrashing) {
+    EXPECT_NO_THROW(parseJson(nested("status", kMaxJsonDepth - 1)));
+    EXPECT_THROW(parseJson(nested("status", kMaxJsonDepth + 1)), JsonError);
+    EXPECT_THROW(parseJson(nested("status", 60'000)), JsonError);
+    EXPECT_THROW(parseJsonMembers(nested("outro", 60'000), {"result", "status"}), JsonError);
+}
+
+TEST(ParseJsonMembers, KeepsOnlyTheNamedMembersOfAnObject) {
+    const std::string bulky = R"({"lotes":[{"id":1},{"id":2}],"status":{"ok":[1,2]},"result":1,"x":"y"})";
+
+    EXPECT_EQ(parseJsonMembers(bulky, {"result", "status"}),
+              Json::parse(R"({"status":{"ok":[1,2]},"result":1})"));
+    EXPECT_EQ(parseJsonMembers(R"([{"result":1}])", {"result"}), Json::array());
+    EXPECT_EQ(parseJsonMembers("7", {"result"}), 7);
+    EXPECT_THROW(parseJsonMembers(R"({"result":1,"lixo":[1,}")", {"result"}), JsonError);
 }
 
 }  // namespace

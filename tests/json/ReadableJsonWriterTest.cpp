@@ -121,5 +121,18 @@ TEST(ReadableJsonWriter, RefusesNumbersJsonCannotHold) {
     }
 }
 
+TEST(ReadableJsonWriter, RefusesValuesNestedPastTheLimitInsteadOfCrashing) {
+    Json deep = Json::array();
+    for (int level = 0; level < 100'000; ++level) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    Json answer = Json::object();
+    answer["status"] = std::move(deep);
+
+    EXPECT_THROW(writeReadableJson(answer), JsonError);
+}
+
 }  // namespace
 }  // namespace platform

@@ -222,3 +222,17 @@ TEST_F(Translation, QuotedNamesInUpperCaseReachTheColumnsOfUnquotedNames) {
         ids.push_back(q->fieldByName("ID").asString());
     EXPECT_EQ(ids, (std::vector<std::string>{"3", "2", "1"}));
 }
+
+TEST_F(Translation, DateParametersTravelAsDatesWithoutTheirTime) {
+    Query bound;
+    bound.sql().add(
+        "SELECT CAST(pg_typeof(:d) AS text) || ' ' || :d AS v FROM DUAL WHERE :d = DATE '2026-03-01'");
+    bound.paramByName("d").setDate(DateTime::fromParts({2026, 3, 1, 10, 0, 0}));
+    EXPECT_EQ(firstValue(bound), "pg_catalog.date 2026-03-01");
+
+    Query literal;
+    literal.sql().add("BEGIN  KRAVO.PKG_PLATFORM_TEST.record_call('dia', 0, :d);  NULL;END;");
+    literal.paramByName("d").setDate(DateTime::fromParts({2026, 3, 1, 23, 59, 0}));
+    literal.execSql();
+    EXPECT_EQ(onHost("SELECT at_time FROM platform_test.call_log"), "2026-03-01 00:00:00");
+}

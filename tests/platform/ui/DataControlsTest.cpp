@@ -141,3 +141,35 @@ TEST_F(DataControls, GridsShowTheRowsAndFollowTheCurrentRecord) {
     grid->setReadOnly(true);
     EXPECT_FALSE(grid->model()->flags(grid->model()->index(1, 0)) & Qt::ItemIsEditable);
 }
+
+TEST_F(DataControls, GridCellsReadAsOnABrazilianWorkstation) {
+    Query values;
+    values.sql().add(
+        "select cast(1234567.25 as numeric) valor, cast(-0.5 as numeric) saldo, cast(7 as int4) qtde,"
+        " cast('2024-03-05' as timestamp(0)) dia, cast('2024-03-05 14:30:00' as timestamp(0)) momento,"
+        " 'Lote 1.5' nome from dual");
+    values.open();
+    platform::db::DataSource valuesSource{&values};
+    auto* grid = new DataGrid(&window, "DBGrid1");
+    for (const char* field : {"valor", "saldo", "qtde", "dia", "momento", "nome"})
+        grid->addColumn({field, field, field, 80});
+    grid->setDataSource(&valuesSource);
+    const QueryModel& model = *grid->model();
+
+    const struct {
+        const char* text;
+        Qt::Alignment alignment;
+    } expected[] = {{"1234567,25", Qt::AlignRight},
+                    {"-0,5", Qt::AlignRight},
+                    {"7", Qt::AlignRight},
+                    {"05/03/2024", Qt::AlignLeft},
+                    {"05/03/2024 14:30:00", Qt::AlignLeft},
+                    {"Lote 1.5", Qt::AlignLeft}};
+    for (int column = 0; column < 6; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(model.cellText(0, column), expected[column].text);
+        const auto alignment =
+            model.data(model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, expected[column].alignment);
+    }
+}
