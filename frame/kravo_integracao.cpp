@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
@@ -16,13 +17,19 @@
 namespace {
 
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
-// before them when the library unloads without LibExit.
+// before them when the library unloads without LibExit. An initialiser must not throw (the host would
+// die in terminate): a failure is kept, and the exports raise it to the host.
 struct LoadSequence {
     LoadSequence() {
-        dataModule = std::make_unique<TDataModule_Library>();
-        DataModule_Library = dataModule.get();
+        try {
+            dataModule = std::make_unique<TDataModule_Library>();
+            DataModule_Library = dataModule.get();
+        } catch (const std::exception& e) {
+            error = std::string("The module did not load: ") + e.what();
+        }
     }
     std::unique_ptr<TDataModule_Library> dataModule;
+    std::string error;
 } loadSequence;
 
 int languageNumber(const std::string& value) {
@@ -35,6 +42,11 @@ int languageNumber(const std::string& value) {
 }
 
 }  // namespace
+
+void verificaCarregamento() {
+    if (!loadSequence.error.empty())
+        throw std::runtime_error(loadSequence.error);
+}
 
 std::string ParametrosSessaoBDE() {
     platform::db::Query q;
@@ -52,6 +64,7 @@ std::string ParametrosSessaoBDE() {
 extern "C" {
 
 void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
+    verificaCarregamento();
     auto* host = static_cast<PGconn*>(databaseHandle);
     platform::db::Database& db = DataModule_Library->Database1;
     platform::ui::Application::instance().ensureMainWindow();
