@@ -21,11 +21,13 @@ struct HostRun {
     std::string out, err;
 };
 
-// Runs a host program with no display in its environment.
-HostRun runHost(const QString& program, const QStringList& arguments) {
+// Runs a host program with no display in its environment, and the module's settings file if given.
+HostRun runHost(const QString& program, const QStringList& arguments, const QString& settingsFile = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KRAVO_INTEGRACAO_SETTINGS"})
         env.remove(name);
+    if (!settingsFile.isEmpty())
+        env.insert("KRAVO_INTEGRACAO_SETTINGS", settingsFile);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, arguments);
@@ -92,4 +94,24 @@ TEST(KravoHost, AnUnreadableGridTextsFileFailsTheLoadCleanly) {
     EXPECT_THAT(run.err, HasSubstr("kravo-host: The module did not load: Cannot read file \"" +
                                    dir.filePath("traducaodevexpress.ini").toStdString() + "\""));
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("terminate")));
+}
+
+TEST(KravoHost, ASettingsFileOthersMayReadFailsTheLoadWithTheReason) {
+    testkit::TestDatabase database;
+    QTemporaryDir dir;
+    QFile settings(dir.filePath("kravo_integracao.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("ROLE PASSWORD=SEGREDO\n");
+    settings.close();
+    settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    const HostRun run = runHost(KRAVO_HOST_PATH,
+                                {"--snapshot", dir.filePath("fotos"), "--server",
+                                 QString::fromStdString(database.connectionString())},
+                                settings.fileName());
+    EXPECT_FALSE(run.crashed) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("kravo-host: The module did not load: Settings file \"" +
+                                   settings.fileName().toStdString() + "\" has group or world access"));
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("SEGREDO")));
 }
