@@ -413,11 +413,7 @@ std::optional<PgStatement> translateSetRole(std::span<const SqlToken> t) {
     auto unquote = [](const SqlToken& tok) {
         if (tok.kind != Kind::QuotedName)
             return tok.text;
-        std::string name;
-        for (size_t i = 1; i + 1 < tok.text.size(); ++i)
-            if (name += tok.text[i]; tok.text[i] == '"')
-                ++i;  // a doubled quote stands for one
-        return name;
+        return tok.text.substr(1, tok.text.size() - 2);
     };
     ParamList none;
     Writer w(none, false);
