@@ -1,10 +1,28 @@
 #include "frame/ModuleSettings.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// The file holds passwords: like libpq's password file, it is refused when group or others may
+// read or write it.
+void checkPrivate(const std::string& path, const struct stat& info) {
+    if (!S_ISREG(info.st_mode))
+        throw std::runtime_error("Settings file \"" + path + "\" is not a regular file");
+    if (info.st_mode & (S_IRWXG | S_IRWXO))
+        throw std::runtime_error("Settings file \"" + path +
+                                 "\" has group or world access; permissions should be u=rw (0600) or less");
+}
+
+}  // namespace
 
 ModuleSettings ModuleSettings::load() {
     return loadFrom(defaultPath());
@@ -21,7 +39,16 @@ std::string ModuleSettings::defaultPath() {
 
 ModuleSettings ModuleSettings::loadFrom(const std::string& path) {
     ModuleSettings settings;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return settings;
+        throw std::runtime_error("Cannot read settings file \"" + path + "\": " + std::strerror(errno));
+    }
+    checkPrivate(path, info);
     std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("Cannot read settings file \"" + path + "\"");
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -39,5 +66,7 @@ ModuleSettings ModuleSettings::loadFrom(const std::string& path) {
         else if (key == "PASSWORD")
             settings.password = value;
     }
+    if (in.bad())
+        throw std::runtime_error("Cannot read settings file \"" + path + "\"");
     return settings;
 }

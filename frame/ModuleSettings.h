@@ -5,7 +5,8 @@
 // Deployment settings of the module that must not live in its code: the password of the role the
 // module enables when it logs in by itself, and the login of the development server. They are read
 // from kravo_integracao.conf beside the module's library, or from the file KRAVO_INTEGRACAO_SETTINGS
-// names; lines "KEY=value". A missing file gives empty settings.
+// names; lines "KEY=value". A missing file gives empty settings; a file that group or others may read
+// or write, or that cannot be read, raises an error that says why.
 struct ModuleSettings {
     std::string rolePassword;  // ROLE PASSWORD
     std::string serverName;    // SERVER NAME

@@ -56,8 +56,10 @@ double defaultCompany(const platform::db::Database& db) {
 
 void TDataModule_Library::Database1AfterConnect() {
     Query q;
-    // The password is read when needed and kept nowhere else.
-    q.sql().add("SET ROLE KRAVO_USER IDENTIFIED BY " + ModuleSettings::load().rolePassword);
+    // The password is read when needed, kept nowhere else and bound: whatever its characters, it
+    // never becomes statement text.
+    q.sql().add("SET ROLE KRAVO_USER IDENTIFIED BY :senha");
+    q.paramByName("senha").setString(ModuleSettings::load().rolePassword);
     q.execSql();
     q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
     q.execSql();

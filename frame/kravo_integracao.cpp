@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "console/U_ConsoleIntegracao.h"
@@ -57,17 +58,22 @@ void destroiJanelasGlobais() {
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
 // before them when the library unloads without LibExit. The windows need the host's QApplication: a
 // program that links the module in creates it after this sequence has run, so the windows then
-// follow its creation; they always go before the QApplication does.
+// follow its creation; they always go before the QApplication does. An initialiser must not throw
+// (the host would die in terminate): a failure is kept, and the exports raise it to the host.
 struct LoadSequence {
     LoadSequence() {
-        platform::ui::installFontStandIns();
-        if (QCoreApplication::instance())
-            criaJanelasGlobais();
-        else
-            qAddPreRoutine(criaJanelasGlobais);
-        qAddPostRoutine(destroiJanelasGlobais);
-        dataModule = std::make_unique<TDataModule_Library>();
-        DataModule_Library = dataModule.get();
+        try {
+            platform::ui::installFontStandIns();
+            if (QCoreApplication::instance())
+                criaJanelasGlobais();
+            else
+                qAddPreRoutine(criaJanelasGlobais);
+            qAddPostRoutine(destroiJanelasGlobais);
+            dataModule = std::make_unique<TDataModule_Library>();
+            DataModule_Library = dataModule.get();
+        } catch (const std::exception& e) {
+            error = std::string("The module did not load: ") + e.what();
+        }
     }
     ~LoadSequence() {
         qRemovePostRoutine(destroiJanelasGlobais);
@@ -75,6 +81,7 @@ struct LoadSequence {
             destroiJanelasGlobais();
     }
     std::unique_ptr<TDataModule_Library> dataModule;
+    std::string error;
 } loadSequence;
 
 int languageNumber(const std::string& value) {
@@ -87,6 +94,11 @@ int languageNumber(const std::string& value) {
 }
 
 }  // namespace
+
+void verificaCarregamento() {
+    if (!loadSequence.error.empty())
+        throw std::runtime_error(loadSequence.error);
+}
 
 std::string ParametrosSessaoBDE() {
     platform::db::Query q;
@@ -112,6 +124,7 @@ bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::Dat
 extern "C" {
 
 void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
+    verificaCarregamento();
     auto* host = static_cast<PGconn*>(databaseHandle);
     platform::db::Database& db = DataModule_Library->Database1;
     platform::ui::Application::instance().ensureMainWindow();
@@ -127,6 +140,7 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
 }
 
 void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
+    verificaCarregamento();
     platform::ui::Application& app = platform::ui::Application::instance();
     TF_ConsoleIntegracao& console = app.createForm<TF_ConsoleIntegracao>();
     F_ConsoleIntegracao = &console;

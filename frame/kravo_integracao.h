@@ -12,3 +12,7 @@ std::string ParametrosSessaoBDE();
 // hours apart either way, counted in the server clock's whole seconds, so that exactly three hours
 // passes.
 bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local);
+
+// Raises the error that stopped the library's load sequence, if one did; every export but LibExit
+// calls it first.
+void verificaCarregamento();

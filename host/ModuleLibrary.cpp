@@ -17,5 +17,6 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : handle_(dlopen(path.c_st
 }
 
 ModuleLibrary::~ModuleLibrary() {
+    libExit_();
     dlclose(handle_);
 }

@@ -4,7 +4,8 @@
 
 #include "frame/Exports.h"
 
-// The module loaded with dlopen, its exports resolved by name; unloaded when the object goes.
+// The module loaded with dlopen, its exports resolved by name. When the object goes, LibExit runs
+// (also when an error ended the session) and the module is unloaded.
 class ModuleLibrary {
   public:
     explicit ModuleLibrary(const std::string& path);
@@ -13,7 +14,6 @@ class ModuleLibrary {
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
     DBSyncFunction dbSync() const { return dbSync_; }
-    LibExitFunction libExit() const { return libExit_; }
     ConsoleFunction console() const { return console_; }  // nullptr when the module has no console
 
   private:

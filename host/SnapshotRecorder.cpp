@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-SnapshotRecorder::SnapshotRecorder(QString folder) : folder_(std::move(folder)) {
+SnapshotRecorder::SnapshotRecorder(const QString& folder) : folder_(QDir(folder).absolutePath()) {
     QDir().mkpath(folder_);
     qApp->installEventFilter(this);
 }
@@ -36,4 +36,12 @@ void SnapshotRecorder::record(QWidget* window) {
     window->grab().save(file);
     std::printf("kravo-host: %s\n", qPrintable(file));
     window->close();
+}
+
+void SnapshotRecorder::report() const {
+    if (count_ == 0)
+        std::printf("kravo-host: no window was shown, so no snapshot was written to %s\n",
+                    qPrintable(folder_));
+    else
+        std::printf("kravo-host: wrote %d snapshot(s) to %s\n", count_, qPrintable(folder_));
 }

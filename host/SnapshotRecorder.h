@@ -6,7 +6,9 @@
 // Headless runs: writes a PNG of each window as it is shown, then closes it so that the run goes on.
 class SnapshotRecorder : public QObject {
   public:
-    explicit SnapshotRecorder(QString folder);
+    explicit SnapshotRecorder(const QString& folder);
+    // Says how many pictures were written and where, also when there were none.
+    void report() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -25,7 +25,7 @@ struct HostOptions {
     std::string modulePath = KRAVO_MODULE_PATH;
 };
 
-HostOptions parseOptions(const QApplication& app) {
+HostOptions parseOptions(const QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Host of the integration console module");
     parser.addHelpOption();
@@ -57,11 +57,8 @@ HostOptions parseOptions(const QApplication& app) {
     return options;
 }
 
-bool wantsSnapshots(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).starts_with("--snapshot"))
-            return true;
-    return false;
+bool hasDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
 // Snapshots show the windows as on a common workstation screen of 1366 x 768 at 96 dpi.
@@ -75,27 +72,19 @@ std::filesystem::path writeScreenConfig() {
     return config;
 }
 
-}  // namespace
+const char* languageName(int language) {
+    static const char* const names[] = {"Portuguese", "Spanish", "English"};
+    return names[language - 1];
+}
 
-int main(int argc, char** argv) {
-    std::filesystem::path screenConfig;
-    if (wantsSnapshots(argc, argv)) {
-        screenConfig = writeScreenConfig();
-        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig.string()).c_str(), 1);
-    }
-    QApplication app(argc, argv);
-    if (!screenConfig.empty())
-        std::filesystem::remove(screenConfig);
-    const HostOptions options = parseOptions(app);
-    std::unique_ptr<SnapshotRecorder> recorder;
-    if (!options.snapshotFolder.isEmpty())
-        recorder = std::make_unique<SnapshotRecorder>(options.snapshotFolder);
-
+int runHost(QApplication& app, const HostOptions& options) {
     try {
         const std::string server =
             options.server.empty() ? startLocalDatabase(KRAVO_LOCALDB_SCRIPT) : options.server;
         HostConnection conn = connectToErp(server);
         writeModuleRows(conn.get(), server, options.language, 1);
+        std::printf("kravo-host: interface language %d, %s\n", options.language,
+                    languageName(options.language));
 
         ModuleLibrary module(options.modulePath);
         module.dbSync()(0, conn.get(), 0);
@@ -107,10 +96,40 @@ int main(int argc, char** argv) {
             std::printf("kravo-host: module loaded and synchronised with %s; it has no console yet\n",
                         PQdb(conn.get()));
         }
-        module.libExit()();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kravo-host: %s\n", e.what());
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    {
+        // Options are read before any window system is touched: help and mistakes need no display.
+        const QCoreApplication parsing(argc, argv);
+        options = parseOptions(parsing);
+    }
+    std::filesystem::path screenConfig;
+    if (!options.snapshotFolder.isEmpty()) {
+        screenConfig = writeScreenConfig();
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig.string()).c_str(), 1);
+    } else if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "kravo-host: no display to show the console on; --snapshot DIR writes its windows as "
+                     "PNG files instead\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    if (!screenConfig.empty())
+        std::filesystem::remove(screenConfig);
+    std::unique_ptr<SnapshotRecorder> recorder;
+    if (!options.snapshotFolder.isEmpty())
+        recorder = std::make_unique<SnapshotRecorder>(options.snapshotFolder);
+    const int status = runHost(app, options);
+    if (recorder)
+        recorder->report();
+    return status;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up (missing packages, configure, build) and runs every test.
+# Sets up (missing packages, configure, build) and runs every test. Arguments go to CMake's configure
+# step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh "$@"
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"

@@ -250,6 +250,19 @@ void Database::ensureConnected() {
         open();
 }
 
+void Database::raiseFailure(const PGresult* result) {
+    if (PQstatus(conn_) != CONNECTION_BAD)
+        throw DatabaseError(serverMessage(result, conn_), sqlState(result));
+    const std::string message = serverMessage(result, conn_);
+    if (ownsConnection_) {
+        // Only the dead handle goes: the datasets keep their rows and pending changes.
+        PQfinish(conn_);
+        forgetConnection();
+    }
+    throw DatabaseError("Lost the connection to database '" + aliasName_ + "': " + message,
+                        kConnectionFailure);
+}
+
 bool Database::inTransaction() const {
     if (!conn_)
         return false;
@@ -260,7 +273,7 @@ bool Database::inTransaction() const {
 void Database::runCommand(const char* sql) {
     PgResult r(PQexec(conn_, sql));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        throw DatabaseError(serverMessage(r.get(), conn_), sqlState(r.get()));
+        raiseFailure(r.get());
 }
 
 void Database::startTransaction() {
@@ -350,11 +363,13 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
                                  formats.data(), 0));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
-        const std::string message = serverMessage(result.get(), conn_);
-        const std::string state = sqlState(result.get());
-        if (guarded && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        if (guarded && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            const std::string message = serverMessage(result.get(), conn_);
+            const std::string state = sqlState(result.get());
             runCommand("ROLLBACK TO SAVEPOINT kravo_statement; RELEASE SAVEPOINT kravo_statement");
-        throw DatabaseError(message, state);
+            throw DatabaseError(message, state);
+        }
+        raiseFailure(result.get());
     }
     if (guarded && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
         runCommand("RELEASE SAVEPOINT kravo_statement");
@@ -390,7 +405,7 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
         const char* values[] = {arg.c_str()};
         PgResult r(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-            throw DatabaseError(serverMessage(r.get(), conn_));
+            raiseFailure(r.get());
         return r;
     };
     if (!textTables.empty()) {

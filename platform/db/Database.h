@@ -23,7 +23,9 @@ using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
 // A database connection known under an alias. It either logs in by itself from its parameter list
 // (and then runs its after-connect handler) or works through a connection the host attached, which
-// it never closes.
+// it never closes. A lost connection raises an error whose connectionLost() is true and leaves the
+// datasets open with their cached updates; a connection of its own logs in again on the next use,
+// the host's is the host's to restore.
 class Database {
   public:
     explicit Database(std::string aliasName);
@@ -75,6 +77,7 @@ class Database {
     void ensureConnected();
     void runCommand(const char* sql);
     void forgetConnection();
+    [[noreturn]] void raiseFailure(const PGresult* result);
 
     std::string aliasName_;
     std::vector<std::string> params_;

@@ -5,13 +5,17 @@
 
 namespace platform::db {
 
-// Raised for every failure of the database layer; carries the server's message when the server
-// refused a statement, never the statement text.
+// SQLSTATE of a connection that went away (class 08, connection exception).
+inline constexpr const char* kConnectionFailure = "08006";
+
+// Raised for every failure of the database layer; carries the server's message and SQLSTATE when the
+// server refused a statement, never the statement text.
 class DatabaseError : public std::runtime_error {
   public:
     explicit DatabaseError(const std::string& message, std::string sqlState = {})
         : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
     const std::string& sqlState() const { return sqlState_; }
+    bool connectionLost() const { return sqlState_.starts_with("08"); }
 
   private:
     std::string sqlState_;

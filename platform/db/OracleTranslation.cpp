@@ -410,7 +410,9 @@ class Writer {
     std::vector<BindSlot> slots_;
 };
 
-// "SET ROLE r IDENTIFIED BY p": the password leaves the text and travels as a parameter.
+// "SET ROLE r IDENTIFIED BY p": role and password travel as bound values, never in the statement
+// text (the server may log it). The password is a parameter (":senha") or one name; anything else is
+// refused before it reaches the server, in words that do not repeat it.
 std::optional<PgStatement> translateSetRole(std::span<const SqlToken> t) {
     std::vector<const SqlToken*> sig;
     for (const SqlToken& tok : t)
@@ -418,9 +420,12 @@ std::optional<PgStatement> translateSetRole(std::span<const SqlToken> t) {
             sig.push_back(&tok);
     if (!sig.empty() && isSymbol(*sig.back(), ';'))
         sig.pop_back();
-    if (sig.size() != 6 || !isWord(*sig[0], "set") || !isWord(*sig[1], "role") ||
+    if (sig.size() < 5 || !isWord(*sig[0], "set") || !isWord(*sig[1], "role") ||
         !isWord(*sig[3], "identified") || !isWord(*sig[4], "by"))
         return std::nullopt;
+    auto isName = [](const SqlToken& tok) { return tok.kind == Kind::Word || tok.kind == Kind::QuotedName; };
+    if (sig.size() != 6 || !isName(*sig[2]) || !(isName(*sig[5]) || sig[5]->kind == Kind::Param))
+        throw DatabaseError("SET ROLE ... IDENTIFIED BY takes the password as one parameter or one name");
     auto unquote = [](const SqlToken& tok) {
         if (tok.kind != Kind::QuotedName)
             return tok.text;
@@ -428,8 +433,11 @@ std::optional<PgStatement> translateSetRole(std::span<const SqlToken> t) {
     };
     ParamList none;
     Writer w(none, false);
-    w.text("SELECT oracompat.set_role('" + unquote(*sig[2]) + "', ");
-    w.text(w.placeholderFor(unquote(*sig[5])));
+    w.text("SELECT oracompat.set_role(" + w.placeholderFor(unquote(*sig[2])) + ", ");
+    if (sig[5]->kind == Kind::Param)
+        w.statement(std::span(sig[5], 1));
+    else
+        w.text(w.placeholderFor(unquote(*sig[5])));
     w.text(")");
     return std::move(w).result();
 }

@@ -70,7 +70,10 @@ void TranslationComponent::bind(LanguageDispatcher& dispatcher) {
 LanguageDispatcher::LanguageDispatcher(std::vector<std::string> languageNames)
     : names_(std::move(languageNames)) {}
 
-LanguageDispatcher::~LanguageDispatcher() = default;
+LanguageDispatcher::~LanguageDispatcher() {
+    for (TranslationComponent* component : components_)
+        component->dispatcher_ = nullptr;
+}
 
 void LanguageDispatcher::setActiveLanguage(int language) {
     if (language < 1 || language > static_cast<int>(names_.size()))

@@ -35,6 +35,7 @@ class TranslationComponent {
     void bind(LanguageDispatcher& dispatcher);
 
   private:
+    friend class LanguageDispatcher;
     static const std::string& pick(const Texts& texts, int language);
 
     QPointer<QWidget> window_;
@@ -43,11 +44,14 @@ class TranslationComponent {
     std::map<std::string, Texts> captions_, hints_, strings_;
 };
 
-// Holds the active language and retranslates every bound window when it changes.
+// Holds the active language and retranslates every bound window when it changes. Dispatcher and
+// components release each other whichever goes first: a modeless window may outlive the dispatcher.
 class LanguageDispatcher {
   public:
     explicit LanguageDispatcher(std::vector<std::string> languageNames);
     ~LanguageDispatcher();
+    LanguageDispatcher(const LanguageDispatcher&) = delete;
+    LanguageDispatcher& operator=(const LanguageDispatcher&) = delete;
 
     const std::vector<std::string>& languageNames() const { return names_; }
     int activeLanguage() const { return active_; }

@@ -101,17 +101,13 @@ TEST(GridTexts, LoadedOnlyWhenTheFileIsBesideTheHost) {
 }
 
 TEST_F(FrameTest, SelfLoginRunsTheAfterConnectStatementsWithTheDefaultCompany) {
-    QTemporaryDir dir;
-    const std::string settings = dir.filePath("kravo_integracao.conf").toStdString();
-    std::ofstream(settings) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
-    setenv("KRAVO_INTEGRACAO_SETTINGS", settings.c_str(), 1);
+    useSettings(std::string("ROLE PASSWORD=") + testkit::kRolePassword + "\n");
 
     const std::pair<const char*, const char*> cases[] = {
         {"DEFAULT COMPANY=2\n", "2"}, {"", "1"}, {"DEFAULT COMPANY=dois\n", "1"}};
     platform::db::Database& db = DataModule_Library->Database1;
     for (const auto& [company, expected] : cases) {
-        db.close();
-        db.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n" + company);
+        selfLoginParams(company);
         Query q;  // opened before any DBSync: the module logs in by itself
         q.sql().add("select user u, KRAVO.PKG_KRAVO.GET_EMPRESA e, current_setting('datestyle') d from dual");
         q.open();
@@ -124,7 +120,6 @@ TEST_F(FrameTest, SelfLoginRunsTheAfterConnectStatementsWithTheDefaultCompany) {
         EXPECT_EQ(role.fieldByName("r").asString(), "kravo_user");
     }
     db.close();
-    unsetenv("KRAVO_INTEGRACAO_SETTINGS");
 }
 
 TEST_F(FrameTest, TheSearchDialogsLiveFromLoadToLibExit) {

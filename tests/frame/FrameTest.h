@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "tests/testkit/TestDatabase.h"
@@ -10,6 +16,7 @@
 class FrameTest : public ::testing::Test {
   protected:
     ~FrameTest() override {
+        unsetenv("KRAVO_INTEGRACAO_SETTINGS");
         if (DataModule_Library)
             DataModule_Library->Database1.close();
     }
@@ -24,8 +31,25 @@ class FrameTest : public ::testing::Test {
         }
     }
     void sync() { DBSync(0, host.get(), 0); }
+    // Writes the module's settings file, readable by its owner only, and points the module at it.
+    void useSettings(const std::string& text) {
+        const std::filesystem::path path =
+            std::filesystem::path(settingsDir.path().toStdString()) / "kravo.conf";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::permissions(path,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+        setenv("KRAVO_INTEGRACAO_SETTINGS", path.c_str(), 1);
+    }
+    // Points the module's own connection at the test database, to log in by itself on first use.
+    void selfLoginParams(const std::string& extra = {}) {
+        platform::db::Database& db = DataModule_Library->Database1;
+        db.close();
+        db.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n" + extra);
+    }
     std::string onHost(const std::string& sql) { return testkit::scalar(host.get(), sql); }
 
     testkit::TestDatabase database;
     testkit::Connection host = database.connect();
+    QTemporaryDir settingsDir;
 };

@@ -28,3 +28,17 @@ TEST(ModuleLoad, LoadSynchroniseExitTwiceAndUnload) {
     EXPECT_EQ(PQstatus(host.get()), CONNECTION_OK);
     EXPECT_EQ(testkit::scalar(host.get(), "select 1"), "1");
 }
+
+TEST(ModuleLoad, UnloadedWithoutLibExitThenLoadedAgain) {
+    testkit::TestDatabase database;
+    testkit::Connection host = database.connect();
+    for (int load = 1; load <= 2; ++load) {
+        void* module = dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        reinterpret_cast<DBSyncFunction>(dlsym(module, "DBSync"))(0, host.get(), 0);
+        if (load == 2)
+            reinterpret_cast<LibExitFunction>(dlsym(module, "LibExit"))();
+        EXPECT_EQ(dlclose(module), 0);
+    }
+    EXPECT_EQ(testkit::scalar(host.get(), "select 1"), "1");
+}

@@ -3,22 +3,29 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 namespace testkit {
 namespace {
 
-std::string socketDir() {
-    // The run's cluster folder is fixed at build time; KRAVO_TEST_CLUSTER points elsewhere if set.
+std::string clusterFile(const std::string& cluster, const std::string& name) {
+    std::ifstream in(cluster + "/" + name);
+    std::string text;
+    if (!std::getline(in, text))
+        throw std::runtime_error("the test cluster is not running (no " + name + " in " + cluster + ")");
+    return text;
+}
+
+// The run's cluster folder is fixed at build time; KRAVO_TEST_CLUSTER points elsewhere if set.
+std::string runCluster() {
     const char* cluster = std::getenv("KRAVO_TEST_CLUSTER");
-    if (!cluster)
-        cluster = KRAVO_TEST_CLUSTER_DIR;
-    std::ifstream in(std::string(cluster) + "/socketdir");
-    std::string dir;
-    if (!std::getline(in, dir))
-        throw std::runtime_error("the test cluster is not running (no socketdir)");
-    return dir;
+    return cluster ? cluster : KRAVO_TEST_CLUSTER_DIR;
+}
+
+std::string socketDir() {
+    return clusterFile(runCluster(), "socketdir");
 }
 
 Connection open(const std::string& conninfo) {
@@ -77,6 +84,47 @@ Connection TestDatabase::connectWithRole(const std::string& user) const {
     if (!ok)
         throw std::runtime_error("cannot enable the role KRAVO_USER for " + user + ": " + message);
     return c;
+}
+
+std::string serverLogPath() {
+    return clusterFile(runCluster(), "datadir") + "/server.log";
+}
+
+OwnCluster::OwnCluster() {
+    std::string folder = (std::filesystem::temp_directory_path() / "kravo-owncluster.XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        throw std::runtime_error("cannot make a folder for a test cluster");
+    state_ = folder;
+    run("start");
+}
+
+OwnCluster::~OwnCluster() {
+    try {
+        run("stop");
+    } catch (const std::exception&) {
+        // Nothing more to do: the folder stays for a look.
+        return;
+    }
+    std::filesystem::remove_all(state_);
+}
+
+std::string OwnCluster::connectionString() const {
+    return "host=" + clusterFile(state_, "socketdir") + " dbname=postgres user=postgres";
+}
+
+void OwnCluster::stopServer() {
+    run("pause");
+}
+
+void OwnCluster::startServer() {
+    run("resume");
+}
+
+void OwnCluster::run(const std::string& action) const {
+    const std::string command =
+        "bash '" KRAVO_PGCLUSTER_SCRIPT "' " + action + " '" + state_ + "' >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("test cluster: " + action + " failed (" + state_ + ")");
 }
 
 void exec(PGconn* conn, const std::string& sql) {

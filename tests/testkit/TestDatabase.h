@@ -36,6 +36,27 @@ class TestDatabase {
     std::string name_;
 };
 
+// The server log of the run's cluster, written with the default logging settings.
+std::string serverLogPath();
+
+// A cluster of the test's own, without the reference database: a test may stop and start it, which
+// it must never do to the run's shared cluster. Removed when the object goes.
+class OwnCluster {
+  public:
+    OwnCluster();
+    ~OwnCluster();
+    OwnCluster(const OwnCluster&) = delete;
+    OwnCluster& operator=(const OwnCluster&) = delete;
+
+    std::string connectionString() const;  // database "postgres" as the user postgres
+    void stopServer();
+    void startServer();
+
+  private:
+    void run(const std::string& action) const;
+    std::string state_;
+};
+
 // Runs SQL on a connection of the test's own (not through the layer under test); raises on error.
 void exec(PGconn* conn, const std::string& sql);
 // First column of the first row as text; "<null>" for NULL, "<none>" without rows.

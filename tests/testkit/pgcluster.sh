@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts and stops the private PostgreSQL cluster of one test run.
+# Starts and stops the private PostgreSQL cluster of one test run, or of one test.
 #   pgcluster.sh start STATE_DIR SOURCE_DIR   fresh cluster, template database "kravo_template"
-#   pgcluster.sh stop STATE_DIR
+#   pgcluster.sh start STATE_DIR              fresh cluster without the reference database
+#   pgcluster.sh stop STATE_DIR               stops the server and removes the cluster
+#   pgcluster.sh pause STATE_DIR              stops the server, keeps the cluster
+#   pgcluster.sh resume STATE_DIR             starts a paused server again
 # STATE_DIR/socketdir names the folder of the server's Unix socket (no TCP listener).
 set -euo pipefail
 
@@ -32,8 +35,16 @@ stop)
   stop_cluster
   echo "pgcluster: stopped"
   ;;
+pause)
+  as_server "$pgbin/pg_ctl" -D "$(cat "$state/datadir")" -m fast -w stop >/dev/null
+  ;;
+resume)
+  data=$(cat "$state/datadir")
+  as_server "$pgbin/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null ||
+    { cat "$data/server.log"; exit 1; }
+  ;;
 start)
-  source_dir=$3
+  source_dir=${3:-}
   stop_cluster
   mkdir -p "$state"
   # The server user must reach the data folder; a build tree under a private home may not allow it.
@@ -65,6 +76,10 @@ CONF
   as_server "$pgbin/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null ||
     { cat "$data/server.log"; exit 1; }
 
+  if [ -z "$source_dir" ]; then
+    echo "pgcluster: started, socket $sock"
+    exit 0
+  fi
   psql_run() { psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 "$@"; }
   # A template from the start: the job queue's scheduler never connects to it, so cloning it never
   # finds a session there.
@@ -76,7 +91,7 @@ CONF
   echo "pgcluster: started, socket $sock"
   ;;
 *)
-  echo "usage: $0 start|stop STATE_DIR [SOURCE_DIR]" >&2
+  echo "usage: $0 start|stop|pause|resume STATE_DIR [SOURCE_DIR]" >&2
   exit 2
   ;;
 esac

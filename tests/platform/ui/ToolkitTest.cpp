@@ -201,6 +201,31 @@ TEST_F(Toolkit, LanguageDispatcherRetranslatesBoundWindows) {
     EXPECT_THROW(texts.string("IDS_9"), std::out_of_range);
 }
 
+// Checked for freed memory by the sanitizer build: neither order may touch the one already gone.
+TEST_F(Toolkit, DispatcherAndBoundWindowsGoInEitherOrder) {
+    for (const bool dispatcherFirst : {true, false}) {
+        auto dispatcher = std::make_unique<LanguageDispatcher>(std::vector<std::string>{"pt", "es", "en"});
+        auto form = std::make_unique<LoggingForm>();
+        auto texts = std::make_unique<TranslationComponent>(form.get());
+        texts->setString("IDS_0", {"Sim", "Sí", "Yes"});
+        texts->bind(*dispatcher);
+        dispatcher->setActiveLanguage(3);
+        if (dispatcherFirst) {
+            dispatcher.reset();
+            EXPECT_EQ(texts->string("IDS_0"), "Yes");  // keeps its last language
+            LanguageDispatcher next({"pt", "es", "en"});
+            texts->bind(next);  // rebinding must not reach the dispatcher that is gone
+            EXPECT_EQ(texts->string("IDS_0"), "Sim");
+            texts.reset();
+            next.setActiveLanguage(2);
+        } else {
+            texts.reset();
+            form.reset();
+            dispatcher->setActiveLanguage(2);
+        }
+    }
+}
+
 TEST_F(Toolkit, BusyCursorComesBackAfterAnError) {
     try {
         BusyCursor busy;
