@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "frame/U_Datamodule_Library.h"
-#include "framework/U_Listagem5.h"
 #include "framework/C_FiltroGlobal2.h"
+#include "framework/U_Listagem5.h"
 #include "platform/ui/Application.h"
 
 using namespace platform::ui;

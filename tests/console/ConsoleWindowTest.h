@@ -18,7 +18,8 @@
 // one of its users; message boxes and modal windows are scripted.
 class ConsoleWindowTest : public ::testing::Test {
   protected:
-    explicit ConsoleWindowTest(const std::string& user = "kravo_admin") : host(database.connectWithRole(user)) {
+    explicit ConsoleWindowTest(const std::string& user = "kravo_admin")
+        : host(database.connectWithRole(user)) {
         DBSync(0, host.get(), 0);
         platform::ui::Application::instance().setExceptionHook(
             [this](const std::exception& e) { errors.push_back(e.what()); });

@@ -258,8 +258,9 @@ TEST_F(ResourceList, DeleteAsksAndDropsTheResourcesJob) {
     elsewhere(
         "update kravo_mat.integracao_recurso set metodo = 'T', id_job = 7 where id_integracao_recurso = 9");
     // Jobs belong to the catalogue's owner, as the console's own job calls make them.
-    elsewhere("set role kravo_mat; call dbms_job.isubmit(7, 'begin NotaFiscalService.Enviar; end;', "
-              "localtimestamp, '(sysdate + 1)'); reset role");
+    elsewhere(
+        "set role kravo_mat; call dbms_job.isubmit(7, 'begin NotaFiscalService.Enviar; end;', "
+        "localtimestamp, '(sysdate + 1)'); reset role");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(9);
     script.answer(ModalResult::Yes);
