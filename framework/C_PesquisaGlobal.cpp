@@ -133,13 +133,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     panelLayout->addWidget(RadioButton3, 1, 3);
     layout->addWidget(Panel1);
 
-    DBGrid1 = new DataGrid(this, "DBGrid1");
-    QFont titulo = DBGrid1->horizontalHeader()->font();
-    titulo.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titulo);
-    DBGrid1->setDataSource(&DS_Query);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->onTitleClick = [this](GridColumn& column) { DBGrid1TitleClick(column); };
+    DBGrid1 = CriaGradePesquisa(this, DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { B_OKClick(); }); });
     layout->addWidget(DBGrid1, 1);

@@ -29,13 +29,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5() : TF_PesquisaPalavra("F_PesquisaGlobal5
     Word_Search->addAction(Localizar1);
     Localizar1->onClick = [this] { Localizar1Click(); };
 
-    DBGrid1 = new DataGrid(clientArea(), "DBGrid1");
-    QFont titulo = DBGrid1->horizontalHeader()->font();
-    titulo.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titulo);
-    DBGrid1->setDataSource(&DS_Query);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->onTitleClick = [this](GridColumn& column) { DBGrid1TitleClick(column); };
+    DBGrid1 =
+        CriaGradePesquisa(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { DBGrid1DblClick(); }); });
     confirmaComEnterEm(DBGrid1);

@@ -74,6 +74,18 @@ std::string Predicado(const std::string& operador, const std::string& valor) {
     return operador + " " + quotedLiteral(palavra) + " ";
 }
 
+DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
+                            std::function<void(GridColumn&)> cliqueTitulo) {
+    auto* grade = new DataGrid(parent, "DBGrid1");
+    QFont titulo = grade->horizontalHeader()->font();
+    titulo.setBold(true);
+    grade->horizontalHeader()->setFont(titulo);
+    grade->setDataSource(&source);
+    grade->setReadOnly(true);
+    grade->onTitleClick = std::move(cliqueTitulo);
+    return grade;
+}
+
 void ColunasDaQuery(DataGrid& grade, const Query& query) {
     grade.columns().clear();
     for (int i = 0; i < query.fieldCount(); ++i) {

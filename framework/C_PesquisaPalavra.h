@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ inline constexpr ListaOperadores OperadoresPesquisa5 = {"Iniciado", "Finalizado"
 // The comparison part of a search's WHERE line: the operator item and the word, trimmed, as a quoted
 // literal with inner quotes doubled, followed by a blank.
 std::string Predicado(const std::string& operador, const std::string& valor);
+
+// The read-only grid of a search dialog over its query, titles in bold, sorted by a title click.
+platform::ui::DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
+                                          std::function<void(platform::ui::GridColumn&)> cliqueTitulo);
 
 // The grid columns of a query's fields, titled by field name and sized to their contents.
 void ColunasDaQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
