@@ -8,6 +8,7 @@
 
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/ui/Application.h"
 
@@ -159,6 +160,7 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     B_Executar->onClick = [this] { B_ExecutarClick(); };
     B_IniciarJob->onClick = [this] { B_IniciarJobClick(); };
     B_CargaInicial->onClick = [this] { B_CargaInicialClick(); };
+    B_Detalhe->onClick = [this] { B_DetalheClick(); };
     cxApi->onClick = [this] { cxApiClick(); };
     connect(view_Recurso, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { view_RecursoDblClick(); }); });
@@ -512,4 +514,10 @@ void TF_ConsoleIntegracao::view_RecursoCustomDrawCell(const GridColumn&, int row
         return;
     style.background = kJobParado;
     style.text = Qt::black;
+}
+
+void TF_ConsoleIntegracao::B_DetalheClick() {
+    auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
+    ReleaseOnExit release(log);
+    log.showModal();
 }

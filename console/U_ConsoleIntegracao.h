@@ -50,6 +50,7 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     virtual void B_ExecutarClick();
     virtual void B_IniciarJobClick();
     virtual void B_CargaInicialClick();
+    virtual void B_DetalheClick();
     virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                             platform::ui::CellStyle& style);
 

@@ -1,0 +1,671 @@
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "console/U_CatalogoIntegracao.h"
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalheLogJson.h"
+#include "frame/U_Datamodule_Library.h"
+#include "frame/U_Utilitarios.h"
+#include "platform/ui/Application.h"
+
+using namespace platform::ui;
+using platform::db::DataSetState;
+using platform::db::DateTime;
+using platform::db::Query;
+using platform::db::Variant;
+
+namespace {
+
+const QColor kIntegracaoErro(255, 174, 174);
+const QColor kIntegracaoAjustada(255, 255, 147);
+
+const char* const kLinhasLog[] = {
+    "select i.id_integracao_log,",
+    "       i.id_integracao_recurso,",
+    "       i.timestamp_log,",
+    "       i.identificador,",
+    "       nvl(i.chave_caracter,i.chave) chave,",
+    "       i.situacao,",
+    "       to_char(substr(i.json_envio,1,200)) json_envio,",
+    "       to_char(substr(i.json_retorno,1,200)) json_retorno,",
+    "       substr(i.mensagem_retorno,1,200)mensagem_retorno,",
+    "       0 selecionado,",
+    "       i.resolve_integracao,",
+    "       i.id_resolve_integracao,",
+    "       r.stored_procedure||'_RESOLVE' stored_procedure,",
+    "       substr(i.informacoes,1,200) informacoes,",
+    "       r.nome_recurso,",
+    "       api.nome,",
+    "       r.gravar_log_subitem,",
+    "       i.data_criacao_log,",
+    "       i.codigo_empresa",
+    "  from kravo_mat.integracao_log i",
+    "     , kravo_mat.integracao_recurso r",
+    "     , kravo_mat.integracao_api api",
+    " where r.id_integracao_recurso = i.id_integracao_recurso",
+    "   and api.id_integracao_api   = r.id_integracao_api",
+    "   and i.id_integracao_recurso = :id_integracao_recurso",
+    "   and i.data_criacao_log between :data_ini and :data_fim",
+    "   and upper(i.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
+    "upper(i.situacao) end",
+    "   and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(i.codigo_empresa,0), "
+    ":codigo_empresa)",
+    "order by id_integracao_log desc",
+};
+
+// The sub-items of the entries the same filter lists: the grid shows, marks and runs no others,
+// and the log holds millions of them.
+const char* const kLinhasLogItem[] = {
+    "select  0 selecionado,",
+    "        r.*,",
+    "       e.stored_procedure||'_RESOLVE' stored_procedure",
+    "from kravo_mat.integracao_log_item r,",
+    "     kravo_mat.integracao_recurso e,",
+    "     kravo_mat.integracao_log i",
+    "where i.id_integracao_log = r.id_integracao_log",
+    "  and e.id_integracao_recurso = i.id_integracao_recurso",
+    "  and i.id_integracao_recurso = :id_integracao_recurso",
+    "  and i.data_criacao_log between :data_ini and :data_fim",
+    "  and upper(i.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
+    "upper(i.situacao) end",
+    "  and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(i.codigo_empresa,0), "
+    ":codigo_empresa)",
+};
+
+const char* const kLinhasDatas[] = {
+    "SELECT TRUNC(SYSDATE) HOJE,",
+    "       SYSDATE - INTERVAL '1' HOUR HOJE_DATETIME_INICIAL,",
+    "       SYSDATE + INTERVAL '1' HOUR HOJE_DATETIME_FINAL,",
+    "       TRUNC(SYSDATE - 1)          ONTEM,",
+    "",
+    "       TRUNC(NEXT_DAY(SYSDATE, 7)) - 6 ESTA_SEMANA_INICIAL,",
+    "       TRUNC(NEXT_DAY(SYSDATE, 7)) ESTA_SEMANA_FINAL,",
+    "",
+    "       TRUNC(NEXT_DAY(SYSDATE-7, 7)) - 6 SEMANA_PASSADA_INICIAL,",
+    "       TRUNC(NEXT_DAY(SYSDATE-7, 7)) SEMANA_PASSADA_FINAL,",
+    "",
+    "       TRUNC(SYSDATE, 'MM') ESTE_MES_INICIAL,",
+    "       TRUNC(LAST_DAY(SYSDATE)) ESTE_MES_FINAL,",
+    "",
+    "       TRUNC(ADD_MONTHS(SYSDATE,-1), 'MM') MES_PASSADO_INICIAL,",
+    "       TRUNC(LAST_DAY(ADD_MONTHS(SYSDATE, - 1))) MES_PASSADO_FINAL,",
+    "",
+    "       TO_CHAR(SYSDATE - INTERVAL '1' HOUR, 'HH24:MI') HORARIO_INICIAL,",
+    "       TO_CHAR(SYSDATE + INTERVAL '1' HOUR, 'HH24:MI') HORARIO_FINAL",
+    "",
+    "FROM DUAL",
+};
+
+const char* const kLinhasEmpresa[] = {
+    "SELECT *",
+    "FROM (",
+    "    SELECT",
+    "        e.codigo_empresa,",
+    "        '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social AS razao_social",
+    "    FROM",
+    "        kravo_fis.empresa e",
+    "   where e.codigo_empresa in  (select distinct nvl(l.codigo_empresa,0) from kravo_mat.integracao_log "
+    "l where l.id_integracao_recurso = :id_integracao_recurso)",
+    "ORDER BY 1",
+    ")",
+    "",
+    "union all",
+    "",
+    " select 0 codigo_empresa",
+    "       ,'< Todoas > '",
+    "   from kravo.dual",
+};
+
+// One second short of the next day: a date-only bound then covers its whole final day.
+constexpr double kFimDoDia = 1.0 - 1.0 / 86400.0;
+
+enum Periodo { Hoje, Ontem, EstaSemana, SemanaAnterior, MesAtual, MesAnterior, Personalizado };
+
+// Marks and cell edits stay in memory; these statements keep them there if ever applied.
+void naoGrava(platform::db::UpdateSql& upd) {
+    upd.insertSql().add("/* marcas apenas em memória */");
+    upd.modifySql().add("/* marcas apenas em memória */");
+    upd.deleteSql().add("/* marcas apenas em memória */");
+}
+
+Panel* tira(QWidget* parent, const char* name) {
+    auto* panel = new Panel(parent, name);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(6, 2, 6, 2);
+    return panel;
+}
+
+Panel* amostra(QWidget* parent, const char* name, const QColor& cor) {
+    auto* panel = new Panel(parent, name);
+    panel->setFixedSize(12, 12);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, cor);
+    panel->setPalette(palette);
+    return panel;
+}
+
+QLineEdit* caixa(QWidget* parent, const char* name, const char* mascara, int largura) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setInputMask(mascara);
+    edit->setFixedWidth(largura);
+    return edit;
+}
+
+// A date box is empty when no digit was typed in it.
+bool vazia(const QLineEdit* edit) {
+    return !edit->text().contains(QRegularExpression("[0-9]"));
+}
+
+DateTime dataDaCaixa(const QLineEdit* edit) {
+    return DateTime::parse(edit->text().trimmed().toStdString());
+}
+
+void escreveData(QLineEdit* edit, DateTime valor) {
+    const DateTime::Parts p = valor.parts();
+    edit->setText(QString::fromStdString(valor.shortDate()) +
+                  QString(" %1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0')));
+}
+
+}  // namespace
+
+TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
+    setObjectName("F_ConsoleIntegracaoDetalheLog");
+    setWindowTitle("Console de Integração - LOG");
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+
+    for (const char* linha : kLinhasLog)
+        Q_Log.sql().add(linha);
+    Q_Log.setCachedUpdates(true);
+    Q_Log.setUpdateObject(&UPD_Log);
+    naoGrava(UPD_Log);
+    for (const char* linha : kLinhasLogItem)
+        Q_Log_Item.sql().add(linha);
+    Q_Log_Item.setCachedUpdates(true);
+    Q_Log_Item.setUpdateObject(&Upd_Log_Item);
+    naoGrava(Upd_Log_Item);
+    for (const char* linha : kLinhasDatas)
+        Q_Datas.sql().add(linha);
+    for (const char* linha : kLinhasEmpresa)
+        Q_Empresa.sql().add(linha);
+
+    b_Executar = new SpeedButton(toolStrip_.ToolBar1, "b_Executar", "E&xecutar",
+                                 "Executa a rotina de integração dos registros selecionados");
+    B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localiza", "Localiza um registro");
+    // The inherited close button goes last, after this window's own commands.
+    toolStrip_.ToolBar1->layout()->removeWidget(B_Sair);
+    toolStrip_.addSeparator("ToolButton1", 5);
+    toolStrip_.add(b_Executar);
+    toolStrip_.addSeparator("ToolButton2", 8);
+    toolStrip_.add(B_Localiza);
+    toolStrip_.addSeparator("ToolButton3", 8);
+    toolStrip_.add(B_Sair);
+    b_Executar->onClick = [this] { b_ExecutarClick(); };
+    B_Localiza->onClick = [this] { B_LocalizaClick(); };
+
+    criaLayout();
+    criaColunas();
+}
+
+TF_ConsoleIntegracaoDetalheLog::~TF_ConsoleIntegracaoDetalheLog() = default;
+
+void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new Panel(clientArea(), "Panel1");
+    auto* filtros = new QVBoxLayout(Panel1);
+    filtros->setContentsMargins(0, 0, 0, 0);
+    filtros->setSpacing(0);
+
+    pnlEmpresa = tira(Panel1, "pnlEmpresa");
+    ComboEmpresa = new LookupComboBox(pnlEmpresa, "ComboEmpresa");
+    ComboEmpresa->setListSource(&DS_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL");
+    ComboEmpresa->setMaxVisibleItems(5);
+    ComboEmpresa->setFixedWidth(375);
+    pnlEmpresa->layout()->addWidget(new QLabel("Empresa", pnlEmpresa));
+    pnlEmpresa->layout()->addWidget(ComboEmpresa);
+    static_cast<QHBoxLayout*>(pnlEmpresa->layout())->addStretch();
+    filtros->addWidget(pnlEmpresa);
+
+    pnlFiltros = tira(Panel1, "pnlFiltros");
+    auto* linha = static_cast<QHBoxLayout*>(pnlFiltros->layout());
+    combo_periodos = new QComboBox(pnlFiltros);
+    combo_periodos->setObjectName("combo_periodos");
+    combo_periodos->addItems(
+        {"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"});
+    auto* rotuloPeriodo = new QLabel("&Período", pnlFiltros);
+    rotuloPeriodo->setBuddy(combo_periodos);
+    rbSituacaoErro = new QRadioButton("Erro", pnlFiltros);
+    rbSituacaoErro->setObjectName("rbSituacaoErro");
+    rbSituacaoErro->setChecked(true);
+    rbSituacaoOK = new QRadioButton("OK", pnlFiltros);
+    rbSituacaoOK->setObjectName("rbSituacaoOK");
+    RbSituacaoTodos = new QRadioButton("Todos", pnlFiltros);
+    RbSituacaoTodos->setObjectName("RbSituacaoTodos");
+    linha->addWidget(rotuloPeriodo);
+    linha->addWidget(combo_periodos);
+    linha->addSpacing(12);
+    linha->addWidget(new QLabel("Situação", pnlFiltros));
+    for (QRadioButton* rb : {rbSituacaoErro, rbSituacaoOK, RbSituacaoTodos})
+        linha->addWidget(rb);
+
+    PNLHorario = tira(pnlFiltros, "PNLHorario");
+    edtHorarioInicial = caixa(PNLHorario, "edtHorarioInicial", "99:99", 50);
+    edtHorarioFinal = caixa(PNLHorario, "edtHorarioFinal", "99:99", 50);
+    PNLHorario->layout()->addWidget(new QLabel("Horario", PNLHorario));
+    PNLHorario->layout()->addWidget(edtHorarioInicial);
+    PNLHorario->layout()->addWidget(new QLabel("a", PNLHorario));
+    PNLHorario->layout()->addWidget(edtHorarioFinal);
+    linha->addWidget(PNLHorario);
+
+    PNLData = tira(pnlFiltros, "PNLData");
+    edtDataInicial = caixa(PNLData, "edtDataInicial", "99/99/9999 99:99", 120);
+    edtDataFinal = caixa(PNLData, "edtDataFinal", "99/99/9999 99:99", 120);
+    PNLData->layout()->addWidget(new QLabel("Data", PNLData));
+    PNLData->layout()->addWidget(edtDataInicial);
+    PNLData->layout()->addWidget(new QLabel("a", PNLData));
+    PNLData->layout()->addWidget(edtDataFinal);
+    linha->addWidget(PNLData);
+    linha->addStretch();
+    filtros->addWidget(pnlFiltros);
+    layout->addWidget(Panel1);
+
+    connect(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { Application::instance().dispatch([this] { combo_periodosCloseUp(); }); });
+
+    view_log = new GridTableView(clientArea(), "view_log");
+    layout->addWidget(view_log, 2);
+    view_log_item = new GridTableView(clientArea(), "view_log_item");
+    view_log_item->setVisible(false);
+    layout->addWidget(view_log_item, 1);
+
+    lbSemDados = new QLabel("Sem dados, clique no botão Localiza", view_log->viewport());
+    lbSemDados->setObjectName("lbSemDados");
+    lbSemDados->setStyleSheet("color: grey;");
+    lbSemDados->move(8, 8);
+    lbSemDados->adjustSize();
+
+    pnlAguarde = new QLabel("...Aguarde Carregando dados", view_log);
+    pnlAguarde->setObjectName("pnlAguarde");
+    pnlAguarde->setStyleSheet("color: grey; background: white;");
+    pnlAguarde->setFont(QFont("Verdana", 12, QFont::Bold));
+    pnlAguarde->adjustSize();
+    pnlAguarde->move(40, 40);
+    pnlAguarde->hide();
+
+    Panel4 = new Panel(clientArea(), "Panel4");
+    auto* rodape = new QHBoxLayout(Panel4);
+    rodape->setContentsMargins(4, 2, 4, 2);
+    b_SelecionarTodos = new SpeedButton(Panel4, "b_SelecionarTodos", "Selecionar Todos", "Selecionar Todos");
+    b_DesmarcarTodos = new SpeedButton(Panel4, "b_DesmarcarTodos", "Desmarcar Todos", "Desmarcar Todos");
+    b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
+    b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
+    pnIntegracaoErro = amostra(Panel4, "pnIntegracaoErro", kIntegracaoErro);
+    pnIntegracaoAjustada = amostra(Panel4, "pnIntegracaoAjustada", kIntegracaoAjustada);
+    rodape->addWidget(b_SelecionarTodos);
+    rodape->addWidget(b_DesmarcarTodos);
+    rodape->addSpacing(12);
+    rodape->addWidget(pnIntegracaoErro);
+    rodape->addWidget(new QLabel("Integração com erro", Panel4));
+    rodape->addSpacing(12);
+    rodape->addWidget(pnIntegracaoAjustada);
+    rodape->addWidget(new QLabel("Integração ajustada pelo Resolve", Panel4));
+    rodape->addStretch();
+    layout->addWidget(Panel4);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
+    struct Coluna {
+        const char* nome;
+        const char* caption;
+        const char* campo;
+        int largura;
+        CellKind tipo = CellKind::Text;
+        bool visivel = true;
+    };
+    const Coluna colunasLog[] = {
+        {"view_logSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
+        {"view_logID_INTEGRACAO_LOG", "Id", "ID_INTEGRACAO_LOG", 67},
+        {"view_logID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64, CellKind::Text, false},
+        {"view_logSITUACAO", "Situação", "SITUACAO", 188},
+        {"view_logTIMESTAMP_LOG", "Data/Hora do envio", "DATA_CRIACAO_LOG", 151},
+        {"view_logCodigoEmpresa", "Empresa", "CODIGO_EMPRESA", 64},
+        {"view_logIDENTIFICADOR", "Identificador", "IDENTIFICADOR", 184},
+        {"view_logCHAVE", "Chave", "CHAVE", 112},
+        {"view_logJSON_ENVIO", "Arquivo (Enviado)", "JSON_ENVIO", 163, CellKind::Memo},
+        {"view_logJSON_RETORNO", "Arquivo (Retorno)", "JSON_RETORNO", 163, CellKind::Memo},
+        {"view_logID_RESOLVE_INTEGRACAO", "Id Resolve", "ID_RESOLVE_INTEGRACAO", 82},
+        {"view_logMENSAGEM_RETORNO", "Mensagem Retorno", "MENSAGEM_RETORNO", 330, CellKind::Memo},
+        {"view_logINFORMACOES", "Informações Adicionais", "INFORMACOES", 330},
+        {"view_logRESOLVE_INTEGRACAO", "", "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
+    };
+    const Coluna colunasItem[] = {
+        {"view_log_itemSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
+        {"view_log_itemID_INTEGRACAO_LOG_ITEM", "Id", "ID_INTEGRACAO_LOG_ITEM", 67},
+        {"view_log_itemID_INTEGRACAO_LOG", "", "ID_INTEGRACAO_LOG", 64, CellKind::Text, false},
+        {"view_log_itemCHAVE", "Chave", "CHAVE", 112},
+        {"view_log_itemSITUACAO", "Situação", "SITUACAO", 188},
+        {"view_log_itemARQUIVO_ENVIO", "Arquivo Enviado", "ARQUIVO_ENVIO", 163, CellKind::Memo},
+        {"view_log_itemARQUIVO_RETORNO", "Arquivo Retorno", "ARQUIVO_RETORNO", 163, CellKind::Memo},
+        {"view_log_itemMENSAGEM_RETORNO", "Mensagem Retorno", "MENSAGEM_RETORNO", 330},
+        {"view_log_itemRESOLVE_INTEGRACAO", "Resolve", "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
+    };
+    const CellStyle celulas{Qt::black, Qt::white, QFont("Verdana", 8)};
+    auto monta = [&](GridTableView* view, auto& colunas, platform::db::DataSource* fonte) {
+        for (const Coluna& c : colunas) {
+            GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption), c.largura};
+            column.kind = c.tipo;
+            column.visible = c.visivel;
+            column.headerBackground = QColor(212, 208, 200);
+            view->addColumn(column);
+        }
+        view->setContentStyle(celulas);
+        view->setRowIndicatorWidth(9);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setDataSource(fonte);
+    };
+    monta(view_log, colunasLog, &DS_Log);
+    monta(view_log_item, colunasItem, &DS_Log_Item);
+    view_log->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
+        view_logCustomDrawCell(column, row, style);
+    });
+    view_log_item->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
+        view_log_itemCustomDrawCell(column, row, style);
+    });
+    connect(view_log, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (view_log->columns().at(index.column()).fieldName == "JSON_ENVIO")
+            Application::instance().dispatch([this] { view_logJSON_ENVIOPropertiesInitPopup(); });
+    });
+    // A tick is kept at once, so a count or a run right after it sees it.
+    for (auto [fonte, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
+        fonte->onDataChange = [q](const platform::db::Field* campo) {
+            if (campo && q->state() == DataSetState::Edit)
+                q->post();
+        };
+}
+
+void TF_ConsoleIntegracaoDetalheLog::FormCreate() {
+    TF_Single_Form5::FormCreate();
+    quilloryAPI = std::make_unique<tQuilloryApi>(DataModule_Library->Database1);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::FormDestroy() {
+    TF_Single_Form5::FormDestroy();
+    quilloryAPI.reset();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::FormShow() {
+    TF_Single_Form5::FormShow();
+    Q_Datas.close();
+    Q_Datas.open();
+    escreveData(edtDataInicial, Q_Datas.fieldByName("HOJE").asDateTime());
+    escreveData(edtDataFinal, Q_Datas.fieldByName("HOJE").asDateTime());
+    edtHorarioInicial->setText(QString::fromStdString(Q_Datas.fieldByName("HORARIO_INICIAL").asString()));
+    edtHorarioFinal->setText(QString::fromStdString(Q_Datas.fieldByName("HORARIO_FINAL").asString()));
+    PNLData->hide();
+    PNLHorario->show();
+
+    const bool quillory = F_ConsoleIntegracao->MainTable.fieldByName("NOME_API").asString() == "QUILLORY-API";
+    view_log->columnByName("view_logCodigoEmpresa")->visible = quillory;
+    view_log->applyColumns();
+    pnlEmpresa->setVisible(quillory);
+
+    Q_Empresa.close();
+    Q_Empresa.paramByName("id_integracao_recurso")
+        .setInteger(F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger());
+    Q_Empresa.open();
+    // A hidden strip means no company filter: the last row is the entry for all companies.
+    if (quillory) {
+        const Variant empresa = EmpresaAtual();
+        if (empresa.isNull() || !Q_Empresa.locate("CODIGO_EMPRESA", {empresa}))
+            Q_Empresa.first();
+    } else {
+        Q_Empresa.last();
+    }
+    ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
+    mostraSemDados();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
+    const auto valor = [this](const char* campo) { return Q_Datas.fieldByName(campo).asDateTime(); };
+    const DateTime hoje = valor("HOJE");
+    DateTime inicial, final;
+    switch (combo_periodos->currentIndex()) {
+        case Hoje:
+            inicial = final = hoje;
+            break;
+        case Ontem:
+            inicial = final = valor("ONTEM");
+            break;
+        case EstaSemana:
+            inicial = valor("ESTA_SEMANA_INICIAL");
+            final = hoje >= valor("ESTA_SEMANA_FINAL") ? valor("ESTA_SEMANA_FINAL") : hoje;
+            break;
+        case SemanaAnterior:
+            inicial = valor("SEMANA_PASSADA_INICIAL");
+            final = valor("SEMANA_PASSADA_FINAL");
+            break;
+        case MesAtual:
+            inicial = valor("ESTE_MES_INICIAL");
+            final = hoje >= valor("ESTE_MES_FINAL") ? valor("ESTE_MES_FINAL") : hoje;
+            break;
+        case MesAnterior:
+            inicial = valor("MES_PASSADO_INICIAL");
+            final = valor("MES_PASSADO_FINAL");
+            break;
+        case Personalizado:
+            inicial = valor("HOJE_DATETIME_INICIAL");
+            final = valor("HOJE_DATETIME_FINAL");
+            break;
+        default:
+            break;
+    }
+    const int posicao = combo_periodos->currentIndex();
+    if (posicao >= 0) {
+        escreveData(edtDataInicial, inicial);
+        escreveData(edtDataFinal, final);
+    }
+    PNLData->setVisible(posicao == Personalizado);
+    PNLHorario->setVisible(posicao == Hoje || posicao == Ontem);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::mostraAguarde(bool visivel) {
+    pnlAguarde->setVisible(visivel);
+    if (visivel)
+        pnlAguarde->raise();
+    Application::instance().processMessages();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::mostraSemDados() {
+    lbSemDados->setVisible(!Q_Log.active() || Q_Log.isEmpty());
+}
+
+void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
+    mostraAguarde(true);
+    struct EscondeAguarde {
+        TF_ConsoleIntegracaoDetalheLog& janela;
+        ~EscondeAguarde() {
+            janela.pnlAguarde->hide();
+            janela.mostraSemDados();
+        }
+    } esconde{*this};
+
+    const auto recusa = [](QLineEdit* caixa, const char* mensagem) {
+        showInformation(mensagem);
+        caixa->setFocus(Qt::OtherFocusReason);
+    };
+    if (vazia(edtDataInicial))
+        return recusa(edtDataInicial, "É necessário informar a Data Inicial.");
+    if (vazia(edtDataFinal))
+        return recusa(edtDataFinal, "É necessário informar a Data Final.");
+    if (dataDaCaixa(edtDataInicial) > dataDaCaixa(edtDataFinal))
+        return recusa(edtDataFinal, "A Data Final deve ser maior ou igual a Data Inicial.");
+
+    Q_Log.close();
+    const double recurso = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
+    const int posicao = combo_periodos->currentIndex();
+    DateTime inicio, fim;
+    if (posicao == Hoje || posicao == Ontem) {
+        const std::string dia = (DateTime::now().date() - (posicao == Ontem ? 1 : 0)).shortDate();
+        inicio = DateTime::parse(dia + " " + edtHorarioInicial->text().toStdString());
+        fim = DateTime::parse(dia + " " + edtHorarioFinal->text().toStdString());
+    } else {
+        inicio = dataDaCaixa(edtDataInicial);
+        fim = dataDaCaixa(edtDataFinal);
+        // A date-only preset means whole days, today's entries included.
+        if (posicao != Personalizado && fim.date() == fim)
+            fim = fim + kFimDoDia;
+    }
+    const Variant empresa = ComboEmpresa->editValue();
+    for (Query* q : {&Q_Log, &Q_Log_Item}) {
+        q->paramByName("id_integracao_recurso").setFloat(recurso);
+        q->paramByName("data_ini").setDateTime(inicio);
+        q->paramByName("data_fim").setDateTime(fim);
+        q->paramByName("codigo_empresa").setFloat(empresa.isNull() ? 0 : empresa.toDouble());
+        q->paramByName("erro").setInteger(rbSituacaoErro->isChecked() ? 1 : 0);
+        q->paramByName("ok").setInteger(rbSituacaoOK->isChecked() ? 1 : 0);
+    }
+    Application::instance().processMessages();
+    Q_Log.open();
+    view_log->setFocus(Qt::OtherFocusReason);
+
+    if (!Q_Log.isEmpty() && Q_Log.fieldByName("GRAVAR_LOG_SUBITEM").asFloat() == 1) {
+        Q_Log_Item.close();
+        Q_Log_Item.open();
+        view_log_item->show();
+        view_log->columnByName("view_logSELECIONADO")->visible = false;
+        view_log->applyColumns();
+        b_SelecionarTodos->hide();
+        b_DesmarcarTodos->hide();
+    } else if (Q_Log_Item.active()) {
+        Q_Log_Item.close();
+        Q_Log_Item.open();
+    }
+}
+
+bool TF_ConsoleIntegracaoDetalheLog::trabalhaSubitens() const {
+    if (!Q_Log.active() || Q_Log.isEmpty())
+        return false;
+    const auto& campo = Q_Log.fieldByName("GRAVAR_LOG_SUBITEM");
+    return !campo.isNull() && campo.asFloat() != 0;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_SelecionarTodosClick() {
+    MarcarRegistros(1);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
+    MarcarRegistros(0);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
+    B_LocalizaClick();
+    Query& q = consultaMarcada();
+    if (!q.active())
+        return;
+    q.disableControls();
+    for (q.first(); !q.eof(); q.next()) {
+        q.edit();
+        q.fieldByName("SELECIONADO").setValue(Valor);
+        q.post();
+    }
+    q.first();
+    q.enableControls();
+}
+
+int TF_ConsoleIntegracaoDetalheLog::QtdeSelecionados() {
+    Query& q = consultaMarcada();
+    if (!q.active())
+        return 0;
+    const auto atual = q.bookmark();
+    q.disableControls();
+    int quantidade = 0;
+    for (q.first(); !q.eof(); q.next())
+        if (q.fieldByName("SELECIONADO").asInteger() == 1)
+            ++quantidade;
+    q.gotoBookmark(atual);
+    q.enableControls();
+    return quantidade;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
+    if (QtdeSelecionados() == 0) {
+        showWarning("É necessário selecionar ao menos um registro para execução.");
+        return;
+    }
+    const bool subitens = trabalhaSubitens();
+    Query& q = consultaMarcada();
+    const char* campoId = subitens ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG";
+    q.disableControls();
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.fieldByName("SELECIONADO").asInteger() != 1 || q.fieldByName("CHAVE").asString().empty())
+            continue;
+        const std::int64_t id = q.fieldByName(campoId).asLargeInt();
+        const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
+        try {
+            console::ExecutarResolucao(procedimento, id);
+        } catch (const std::exception&) {
+            // A resolution that fails leaves that row pending; the others still run.
+        }
+        try {
+            // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
+            const double idLog =
+                subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asFloat() : static_cast<double>(id);
+            quilloryAPI->resolverIntegracao(idLog);
+        } catch (const std::exception&) {
+            // The entry stays as it was; the next search shows it.
+        }
+    }
+    q.enableControls();
+    showInformation("Execução das integrações concluida.");
+    B_LocalizaClick();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::view_logCustomDrawCell(const GridColumn&, int row, CellStyle& style) {
+    const auto valor = [&](const char* campo) {
+        const platform::db::Field* f = Q_Log.findField(campo);
+        return f ? Q_Log.rowValue(row, f->index()) : Variant();
+    };
+    const Variant resolve = valor("RESOLVE_INTEGRACAO");
+    const Variant idResolve = valor("ID_RESOLVE_INTEGRACAO");
+    const std::string texto = resolve.isNull() ? "" : resolve.toString();
+    if (texto == "1" && idResolve.isNull()) {
+        style.background = kIntegracaoErro;
+        style.text = Qt::black;
+    } else if (texto == "0" && !idResolve.isNull()) {
+        style.background = kIntegracaoAjustada;
+        style.text = Qt::black;
+    }
+}
+
+void TF_ConsoleIntegracaoDetalheLog::view_log_itemCustomDrawCell(const GridColumn&, int row,
+                                                                 CellStyle& style) {
+    const platform::db::Field* f = Q_Log_Item.findField("RESOLVE_INTEGRACAO");
+    if (!f)
+        return;
+    const Variant resolve = Q_Log_Item.rowValue(row, f->index());
+    if (!resolve.isNull() && resolve.toDouble() == 1) {
+        style.background = kIntegracaoErro;
+        style.text = Qt::black;
+    }
+}
+
+void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
+    auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
+    ReleaseOnExit release(json);
+    struct EscondeAguarde {
+        QLabel* painel;
+        ~EscondeAguarde() { painel->hide(); }
+    } esconde{pnlAguarde};
+    mostraAguarde(true);
+    json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
+    pnlAguarde->hide();
+    json.showModal();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <memory>
+
+#include "apiclient/U_QuilloryAPI.h"
+#include "framework/C_Form5.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Grids.h"
+
+// The integration log of the console's current resource: entries filtered by period, situation and
+// company, marked and run again through the resource's resolution procedure and the REST client.
+class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
+  public:
+    TF_ConsoleIntegracaoDetalheLog();
+    ~TF_ConsoleIntegracaoDetalheLog() override;
+
+    std::unique_ptr<tQuilloryApi> quilloryAPI;
+
+    platform::db::Query Q_Log{"Data_Base"};
+    platform::db::UpdateSql UPD_Log;
+    platform::db::DataSource DS_Log{&Q_Log};
+    platform::db::Query Q_Log_Item{"Data_Base"};
+    platform::db::UpdateSql Upd_Log_Item;
+    platform::db::DataSource DS_Log_Item{&Q_Log_Item};
+    platform::db::Query Q_Datas{"data_base"};
+    platform::db::Query Q_Empresa{"Data_Base"};
+    platform::db::DataSource DS_Empresa{&Q_Empresa};
+
+    platform::ui::SpeedButton *b_Executar, *B_Localiza;
+    platform::ui::Panel *Panel1, *pnlEmpresa, *pnlFiltros, *PNLHorario, *PNLData;
+    platform::ui::LookupComboBox* ComboEmpresa;
+    QComboBox* combo_periodos;
+    QRadioButton *rbSituacaoErro, *rbSituacaoOK, *RbSituacaoTodos;
+    QLineEdit *edtHorarioInicial, *edtHorarioFinal, *edtDataInicial, *edtDataFinal;
+    platform::ui::GridTableView *view_log, *view_log_item;
+    QLabel* lbSemDados;
+    platform::ui::Panel *Panel4, *pnIntegracaoErro, *pnIntegracaoAjustada;
+    platform::ui::SpeedButton *b_SelecionarTodos, *b_DesmarcarTodos;
+    QLabel* pnlAguarde;
+
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormShow() override;
+    virtual void combo_periodosCloseUp();
+    virtual void B_LocalizaClick();
+    virtual void b_SelecionarTodosClick();
+    virtual void b_DesmarcarTodosClick();
+    virtual void b_ExecutarClick();
+    virtual void view_logCustomDrawCell(const platform::ui::GridColumn& column, int row,
+                                        platform::ui::CellStyle& style);
+    virtual void view_log_itemCustomDrawCell(const platform::ui::GridColumn& column, int row,
+                                             platform::ui::CellStyle& style);
+    virtual void view_logJSON_ENVIOPropertiesInitPopup();
+
+  private:
+    void criaLayout();
+    void criaColunas();
+    void MarcarRegistros(int Valor);
+    int QtdeSelecionados();
+    // Whether the marks live on the sub-items rather than on the entries.
+    bool trabalhaSubitens() const;
+    platform::db::Query& consultaMarcada() { return trabalhaSubitens() ? Q_Log_Item : Q_Log; }
+    void mostraAguarde(bool visivel);
+    void mostraSemDados();
+};
