@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "frame/Exports.h"
@@ -63,10 +64,7 @@ void BM_Libpq(benchmark::State& state) {
     const std::string sql = translatedStatement();
     for (auto _ : state) {
         PGresult* r = PQexecParams(benchConnection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        size_t chars = 0;
-        for (int row = 0; row < PQntuples(r); ++row)
-            for (int column = 0; column < PQnfields(r); ++column)
-                chars += PQgetlength(r, row, column) + (PQgetvalue(r, row, column)[0] == '1');
+        const size_t chars = readEveryValue(r);
         PQclear(r);
         benchmark::DoNotOptimize(chars);
     }

@@ -38,6 +38,7 @@ std::string comLiterais(platform::db::Query& q) {
 
 #include <cstdlib>
 
+#include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
@@ -98,9 +99,7 @@ void BM_Libpq(benchmark::State& state) {
         size_t chars = 0;
         for (const std::string* sql : {&statementLog, &statementItem}) {
             PGresult* r = PQexec(benchConnection, sql->c_str());
-            for (int row = 0; row < PQntuples(r); ++row)
-                for (int column = 0; column < PQnfields(r); ++column)
-                    chars += PQgetlength(r, row, column);
+            chars += readEveryValue(r);
             PQclear(r);
         }
         benchmark::DoNotOptimize(chars);

@@ -93,17 +93,11 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
 
 TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     setObjectName("F_PesquisaGlobal");
-    setWindowTitle("Pesquisa ");
     resize(560, 400);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolStrip_.Panel_ToolBar);
-    B_OK = new SpeedButton(toolStrip_.ToolBar1, "B_OK", "&OK");
-    B_Cancela = new SpeedButton(toolStrip_.ToolBar1, "B_Cancela", "&Cancela");
-    toolStrip_.addSeparator("Panel_Separator_1", 5);
-    toolStrip_.add(B_OK);
-    toolStrip_.add(B_Cancela);
+    const CabecalhoPesquisa cabecalho = MontaCabecalhoPesquisa(*this, toolStrip_);
+    QVBoxLayout* layout = cabecalho.layout;
+    B_OK = cabecalho.B_OK;
+    B_Cancela = cabecalho.B_Cancela;
     B_OK->onClick = [this] { B_OKClick(); };
     B_Cancela->onClick = [this] { B_CancelaClick(); };
 

@@ -74,6 +74,20 @@ std::string Predicado(const std::string& operador, const std::string& valor) {
     return operador + " " + quotedLiteral(palavra) + " ";
 }
 
+CabecalhoPesquisa MontaCabecalhoPesquisa(QWidget& janela, ToolStrip& barra) {
+    janela.setWindowTitle("Pesquisa ");
+    auto* layout = new QVBoxLayout(&janela);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(barra.Panel_ToolBar);
+    auto* ok = new SpeedButton(barra.ToolBar1, "B_OK", "&OK");
+    auto* cancela = new SpeedButton(barra.ToolBar1, "B_Cancela", "&Cancela");
+    barra.addSeparator("Panel_Separator_1", 5);
+    barra.add(ok);
+    barra.add(cancela);
+    return {layout, ok, cancela};
+}
+
 DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
                             std::function<void(GridColumn&)> cliqueTitulo) {
     auto* grade = new DataGrid(parent, "DBGrid1");
@@ -104,18 +118,11 @@ void ColunasDaQuery(DataGrid& grade, const Query& query) {
 TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const ListaOperadores& operadores)
     : toolStrip_(this) {
     setObjectName(name);
-    setWindowTitle("Pesquisa ");
     resize(620, 430);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolStrip_.Panel_ToolBar);
-
-    B_OK = new SpeedButton(toolStrip_.ToolBar1, "B_OK", "&OK");
-    B_Cancela = new SpeedButton(toolStrip_.ToolBar1, "B_Cancela", "&Cancela");
-    toolStrip_.addSeparator("Panel_Separator_1", 5);
-    toolStrip_.add(B_OK);
-    toolStrip_.add(B_Cancela);
+    const CabecalhoPesquisa cabecalho = MontaCabecalhoPesquisa(*this, toolStrip_);
+    QVBoxLayout* layout = cabecalho.layout;
+    B_OK = cabecalho.B_OK;
+    B_Cancela = cabecalho.B_Cancela;
     B_OK->onClick = [this] { B_OKClick(); };
     B_Cancela->onClick = [this] { B_CancelaClick(); };
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <array>
 #include <functional>
@@ -28,6 +29,15 @@ inline constexpr ListaOperadores OperadoresPesquisa5 = {"Iniciado", "Finalizado"
 // The comparison part of a search's WHERE line: the operator item and the word, trimmed, as a quoted
 // literal with inner quotes doubled, followed by a blank.
 std::string Predicado(const std::string& operador, const std::string& valor);
+
+// The head of a search dialog: its caption, the tool strip with "&OK" and "&Cancela", and the column
+// layout the dialog goes on filling below it.
+struct CabecalhoPesquisa {
+    QVBoxLayout* layout;
+    platform::ui::SpeedButton* B_OK;
+    platform::ui::SpeedButton* B_Cancela;
+};
+CabecalhoPesquisa MontaCabecalhoPesquisa(QWidget& janela, ToolStrip& barra);
 
 // The read-only grid of a search dialog over its query, titles in bold, sorted by a title click.
 platform::ui::DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
