@@ -103,20 +103,24 @@ int ultimaLinhaCom(const std::vector<std::string>& linhas, const char* marcador)
 
 }  // namespace
 
+void PreparaCriterios(Query& criterios, platform::db::UpdateSql& gravacao) {
+    criterios.sql().setText(
+        "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
+        "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
+    gravacao.modifySql().add("/* inserido para permitir alterar */");
+    gravacao.insertSql().add("/* inserido para permitir inserir */");
+    gravacao.deleteSql().add("/* inserido para permitir excluir */");
+    criterios.setCachedUpdates(true);
+    criterios.setUpdateObject(&gravacao);
+}
+
 TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     setObjectName("F_FiltroGlobal2");
     setWindowTitle("Filtro");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    Q_Criterio.sql().setText(
-        "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
-        "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
-    Upd_Criterio.modifySql().add("/* inserido para permitir alterar */");
-    Upd_Criterio.insertSql().add("/* inserido para permitir inserir */");
-    Upd_Criterio.deleteSql().add("/* inserido para permitir excluir */");
-    Q_Criterio.setCachedUpdates(true);
-    Q_Criterio.setUpdateObject(&Upd_Criterio);
+    PreparaCriterios(Q_Criterio, Upd_Criterio);
     Q_Criterio.onNewRecord = [this](Query&) { Q_CriterioAfterInsert(); };
 
     auto* layout = new QVBoxLayout(this);
