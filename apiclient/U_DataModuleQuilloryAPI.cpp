@@ -2,22 +2,12 @@
 
 #include <stdexcept>
 
+#include "console/U_CatalogoIntegracao.h"
+
 TDMQuilloryAPI* DMQuilloryAPI = nullptr;
 
 TDMQuilloryAPI::TDMQuilloryAPI() {
-    Q_InsereLog.sql().assign({
-        "begin",
-        "  kravo_mat.pkg_integracao_log.inserir_log(:p_id_integracao_recurso,",
-        "                                           :p_identificador,",
-        "                                           :p_chave,",
-        "                                           :p_situacao,",
-        "                                           :p_jsonenvio,",
-        "                                           :p_jsonretorno,",
-        "                                           :p_mensagemretorno,",
-        "                                           :p_resolve_pendencia,",
-        "                                           :p_id_quilloryapi_contingencia);",
-        "end;",
-    });
+    Q_InsereLog.sql().assign(console::LinhasInserirLog());
     Q_LinhaProducao.sql().assign({
         "SELECT MAX(lp.utiliza_integ_api_quillory) utiliza_integ_api_quillory",
         "      ,MAX(lp.modo_operacao_integracao) modo_operacao_integracao",

@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -11,7 +9,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/U_CatalogoIntegracao.h"
 #include "frame/U_Utilitarios.h"
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
 #include "platform/json/ReadableJsonWriter.h"
@@ -49,18 +49,6 @@ std::string textoDataHora(DateTime valor) {
     char texto[32];
     std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
                   p.minute, p.second);
-    return texto;
-}
-
-std::string minusculas(std::string texto) {
-    std::transform(texto.begin(), texto.end(), texto.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return texto;
-}
-
-std::string maiusculas(std::string texto) {
-    std::transform(texto.begin(), texto.end(), texto.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return texto;
 }
 
@@ -199,7 +187,7 @@ Json gerarListaJSON(Query& query) {
             const Field& campo = query.field(i);
             Json valor = valorDoCampo(campo);
             if (!valor.is_null()) {
-                linha[minusculas(campo.fieldName())] = std::move(valor);
+                linha[platform::lowerCase(campo.fieldName())] = std::move(valor);
             }
         }
         lista.push_back(std::move(linha));
@@ -249,12 +237,7 @@ Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate) {
 
 tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBase) {
     carregarConfiguracaoApi();
-    SQLBuscaRecurso =
-        "SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO"
-        "      , R.STORED_PROCEDURE"
-        "   FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A"
-        " ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API"
-        "  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO";
+    SQLBuscaRecurso = kSQLBuscaRecurso;
     QBuscaRecurso = std::make_unique<Query>(FDataBase.aliasName());
     QBuscaRecurso->sql().assign({SQLBuscaRecurso});
 }
@@ -298,11 +281,7 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
         return true;
     }
     FServico.clear();
-    QBuscaRecurso->sql().assign({
-        " SELECT a.id_integracao_api ",
-        "   FROM KRAVO_MAT.INTEGRACAO_API A ",
-        "  WHERE Upper(A.NOME) = 'QUILLORYAPI'",
-    });
+    QBuscaRecurso->sql().assign(kLinhasApiCadastrada);
     QBuscaRecurso->open();
     if (!QBuscaRecurso->isEmpty()) {
         throw std::runtime_error("Recurso " + nomeRecurso +
@@ -379,15 +358,9 @@ void tQuilloryApi::gravarLog(const std::string& chave, const std::string& identi
         FidQuilloryAPIContingencia = 0;
     }
     Query& log = DMQuilloryAPI->Q_InsereLog;
-    log.paramByName("p_id_integracao_recurso").setFloat(idRecurso);
-    log.paramByName("p_identificador").setString(identificador);
-    log.paramByName("p_chave").setString(chave);
-    log.paramByName("p_situacao").setString(resultado.situacaoIntegracao);
-    log.paramByName("p_jsonEnvio").setString(resultado.jsonEnvio);
-    log.paramByName("p_jsonRetorno").setString(resultado.jsonRetorno);
-    log.paramByName("p_mensagemRetorno").setString(resultado.mensagemRetorno);
-    log.paramByName("p_resolve_pendencia").setInteger(0);
-    log.paramByName("p_id_quilloryapi_contingencia").setValue(FidQuilloryAPIContingencia);
+    console::VinculaRegistroLog(
+        log, {idRecurso, identificador, chave, resultado.situacaoIntegracao, resultado.jsonEnvio,
+              resultado.jsonRetorno, resultado.mensagemRetorno, FidQuilloryAPIContingencia});
     log.execSql();
 }
 
@@ -513,7 +486,7 @@ TResultado tQuilloryApi::resolverIntegracao(double id_log) {
     FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
     FModoOperacao = tModoOperacao::tonline;
     const ReenvioEmCurso reenvio(FResolve);
-    if (maiusculas(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
+    if (platform::upperCase(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
         return resultado;
     }
     const std::string identificador = log.fieldByName("identificador").asString();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apiclient/U_DataModuleQuilloryAPI.h"
 #include "platform/db/Database.h"
@@ -34,6 +35,20 @@ platform::Json gerarListaJSON(platform::db::Query& query);
 platform::Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado);
 platform::Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, platform::db::DateTime data_abate);
 platform::Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate);
+
+// The client's look-ups of a resource of the API by name, and of the API itself when the resource
+// is missing.
+inline constexpr const char* kSQLBuscaRecurso =
+    "SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO"
+    "      , R.STORED_PROCEDURE"
+    "   FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A"
+    " ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API"
+    "  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO";
+inline const std::vector<std::string> kLinhasApiCadastrada = {
+    " SELECT a.id_integracao_api ",
+    "   FROM KRAVO_MAT.INTEGRACAO_API A ",
+    "  WHERE Upper(A.NOME) = 'QUILLORYAPI'",
+};
 
 // Client of the slaughter-plant REST API registered in the catalogue as "QUILLORYAPI": sends plant
 // data as JSON, logs every exchange and sends logged exchanges again. It owns the one data module,

@@ -88,13 +88,26 @@ void ExecutarResolucao(const std::string& procedimentoResolve, long long id) {
     executarBloco({"BEGIN", "  " + procedimentoResolve + "(" + std::to_string(id) + "); ", "END;"});
 }
 
-void InserirLog(const RegistroLog& registro) {
-    const std::string recuo(43, ' ');
-    Query q("Data_Base");
-    comLinhas(q, {"begin", "  kravo_mat.pkg_integracao_log.inserir_log(:p_id_integracao_recurso,",
-                  recuo + ":p_identificador,", recuo + ":p_chave,", recuo + ":p_situacao,",
-                  recuo + ":p_jsonenvio,", recuo + ":p_jsonretorno,", recuo + ":p_mensagemretorno,",
-                  recuo + ":p_resolve_pendencia,", recuo + ":p_id_quilloryapi_contingencia);", "end;"});
+const std::vector<std::string>& LinhasInserirLog() {
+    static const std::vector<std::string> linhas = [] {
+        const std::string chamada = "  kravo_mat.pkg_integracao_log.inserir_log(";
+        const std::string recuo(chamada.size(), ' ');
+        return std::vector<std::string>{"begin",
+                                        chamada + ":p_id_integracao_recurso,",
+                                        recuo + ":p_identificador,",
+                                        recuo + ":p_chave,",
+                                        recuo + ":p_situacao,",
+                                        recuo + ":p_jsonenvio,",
+                                        recuo + ":p_jsonretorno,",
+                                        recuo + ":p_mensagemretorno,",
+                                        recuo + ":p_resolve_pendencia,",
+                                        recuo + ":p_id_quilloryapi_contingencia);",
+                                        "end;"};
+    }();
+    return linhas;
+}
+
+void VinculaRegistroLog(Query& q, const RegistroLog& registro) {
     q.paramByName("p_id_integracao_recurso").setFloat(registro.idIntegracaoRecurso);
     q.paramByName("p_identificador").setString(registro.identificador);
     q.paramByName("p_chave").setString(registro.chave);
@@ -104,6 +117,12 @@ void InserirLog(const RegistroLog& registro) {
     q.paramByName("p_mensagemretorno").setString(registro.mensagemRetorno);
     q.paramByName("p_resolve_pendencia").setInteger(0);
     q.paramByName("p_id_quilloryapi_contingencia").setValue(registro.idQuilloryApiContingencia);
+}
+
+void InserirLog(const RegistroLog& registro) {
+    Query q("Data_Base");
+    q.sql().assign(LinhasInserirLog());
+    VinculaRegistroLog(q, registro);
     q.execSql();
 }
 

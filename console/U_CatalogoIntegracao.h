@@ -1,9 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/db/DateTime.h"
 #include "platform/db/Variant.h"
+
+namespace platform::db {
+class Query;
+}
 
 // The server calls of the integration catalogue: the job queue of the resources, the resources'
 // own procedures and the log procedure. Each call runs on a query of its own on "Data_Base".
@@ -41,6 +46,9 @@ struct RegistroLog {
     platform::db::Variant idQuilloryApiContingencia;
 };
 
+// The log procedure's block, as sent; its nine parameters are bound by VinculaRegistroLog.
+const std::vector<std::string>& LinhasInserirLog();
+void VinculaRegistroLog(platform::db::Query& q, const RegistroLog& registro);
 void InserirLog(const RegistroLog& registro);
 
 }  // namespace console

@@ -106,6 +106,11 @@ std::string BlocoJob(const std::string& storedProcedure) {
     return " begin     " + storedProcedure + "; " + "    COMMIT;       " + " end;             ";
 }
 
+std::string ConsultaLogsRecurso(const std::string& idIntegracaoRecurso) {
+    return "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
+           idIntegracaoRecurso;
+}
+
 TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     setObjectName("F_ConsoleIntegracao");
     setWindowTitle("Console de Integração");
@@ -444,9 +449,7 @@ void TF_ConsoleIntegracao::B_ExcluiClick() {
         abortSilently();
     }
     Query logs;
-    logs.sql().add(
-        "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
-        campo("ID_INTEGRACAO_RECURSO").asString());
+    logs.sql().add(ConsultaLogsRecurso(campo("ID_INTEGRACAO_RECURSO").asString()));
     logs.open();
     if (!logs.isEmpty()) {
         showWarning("Exclusão não permitida! Existem registros de log dessa integração.");

@@ -73,3 +73,5 @@ extern TF_ConsoleIntegracao* F_ConsoleIntegracao;
 std::string IntervaloJob(const std::string& frequencia);
 // The block a resource's job runs.
 std::string BlocoJob(const std::string& storedProcedure);
+// The statement that finds the log entries of a resource, which keep it from being deleted.
+std::string ConsultaLogsRecurso(const std::string& idIntegracaoRecurso);

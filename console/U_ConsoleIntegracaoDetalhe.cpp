@@ -17,11 +17,6 @@ TF_ConsoleIntegracaoDetalhe* F_ConsoleIntegracaoDetalhe = nullptr;
 
 namespace {
 
-// The APIs the session user administers: the only ones a resource may be given.
-constexpr const char* kApisAdministradas =
-    "ID_INTEGRACAO_API IN (SELECT U.ID_INTEGRACAO_API FROM KRAVO_MAT.INTEGRACAO_USUARIO U"
-    " WHERE U.USERNAME = USER AND U.ADMIN = 1)";
-
 void realce(QLabel* label) {
     QFont font = label->font();
     font.setBold(true);
@@ -171,13 +166,7 @@ void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
     if (!UsuarioAdm)
         return;
     DBE_API->setFocus(Qt::OtherFocusReason);
-    const Variant codigo = F_PesquisaGlobal2->Open(
-        " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,          "
-        "        "
-        "      kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = u.Id_Integracao_api  "
-        "    and "
-        "u.admin = 1    and u.Username = user",
-        1, 2, 2, pgWordSearch);
+    const Variant codigo = F_PesquisaGlobal2->Open(SQLPesquisaApi, 1, 2, 2, pgWordSearch);
     if (codigo.isNull())
         return;
     F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_API").setValue(codigo);
@@ -194,7 +183,7 @@ void TF_ConsoleIntegracaoDetalhe::DBE_APIExit() {
     platform::db::Field& api = linha.fieldByName("ID_INTEGRACAO_API");
     const double chave = api.isNull() ? 0 : api.asFloat();
     const Variant nome =
-        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", kApisAdministradas, chave);
+        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", CondicaoApisAdministradas, chave);
     linha.fieldByName("NOME_API").setValue(nome);
     if (nome.toString().empty())
         api.clear();

@@ -93,14 +93,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     MainTable.afterPost = [this](Query&) { MainTableAfterPost(); };
     MainTable.afterDelete = [this](Query&) { MainTableAfterDelete(); };
 
-    Q_Criterio_Filtro2.sql().setText(
-        "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
-        "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
-    Upd_Criterio.modifySql().add("/* inserido para permitir alterar */");
-    Upd_Criterio.insertSql().add("/* inserido para permitir inserir */");
-    Upd_Criterio.deleteSql().add("/* inserido para permitir excluir */");
-    Q_Criterio_Filtro2.setCachedUpdates(true);
-    Q_Criterio_Filtro2.setUpdateObject(&Upd_Criterio);
+    PreparaCriterios(Q_Criterio_Filtro2, Upd_Criterio);
 
     const std::pair<const char*, TranslationComponent::Texts> captions[] = {
         {"B_Novo", {"&Novo", "&Nuevo", "&New"}},

@@ -4,10 +4,10 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <map>
 #include <regex>
 
+#include "platform/Text.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Application.h"
@@ -50,13 +50,6 @@ const std::map<std::string, Operador>& operadores() {
 struct CriterioRecusado {};
 // A date that does not parse; the dialog says so and ends.
 struct DataInvalida {};
-
-std::string trimmed(const std::string& s) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto first = std::ranges::find_if_not(s, blank);
-    const auto last = std::find_if_not(s.rbegin(), s.rend(), blank).base();
-    return first < last ? std::string(first, last) : std::string();
-}
 
 std::string quoted(const std::string& text, char quote) {
     std::string out(1, quote);
@@ -110,20 +103,24 @@ int ultimaLinhaCom(const std::vector<std::string>& linhas, const char* marcador)
 
 }  // namespace
 
+void PreparaCriterios(Query& criterios, platform::db::UpdateSql& gravacao) {
+    criterios.sql().setText(
+        "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
+        "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
+    gravacao.modifySql().add("/* inserido para permitir alterar */");
+    gravacao.insertSql().add("/* inserido para permitir inserir */");
+    gravacao.deleteSql().add("/* inserido para permitir excluir */");
+    criterios.setCachedUpdates(true);
+    criterios.setUpdateObject(&gravacao);
+}
+
 TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     setObjectName("F_FiltroGlobal2");
     setWindowTitle("Filtro");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    Q_Criterio.sql().setText(
-        "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
-        "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
-    Upd_Criterio.modifySql().add("/* inserido para permitir alterar */");
-    Upd_Criterio.insertSql().add("/* inserido para permitir inserir */");
-    Upd_Criterio.deleteSql().add("/* inserido para permitir excluir */");
-    Q_Criterio.setCachedUpdates(true);
-    Q_Criterio.setUpdateObject(&Upd_Criterio);
+    PreparaCriterios(Q_Criterio, Upd_Criterio);
     Q_Criterio.onNewRecord = [this](Query&) { Q_CriterioAfterInsert(); };
 
     auto* layout = new QVBoxLayout(this);
@@ -211,13 +208,13 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
 std::string TF_FiltroGlobal2::operadorAtual() const {
     if (!Q_Criterio.active() || Q_Criterio.isEmpty())
         return {};
-    return trimmed(Q_Criterio.fieldByName("OPERADOR").asString());
+    return std::string(platform::trimmed(Q_Criterio.fieldByName("OPERADOR").asString()));
 }
 
 void TF_FiltroGlobal2::Q_CriterioAfterInsert() {
     Q_Criterio.fieldByName("CONECTOR").setValue("E");
     Q_Criterio.fieldByName("OPERADOR").setValue("IGUAL");
-    if (trimmed(Q_Criterio.fieldByName("CAMPO").asString()).empty())
+    if (platform::trimmed(Q_Criterio.fieldByName("CAMPO").asString()).empty())
         Q_Criterio.fieldByName("CAMPO").setValue(CampoDefault);
 }
 
@@ -265,7 +262,8 @@ std::vector<std::string> TF_FiltroGlobal2::linhasFiltradas(const Query& MTable,
     bool primeira = true;
     for (int row = 0; row < Q_Criterio.recordCount(); ++row) {
         auto valor = [&](const char* nome) {
-            return trimmed(Q_Criterio.rowValue(row, Q_Criterio.fieldByName(nome).index()).toString());
+            return std::string(
+                platform::trimmed(Q_Criterio.rowValue(row, Q_Criterio.fieldByName(nome).index()).toString()));
         };
         const auto operador = operadores().find(valor("OPERADOR"));
         const Field* campo = MTable.findField(valor("CAMPO"));
@@ -296,8 +294,9 @@ std::vector<std::string> TF_FiltroGlobal2::linhasFiltradas(const Query& MTable,
         }
         std::string conector;
         if (!primeira)
-            conector =
-                trimmed(Q_Criterio.rowValue(row, conectorCampo.index()).toString()) == "OU" ? "OR" : "AND";
+            conector = platform::trimmed(Q_Criterio.rowValue(row, conectorCampo.index()).toString()) == "OU"
+                           ? "OR"
+                           : "AND";
         if (primeira) {
             linhas.push_back(kMarcadorWhere);
             linhas.push_back("WHERE ");

@@ -14,6 +14,10 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
 
+// Makes a query the empty criteria rows of the filter builder, in cached updates whose update
+// statements are comments: criteria are edited in memory and never written.
+void PreparaCriterios(platform::db::Query& criterios, platform::db::UpdateSql& gravacao);
+
 // The filter dialog of a browse window: criteria rows (connective, column, operator, values) turned
 // into a WHERE clause, tried on the database and, when accepted, written into the browse query, which
 // is reopened. Values never change what the statement does: anything that is not a proper literal

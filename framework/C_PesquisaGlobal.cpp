@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "framework/C_PesquisaPalavra.h"
+#include "platform/Text.h"
 #include "platform/db/Params.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -18,20 +19,6 @@ using platform::db::Variant;
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto first = std::ranges::find_if_not(s, blank);
-    const auto last = std::find_if_not(s.rbegin(), s.rend(), blank).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
-std::string asciiLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 void restoreParams(Query& q, const std::vector<platform::db::Param>& saved) {
     for (const platform::db::Param& p : saved)
@@ -48,7 +35,7 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
     BusyCursor busy;
     const std::string S = q->sql().text();
     const std::vector<platform::db::Param> params(q->params().begin(), q->params().end());
-    const std::string lower = asciiLower(S);
+    const std::string lower = platform::lowerCase(S);
     const size_t w = lower.find("where"), o = lower.find("order by");
     const size_t end = S.empty() ? 0 : S.size() - 1;  // less the final line break
     std::string head = S, condition, order;
@@ -65,7 +52,7 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
     }
     std::string text = head;
     if (!condition.empty())
-        text += " where " + trimmed(condition);
+        text += " where " + std::string(platform::trimmed(condition));
     std::string Q = "\"";
     for (char c : column.fieldName)
         Q += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -171,11 +158,7 @@ void TF_PesquisaGlobal::FormShow() {
 
 void TF_PesquisaGlobal::B_PesquisaClick() {
     BusyCursor busy;
-    std::string W = Word_Search->text().toStdString();
-    for (char& c : W)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    W = trimmed(W);
+    const std::string W(platform::trimmed(platform::upperCase(Word_Search->text().toStdString())));
     std::string padrao = "%" + W + "%";
     if (RadioButton2->isChecked())
         padrao = W + "%";

@@ -3,12 +3,12 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "platform/db/Params.h"
+#include "platform/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;
-using platform::db::equalsIgnoreCase;
+using platform::equalsIgnoreCase;
 using platform::db::Variant;
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;

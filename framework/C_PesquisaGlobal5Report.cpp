@@ -4,25 +4,14 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "platform/db/Params.h"
+#include "platform/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;
-using platform::db::equalsIgnoreCase;
+using platform::equalsIgnoreCase;
 
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
-
-namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     : TF_PesquisaPalavra("F_PesquisaGlobal5Report", OperadoresPesquisa5) {
@@ -109,7 +98,7 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
         std::vector<GridColumn>& colunas = cxGrid1DBTableView1->columns();
         pnlMultiplasSelecao->setVisible(multipla);
         colunas[0].visible = multipla;
-        if (p.nomeCampoAtivo.empty() && upper(p.Sql).find("ATIVO") != std::string::npos)
+        if (p.nomeCampoAtivo.empty() && platform::upperCase(p.Sql).find("ATIVO") != std::string::npos)
             p.nomeCampoAtivo = "ATIVO";
         pnlAtivo->setVisible(!p.nomeCampoAtivo.empty());
         colunas[kColunaAtivo].fieldName = p.nomeCampoAtivo;
@@ -129,7 +118,8 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
             colunas[coluna].caption = QString::fromStdString(Query.field(i).fieldName());
             campos.push_back(Query.field(i).fieldName());
         }
-        std::erase_if(campos, [&](const std::string& c) { return upper(c) == p.nomeCampoAtivo; });
+        std::erase_if(campos,
+                      [&](const std::string& c) { return platform::upperCase(c) == p.nomeCampoAtivo; });
         const int n = static_cast<int>(campos.size()) + (multipla ? 0 : 1);
         for (int i = 1; i <= 9; ++i)
             colunas[static_cast<size_t>(i)].visible = i < n;

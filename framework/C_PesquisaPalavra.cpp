@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 using namespace platform::ui;
 using platform::db::Query;
 
@@ -14,13 +16,6 @@ namespace {
 
 constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
 constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
-
-std::string trimmed(const std::string& s) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto first = std::ranges::find_if_not(s, blank);
-    const auto last = std::find_if_not(s.rbegin(), s.rend(), blank).base();
-    return first < last ? std::string(first, last) : std::string();
-}
 
 std::string quotedLiteral(const std::string& text) {
     std::string quoted = "'";
@@ -42,17 +37,6 @@ std::string quotedName(const std::string& name) {
     return quoted + "\"";
 }
 
-// Only the letters a to z change case; accented letters stay as typed.
-std::string asciiCase(std::string text, bool upper) {
-    for (char& c : text) {
-        if (upper && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 int lastLineWith(const Query& q, const char* marker) {
     int found = -1;
     for (int i = 0; i < q.sql().count(); ++i)
@@ -64,7 +48,7 @@ int lastLineWith(const Query& q, const char* marker) {
 }  // namespace
 
 std::string Predicado(const std::string& operador, const std::string& valor) {
-    const std::string palavra = trimmed(valor);
+    const std::string palavra(platform::trimmed(valor));
     if (operador == "Contendo")
         return "LIKE " + quotedLiteral("%" + palavra + "%") + " ";
     if (operador == "Iniciado")
@@ -222,10 +206,10 @@ void TF_PesquisaPalavra::trocaLinhaWhere() {
     std::string palavra = Word_Search->text().toStdString();
     std::string expressao = campo;
     if (RadioMaiuscula->isChecked()) {
-        palavra = asciiCase(palavra, true);
+        palavra = platform::upperCase(palavra);  // accented letters stay as typed
         expressao = "Upper(" + campo + ")";
     } else if (RadioMinuscula->isChecked()) {
-        palavra = asciiCase(palavra, false);
+        palavra = platform::lowerCase(palavra);
         expressao = "Lower(" + campo + ")";
     }
     const std::string linhaWhere =

@@ -6,13 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+#include "platform/Text.h"
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
+namespace {
 
 // The connection string without its password, as the module's rows may show it.
 std::string withoutPassword(const std::string& server) {
@@ -43,7 +39,8 @@ HostConnection connectToErp(const std::string& server) {
     const char* values[] = {server.c_str(), "kravo-host", nullptr};
     HostConnection conn(PQconnectdbParams(keys, values, 1));
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw std::runtime_error("cannot reach the ERP database: " + trimmed(PQerrorMessage(conn.get())));
+        throw std::runtime_error("cannot reach the ERP database: " +
+                                 std::string(platform::trimmed(PQerrorMessage(conn.get()))));
     return conn;
 }
 
@@ -64,7 +61,7 @@ void writeModuleRows(PGconn* conn, const std::string& server, int language, int 
             &PQclear);
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             throw std::runtime_error("cannot write the module's parameters: " +
-                                     trimmed(PQresultErrorMessage(r.get())));
+                                     std::string(platform::trimmed(PQresultErrorMessage(r.get()))));
     }
 }
 
@@ -79,7 +76,7 @@ std::string startLocalDatabase(const std::string& script) {
         const std::string text = line.data();
         const size_t at = text.find("connect:");
         if (at != std::string::npos)
-            connection = trimmed(text.substr(text.find_first_not_of(' ', at + 8)));
+            connection = platform::trimmed(std::string_view(text).substr(at + 8));
     }
     if (pclose(pipe.release()) != 0 || connection.empty())
         throw std::runtime_error("the local database did not start (" + script + " start)");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -11,16 +10,13 @@
 
 #include <httplib.h>
 
+#include "platform/Text.h"
+
 namespace sim {
 namespace {
 
 constexpr std::string_view kLoopback = "127.0.0.1";
 constexpr std::string_view kUnauthorisedBody = R"({"result":0,"status":"Unauthorized"})";
-
-bool equalsIgnoringCase(std::string_view left, std::string_view right) {
-    return std::ranges::equal(
-        left, right, [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-}
 
 // "http://host:port/recebimento" and "/recebimento" both name the resource "/recebimento".
 std::string resourcePathOf(const std::string& path) {
@@ -42,7 +38,7 @@ ReceivedRequest recordOf(const httplib::Request& request) {
 
 std::optional<std::string> ReceivedRequest::header(std::string_view name) const {
     const auto found = std::ranges::find_if(
-        headers, [name](const auto& header) { return equalsIgnoringCase(header.first, name); });
+        headers, [name](const auto& header) { return platform::equalsIgnoreCase(header.first, name); });
     if (found == headers.end()) {
         return std::nullopt;
     }

@@ -1,9 +1,9 @@
 #include "platform/db/Database.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/OracleTranslation.h"
 #include "platform/db/Query.h"
@@ -16,31 +16,16 @@ constexpr unsigned kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, 
                    kFloat4Oid = 700, kFloat8Oid = 701, kBpcharOid = 1042, kVarcharOid = 1043, kDateOid = 1082,
                    kTimestampOid = 1114, kTimestampTzOid = 1184, kNumericOid = 1700;
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::map<std::string, Database*>& aliasRegistry() {
     static std::map<std::string, Database*> registry;
     return registry;
-}
-
-std::string trimmedText(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return std::string(s);
 }
 
 // The server's own words: the primary message and, when there is one, its detail.
 std::string serverMessage(const PGresult* r, const PGconn* conn) {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (!primary)
-        return trimmedText(PQerrorMessage(conn));
+        return std::string(trimmed(PQerrorMessage(conn)));
     std::string message = primary;
     if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
         message += "\n" + std::string(detail);
@@ -134,7 +119,7 @@ const char* fieldKindName(FieldKind kind) {
 }
 
 Database::Database(std::string aliasName) : aliasName_(std::move(aliasName)) {
-    const std::string key = lowered(aliasName_);
+    const std::string key = lowerCase(aliasName_);
     if (aliasRegistry().contains(key))
         throw DatabaseError("Duplicate database alias: " + aliasName_);
     aliasRegistry()[key] = this;
@@ -142,11 +127,11 @@ Database::Database(std::string aliasName) : aliasName_(std::move(aliasName)) {
 
 Database::~Database() {
     close();
-    aliasRegistry().erase(lowered(aliasName_));
+    aliasRegistry().erase(lowerCase(aliasName_));
 }
 
 Database& Database::byAlias(std::string_view aliasName) {
-    auto it = aliasRegistry().find(lowered(aliasName));
+    auto it = aliasRegistry().find(lowerCase(aliasName));
     if (it == aliasRegistry().end())
         throw DatabaseError("Unknown database alias: " + std::string(aliasName));
     return *it->second;
@@ -204,7 +189,7 @@ void Database::open() {
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string message = trimmedText(PQerrorMessage(conn));
+        const std::string message = std::string(trimmed(PQerrorMessage(conn)));
         PQfinish(conn);
         throw DatabaseError("Cannot connect to database '" + aliasName_ + "': " + message);
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <span>
 
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlLexer.h"
 
@@ -68,11 +69,7 @@ SqlToken space() {
 std::string foldedQuotedName(const std::string& quoted) {
     if (std::ranges::any_of(quoted, [](char c) { return c >= 'a' && c <= 'z'; }))
         return quoted;
-    std::string folded = quoted;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+    return lowerCase(quoted);
 }
 
 // Splits at depth-0 occurrences of a separator; the separators are dropped.

@@ -1,16 +1,11 @@
 #include "platform/db/Params.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 
 namespace platform::db {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 void Param::setValue(const Variant& v) {
     switch (v.type()) {

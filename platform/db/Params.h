@@ -71,6 +71,4 @@ class ParamList {
     std::vector<Param> params_;
 };
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-
 }  // namespace platform::db

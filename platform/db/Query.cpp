@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/Text.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlLexer.h"
@@ -35,10 +36,7 @@ T parseNumber(std::string_view text) {
 std::string oracleColumnName(std::string name) {
     if (std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; }))
         return name;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return upperCase(name);
 }
 
 DateTime parseServerDateTime(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/Text.h"
 #include "platform/db/Params.h"
 
 namespace platform::db {

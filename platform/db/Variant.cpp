@@ -1,22 +1,14 @@
 #include "platform/db/Variant.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 
 namespace platform::db {
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::int64_t roundToInt64(double v) {
     if (!std::isfinite(v) || v >= 9.2233720368547758e18 || v < -9.2233720368547758e18)
@@ -81,9 +73,7 @@ bool Variant::toBool() const {
             return std::get<double>(value_) != 0;
         case Type::String: {
             const std::string& s = std::get<std::string>(value_);
-            std::string lower;
-            for (char c : trimmed(s))
-                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string lower = lowerCase(trimmed(s));
             if (lower == "true" || lower == "t" || lower == "1")
                 return true;
             if (lower == "false" || lower == "f" || lower == "0")

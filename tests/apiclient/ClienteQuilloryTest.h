@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <memory>
 #include <string>
@@ -68,26 +67,17 @@ class ClienteQuilloryTest : public ErpDbTest {
 
     // Log rows written since the test began, oldest first.
     std::vector<LinhaLog> logsNovos() {
-        asOwner("SELECT 1");
-        PGresult* r = PQexec(owner.get(),
-                             ("SELECT id_integracao_log, coalesce(identificador, ''), "
-                              "coalesce(nvl(chave_caracter, chave), ''), "
-                              "coalesce(situacao, ''), coalesce(informacoes, ''), coalesce(json_envio, ''), "
-                              "coalesce(json_retorno, ''), coalesce(mensagem_retorno, ''), "
-                              "coalesce(id_quilloryapi_contingencia::text, ''), id_integracao_recurso, "
-                              "resolve_integracao "
-                              "FROM kravo_mat.integracao_log WHERE id_integracao_log > " +
-                              ultimoLogDaDemo + " ORDER BY id_integracao_log")
-                                 .c_str());
+        const testkit::Rows lidas = rowsAsOwner(
+            "SELECT id_integracao_log, coalesce(identificador, ''), coalesce(nvl(chave_caracter, chave), "
+            "''), "
+            "coalesce(situacao, ''), coalesce(informacoes, ''), coalesce(json_envio, ''), "
+            "coalesce(json_retorno, ''), coalesce(mensagem_retorno, ''), "
+            "coalesce(id_quilloryapi_contingencia::text, ''), id_integracao_recurso, resolve_integracao "
+            "FROM kravo_mat.integracao_log WHERE id_integracao_log > " +
+            ultimoLogDaDemo + " ORDER BY id_integracao_log");
         std::vector<LinhaLog> linhas;
-        for (int i = 0; i < PQntuples(r); ++i) {
-            auto coluna = [&](int c) { return std::string(PQgetvalue(r, i, c)); };
-            linhas.push_back({coluna(0), coluna(1), coluna(2), coluna(3), coluna(4), coluna(5), coluna(6),
-                              coluna(7), coluna(8), coluna(9), coluna(10)});
-        }
-        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-        EXPECT_TRUE(ok) << "the log could not be read";
+        for (const std::vector<std::string>& c : lidas)
+            linhas.push_back({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]});
         return linhas;
     }
 

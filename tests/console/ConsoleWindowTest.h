@@ -12,14 +12,13 @@
 #include "frame/U_Datamodule_Library.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/testkit/TestDatabase.h"
+#include "tests/testkit/DatabaseTest.h"
 
 // The module in this test process, synchronised with a fresh copy of the demo plant's database as
 // one of its users; message boxes and modal windows are scripted.
-class ConsoleWindowTest : public ::testing::Test {
+class ConsoleWindowTest : public testkit::DatabaseTest {
   protected:
-    explicit ConsoleWindowTest(const std::string& user = "kravo_admin")
-        : host(database.connectWithRole(user)) {
+    explicit ConsoleWindowTest(const std::string& user = "kravo_admin") : DatabaseTest(user) {
         DBSync(0, host.get(), 0);
         platform::ui::Application::instance().setExceptionHook(
             [this](const std::exception& e) { errors.push_back(e.what()); });
@@ -71,14 +70,9 @@ class ConsoleWindowTest : public ::testing::Test {
     }
 
     // A value as committed, seen from another session.
-    std::string committed(const std::string& sql) { return testkit::scalar(otherSession(), sql); }
+    std::string committed(const std::string& sql) { return asOwner(sql); }
     // A change made and committed by another session.
-    void elsewhere(const std::string& sql) { testkit::exec(otherSession(), sql); }
-    PGconn* otherSession() {
-        if (!other)
-            other = database.connect();
-        return other.get();
-    }
+    void elsewhere(const std::string& sql) { execAsOwner(sql); }
     std::string resource(int id, const std::string& columns) {
         return committed(
             "select " + columns +
@@ -93,9 +87,6 @@ class ConsoleWindowTest : public ::testing::Test {
         window.grab().save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
     }
 
-    testkit::TestDatabase database;
-    testkit::Connection host;
-    testkit::Connection other;
     platform::ui::DialogScript script;
     std::vector<std::string> errors;
 };

@@ -1,13 +1,52 @@
-// Every statement text the module sends, run through the translation against the reference
-// database with its demo data: the columns, their kinds and the rows each one returns.
+// Every statement text the module sends, taken from the object that sends it (the data modules',
+// windows' and catalogue calls' own queries, built as the module builds them, or the routines that
+// run them) and run through the translation against the reference database with its demo data, in
+// the session of a demo user with the role the host enables: the columns, their kinds and the rows
+// each one returns.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "apiclient/U_DataModuleQuilloryAPI.h"
+#include "apiclient/U_QuilloryAPI.h"
+#include "console/U_CatalogoIntegracao.h"
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "console/U_ConsoleIntegracaoDetalheLogJson.h"
+#include "frame/Exports.h"
+#include "frame/U_Datamodule_Library.h"
+#include "frame/U_Erro.h"
+#include "frame/U_Utilitarios.h"
+#include "frame/kravo_integracao.h"
+#include "framework/C_EntryGrid5.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5Report.h"
+#include "platform/Text.h"
 #include "platform/db/DateTime.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "reports/U_ProcessarContabilizacaoInconsistencia.h"
+#include "tests/testkit/DatabaseTest.h"
 
 using namespace platform::db;
+using platform::ui::Application;
+using platform::ui::Form;
+using platform::ui::ModalResult;
+using platform::ui::ReleaseOnExit;
 
 namespace {
 
@@ -17,11 +56,11 @@ struct Coluna {
 };
 
 constexpr int kAlgumRegistro = -1;
-constexpr int kComando = -2;  // run with execSql, no result
 
+// A query of the module, the parameters the test gives it, and what it must return.
 struct Caso {
     std::string nome;
-    std::vector<std::string> sql;
+    Query* consulta;
     std::function<void(Query&)> parametros;
     std::vector<Coluna> colunas;
     int registros = kAlgumRegistro;
@@ -31,44 +70,84 @@ DateTime hoje() {
     return DateTime::now().date();
 }
 
-class StatementTexts : public ErpDbTest {
-  protected:
-    void run(const std::vector<Caso>& casos) {
-        for (const Caso& caso : casos) {
-            SCOPED_TRACE(caso.nome);
-            Query q;
-            for (const std::string& linha : caso.sql)
-                q.sql().add(linha);
-            if (caso.parametros)
-                caso.parametros(q);
-            if (caso.registros == kComando) {
-                ASSERT_NO_THROW(q.execSql());
-                continue;
-            }
-            try {
-                q.open();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what();
-                continue;
-            }
-            ASSERT_EQ(q.fieldCount(), static_cast<int>(caso.colunas.size()));
-            for (size_t i = 0; i < caso.colunas.size(); ++i) {
-                EXPECT_TRUE(equalsIgnoreCase(q.field(static_cast<int>(i)).fieldName(), caso.colunas[i].nome))
-                    << "column " << i << " is " << q.field(static_cast<int>(i)).fieldName();
-                EXPECT_EQ(fieldKindName(q.field(static_cast<int>(i)).kind()),
-                          fieldKindName(caso.colunas[i].tipo))
-                    << caso.colunas[i].nome;
-            }
-            if (caso.registros == kAlgumRegistro)
-                EXPECT_GT(q.recordCount(), 0);
-            else
-                EXPECT_EQ(q.recordCount(), caso.registros);
-        }
+// Opens the query as it stands and checks its columns, their kinds and its number of rows.
+void confere(Query& q, const std::vector<Coluna>& colunas, int registros = kAlgumRegistro) {
+    try {
+        q.close();
+        q.open();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        return;
     }
+    ASSERT_EQ(q.fieldCount(), static_cast<int>(colunas.size()));
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const Field& campo = q.field(static_cast<int>(i));
+        EXPECT_TRUE(platform::equalsIgnoreCase(campo.fieldName(), colunas[i].nome))
+            << "column " << i << " is " << campo.fieldName();
+        EXPECT_EQ(fieldKindName(campo.kind()), fieldKindName(colunas[i].tipo)) << colunas[i].nome;
+    }
+    if (registros == kAlgumRegistro)
+        EXPECT_GT(q.recordCount(), 0);
+    else
+        EXPECT_EQ(q.recordCount(), registros);
+}
+
+void run(const std::vector<Caso>& casos) {
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.parametros)
+            caso.parametros(*caso.consulta);
+        confere(*caso.consulta, caso.colunas, caso.registros);
+    }
+}
+
+// The module in this test process, synchronised with a fresh copy of the demo plant's database as a
+// user who administers every API; message boxes and modal windows are scripted.
+class StatementTexts : public testkit::DatabaseTest {
+  protected:
+    StatementTexts() : DatabaseTest("kravo_admin") {
+        DBSync(0, host.get(), 0);
+        Application::instance().setExceptionHook(
+            [this](const std::exception& e) { errors.push_back(e.what()); });
+    }
+    ~StatementTexts() override {
+        if (F_ConsoleIntegracao)
+            Application::instance().destroyForm(F_ConsoleIntegracao);
+        Application::instance().setExceptionHook(nullptr);
+        unsetenv("KRAVO_INTEGRACAO_SETTINGS");
+        DataModule_Library->Database1.close();
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+
+    TF_ConsoleIntegracao& abreConsole() {
+        Ex_F_ConsoleIntegracao(0, 0);
+        return *F_ConsoleIntegracao;
+    }
+    // A statement that a routine of the module builds and sends, on a query of the test's own.
+    Query& consulta(const std::vector<std::string>& linhas) {
+        consultas.push_back(std::make_unique<Query>());
+        consultas.back()->sql().assign(linhas);
+        return *consultas.back();
+    }
+    // The module's settings file with the role password of the test database.
+    void usaSenhaDaRole() {
+        const std::filesystem::path arquivo =
+            std::filesystem::path(pasta.path().toStdString()) / "kravo.conf";
+        std::ofstream(arquivo) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
+        std::filesystem::permissions(arquivo,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+        setenv("KRAVO_INTEGRACAO_SETTINGS", arquivo.c_str(), 1);
+    }
+
+    platform::ui::DialogScript script;
+    std::vector<std::string> errors;
+    std::vector<std::unique_ptr<Query>> consultas;
+    QTemporaryDir pasta;
 };
 
 constexpr FieldKind S = FieldKind::String, F = FieldKind::Float, D = FieldKind::DateTime, M = FieldKind::Memo,
-                    I = FieldKind::Integer, L = FieldKind::LargeInt, B = FieldKind::Blob;
+                    I = FieldKind::Integer, L = FieldKind::LargeInt;
 
 std::function<void(Query&)> comFloat(std::string nome, double valor) {
     return [=](Query& q) { q.paramByName(nome).setFloat(valor); };
@@ -76,43 +155,6 @@ std::function<void(Query&)> comFloat(std::string nome, double valor) {
 std::function<void(Query&)> comData(std::string nome, DateTime valor) {
     return [=](Query& q) { q.paramByName(nome).setDateTime(valor); };
 }
-
-const std::vector<std::string> kMainTable = {
-    "select r.id_integracao_recurso,",
-    "       r.id_integracao_api,",
-    "       r.nome_recurso,",
-    "       r.stored_procedure,",
-    "       r.forma_consumo,",
-    "       r.metodo,",
-    "       decode(r.forma_consumo, 'P', 'Stored Procedure', 'R', 'API REST', 'S', 'SOAP', '-') "
-    "forma_consumo_descricao,",
-    "       decode(r.metodo, 'T', 'Intervalo de Tempo', 'D', 'Sob Demanda', '-') metodo_descricao,",
-    "       r.frequencia,",
-    "       r.id_job,",
-    "       substr(r.ponteiro_integracao,1,19) ponteiro_integracao,",
-    "       r.ultima_mensagem,",
-    "       r.resolve_automatico,",
-    "       r.carga_inicial,",
-    "       a.nome nome_api,",
-    "       decode(r.forma_consumo, 'R', a.Url||r.stored_procedure, a.Url) Url,",
-    "       a.Usuario,",
-    "       a.Senha,",
-    "       0 Selecionado,",
-    "       j.last_date,",
-    "       j.next_date,",
-    "       nvl(j.broken, 'N') broken,",
-    "       u.admin,",
-    "       r.gravar_log_subitem",
-    "  from kravo_mat.integracao_recurso r,",
-    "       kravo_mat.integracao_api a,",
-    "       kravo_mat.integracao_usuario u,",
-    "       dba_jobs j",
-    " where j.job(+)            = r.id_job",
-    "   and a.id_integracao_api = r.id_integracao_api",
-    "   and u.id_integracao_api = r.id_integracao_api",
-    "   and u.Username = user",
-    "/*API(I)*/ AND U.ID_INTEGRACAO_API = :ID_INTEGRACAO_API /*API(F)*/",
-    " order by r.id_integracao_api, r.id_integracao_recurso"};
 
 const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
                                                {"id_integracao_api", F},
@@ -139,18 +181,21 @@ const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
                                                {"admin", F},
                                                {"gravar_log_subitem", F}};
 
-std::vector<std::string> semBlocoApi() {
-    std::vector<std::string> sql = kMainTable;
-    sql[32] = "/*API(R) AND U.ID_INTEGRACAO_API = ::ID_INTEGRACAO_API API(R)*/";
-    return sql;
-}
+const std::vector<Coluna> kPesquisaApiColunas = {{"Código", F}, {"API", S}};
 
-const std::string kPesquisaApi =
-    " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,              "
-    "   "
-    "       kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = u.Id_Integracao_api     "
-    " "
-    "and u.admin = 1    and u.Username = user";
+const std::vector<Coluna> kInconsistenciaColunas = {
+    {"codigo_empresa", F}, {"data", D},           {"chave", F},    {"especie", S},
+    {"documento", S},      {"descricao_erro", S}, {"descricao", S}};
+
+// A small picture as the companies' logos are stored.
+std::string imagemPng() {
+    QImage imagem(8, 4, QImage::Format_RGB32);
+    imagem.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    imagem.save(&buffer, "PNG");
+    return bytes.toHex().toStdString();
+}
 
 }  // namespace
 
@@ -158,174 +203,122 @@ TEST_F(StatementTexts, HostParametersAreReadAndConsumed) {
     testkit::exec(host.get(),
                   "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES "
                   "('*BDE*LANGUAGE', '2', 2), ('*BDE*SERVER NAME', 'erp', 1), ('OUTRO', 'x', 3)");
-    run({{"ParametrosSessaoBDE: read",
-          {"select * from kravo.kravo_session where name like '*BDE*%' order by n_value"},
-          {},
-          {{"name", S}, {"c_value", S}, {"n_value", F}},
-          2},
-         {"ParametrosSessaoBDE: delete",
-          {"delete kravo.kravo_session where name like '*BDE*%'"},
-          {},
-          {},
-          kComando},
-         {"after the delete",
-          {"select * from kravo.kravo_session"},
-          {},
-          {{"name", S}, {"c_value", S}, {"n_value", F}},
-          1}});
+    EXPECT_EQ(ParametrosSessaoBDE(), "SERVER NAME=erp\nLANGUAGE=2\n");
+    EXPECT_EQ(onHost("select string_agg(name, ',') from kravo.kravo_session"), "OUTRO");
 }
 
 TEST_F(StatementTexts, SessionSetUpAndUtilityRoutines) {
-    run({{"SET ROLE", {"SET ROLE KRAVO_USER IDENTIFIED BY KRAVOTESTROLEPASSWORD00000001"}, {}, {}, kComando},
-         {"SET_NLS_PARAMETERS", {"BEGIN KRAVO.SET_NLS_PARAMETERS; END;"}, {}, {}, kComando},
-         {"SET_EMPRESA",
-          {"BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;"},
-          comFloat("empresa", 1),
-          {},
-          kComando},
-         {"DataHoraServidor", {"SELECT SYSDATE \"Data\" FROM DUAL"}, {}, {{"Data", D}}, 1},
-         {"NomeEmpresa",
-          {"select RAZAO_SOCIAL NOME from KRAVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"},
-          comFloat("empresa", 2),
-          {{"NOME", S}},
-          1},
-         {"EmpresaAtual", {"select KRAVO.PKG_KRAVO.Get_Empresa EMPRESA from dual"}, {}, {{"EMPRESA", F}}, 1},
-         {"LogotipoEmpresa",
-          {"SELECT LOGOTIPO FROM KRAVO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KRAVO.PKG_KRAVO.GET_EMPRESA"},
-          {},
-          {{"LOGOTIPO", B}},
-          1},
-         {"BuscaCampo with the editor's condition",
-          {"SELECT NOME FROM KRAVO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = :1",
-           "AND (ID_INTEGRACAO_API IN (SELECT U.ID_INTEGRACAO_API FROM KRAVO_MAT.INTEGRACAO_USUARIO U "
-           "WHERE U.USERNAME = USER AND U.ADMIN = 1))"},
-          [](Query& q) { q.paramByName("1").setString("3"); },
-          {{"NOME", S}},
-          1},
-         {"user restrictions",
-          {"SELECT NVL(kravo.pkg_kravo.get_NO_INSERT,0) NO_INSERT, NVL(kravo.pkg_kravo.get_NO_UPDATE,0) "
-           "NO_UPDATE, "
-           "NVL(kravo.pkg_kravo.get_NO_DELETE,0) NO_DELETE from DUAL"},
-          {},
-          {{"NO_INSERT", F}, {"NO_UPDATE", F}, {"NO_DELETE", F}},
-          1}});
+    usaSenhaDaRole();
+    ASSERT_NO_THROW(DataModule_Library->Database1AfterConnect());
+    EXPECT_EQ(EmpresaAtual(), Variant(1));  // the default company of the connection's parameters
+    DataModule_Library->SetEmpresa(2);
+    EXPECT_EQ(EmpresaAtual(), Variant(2));
+    EXPECT_EQ(
+        NomeEmpresa(2),
+        QString::fromStdString(asOwner("SELECT razao_social FROM kravo_fis.empresa WHERE codigo_empresa = 2"))
+            .toUpper()
+            .toStdString());
+    EXPECT_LT(std::abs(DataHoraServidor() -
+                       DateTime::parseIso(onHost("select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"))),
+              2.0 / 86400);
+
+    execAsOwner("UPDATE kravo_fis.empresa SET logotipo = decode('" + imagemPng() +
+                "', 'hex') WHERE codigo_empresa = 2");
+    const std::unique_ptr<QImage> logotipo = LogotipoEmpresa();
+    ASSERT_NE(logotipo, nullptr);
+    EXPECT_EQ(logotipo->size(), QSize(8, 4));
+
+    // The resource editor's look-up of an API's name, limited to the APIs the user administers.
+    EXPECT_EQ(
+        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", CondicaoApisAdministradas, 3)
+            .toString(),
+        asOwner("SELECT nome FROM kravo_mat.integracao_api WHERE id_integracao_api = 3"));
+    const RestricoesUsuario restricoes = LeRestricoesUsuario();
+    EXPECT_FALSE(restricoes.NO_Insert || restricoes.NO_Update || restricoes.NO_Delete);
 }
 
 TEST_F(StatementTexts, ErrorDialogAndInconsistencyReport) {
-    run({{"mensagem_erro",
-          {"select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual"},
-          [](Query& q) { q.paramByName("1").setString("qualquer erro"); },
-          {{"mensagem", S}},
-          1},
-         {"SET_EMPRESA",
-          {"BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;"},
-          comFloat("empresa", 1),
-          {},
-          kComando},
-         {"grava_inconsistencia",
-          {"BEGIN  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"},
-          {},
-          {},
-          kComando},
-         {"Q_Inconsistencia",
-          {"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
-           "  from kravo_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie"},
-          {},
-          {{"codigo_empresa", F},
-           {"data", D},
-           {"chave", F},
-           {"especie", S},
-           {"documento", S},
-           {"descricao_erro", S},
-           {"descricao", S}},
-          1},
-         {"zera_inconsistencia",
-          {"BEGIN  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
-           "KRAVO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"},
-          {},
-          {},
-          kComando},
-         {"Q_Inconsistencia after zera",
-          {"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
-           "  from kravo_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie"},
-          {},
-          {{"codigo_empresa", F},
-           {"data", D},
-           {"chave", F},
-           {"especie", S},
-           {"documento", S},
-           {"descricao_erro", S},
-           {"descricao", S}},
-          0}});
+    const std::string erro = "permission denied for table integracao_recurso";
+    const std::string traducao = asOwner("SELECT pkg_erro.mensagem_erro('" + erro + "')");
+    ASSERT_NE(traducao, erro) << "the server translates this text";
+    std::string mostrada;
+    script.onModal = [&](Form& janela) {
+        mostrada = F_Erro->Memo1->toPlainText().toStdString();
+        janela.setModalResult(ModalResult::Ok);
+    };
+    F_Erro->Translate(std::runtime_error(erro));
+    EXPECT_EQ(mostrada, traducao);
+
+    // A refused accounting posting: grava_inconsistencia records the company's inconsistencies, the
+    // report's query shows them, zera_inconsistencia and the delete clear them.
+    DataModule_Library->SetEmpresa(1);
+    script.onModal = [&](Form& janela) {
+        ASSERT_EQ(&janela, F_ProcessarContabilizacaoInconsistencia);
+        confere(F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia, kInconsistenciaColunas, 1);
+        janela.setModalResult(ModalResult::Ok);
+    };
+    F_Erro->Translate(std::runtime_error("ORA-20500: CTB_ONLINE - Contabilização online recusada"));
+    EXPECT_EQ(script.modalWindows.back(), "F_ProcessarContabilizacaoInconsistencia");
+    EXPECT_EQ(onHost("select count(*) from kravo_fis.inconsistencia_contabilizacao"), "0");
+    auto& relatorio = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    ReleaseOnExit libera(relatorio);
+    confere(relatorio.Q_Inconsistencia, kInconsistenciaColunas, 0);
 }
 
 TEST_F(StatementTexts, BaseWindowsAndSearchDialogs) {
-    run({{"Q_Criterio_Filtro2",
-          {"select  rpad(' ',2) conector, ", "           rpad(' ',30) campo,",
-           "           rpad(' ',15) operador,", "           rpad(' ',40) valor1,",
-           "           rpad(' ',40) valor2", "    from dual", "where 1 = 0"},
-          {},
-          {{"conector", S}, {"campo", S}, {"operador", S}, {"valor1", S}, {"valor2", S}},
-          0},
-         {"Upd_Criterio", {"/* inserido para permitir alterar */"}, {}, {}, kComando},
-         {"TF_PesquisaGlobal2 frame with the API search, sorted",
-          {"SELECT * FROM (", kPesquisaApi, ")", "/* Clausula WHERE */",
-           "WHERE Upper(\"API\") LIKE 'QUILLORY%'", "/* Clausula ORDER BY */", "ORDER BY \"API\""},
-          {},
-          {{"Código", F}, {"API", S}},
-          2},
-         {"TF_PesquisaGlobal5Report frame",
-          {"SELECT T.*  FROM (", kPesquisaApi, ") T ", "/* Clausula WHERE */", "/* Clausula ORDER BY */"},
-          {},
-          {{"Código", F}, {"API", S}},
-          4}});
+    TF_ConsoleIntegracao& console = abreConsole();
+    confere(console.Q_Criterio_Filtro2,
+            {{"conector", S}, {"campo", S}, {"operador", S}, {"valor1", S}, {"valor2", S}}, 0);
+    for (UpdateKind tipo : {UpdateKind::Modify, UpdateKind::Insert, UpdateKind::Delete})
+        EXPECT_NO_THROW(consulta(console.Upd_Criterio.sql(tipo).lines()).execSql());
+
+    // The resource editor's API search in TF_PesquisaGlobal2: all of them, those the user's word
+    // starts, then sorted by a title click.
+    std::vector<std::string> apis;
+    script.onModal = [&](Form& janela) {
+        TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
+        ASSERT_EQ(&janela, &pesquisa);
+        ASSERT_TRUE(pesquisa.Query.active());
+        EXPECT_EQ(pesquisa.Query.recordCount(), 4);
+        pesquisa.Word_Search->setText("quillory");
+        pesquisa.B_PesquisaClick();
+        for (platform::ui::GridColumn& coluna : pesquisa.DBGrid1->columns())
+            if (coluna.fieldName == "API")
+                pesquisa.DBGrid1TitleClick(coluna);
+        confere(pesquisa.Query, kPesquisaApiColunas, 2);
+        for (int linha = 0; linha < pesquisa.Query.recordCount(); ++linha)
+            apis.push_back(pesquisa.Query.rowValue(linha, 1).toString());
+        janela.setModalResult(ModalResult::Cancel);
+    };
+    EXPECT_TRUE(F_PesquisaGlobal2->Open(SQLPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
+    EXPECT_TRUE(std::is_sorted(apis.begin(), apis.end()));
+
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = SQLPesquisaApi;
+    F_PesquisaGlobal5Report->MontaSqlBase();
+    confere(F_PesquisaGlobal5Report->Query, kPesquisaApiColunas, 4);
+    F_PesquisaGlobal5Report->Query.close();
+    F_PesquisaGlobal5Report->LimpaParametros();
 }
 
 TEST_F(StatementTexts, ResourceList) {
-    run({{"MainTable limited to one API", kMainTable, comFloat("ID_INTEGRACAO_API", 1), kMainTableColunas, 3},
-         {"MainTable for every API", semBlocoApi(), {}, kMainTableColunas, 9},
-         {"Q_Filtro",
-          {"SELECT * FROM ", "(SELECT DISTINCT   ", "      A.ID_INTEGRACAO_API, A.NOME ",
-           "FROM KRAVO_MAT.INTEGRACAO_API A,", "     KRAVO_MAT.INTEGRACAO_USUARIO U,",
-           "     KRAVO_MAT.INTEGRACAO_RECURSO R", "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
-           " AND U.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API", " AND U.USERNAME = USER", "UNION ALL ",
-           "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"},
-          {},
-          {{"id_integracao_api", F}, {"nome", S}},
-          5},
-         {"VerificaUsuarioAdmin",
-          {" select count(1) api ", "   from kravo_mat.Integracao_Usuario u ", "  where u.Username = user ",
-           "    and u.admin = 1 "},
-          {},
-          {{"api", L}},
-          1},
-         {"log existence before a delete",
-          {"  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = 5"},
-          {},
-          {{"?column?", I}},
-          kAlgumRegistro}});
+    TF_ConsoleIntegracao& console = abreConsole();
+    console.cxApi->setEditValue(1);
+    {
+        SCOPED_TRACE("MainTable limited to one API");
+        confere(console.MainTable, kMainTableColunas, 3);
+    }
+    console.cxApi->setEditValue(0);
+    {
+        SCOPED_TRACE("MainTable for every API");
+        confere(console.MainTable, kMainTableColunas, 9);
+    }
+    run({{"Q_Filtro", &console.Q_Filtro, {}, {{"id_integracao_api", F}, {"nome", S}}, 5},
+         {"log entries before a delete", &consulta({ConsultaLogsRecurso("5")}), {}, {{"?column?", I}}}});
+    EXPECT_TRUE(console.VerificaUsuarioAdmin());
 }
 
 TEST_F(StatementTexts, ResourceListUpdateStatements) {
-    const std::vector<std::string> colunas = {"ID_INTEGRACAO_RECURSO",
-                                              "ID_INTEGRACAO_API",
-                                              "NOME_RECURSO",
-                                              "STORED_PROCEDURE",
-                                              "FORMA_CONSUMO",
-                                              "METODO",
-                                              "FREQUENCIA",
-                                              "ID_JOB",
-                                              "PONTEIRO_INTEGRACAO",
-                                              "ULTIMA_MENSAGEM",
-                                              "RESOLVE_AUTOMATICO",
-                                              "CARGA_INICIAL",
-                                              "GRAVAR_LOG_SUBITEM"};
-    std::string nomes, valores, atribuicoes;
-    for (const std::string& c : colunas) {
-        nomes += (nomes.empty() ? "" : ", ") + c;
-        valores += (valores.empty() ? ":" : ", :") + c;
-        atribuicoes += (atribuicoes.empty() ? "" : ", ") + c + " = :" + c;
-    }
+    const platform::db::UpdateSql& gravacao = abreConsole().UPD_MainTable;
     auto valoresNovos = [](Query& q) {
         q.paramByName("ID_INTEGRACAO_RECURSO").setNull(ParamType::Float);
         q.paramByName("ID_INTEGRACAO_API").setFloat(3);
@@ -341,39 +334,33 @@ TEST_F(StatementTexts, ResourceListUpdateStatements) {
         q.paramByName("CARGA_INICIAL").setFloat(0);
         q.paramByName("GRAVAR_LOG_SUBITEM").setFloat(0);
     };
-    run({{"insert",
-          {"insert into kravo_mat.integracao_recurso", "(" + nomes + ")", "values", "(" + valores + ")"},
-          valoresNovos,
-          {},
-          kComando}});
+    Query& insercao = consulta(gravacao.sql(UpdateKind::Insert).lines());
+    valoresNovos(insercao);
+    ASSERT_NO_THROW(insercao.execSql());
     const std::string novo = asOwner(
         "SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE nome_recurso = 'Novo recurso'");
     ASSERT_EQ(novo, "10") << "the database assigns the next id";
-    run({{"modify",
-          {"update kravo_mat.integracao_recurso", "set " + atribuicoes,
-           "where ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO"},
-          [&](Query& q) {
-              valoresNovos(q);
-              q.paramByName("ID_INTEGRACAO_RECURSO").setFloat(10);
-              q.paramByName("NOME_RECURSO").setString("Recurso alterado");
-              q.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
-          },
-          {},
-          kComando}});
+
+    Query& alteracao = consulta(gravacao.sql(UpdateKind::Modify).lines());
+    valoresNovos(alteracao);
+    alteracao.paramByName("ID_INTEGRACAO_RECURSO").setFloat(10);
+    alteracao.paramByName("NOME_RECURSO").setString("Recurso alterado");
+    alteracao.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
+    ASSERT_NO_THROW(alteracao.execSql());
     EXPECT_EQ(
         asOwner("SELECT nome_recurso FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 10"),
         "Recurso alterado");
-    run({{"delete",
-          {"delete from kravo_mat.integracao_recurso",
-           "where ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO"},
-          comFloat("OLD_ID_INTEGRACAO_RECURSO", 10),
-          {},
-          kComando}});
+
+    Query& exclusao = consulta(gravacao.sql(UpdateKind::Delete).lines());
+    exclusao.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
+    ASSERT_NO_THROW(exclusao.execSql());
     EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 10"),
               "0");
 }
 
 TEST_F(StatementTexts, LogViewer) {
+    auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
+    ReleaseOnExit liberaLog(log);
     const std::vector<Coluna> qLog = {{"id_integracao_log", F},
                                       {"id_integracao_recurso", F},
                                       {"timestamp_log", D},
@@ -393,37 +380,12 @@ TEST_F(StatementTexts, LogViewer) {
                                       {"gravar_log_subitem", F},
                                       {"data_criacao_log", D},
                                       {"codigo_empresa", F}};
-    const std::vector<std::string> qLogSql = {"select i.id_integracao_log,",
-                                              "       i.id_integracao_recurso,",
-                                              "       i.timestamp_log,",
-                                              "       i.identificador,",
-                                              "       nvl(i.chave_caracter,i.chave) chave,",
-                                              "       i.situacao,",
-                                              "       to_char(substr(i.json_envio,1,200)) json_envio,",
-                                              "       to_char(substr(i.json_retorno,1,200)) json_retorno,",
-                                              "       substr(i.mensagem_retorno,1,200)mensagem_retorno,",
-                                              "       0 selecionado,",
-                                              "       i.resolve_integracao,",
-                                              "       i.id_resolve_integracao,",
-                                              "       r.stored_procedure||'_RESOLVE' stored_procedure,",
-                                              "       substr(i.informacoes,1,200) informacoes,",
-                                              "       r.nome_recurso,",
-                                              "       api.nome,",
-                                              "       r.gravar_log_subitem,",
-                                              "       i.data_criacao_log,",
-                                              "       i.codigo_empresa",
-                                              "  from kravo_mat.integracao_log i",
-                                              "     , kravo_mat.integracao_recurso r",
-                                              "     , kravo_mat.integracao_api api",
-                                              " where r.id_integracao_recurso = i.id_integracao_recurso",
-                                              "   and api.id_integracao_api   = r.id_integracao_api",
-                                              "   and i.id_integracao_recurso = :id_integracao_recurso",
-                                              "   and i.data_criacao_log between :data_ini and :data_fim",
-                                              "   and upper(i.situacao) = case when :erro = 1 then 'ERRO' "
-                                              "when :ok = 1 then 'OK' else upper(i.situacao) end",
-                                              "   and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, "
-                                              "nvl(i.codigo_empresa,0), :codigo_empresa)",
-                                              "order by id_integracao_log desc"};
+    const std::vector<Coluna> qLogItem = {{"selecionado", I},        {"id_integracao_log_item", F},
+                                          {"id_integracao_log", F},  {"chave", S},
+                                          {"situacao", S},           {"arquivo_envio", M},
+                                          {"arquivo_retorno", M},    {"mensagem_retorno", S},
+                                          {"resolve_integracao", F}, {"stored_procedure", S}};
+    // The viewer's filter, as its search binds it to both queries.
     auto filtro = [](double recurso, int erro, int ok, double empresa) {
         return [=](Query& q) {
             q.paramByName("id_integracao_recurso").setFloat(recurso);
@@ -434,48 +396,15 @@ TEST_F(StatementTexts, LogViewer) {
             q.paramByName("codigo_empresa").setFloat(empresa);
         };
     };
-    run({{"Q_Log, every situation", qLogSql, filtro(4, 0, 0, 0), qLog, 21},
-         {"Q_Log, errors of company 1", qLogSql, filtro(4, 1, 0, 1), qLog, 6},
-         {"Q_Log, OK", qLogSql, filtro(4, 0, 1, 0), qLog, 15},
-         {"Q_Log_Item",
-          {"select  0 selecionado,", "        r.*,", "       e.stored_procedure||'_RESOLVE' stored_procedure",
-           "from kravo_mat.integracao_log_item r,", "     kravo_mat.integracao_recurso e,",
-           "     kravo_mat.integracao_log i", "where i.id_integracao_log = r.id_integracao_log",
-           "  and e.id_integracao_recurso = i.id_integracao_recurso"},
-          {},
-          {{"selecionado", I},
-           {"id_integracao_log_item", F},
-           {"id_integracao_log", F},
-           {"chave", S},
-           {"situacao", S},
-           {"arquivo_envio", M},
-           {"arquivo_retorno", M},
-           {"mensagem_retorno", S},
-           {"resolve_integracao", F},
-           {"stored_procedure", S}},
-          2},
+    auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
+    ReleaseOnExit liberaJson(json);
+    run({{"Q_Log, every situation", &log.Q_Log, filtro(4, 0, 0, 0), qLog, 21},
+         {"Q_Log, errors of company 1", &log.Q_Log, filtro(4, 1, 0, 1), qLog, 6},
+         {"Q_Log, OK", &log.Q_Log, filtro(4, 0, 1, 0), qLog, 15},
+         {"Q_Log_Item", &log.Q_Log_Item, filtro(6, 0, 0, 0), qLogItem, 2},
+         {"Q_Log_Item, errors", &log.Q_Log_Item, filtro(6, 1, 0, 0), qLogItem, 0},
          {"Q_Datas",
-          {"SELECT TRUNC(SYSDATE) HOJE,",
-           "       SYSDATE - INTERVAL '1' HOUR HOJE_DATETIME_INICIAL,",
-           "       SYSDATE + INTERVAL '1' HOUR HOJE_DATETIME_FINAL,",
-           "       TRUNC(SYSDATE - 1)          ONTEM,",
-           "",
-           "       TRUNC(NEXT_DAY(SYSDATE, 7)) - 6 ESTA_SEMANA_INICIAL,",
-           "       TRUNC(NEXT_DAY(SYSDATE, 7)) ESTA_SEMANA_FINAL,",
-           "",
-           "       TRUNC(NEXT_DAY(SYSDATE-7, 7)) - 6 SEMANA_PASSADA_INICIAL,",
-           "       TRUNC(NEXT_DAY(SYSDATE-7, 7)) SEMANA_PASSADA_FINAL,",
-           "",
-           "       TRUNC(SYSDATE, 'MM') ESTE_MES_INICIAL,",
-           "       TRUNC(LAST_DAY(SYSDATE)) ESTE_MES_FINAL,",
-           "",
-           "       TRUNC(ADD_MONTHS(SYSDATE,-1), 'MM') MES_PASSADO_INICIAL,",
-           "       TRUNC(LAST_DAY(ADD_MONTHS(SYSDATE, - 1))) MES_PASSADO_FINAL,",
-           "",
-           "       TO_CHAR(SYSDATE - INTERVAL '1' HOUR, 'HH24:MI') HORARIO_INICIAL,",
-           "       TO_CHAR(SYSDATE + INTERVAL '1' HOUR, 'HH24:MI') HORARIO_FINAL",
-           "",
-           "FROM DUAL"},
+          &log.Q_Datas,
           {},
           {{"HOJE", D},
            {"HOJE_DATETIME_INICIAL", D},
@@ -493,68 +422,37 @@ TEST_F(StatementTexts, LogViewer) {
            {"HORARIO_FINAL", S}},
           1},
          {"Q_Empresa",
-          {"SELECT *", "FROM (", "    SELECT", "        e.codigo_empresa,",
-           "        '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social AS razao_social",
-           "    FROM", "        kravo_fis.empresa e",
-           "   where e.codigo_empresa in  (select distinct nvl(l.codigo_empresa,0) from "
-           "kravo_mat.integracao_log l where "
-           "l.id_integracao_recurso = :id_integracao_recurso)",
-           "ORDER BY 1", ")", "", "union all", "", " select 0 codigo_empresa", "       ,'< Todoas > '",
-           "   from kravo.dual"},
+          &log.Q_Empresa,
           [](Query& q) { q.paramByName("id_integracao_recurso").setInteger(4); },
           {{"codigo_empresa", F}, {"razao_social", S}},
           3},
          {"JSON window",
-          {"select i.json_envio", "  from kravo_mat.integracao_log i     ",
-           " where i.id_integracao_log = :id_integracao_log"},
+          &json.Q_Log,
           [](Query& q) { q.paramByName("id_integracao_log").setInteger(1); },
           {{"json_envio", M}},
           1}});
 }
 
 TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
-    run({{"carregarConfiguracaoApi",
-          {" SELECT SUBSTR(i.url,1,INSTR(i.url,':',1,2)-1) host",
-           "       ,SUBSTR(i.url,INSTR(i.url,':',1,2)+1,LENGTH(i.url)) porta", "       ,i.usuario",
-           "       ,i.senha", "   FROM kravo_mat.integracao_api i", "  WHERE nome = 'QUILLORYAPI'"},
-          {},
-          {{"host", S}, {"porta", S}, {"usuario", S}, {"senha", S}},
-          1},
-         {"SQLBuscaRecurso",
-          {"SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO      , "
-           "R.STORED_PROCEDURE   "
-           "FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A ON R.ID_INTEGRACAO_API "
-           "= "
-           "A.ID_INTEGRACAO_API  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO"},
+    // Reading the API's address and credentials is part of making the client.
+    tQuilloryApi cliente(DataModule_Library->Database1);
+    TDMQuilloryAPI& dm = *DMQuilloryAPI;
+    run({{"SQLBuscaRecurso",
+          &consulta({kSQLBuscaRecurso}),
           [](Query& q) { q.paramByName("NOME_RECURSO").setString("EscalaAbate"); },
           {{"id_integracao_recurso", F},
            {"id_integracao_api", F},
            {"nome_recurso", S},
            {"stored_procedure", S}},
           1},
-         {"API registered",
-          {" SELECT a.id_integracao_api ", "   FROM KRAVO_MAT.INTEGRACAO_API A ",
-           "  WHERE Upper(A.NOME) = 'QUILLORYAPI'"},
-          {},
-          {{"id_integracao_api", F}},
-          1},
+         {"API registered", &consulta(kLinhasApiCadastrada), {}, {{"id_integracao_api", F}}, 1},
          {"Q_LinhaProducao",
-          {"SELECT MAX(lp.utiliza_integ_api_quillory) utiliza_integ_api_quillory",
-           "      ,MAX(lp.modo_operacao_integracao) modo_operacao_integracao",
-           "      ,max(lp.id_linha_producao) id_linha_producao", "  FROM kravo_pcp.linha_producao lp",
-           "      ,kravo_pec.ordem_compra_gado oc", "      ,kravo_pec.lote_abate l",
-           " WHERE lp.id_linha_producao = oc.id_linha_producao",
-           "   AND oc.id_ordem_compra_gado = l.id_ordem_compra_gado",
-           "   AND oc.id_ordem_compra_integracao is NOT NULL", "   and l.data = :data_abate"},
+          &dm.Q_LinhaProducao,
           comData("data_abate", hoje()),
           {{"utiliza_integ_api_quillory", F}, {"modo_operacao_integracao", F}, {"id_linha_producao", F}},
           1},
          {"Q_LinhaProducaoOrdemCompra",
-          {"SELECT lp.utiliza_integ_api_quillory utiliza_integ_api_quillory",
-           "      ,lp.modo_operacao_integracao modo_operacao_integracao", "      ,lp.id_linha_producao",
-           "      ,oc.id_ordem_compra_integracao", "  FROM kravo_pcp.linha_producao lp",
-           "      ,kravo_pec.ordem_compra_gado oc", " WHERE lp.id_linha_producao = oc.id_linha_producao",
-           "   and oc.id_ordem_compra_gado = :id_ordem_compra_gado"},
+          &dm.Q_LinhaProducaoOrdemCompra,
           comFloat("id_ordem_compra_gado", 1001),
           {{"utiliza_integ_api_quillory", F},
            {"modo_operacao_integracao", F},
@@ -562,64 +460,32 @@ TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
            {"id_ordem_compra_integracao", F}},
           1},
          {"Q_QuilloryApi_Contingencia",
-          {"SELECT MAX(c.id_quilloryapi_contingencia) id_quilloryapi_contingencia",
-           "  FROM kravo_pcp.quilloryapi_contingencia c", " WHERE c.id_linha_producao = :id_linha_producao",
-           "   AND c.data_fim IS NULL"},
+          &dm.Q_QuilloryApi_Contingencia,
           [](Query& q) { q.paramByName("id_linha_producao").setInteger(2); },
           {{"id_quilloryapi_contingencia", F}},
           1},
          {"q_log_integracao",
-          {"SELECT l.identificador", "      ,a.nome nomeAPI", "      ,nvl(l.chave_caracter,l.chave) chave",
-           "      ,l.id_quilloryapi_contingencia", "  FROM kravo_mat.integracao_log l",
-           "      ,kravo_mat.integracao_recurso r", "      ,kravo_mat.integracao_api a",
-           " WHERE r.id_integracao_recurso = l.id_integracao_recurso",
-           "   AND a.id_integracao_api = r.id_integracao_api",
-           "   AND l.id_integracao_log = :id_integracao_log"},
+          &dm.q_log_integracao,
           comFloat("id_integracao_log", 2),
           {{"identificador", S}, {"nomeapi", S}, {"chave", S}, {"id_quilloryapi_contingencia", F}},
           1}});
+
+    console::VinculaRegistroLog(dm.Q_InsereLog,
+                                {4, "texto do teste", "1001", "Executada", "{}", "{}", "OK", 0});
+    ASSERT_NO_THROW(dm.Q_InsereLog.execSql());
+    EXPECT_EQ(asOwner("SELECT id_integracao_recurso || ' ' || nvl(chave_caracter, chave) FROM "
+                      "kravo_mat.integracao_log WHERE identificador = 'texto do teste'"),
+              "4 1001");
 }
 
 TEST_F(StatementTexts, PlantPayloadQueries) {
+    TDMQuilloryAPI dm;
     const auto ordem = comFloat("id_ordem_compra_gado", 1001);
     const auto lote = comFloat("id_lote_abate", 4001);
     const auto data = comData("data_abate", hoje());
-    run({{"Q_recebimento_cnpj",
-          {"SELECT substr(kravo.so_numero(e.cgc),1,20) cnpj", "  FROM kravo_fis.empresa e",
-           "      ,kravo_pec.ordem_compra_gado o", " WHERE e.codigo_empresa = o.codigo_empresa",
-           "   AND o.id_ordem_compra_gado = :id_ordem_compra_gado"},
-          ordem,
-          {{"cnpj", S}},
-          1},
+    run({{"Q_recebimento_cnpj", &dm.Q_recebimento_cnpj, ordem, {{"cnpj", S}}, 1},
          {"q_recebimento_gado",
-          {"SELECT R.ID_RECEBIMENTO_GADO",
-           "      ,R.DATA_EMISSAO",
-           "      ,R.CONFERENTE",
-           "      ,R.ID_PROPRIEDADE_RURAL",
-           "      ,R.ID_ORDEM_COMPRA_GADO",
-           "      ,R.ID_ENTIDADE_PROPRIETARIO",
-           "      ,R.OBSERVACAO",
-           "      ,R.ID_PESAGEM_GADO",
-           "      ,R.MEIO_TRANSPORTE",
-           "      ,R.PECUARISTA_PRINCIPAL",
-           "      ,R.KM_RECEBIMENTO",
-           "      ,R.KM_NEGOCIADO",
-           "      ,R.DATA_EMBARQUE",
-           "      ,R.DATA_CHEGADA",
-           "      ,R.PLACA_CAMINHAO",
-           "      ,R.VALOR_FRETE",
-           "      ,R.KM_NEGOCIADO_TERRA",
-           "      ,R.TEMPO_VIAGEM",
-           "      ,R.CABECAS_NEGOCIADA",
-           "      ,R.UF_PLACA",
-           "      ,R.USUARIO_FECHAMENTO",
-           "      ,R.DATA_FECHAMENTO",
-           "      ,OC.ID_ORDEM_COMPRA_INTEGRACAO",
-           "      ,OC.DATA_ABATE",
-           "  FROM KRAVO_PEC.RECEBIMENTO_GADO R,",
-           "       KRAVO_PEC.ORDEM_COMPRA_GADO OC",
-           " WHERE R.ID_ORDEM_COMPRA_GADO  = OC.ID_ORDEM_COMPRA_GADO",
-           "   AND OC.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"},
+          &dm.q_recebimento_gado,
           ordem,
           {{"id_recebimento_gado", F},
            {"data_emissao", D},
@@ -647,10 +513,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"data_abate", D}},
           1},
          {"q_recebimento_gado_item",
-          {"SELECT I.ID_ITEM_RECEBIMENTO_GADO", "      ,I.ID_ESPECIE_GADO", "      ,I.ID_RECEBIMENTO_GADO",
-           "      ,I.QUANTIDADE", "      ,I.ID_RACA", "  FROM KRAVO_PEC.ITEM_RECEBIMENTO_GADO I",
-           "      ,KRAVO_PEC.RECEBIMENTO_GADO R", "WHERE R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO",
-           "  AND R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"},
+          &dm.q_recebimento_gado_item,
           ordem,
           {{"id_item_recebimento_gado", F},
            {"id_especie_gado", F},
@@ -659,14 +522,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"id_raca", F}},
           2},
          {"q_recebimento_curral",
-          {"SELECT LC.ID_LOTE_ABATE_CURRAL", "      ,LC.ID_LOTE_ABATE", "      ,LC.QUANTIDADE",
-           "      ,LC.NUMERO_CURRAL", "      ,LC.OBSERVACAO", "      ,LC.ID_ITEM_RECEBIMENTO_GADO",
-           "      ,LC.SITUACAO", "      ,LC.QUANTIDADE_MORTO", "      ,LC.QUANTIDADE_REJEITADO",
-           "      ,LC.RASTREADO", "      ,LC.QUANTIDADE_EMERGENCIA", "  FROM KRAVO_PEC.LOTE_ABATE_CURRAL LC",
-           "      ,KRAVO_PEC.ITEM_RECEBIMENTO_GADO I", "      ,KRAVO_PEC.RECEBIMENTO_GADO R",
-           " WHERE LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO",
-           "   AND R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO",
-           "   AND R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"},
+          &dm.q_recebimento_curral,
           ordem,
           {{"id_lote_abate_curral", F},
            {"id_lote_abate", F},
@@ -681,9 +537,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"quantidade_emergencia", F}},
           2},
          {"q_recebimento_balancao",
-          {"SELECT p.*", "   FROM kravo_pec.pesagem_gado p", "       ,kravo_pec.recebimento_gado r",
-           "  WHERE r.id_pesagem_gado = p.id_pesagem_gado",
-           "    AND r.id_ordem_compra_gado = :id_ordem_compra_gado"},
+          &dm.q_recebimento_balancao,
           ordem,
           {{"id_pesagem_gado", F},
            {"data_pesagem", D},
@@ -695,8 +549,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"observacao", S}},
           1},
          {"q_recebimento_nota_produtor",
-          {"SELECT n.*", "    FROM kravo_pec.nota_fiscal_produtor n",
-           "   WHERE n.id_ordem_compra_gado = :id_ordem_compra_gado"},
+          &dm.q_recebimento_nota_produtor,
           ordem,
           {{"id_nota_fiscal_produtor", F},
            {"id_ordem_compra_gado", F},
@@ -710,10 +563,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"chave_acesso", S}},
           1},
          {"q_recebimento_nota_produtor_item",
-          {"SELECT i.*", "    FROM kravo_pec.item_nota_fiscal_produtor i",
-           "        ,kravo_pec.nota_fiscal_produtor n",
-           "   WHERE i.id_nota_fiscal_produtor = n.id_nota_fiscal_produtor",
-           "     AND n.id_ordem_compra_gado = :id_ordem_compra_gado"},
+          &dm.q_recebimento_nota_produtor_item,
           ordem,
           {{"id_item_nota_fiscal_produtor", F},
            {"id_nota_fiscal_produtor", F},
@@ -724,20 +574,9 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"valor_unitario", F},
            {"valor_total", F}},
           2},
-         {"Q_OrdemCompraGado",
-          {"SELECT o.id_ordem_compra_integracao", "  FROM kravo_pec.ordem_compra_gado o",
-           " WHERE o.id_ordem_compra_gado = :id_ordem_compra_gado"},
-          ordem,
-          {{"id_ordem_compra_integracao", F}},
-          1},
+         {"Q_OrdemCompraGado", &dm.Q_OrdemCompraGado, ordem, {{"id_ordem_compra_integracao", F}}, 1},
          {"q_lote_abate",
-          {"SELECT oc.id_ordem_compra_integracao", "      ,l.id_lote_abate", "      ,l.data",
-           "      ,l.sequencia", "      ,l.numero_lote", "      ,l.id_ordem_compra_gado", "      ,l.integral",
-           "      ,l.situacao_lote", "      ,l.rastreado", "      ,l.habilitado_ue",
-           "      ,l.qtde_graxa_boi", "      ,l.qtde_graxa_vaca", "      ,l.data_fechamento",
-           "      ,l.usuario_fechamento", "  FROM kravo_pec.lote_abate l",
-           "      ,kravo_pec.ordem_compra_gado oc", " WHERE l.id_ordem_compra_gado = oc.id_ordem_compra_gado",
-           "   AND oc.id_ordem_compra_integracao is NOT NULL", "   AND l.data = :data_abate"},
+          &dm.q_lote_abate,
           data,
           {{"id_ordem_compra_integracao", F},
            {"id_lote_abate", F},
@@ -755,14 +594,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"usuario_fechamento", S}},
           2},
          {"q_lote_abate_curral",
-          {"SELECT lc.id_lote_abate_curral", "       ,lc.id_lote_abate",
-           "       ,lc.id_item_recebimento_gado", "       ,lc.numero_curral", "       ,lc.quantidade",
-           "       ,lc.quantidade_morto", "       ,lc.quantidade_rejeitado",
-           "       ,lc.quantidade_emergencia", "       ,lc.situacao",
-           "   FROM kravo_pec.lote_abate_curral lc", "       ,kravo_pec.ordem_compra_gado oc",
-           "       ,kravo_pec.lote_abate l", "  WHERE lc.id_lote_abate = l.id_lote_abate",
-           "    and l.id_ordem_compra_gado = oc.id_ordem_compra_gado",
-           "    AND oc.id_ordem_compra_integracao is NOT NULL", "    AND l.data = :data_abate"},
+          &dm.q_lote_abate_curral,
           data,
           {{"id_lote_abate_curral", F},
            {"id_lote_abate", F},
@@ -774,20 +606,9 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"quantidade_emergencia", F},
            {"situacao", S}},
           3},
-         {"q_lote_abate_cnpj",
-          {"SELECT substr(kravo.so_numero(e.cgc),1,20) cnpj", "  FROM kravo_fis.empresa e",
-           "      ,kravo_pec.ordem_compra_gado o", "      ,kravo_pec.lote_abate l",
-           " WHERE e.codigo_empresa = o.codigo_empresa",
-           "   AND o.id_ordem_compra_gado = l.id_ordem_compra_gado",
-           "   and l.id_lote_abate = :id_lote_abate"},
-          lote,
-          {{"cnpj", S}},
-          1},
+         {"q_lote_abate_cnpj", &dm.q_lote_abate_cnpj, lote, {{"cnpj", S}}, 1},
          {"q_carcaca_pesagem_lote",
-          {"SELECT oc.id_ordem_compra_integracao", "      ,l.id_lote_abate", "      ,l.data_encerramento",
-           "      ,l.usuario_encerramento", "  FROM kravo_pec.lote_abate l",
-           "      ,kravo_pec.ordem_compra_gado oc", " WHERE l.id_ordem_compra_gado = oc.id_ordem_compra_gado",
-           "   AND oc.id_ordem_compra_integracao is NOT NULL", "   AND l.id_lote_abate = :id_lote_abate"},
+          &dm.q_carcaca_pesagem_lote,
           lote,
           {{"id_ordem_compra_integracao", F},
            {"id_lote_abate", F},
@@ -795,27 +616,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"usuario_encerramento", S}},
           1},
          {"q_carcaca_pesagem",
-          {"SELECT c.ID_CARCACA_PESAGEM,",
-           "       c.ID_CLASSIFICACAO_PESAGEM,",
-           "       c.CARCACA1,",
-           "       c.CARCACA2,",
-           "       c.PESO1,",
-           "       c.PESO2,",
-           "       c.ID_QUALIDADE_CARCACA,",
-           "       c.ID_TIPIFICACAO_GADO,",
-           "       c.ID_LOTE_ABATE,",
-           "       c.ID_ESPECIE_GADO,",
-           "       c.ID_TIPIFICACAO_CARCACA,",
-           "       c.ID_ENDERECO_ALMOXARIFADO,",
-           "       c.ORIGEM,",
-           "       c.MODIFICADO,",
-           "       c.TARA ,",
-           "       c.ID_OCORRENCIA_ABATE,",
-           "       c.NOME_TERMINAL",
-           "  FROM kravo_pec.lote_abate l",
-           "      ,kravo_pec.carcaca_pesagem c",
-           " WHERE l.id_lote_abate = c.id_lote_abate",
-           "   AND l.id_lote_abate = :id_lote_abate"},
+          &dm.q_carcaca_pesagem,
           lote,
           {{"id_carcaca_pesagem", F},
            {"id_classificacao_pesagem", F},

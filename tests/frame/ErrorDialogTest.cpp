@@ -13,14 +13,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
-#include "tests/testkit/TestDatabase.h"
+#include "tests/testkit/DatabaseTest.h"
 
 using platform::ui::DialogScript;
 using platform::ui::Form;
 
 namespace {
 
-class ErrorDialog : public ::testing::Test {
+class ErrorDialog : public testkit::DatabaseTest {
   protected:
     ErrorDialog() { DBSync(0, host.get(), 0); }
     ~ErrorDialog() override { DataModule_Library->Database1.close(); }
@@ -52,10 +52,6 @@ class ErrorDialog : public ::testing::Test {
         };
         shownDialogs = shown;
     }
-    std::string onHost(const std::string& sql) { return testkit::scalar(host.get(), sql); }
-
-    testkit::TestDatabase database;
-    testkit::Connection host = database.connect();
     DialogScript script;
     std::shared_ptr<std::vector<Shown>> shownDialogs;
 };

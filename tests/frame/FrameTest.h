@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -10,10 +8,10 @@
 
 #include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
-#include "tests/testkit/TestDatabase.h"
+#include "tests/testkit/DatabaseTest.h"
 
 // The module as loaded into this test process, with a host connection to a fresh database.
-class FrameTest : public ::testing::Test {
+class FrameTest : public testkit::DatabaseTest {
   protected:
     ~FrameTest() override {
         unsetenv("KRAVO_INTEGRACAO_SETTINGS");
@@ -47,9 +45,5 @@ class FrameTest : public ::testing::Test {
         db.close();
         db.setParams("SERVER NAME=" + database.connectionString() + "\nUSER NAME=postgres\n" + extra);
     }
-    std::string onHost(const std::string& sql) { return testkit::scalar(host.get(), sql); }
-
-    testkit::TestDatabase database;
-    testkit::Connection host = database.connect();
     QTemporaryDir settingsDir;
 };

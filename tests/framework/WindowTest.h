@@ -13,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/testkit/TestDatabase.h"
+#include "tests/testkit/DatabaseTest.h"
 
 // A browse window over the companies of the reference database, as a module window derives it.
 class TF_Empresas : public TF_EntryGrid5 {
@@ -84,7 +84,7 @@ class TF_EmpresaDetalhe : public TF_DetailGrid5 {
 };
 
 // The module loaded into the test process and synchronised with a fresh database; dialogs scripted.
-class WindowTest : public ::testing::Test {
+class WindowTest : public testkit::DatabaseTest {
   protected:
     WindowTest() {
         DBSync(0, host.get(), 0);
@@ -96,11 +96,8 @@ class WindowTest : public ::testing::Test {
         DataModule_Library->Database1.close();
     }
 
-    std::string committed(const std::string& sql) {
-        if (!other)
-            other = database.connect();
-        return testkit::scalar(other.get(), sql);
-    }
+    // What another session sees: committed data only.
+    std::string committed(const std::string& sql) { return asOwner(sql); }
     void restrict(int noInsert, int noUpdate, int noDelete) {
         testkit::exec(host.get(), "insert into kravo.usuario_restricao values (session_user, " +
                                       std::to_string(noInsert) + ", " + std::to_string(noUpdate) + ", " +
@@ -111,9 +108,6 @@ class WindowTest : public ::testing::Test {
         window.grab().save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
     }
 
-    testkit::TestDatabase database;
-    testkit::Connection host = database.connect();
-    testkit::Connection other;
     platform::ui::DialogScript script;
     std::vector<std::string> errors;
 };

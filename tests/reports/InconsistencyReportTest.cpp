@@ -10,8 +10,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
+#include "tests/testkit/DatabaseTest.h"
 #include "tests/testkit/PdfText.h"
-#include "tests/testkit/TestDatabase.h"
 
 using testkit::mmToPt;
 
@@ -24,7 +24,7 @@ const std::string kLongError =
     "contabilização online recusa qualquer documento cujo lançamento não tenha conta de débito e de "
     "crédito definidas para a empresa, o período e a espécie do documento informado ULTIMAPALAVRA";
 
-class InconsistencyReport : public ::testing::Test {
+class InconsistencyReport : public testkit::DatabaseTest {
   protected:
     InconsistencyReport() {
         DBSync(0, host.get(), 0);
@@ -48,8 +48,6 @@ class InconsistencyReport : public ::testing::Test {
         return QDir(SCREENSHOT_DIR).filePath(name);
     }
 
-    testkit::TestDatabase database;
-    testkit::Connection host = database.connect();
     platform::ui::DialogScript script;
     std::vector<std::string> errors;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace testkit {
@@ -136,16 +137,21 @@ void exec(PGconn* conn, const std::string& sql) {
         throw std::runtime_error(sql + ": " + message);
 }
 
+Rows rows(PGconn* conn, const std::string& sql) {
+    const std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn, sql.c_str()), &PQclear);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error(sql + ": " + PQresultErrorMessage(r.get()));
+    Rows result(PQntuples(r.get()));
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        for (int column = 0; column < PQnfields(r.get()); ++column)
+            result[row].push_back(PQgetisnull(r.get(), row, column) ? "<null>"
+                                                                    : PQgetvalue(r.get(), row, column));
+    return result;
+}
+
 std::string scalar(PGconn* conn, const std::string& sql) {
-    PGresult* r = PQexec(conn, sql.c_str());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string message = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(sql + ": " + message);
-    }
-    std::string value = PQntuples(r) == 0 ? "<none>" : PQgetisnull(r, 0, 0) ? "<null>" : PQgetvalue(r, 0, 0);
-    PQclear(r);
-    return value;
+    const Rows result = rows(conn, sql);
+    return result.empty() || result.front().empty() ? "<none>" : result.front().front();
 }
 
 }  // namespace testkit

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -59,6 +60,9 @@ class OwnCluster {
 
 // Runs SQL on a connection of the test's own (not through the layer under test); raises on error.
 void exec(PGconn* conn, const std::string& sql);
+using Rows = std::vector<std::vector<std::string>>;
+// Every row of a query as texts, "<null>" for NULL; raises on error.
+Rows rows(PGconn* conn, const std::string& sql);
 // First column of the first row as text; "<null>" for NULL, "<none>" without rows.
 std::string scalar(PGconn* conn, const std::string& sql);
 

@@ -1,28 +1,18 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "tests/testkit/TestDatabase.h"
+#include "tests/testkit/DatabaseTest.h"
 
 // A test with the module's connection "Data_Base" working through a host connection to the test
 // database, as the host hands it over.
-class DbTest : public ::testing::Test {
+class DbTest : public testkit::DatabaseTest {
   protected:
     DbTest() { db.attach(host.get()); }
 
     // What another session sees: committed data only.
-    std::string committed(const std::string& sql) {
-        if (!other)
-            other = database.connect();
-        return testkit::scalar(other.get(), sql);
-    }
-    std::string onHost(const std::string& sql) { return testkit::scalar(host.get(), sql); }
+    std::string committed(const std::string& sql) { return asOwner(sql); }
 
-    testkit::TestDatabase database;
-    testkit::Connection host = database.connect();
-    testkit::Connection other;
     platform::db::Database db{"Data_Base"};
 };
 
