@@ -84,8 +84,8 @@ class Database {
     PGconn* conn_ = nullptr;
     bool ownsConnection_ = false;
     std::vector<Query*> datasets_;
-    std::map<unsigned long long, bool> clobColumns_;  // (table oid << 16 | column) -> declared as clob
-    std::map<unsigned, FieldKind> typeKinds_;         // kinds of types outside the built-in list
+    std::map<unsigned long long, FieldKind> textColumnKinds_;  // (table oid << 16 | column) -> string or memo
+    std::map<unsigned, FieldKind> typeKinds_;                  // kinds of types outside the type table
 };
 
 }  // namespace platform::db

@@ -5,6 +5,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLexer.h"
 
 namespace platform::db {
@@ -47,29 +48,6 @@ DateTime parseServerDateTime(std::string_view text) {
     if (offset != std::string_view::npos)
         text = text.substr(0, offset);
     return DateTime::parseIso(text);
-}
-
-ParamType paramTypeOf(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::String:
-            return ParamType::String;
-        case FieldKind::Memo:
-            return ParamType::Memo;
-        case FieldKind::Float:
-            return ParamType::Float;
-        case FieldKind::Integer:
-        case FieldKind::SmallInt:
-            return ParamType::Integer;
-        case FieldKind::LargeInt:
-            return ParamType::LargeInt;
-        case FieldKind::Boolean:
-            return ParamType::Boolean;
-        case FieldKind::DateTime:
-            return ParamType::DateTime;
-        case FieldKind::Blob:
-            return ParamType::Blob;
-    }
-    return ParamType::Unknown;
 }
 
 bool sameValue(const Variant& fieldValue, FieldKind kind, const Variant& wanted, LocateOptions options) {
