@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLines.h"
+#include "platform/db/Transaction.h"
 
 namespace platform::db {
 namespace {
@@ -267,17 +268,10 @@ void Database::rollback() {
 }
 
 void Database::applyUpdates(const std::vector<Query*>& queries) {
-    if (!inTransaction())
-        startTransaction();
-    try {
-        for (Query* q : queries)
-            q->applyUpdates();
-        commit();
-    } catch (...) {
-        if (inTransaction())
-            rollback();
-        throw;
-    }
+    Transaction transaction(*this);
+    for (Query* q : queries)
+        q->applyUpdates();
+    transaction.commit();
     for (Query* q : queries)
         q->commitUpdates();
 }
