@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -80,6 +82,10 @@ std::optional<std::string> wireText(const Param& p) {
 }
 
 }  // namespace
+
+void PgResultDeleter::operator()(PGresult* r) const {
+    PQclear(r);
+}
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <libpq-fe.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,12 +10,20 @@
 #include "platform/db/FieldKind.h"
 #include "platform/db/Params.h"
 
+// libpq's handles, declared as libpq declares them, so that code using the database layer needs
+// no libpq header.
+struct pg_conn;
+struct pg_result;
+using PGconn = pg_conn;
+using PGresult = pg_result;
+
 namespace platform::db {
 
 class Query;
 
+// Owns a result: PQclear always runs.
 struct PgResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const;
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 

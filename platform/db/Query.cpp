@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -296,6 +298,15 @@ void Query::execSql() {
 }
 
 // ---- values ---------------------------------------------------------------------------------------
+
+bool Query::resultNull(int source, int column) const {
+    return PQgetisnull(result_.get(), source, column);
+}
+
+std::string_view Query::resultText(int source, int column) const {
+    return {PQgetvalue(result_.get(), source, column),
+            static_cast<size_t>(PQgetlength(result_.get(), source, column))};
+}
 
 Variant Query::resultValue(int source, int column) const {
     if (resultNull(source, column))
