@@ -1,7 +1,6 @@
 #include "platform/db/OracleTranslation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <span>
 
 #include "platform/db/Errors.h"

@@ -198,22 +198,22 @@ std::vector<const FromItem*> joinOrder(const std::vector<FromItem>& items) {
         (item.on.empty() ? order : waiting).push_back(&item);
     if (order.empty())
         throw DatabaseError("Outer join (+) on every table of FROM");
-    auto joined = [&](const FromItem* item) { return std::ranges::find(order, item) != order.end(); };
-    while (!waiting.empty()) {
-        const size_t before = waiting.size();
-        std::erase_if(waiting, [&](const FromItem* item) {
-            for (const FromItem& other : items)
-                if (&other != item && !joined(&other) && namesTable(*item, other))
-                    return false;
-            order.push_back(item);
-            return true;
+    auto joined = [&](const FromItem& item) { return std::ranges::find(order, &item) != order.end(); };
+    auto ready = [&](const FromItem* item) {
+        return std::ranges::none_of(items, [&](const FromItem& other) {
+            return &other != item && !joined(other) && namesTable(*item, other);
         });
-        if (waiting.size() == before) {
+    };
+    while (!waiting.empty()) {
+        const auto next = std::ranges::find_if(waiting, ready);
+        if (next == waiting.end()) {
             std::string names;
             for (const FromItem* item : waiting)
                 names += (names.empty() ? "'" : ", '") + item->alias + "'";
             throw DatabaseError("Outer join (+) conditions of " + names + " name each other in a cycle");
         }
+        order.push_back(*next);
+        waiting.erase(next);
     }
     return order;
 }
