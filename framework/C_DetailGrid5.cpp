@@ -1,5 +1,6 @@
 #include "framework/C_DetailGrid5.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <typeinfo>
@@ -7,6 +8,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "framework/C_EntryGrid5.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataControls.h"
 
 using namespace platform::ui;
@@ -152,15 +154,17 @@ void TF_DetailGrid5::AlteraRegistro(Query& MTable) {
 void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
     MainTable = &MTable;
     const bool grava = Grava1->isEnabled(), novo = Novo1->isEnabled();
+    const auto restaura = qScopeGuard([&] {
+        B_Grava->setEnabled(grava);
+        Grava1->setEnabled(grava);
+        B_Novo->setEnabled(novo);
+        Novo1->setEnabled(novo);
+    });
     B_Grava->setEnabled(false);
     B_Novo->setEnabled(false);
     Grava1->setEnabled(false);
     Novo1->setEnabled(false);
     showModal();
-    B_Grava->setEnabled(grava);
-    Grava1->setEnabled(grava);
-    B_Novo->setEnabled(novo);
-    Novo1->setEnabled(novo);
 }
 
 void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno) {
@@ -187,18 +191,15 @@ void TF_DetailGrid5::Grava() {
 void TF_DetailGrid5::escreveCache(const std::function<void()>& mudanca, bool exclusao,
                                   const std::function<void()>& naFalha) {
     // A transaction the host or a derived editor opened is committed or rolled back here all the same.
-    platform::db::Database& db = MainTable->database();
-    if (!db.inTransaction())
-        db.startTransaction();
+    platform::db::Transaction transacao(MainTable->database());
     try {
         mudanca();
         MainTable->applyUpdates();
         OnCommit(exclusao);
-        if (db.inTransaction())
-            db.commit();
+        transacao.commit();
     } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
+        // Rolled back first, so that what naFalha sets off sees the database as it was.
+        transacao.rollback();
         naFalha();
         throw;
     }
@@ -215,21 +216,15 @@ void TF_DetailGrid5::ExecutaOnExit() {
     std::function<void()> onExit;
     if (edit)
         onExit = std::exchange(edit->onExit, nullptr);
-    try {
-        setActiveControl(nullptr);
-        if (onExit)
-            onExit();
-    } catch (...) {
+    const auto restaura = qScopeGuard([&] {
         if (edit)
             edit->onExit = onExit;
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
-        throw;
-    }
-    if (edit)
-        edit->onExit = onExit;
-    if (focused && focused->isEnabled())
-        focused->setFocus(Qt::OtherFocusReason);
+    });
+    setActiveControl(nullptr);
+    if (onExit)
+        onExit();
 }
 
 void TF_DetailGrid5::FormActivate() {

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <set>
 
@@ -7,14 +9,12 @@
 #include "platform/db/Errors.h"
 #include "platform/db/OracleTranslation.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLines.h"
+#include "platform/db/Transaction.h"
 
 namespace platform::db {
 namespace {
-
-constexpr unsigned kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kTextOid = 25,
-                   kFloat4Oid = 700, kFloat8Oid = 701, kBpcharOid = 1042, kVarcharOid = 1043, kDateOid = 1082,
-                   kTimestampOid = 1114, kTimestampTzOid = 1184, kNumericOid = 1700;
 
 std::map<std::string, Database*>& aliasRegistry() {
     static std::map<std::string, Database*> registry;
@@ -35,32 +35,6 @@ std::string serverMessage(const PGresult* r, const PGconn* conn) {
 std::string sqlState(const PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return state ? state : "";
-}
-
-unsigned oidOf(ParamType type) {
-    switch (type) {
-        case ParamType::Float:
-            return kNumericOid;
-        case ParamType::Integer:
-            return kInt4Oid;
-        case ParamType::LargeInt:
-            return kInt8Oid;
-        case ParamType::String:
-            return kVarcharOid;
-        case ParamType::Memo:
-            return kTextOid;
-        case ParamType::Date:
-            return kDateOid;
-        case ParamType::DateTime:
-            return kTimestampOid;
-        case ParamType::Boolean:
-            return kBoolOid;
-        case ParamType::Blob:
-            return kByteaOid;
-        case ParamType::Unknown:
-            break;
-    }
-    return 0;
 }
 
 // The value of a parameter as the server reads it; nullopt is NULL, and so is an empty text.
@@ -93,6 +67,10 @@ std::optional<std::string> wireText(const Param& p) {
 }
 
 }  // namespace
+
+void PgResultDeleter::operator()(PGresult* r) const {
+    PQclear(r);
+}
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
@@ -226,7 +204,7 @@ void Database::detach() {
 void Database::forgetConnection() {
     conn_ = nullptr;
     ownsConnection_ = false;
-    clobColumns_.clear();
+    textColumnKinds_.clear();
     typeKinds_.clear();
 }
 
@@ -281,17 +259,10 @@ void Database::rollback() {
 }
 
 void Database::applyUpdates(const std::vector<Query*>& queries) {
-    if (!inTransaction())
-        startTransaction();
-    try {
-        for (Query* q : queries)
-            q->applyUpdates();
-        commit();
-    } catch (...) {
-        if (inTransaction())
-            rollback();
-        throw;
-    }
+    Transaction transaction(*this);
+    for (Query* q : queries)
+        q->applyUpdates();
+    transaction.commit();
     for (Query* q : queries)
         q->commitUpdates();
 }
@@ -328,7 +299,7 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
         const Param* p = params.find(slot.param);
         if (!p || !p->bound())
             throw DatabaseError("Parameter '" + slot.param + "' has no value");
-        types.push_back(oidOf(p->type()));
+        types.push_back(serverTypeOf(p->type()));
         texts.push_back(wireText(*p));
         formats.push_back(p->type() == ParamType::Blob ? 1 : 0);
     }
@@ -363,21 +334,17 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
 
 std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
     const int n = PQnfields(result);
+    auto columnKey = [&](int i) {
+        return (static_cast<unsigned long long>(PQftable(result, i)) << 16) |
+               static_cast<unsigned>(PQftablecol(result, i));
+    };
     std::set<unsigned> unknownTypes;
     std::set<unsigned> textTables;
     for (int i = 0; i < n; ++i) {
         const unsigned oid = PQftype(result, i);
-        if (oid == kTextOid && PQftable(result, i) != 0) {
-            const unsigned long long key = (static_cast<unsigned long long>(PQftable(result, i)) << 16) |
-                                           static_cast<unsigned>(PQftablecol(result, i));
-            if (!clobColumns_.contains(key))
-                textTables.insert(PQftable(result, i));
-        }
-        const bool builtin = oid == kBoolOid || oid == kByteaOid || oid == kInt8Oid || oid == kInt2Oid ||
-                             oid == kInt4Oid || oid == kTextOid || oid == kFloat4Oid || oid == kFloat8Oid ||
-                             oid == kBpcharOid || oid == kVarcharOid || oid == kDateOid ||
-                             oid == kTimestampOid || oid == kTimestampTzOid || oid == kNumericOid;
-        if (!builtin && !typeKinds_.contains(oid))
+        if (oid == kTextOid && PQftable(result, i) != 0 && !textColumnKinds_.contains(columnKey(i)))
+            textTables.insert(PQftable(result, i));
+        if (!fieldKindOf(oid) && !typeKinds_.contains(oid))
             unknownTypes.insert(oid);
     }
     auto oidArray = [](const std::set<unsigned>& oids) {
@@ -394,16 +361,15 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
         return r;
     };
     if (!textTables.empty()) {
-        // Text columns of tables: a CLOB column is declared with the domain clob, any other is a string.
+        // A text column of a table is a memo when declared with the CLOB domain, else a string.
         PgResult r = catalog(
-            "SELECT a.attrelid, a.attnum, t.typname = 'clob' FROM pg_attribute a JOIN pg_type t ON t.oid = "
-            "a.atttypid"
+            "SELECT a.attrelid, a.attnum, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
             " WHERE a.attrelid = ANY($1::oid[]) AND a.attnum > 0",
             oidArray(textTables));
         for (int row = 0; row < PQntuples(r.get()); ++row) {
             const unsigned long long key = (std::stoull(PQgetvalue(r.get(), row, 0)) << 16) |
                                            static_cast<unsigned>(std::stoul(PQgetvalue(r.get(), row, 1)));
-            clobColumns_[key] = PQgetvalue(r.get(), row, 2)[0] == 't';
+            textColumnKinds_[key] = textColumnKind(PQgetvalue(r.get(), row, 2));
         }
     }
     if (!unknownTypes.empty()) {
@@ -411,59 +377,21 @@ std::vector<FieldKind> Database::fieldKinds(const PGresult* result) {
             "SELECT t.oid, coalesce(b.typcategory, t.typcategory) FROM pg_type t"
             " LEFT JOIN pg_type b ON b.oid = t.typbasetype WHERE t.oid = ANY($1::oid[])",
             oidArray(unknownTypes));
-        for (int row = 0; row < PQntuples(r.get()); ++row) {
-            const char category = PQgetvalue(r.get(), row, 1)[0];
+        for (int row = 0; row < PQntuples(r.get()); ++row)
             typeKinds_[static_cast<unsigned>(std::stoul(PQgetvalue(r.get(), row, 0)))] =
-                category == 'N'   ? FieldKind::Float
-                : category == 'D' ? FieldKind::DateTime
-                : category == 'B' ? FieldKind::Boolean
-                                  : FieldKind::String;
-        }
+                fieldKindOfCategory(PQgetvalue(r.get(), row, 1)[0]);
     }
 
     std::vector<FieldKind> kinds;
     kinds.reserve(n);
     for (int i = 0; i < n; ++i) {
-        switch (const unsigned oid = PQftype(result, i)) {
-            case kBoolOid:
-                kinds.push_back(FieldKind::Boolean);
-                break;
-            case kByteaOid:
-                kinds.push_back(FieldKind::Blob);
-                break;
-            case kInt8Oid:
-                kinds.push_back(FieldKind::LargeInt);
-                break;
-            case kInt2Oid:
-                kinds.push_back(FieldKind::SmallInt);
-                break;
-            case kInt4Oid:
-                kinds.push_back(FieldKind::Integer);
-                break;
-            case kFloat4Oid:
-            case kFloat8Oid:
-            case kNumericOid:
-                kinds.push_back(FieldKind::Float);
-                break;
-            case kBpcharOid:
-            case kVarcharOid:
-                kinds.push_back(FieldKind::String);
-                break;
-            case kDateOid:
-            case kTimestampOid:
-            case kTimestampTzOid:
-                kinds.push_back(FieldKind::DateTime);
-                break;
-            case kTextOid: {
-                const unsigned long long key = (static_cast<unsigned long long>(PQftable(result, i)) << 16) |
-                                               static_cast<unsigned>(PQftablecol(result, i));
-                auto it = clobColumns_.find(key);
-                kinds.push_back(it != clobColumns_.end() && it->second ? FieldKind::Memo : FieldKind::String);
-                break;
-            }
-            default:
-                kinds.push_back(typeKinds_.at(oid));
-                break;
+        const unsigned oid = PQftype(result, i);
+        if (oid == kTextOid && PQftable(result, i) != 0) {
+            auto column = textColumnKinds_.find(columnKey(i));
+            kinds.push_back(column != textColumnKinds_.end() ? column->second : FieldKind::String);
+        } else {
+            const std::optional<FieldKind> kind = fieldKindOf(oid);
+            kinds.push_back(kind ? *kind : typeKinds_.at(oid));
         }
     }
     return kinds;

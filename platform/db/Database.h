@@ -1,7 +1,5 @@
 #pragma once
 
-#include <libpq-fe.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,12 +10,20 @@
 #include "platform/db/FieldKind.h"
 #include "platform/db/Params.h"
 
+// libpq's handles, declared as libpq declares them, so that code using the database layer needs
+// no libpq header.
+struct pg_conn;
+struct pg_result;
+using PGconn = pg_conn;
+using PGresult = pg_result;
+
 namespace platform::db {
 
 class Query;
 
+// Owns a result: PQclear always runs.
 struct PgResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const;
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
@@ -84,8 +90,8 @@ class Database {
     PGconn* conn_ = nullptr;
     bool ownsConnection_ = false;
     std::vector<Query*> datasets_;
-    std::map<unsigned long long, bool> clobColumns_;  // (table oid << 16 | column) -> declared as clob
-    std::map<unsigned, FieldKind> typeKinds_;         // kinds of types outside the built-in list
+    std::map<unsigned long long, FieldKind> textColumnKinds_;  // (table oid << 16 | column) -> string or memo
+    std::map<unsigned, FieldKind> typeKinds_;                  // kinds of types outside the type table
 };
 
 }  // namespace platform::db

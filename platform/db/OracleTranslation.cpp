@@ -1,67 +1,23 @@
 #include "platform/db/OracleTranslation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <span>
 
 #include "platform/Text.h"
 #include "platform/db/Errors.h"
-#include "platform/db/SqlLexer.h"
+#include "platform/db/OuterJoins.h"
+#include "platform/db/SqlTokens.h"
 
 namespace platform::db {
 namespace {
 
 using Kind = SqlToken::Kind;
-using Tokens = std::vector<SqlToken>;
 
 constexpr std::string_view kSysdate = "date_trunc('second', statement_timestamp()::timestamp)";
 constexpr std::string_view kBlockQuote = "$kravo_block$";
 
-bool isWord(const SqlToken& t, std::string_view word) {
-    return t.kind == Kind::Word && equalsIgnoreCase(t.text, word);
-}
-bool isSymbol(const SqlToken& t, char c) {
-    return t.kind == Kind::Symbol && t.text.size() == 1 && t.text[0] == c;
-}
-bool isBlank(const SqlToken& t) {
-    return t.kind == Kind::Space || t.kind == Kind::Comment;
-}
-
 bool startsWithPkg(std::string_view name) {
     return name.size() > 4 && equalsIgnoreCase(name.substr(0, 4), "pkg_");
-}
-
-// Index of the next token at or after i that is not blank, or tokens.size().
-size_t significant(std::span<const SqlToken> t, size_t i) {
-    while (i < t.size() && isBlank(t[i]))
-        ++i;
-    return i;
-}
-
-// End of the significant tokens before `end`: t[result - 1] is the last token that is not blank.
-size_t significantBack(std::span<const SqlToken> t, size_t end) {
-    while (end > 0 && isBlank(t[end - 1]))
-        --end;
-    return end;
-}
-
-bool followedBy(std::span<const SqlToken> t, size_t i, char symbol) {
-    const size_t next = significant(t, i + 1);
-    return next < t.size() && isSymbol(t[next], symbol);
-}
-
-Tokens trimmed(std::span<const SqlToken> t) {
-    size_t first = significant(t, 0), last = t.size();
-    while (last > first && isBlank(t[last - 1]))
-        --last;
-    return Tokens(t.begin() + first, t.begin() + last);
-}
-
-SqlToken word(std::string text) {
-    return {Kind::Word, std::move(text)};
-}
-SqlToken space() {
-    return {Kind::Space, " "};
 }
 
 // On Oracle a quoted name in upper case is the name an unquoted identifier folds to; PostgreSQL folds
@@ -70,209 +26,6 @@ std::string foldedQuotedName(const std::string& quoted) {
     if (std::ranges::any_of(quoted, [](char c) { return c >= 'a' && c <= 'z'; }))
         return quoted;
     return lowerCase(quoted);
-}
-
-// Splits at depth-0 occurrences of a separator; the separators are dropped.
-template <typename IsSeparator>
-std::vector<Tokens> splitTopLevel(std::span<const SqlToken> t, IsSeparator isSeparator) {
-    std::vector<Tokens> parts(1);
-    int depth = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (isSymbol(t[i], '('))
-            ++depth;
-        if (isSymbol(t[i], ')'))
-            --depth;
-        if (depth == 0 && isSeparator(t, i)) {
-            parts.emplace_back();
-            continue;
-        }
-        parts.back().push_back(t[i]);
-    }
-    return parts;
-}
-
-size_t matchingParen(std::span<const SqlToken> t, size_t open) {
-    int depth = 0;
-    for (size_t i = open; i < t.size(); ++i) {
-        if (isSymbol(t[i], '('))
-            ++depth;
-        if (isSymbol(t[i], ')') && --depth == 0)
-            return i;
-    }
-    throw DatabaseError("Unbalanced parentheses in SQL statement");
-}
-
-// Position of "(+)" starting at i (blanks allowed inside), or 0 when there is none.
-size_t outerJoinMarkEnd(std::span<const SqlToken> t, size_t i) {
-    if (!isSymbol(t[i], '('))
-        return 0;
-    const size_t plus = significant(t, i + 1);
-    if (plus >= t.size() || !isSymbol(t[plus], '+'))
-        return 0;
-    const size_t close = significant(t, plus + 1);
-    return close < t.size() && isSymbol(t[close], ')') ? close + 1 : 0;
-}
-
-// ---- (+) outer joins -----------------------------------------------------------------------------
-
-struct OuterCondition {
-    std::string alias;
-    Tokens tokens;
-};
-
-std::string lastWord(std::span<const SqlToken> item) {
-    for (size_t i = item.size(); i-- > 0;)
-        if (item[i].kind == Kind::Word || item[i].kind == Kind::QuotedName)
-            return item[i].text;
-    return {};
-}
-
-// Removes "(+)" from a condition and returns the alias of the column it marked.
-OuterCondition takeOuterMark(const Tokens& condition) {
-    OuterCondition out;
-    for (size_t i = 0; i < condition.size(); ++i) {
-        if (const size_t end = outerJoinMarkEnd(condition, i)) {
-            // The marked column is "alias.column" right before the mark.
-            size_t col = i;
-            while (col > 0 && isBlank(condition[col - 1]))
-                --col;
-            if (col >= 3 && isSymbol(condition[col - 2], '.') && condition[col - 3].kind == Kind::Word)
-                out.alias = condition[col - 3].text;
-            else
-                throw DatabaseError("Outer join (+) needs a column written as alias.column");
-            i = end - 1;
-            continue;
-        }
-        out.tokens.push_back(condition[i]);
-    }
-    return out;
-}
-
-Tokens rewriteOuterJoins(std::span<const SqlToken> block);
-
-// Rewrites the outer joins of the query block at depth 0 of t, after those of its subqueries.
-Tokens rewriteOuterJoins(std::span<const SqlToken> block) {
-    Tokens t;
-    for (size_t i = 0; i < block.size(); ++i) {
-        if (isSymbol(block[i], '(') && !outerJoinMarkEnd(block, i)) {
-            const size_t close = matchingParen(block, i);
-            const size_t first = significant(block, i + 1);
-            t.push_back(block[i]);
-            if (first < close && isWord(block[first], "select")) {
-                Tokens inner = rewriteOuterJoins(block.subspan(i + 1, close - i - 1));
-                t.insert(t.end(), inner.begin(), inner.end());
-            } else {
-                t.insert(t.end(), block.begin() + i + 1, block.begin() + close);
-            }
-            t.push_back(block[close]);
-            i = close;
-            continue;
-        }
-        t.push_back(block[i]);
-    }
-
-    size_t from = t.size(), where = t.size(), end = t.size();
-    int depth = 0;
-    bool marked = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (isSymbol(t[i], '(')) {
-            if (depth == 0 && where < t.size() && outerJoinMarkEnd(t, i))
-                marked = true;
-            ++depth;
-        }
-        if (isSymbol(t[i], ')'))
-            --depth;
-        if (depth != 0 || t[i].kind != Kind::Word)
-            continue;
-        if (from == t.size() && isWord(t[i], "from"))
-            from = i;
-        else if (from < t.size() && where == t.size() && isWord(t[i], "where"))
-            where = i;
-        else if (where < t.size() && end == t.size())
-            for (std::string_view stop :
-                 {"group", "order", "having", "union", "minus", "intersect", "connect"})
-                if (isWord(t[i], stop))
-                    end = i;
-    }
-    if (!marked)
-        return t;
-
-    const std::span<const SqlToken> all(t);
-    std::vector<Tokens> items =
-        splitTopLevel(all.subspan(from + 1, where - from - 1),
-                      [](std::span<const SqlToken> s, size_t i) { return isSymbol(s[i], ','); });
-    std::vector<Tokens> conditions =
-        splitTopLevel(all.subspan(where + 1, end - where - 1), [](std::span<const SqlToken> s, size_t i) {
-            if (!isWord(s[i], "and"))
-                return false;
-            for (size_t j = i; j-- > 0;) {  // the AND of "BETWEEN x AND y" is no separator
-                if (isWord(s[j], "between"))
-                    return false;
-                if (isWord(s[j], "and"))
-                    break;
-            }
-            return true;
-        });
-
-    std::vector<std::string> aliases;
-    for (const Tokens& item : items)
-        aliases.push_back(lastWord(item));
-    std::vector<std::vector<Tokens>> onConditions(items.size());
-    std::vector<Tokens> remaining;
-    for (const Tokens& condition : conditions) {
-        bool hasMark = false;
-        for (size_t i = 0; i < condition.size(); ++i)
-            hasMark = hasMark || outerJoinMarkEnd(condition, i);
-        if (!hasMark) {
-            remaining.push_back(trimmed(condition));
-            continue;
-        }
-        OuterCondition oc = takeOuterMark(condition);
-        auto it = std::ranges::find_if(aliases,
-                                       [&](const std::string& a) { return equalsIgnoreCase(a, oc.alias); });
-        if (it == aliases.end())
-            throw DatabaseError("Outer join (+) names '" + oc.alias + "', which is not in FROM");
-        onConditions[it - aliases.begin()].push_back(trimmed(oc.tokens));
-    }
-
-    Tokens out(t.begin(), t.begin() + from + 1);
-    out.push_back(space());
-    bool firstInner = true;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (!onConditions[i].empty())
-            continue;
-        if (!firstInner)
-            out.insert(out.end(), {space(), word("CROSS"), space(), word("JOIN"), space()});
-        Tokens item = trimmed(items[i]);
-        out.insert(out.end(), item.begin(), item.end());
-        firstInner = false;
-    }
-    if (firstInner)
-        throw DatabaseError("Outer join (+) on every table of FROM");
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (onConditions[i].empty())
-            continue;
-        out.insert(out.end(), {space(), word("LEFT"), space(), word("JOIN"), space()});
-        Tokens item = trimmed(items[i]);
-        out.insert(out.end(), item.begin(), item.end());
-        out.insert(out.end(), {space(), word("ON"), space()});
-        for (size_t c = 0; c < onConditions[i].size(); ++c) {
-            if (c)
-                out.insert(out.end(), {space(), word("AND"), space()});
-            out.insert(out.end(), onConditions[i][c].begin(), onConditions[i][c].end());
-        }
-    }
-    if (!remaining.empty()) {
-        out.insert(out.end(), {space(), word("WHERE"), space()});
-        for (size_t c = 0; c < remaining.size(); ++c) {
-            if (c)
-                out.insert(out.end(), {space(), word("AND"), space()});
-            out.insert(out.end(), remaining[c].begin(), remaining[c].end());
-        }
-    }
-    out.push_back(space());
-    out.insert(out.end(), t.begin() + end, t.end());
-    return out;
 }
 
 // ---- derived tables without alias ----------------------------------------------------------------

@@ -1,11 +1,14 @@
 #include "platform/db/Query.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <charconv>
 
 #include "platform/Text.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
+#include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLexer.h"
 
 namespace platform::db {
@@ -45,29 +48,6 @@ DateTime parseServerDateTime(std::string_view text) {
     if (offset != std::string_view::npos)
         text = text.substr(0, offset);
     return DateTime::parseIso(text);
-}
-
-ParamType paramTypeOf(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::String:
-            return ParamType::String;
-        case FieldKind::Memo:
-            return ParamType::Memo;
-        case FieldKind::Float:
-            return ParamType::Float;
-        case FieldKind::Integer:
-        case FieldKind::SmallInt:
-            return ParamType::Integer;
-        case FieldKind::LargeInt:
-            return ParamType::LargeInt;
-        case FieldKind::Boolean:
-            return ParamType::Boolean;
-        case FieldKind::DateTime:
-            return ParamType::DateTime;
-        case FieldKind::Blob:
-            return ParamType::Blob;
-    }
-    return ParamType::Unknown;
 }
 
 bool sameValue(const Variant& fieldValue, FieldKind kind, const Variant& wanted, LocateOptions options) {
@@ -316,6 +296,15 @@ void Query::execSql() {
 }
 
 // ---- values ---------------------------------------------------------------------------------------
+
+bool Query::resultNull(int source, int column) const {
+    return PQgetisnull(result_.get(), source, column);
+}
+
+std::string_view Query::resultText(int source, int column) const {
+    return {PQgetvalue(result_.get(), source, column),
+            static_cast<size_t>(PQgetlength(result_.get(), source, column))};
+}
 
 Variant Query::resultValue(int source, int column) const {
     if (resultNull(source, column))

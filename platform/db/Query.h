@@ -174,11 +174,8 @@ class Query {
         int source = -1;
     };
     Cell currentCell(int column) const;
-    bool resultNull(int source, int column) const { return PQgetisnull(result_.get(), source, column); }
-    std::string_view resultText(int source, int column) const {
-        return {PQgetvalue(result_.get(), source, column),
-                static_cast<size_t>(PQgetlength(result_.get(), source, column))};
-    }
+    bool resultNull(int source, int column) const;
+    std::string_view resultText(int source, int column) const;
     Variant resultValue(int source, int column) const;
     Variant storedValue(const Row& row, int column) const;
     Variant originalValue(const Row& row, int column) const;

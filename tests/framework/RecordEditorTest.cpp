@@ -85,6 +85,15 @@ TEST_F(RecordEditor, ChangeAndViewTheCurrentRow) {
     EXPECT_TRUE(script.shown().empty());
 }
 
+TEST_F(RecordEditor, ViewingGivesSaveAndNewBackAlsoWhenTheWindowFails) {
+    script.onModal = [](Form&) { throw std::runtime_error("the window failed while shown"); };
+    EXPECT_THROW(editor.ConsultaRegistro(browse.MainTable), std::runtime_error);
+    EXPECT_TRUE(editor.B_Grava->isEnabled());
+    EXPECT_TRUE(editor.Grava1->isEnabled());
+    EXPECT_TRUE(editor.B_Novo->isEnabled());
+    EXPECT_TRUE(editor.Novo1->isEnabled());
+}
+
 TEST_F(RecordEditor, DeleteAsksUnlessToldTheAnswer) {
     addCompanies();
     const std::string all = std::string(kBefore) + " 8:Oitava:MT 9:Nona:MS";

@@ -43,6 +43,20 @@ TEST_F(QueryOverSample, FieldsHaveTheKindsOfTheOracleMapping) {
     EXPECT_THROW(q->fieldByName("missing"), DatabaseError);
 }
 
+TEST_F(DbTest, ExpressionColumnsTakeTheKindOfTheirServerType) {
+    const std::pair<const char*, FieldKind> cases[] = {
+        {"cast(1.5 as float8)", FieldKind::Float},   {"cast(1.5 as float4)", FieldKind::Float},
+        {"cast('x' as char(3))", FieldKind::String}, {"cast('x' as text)", FieldKind::String},
+        {"current_date", FieldKind::DateTime},       {"statement_timestamp()", FieldKind::DateTime},
+        {"cast(7 as oid)", FieldKind::Float},  // outside the type table: by its category, a number
+        {"interval '1 day'", FieldKind::String},
+    };
+    for (const auto& [expression, kind] : cases) {
+        auto q = openQuery({std::string("select ") + expression + " v from dual"});
+        EXPECT_EQ(q->field(0).kind(), kind) << expression << " is " << fieldKindName(q->field(0).kind());
+    }
+}
+
 TEST_F(DbTest, QuotedAliasesKeepTheirCaseAndUnquotedNamesAreUpperCase) {
     auto q = openQuery(
         {"select id \"Código\", name \"API\", amount valor_total, 1 \"ativo\" from platform_test.sample"});
