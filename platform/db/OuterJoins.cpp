@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Params.h"
 #include "platform/db/SqlTokens.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Params.h"
 
