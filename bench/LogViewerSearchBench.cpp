@@ -1,7 +1,9 @@
 // One search of the integration log viewer over a log of 1,000,000 entries and 1,000,000 sub-items,
-// of which the resource and period select about 10,000: from "Localiza" to both grids filled and
-// drawn, against the same translated statements run and read through plain libpq. Prints the ratio
-// of the two (target: at most 1.5) and the memory the window holds after the search.
+// of which the resource and period select about 10,000: from "Localiza" to the grid filled, sub-item
+// level included, and drawn, against the same translated statements run and read through plain
+// libpq. Prints the ratio of the two (target: at most 1.5) and the memory the window holds after the
+// search.
+//
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include <cctype>
 #include <string>
@@ -82,8 +84,7 @@ void BM_Viewer(benchmark::State& state) {
     const size_t antes = mallinfo2().uordblks;
     for (auto _ : state) {
         w.B_Localiza->click();
-        benchmark::DoNotOptimize(w.view_log->viewport()->grab());
-        benchmark::DoNotOptimize(w.view_log_item->viewport()->grab());
+        benchmark::DoNotOptimize(w.grid_log->viewport()->grab());
     }
     state.counters["entries"] = w.Q_Log.recordCount();
     state.counters["subitems"] = w.Q_Log_Item.recordCount();
