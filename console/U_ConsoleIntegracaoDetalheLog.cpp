@@ -1,6 +1,8 @@
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -174,6 +176,30 @@ void escreveData(QLineEdit* edit, DateTime valor) {
                   QString(" %1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0')));
 }
 
+// A small clock: the button that takes the present time.
+QIcon iconeAgora() {
+    QPixmap desenho(16, 16);
+    desenho.fill(Qt::transparent);
+    QPainter pintor(&desenho);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(QColor(0, 0, 128), 1.5));
+    pintor.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    pintor.drawLine(QPointF(8, 8), QPointF(8, 4.5));
+    pintor.drawLine(QPointF(8, 8), QPointF(10.5, 9.5));
+    return QIcon(desenho);
+}
+
+// A date-and-time box with buttons to clear it and to take the workstation's present time.
+QLineEdit* caixaDeData(QWidget* parent, const char* name) {
+    QLineEdit* edit = caixa(parent, name, "99/99/9999 99:99", 160);
+    edit->setClearButtonEnabled(true);
+    QAction* agora = edit->addAction(iconeAgora(), QLineEdit::TrailingPosition);
+    agora->setObjectName("agora");
+    agora->setToolTip("Agora");
+    QObject::connect(agora, &QAction::triggered, edit, [edit] { escreveData(edit, DateTime::now()); });
+    return edit;
+}
+
 }  // namespace
 
 TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
@@ -268,8 +294,8 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     linha->addWidget(PNLHorario);
 
     PNLData = tira(pnlFiltros, "PNLData");
-    edtDataInicial = caixa(PNLData, "edtDataInicial", "99/99/9999 99:99", 120);
-    edtDataFinal = caixa(PNLData, "edtDataFinal", "99/99/9999 99:99", 120);
+    edtDataInicial = caixaDeData(PNLData, "edtDataInicial");
+    edtDataFinal = caixaDeData(PNLData, "edtDataFinal");
     PNLData->layout()->addWidget(new QLabel("Data", PNLData));
     PNLData->layout()->addWidget(edtDataInicial);
     PNLData->layout()->addWidget(new QLabel("a", PNLData));

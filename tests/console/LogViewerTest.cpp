@@ -242,6 +242,9 @@ TEST_F(LogViewerTest, DateChecksStopTheSearch) {
             EXPECT_FALSE(w.Q_Log.active());
             EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
         }
+        // The box's own button takes the workstation's present time.
+        w.edtDataFinal->findChild<QAction*>("agora")->trigger();
+        EXPECT_EQ(w.edtDataFinal->text().left(10).toStdString(), platform::db::DateTime::now().shortDate());
     });
 }
 
