@@ -95,6 +95,19 @@ void BM_Viewer(benchmark::State& state) {
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
 }
 
+// "Selecionar Todos" on the same log: a search, every entry's sub-item level opened, every sub-item
+// shown marked, the grid drawn.
+void BM_ViewerMarkAll(benchmark::State& state) {
+    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
+    for (auto _ : state) {
+        w.b_SelecionarTodos->click();
+        benchmark::DoNotOptimize(w.grid_log->viewport()->grab());
+    }
+    state.counters["open_entries"] = w.grid_log->rowExpanded(0) ? w.grid_log->gridModel().shownCount() : 0;
+    platform::ui::Application::instance().destroyForm(&w);
+    platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
+}
+
 void BM_Libpq(benchmark::State& state) {
     for (auto _ : state) {
         size_t chars = 0;
@@ -108,6 +121,7 @@ void BM_Libpq(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -405,6 +405,13 @@ void MemoPopup::showText(const QString& text, const QRect& cellOnScreen) {
     editor_->setFocus(Qt::PopupFocusReason);
 }
 
+void MemoPopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QFrame::keyPressEvent(event);
+}
+
 // ---- MasterDetailGrid -----------------------------------------------------------------------------
 
 MasterDetailGrid::MasterDetailGrid(QWidget* parent, const char* name)

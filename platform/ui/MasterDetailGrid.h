@@ -138,6 +138,9 @@ class MemoPopup : public QFrame {
     void showText(const QString& text, const QRect& cellOnScreen);
     QString text() const { return editor_->toPlainText(); }
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     QPlainTextEdit* editor_;
 };

@@ -367,7 +367,8 @@ TEST_F(LogViewerTest, MemoCellsOpenTheirPopUpsAndTheDocumentCellTheJsonWindow) {
         ASSERT_TRUE(w.grid_log->memoPopup());
         EXPECT_TRUE(w.grid_log->memoPopup()->isVisible());
         EXPECT_EQ(w.grid_log->memoPopup()->text().toStdString(), retorno.substr(0, 200));
-        w.grid_log->memoPopup()->close();
+        QTest::keyClick(w.grid_log->memoPopup()->findChild<QPlainTextEdit*>(), Qt::Key_Escape);
+        EXPECT_FALSE(w.grid_log->memoPopup()->isVisible()) << "Esc closes the pop-up";
     });
 }
 
