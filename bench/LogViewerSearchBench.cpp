@@ -1,7 +1,9 @@
 // One search of the integration log viewer over a log of 1,000,000 entries and 1,000,000 sub-items,
-// of which the resource and period select about 10,000: from "Localiza" to both grids filled and
-// drawn, against the same translated statements run and read through plain libpq. Prints the ratio
-// of the two (target: at most 1.5) and the memory the window holds after the search.
+// of which the resource and period select about 10,000: from "Localiza" to the grid filled, sub-item
+// level included, and drawn, against the same translated statements run and read through plain
+// libpq. Prints the ratio of the two (target: at most 1.5) and the memory the window holds after the
+// search.
+//
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include <cctype>
 #include <string>
@@ -82,14 +84,26 @@ void BM_Viewer(benchmark::State& state) {
     const size_t antes = mallinfo2().uordblks;
     for (auto _ : state) {
         w.B_Localiza->click();
-        benchmark::DoNotOptimize(w.view_log->viewport()->grab());
-        benchmark::DoNotOptimize(w.view_log_item->viewport()->grab());
+        benchmark::DoNotOptimize(w.grid_log->viewport()->grab());
     }
     state.counters["entries"] = w.Q_Log.recordCount();
     state.counters["subitems"] = w.Q_Log_Item.recordCount();
     state.counters["held_MB"] = static_cast<double>(mallinfo2().uordblks - antes) / 1e6;
     statementLog = comLiterais(w.Q_Log);
     statementItem = comLiterais(w.Q_Log_Item);
+    platform::ui::Application::instance().destroyForm(&w);
+    platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
+}
+
+// "Selecionar Todos" on the same log: a search, every entry's sub-item level opened, every sub-item
+// shown marked, the grid drawn.
+void BM_ViewerMarkAll(benchmark::State& state) {
+    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
+    for (auto _ : state) {
+        w.b_SelecionarTodos->click();
+        benchmark::DoNotOptimize(w.grid_log->viewport()->grab());
+    }
+    state.counters["open_entries"] = w.grid_log->rowExpanded(0) ? w.grid_log->gridModel().shownCount() : 0;
     platform::ui::Application::instance().destroyForm(&w);
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
 }
@@ -107,6 +121,7 @@ void BM_Libpq(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <unordered_map>
+#include <unordered_set>
 
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -171,6 +176,30 @@ void escreveData(QLineEdit* edit, DateTime valor) {
                   QString(" %1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0')));
 }
 
+// A small clock: the button that takes the present time.
+QIcon iconeAgora() {
+    QPixmap desenho(16, 16);
+    desenho.fill(Qt::transparent);
+    QPainter pintor(&desenho);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(QColor(0, 0, 128), 1.5));
+    pintor.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    pintor.drawLine(QPointF(8, 8), QPointF(8, 4.5));
+    pintor.drawLine(QPointF(8, 8), QPointF(10.5, 9.5));
+    return QIcon(desenho);
+}
+
+// A date-and-time box with buttons to clear it and to take the workstation's present time.
+QLineEdit* caixaDeData(QWidget* parent, const char* name) {
+    QLineEdit* edit = caixa(parent, name, "99/99/9999 99:99", 160);
+    edit->setClearButtonEnabled(true);
+    QAction* agora = edit->addAction(iconeAgora(), QLineEdit::TrailingPosition);
+    agora->setObjectName("agora");
+    agora->setToolTip("Agora");
+    QObject::connect(agora, &QAction::triggered, edit, [edit] { escreveData(edit, DateTime::now()); });
+    return edit;
+}
+
 }  // namespace
 
 TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
@@ -198,11 +227,11 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localiza", "Localiza um registro");
     // The inherited close button goes last, after this window's own commands.
     toolStrip_.ToolBar1->layout()->removeWidget(B_Sair);
-    toolStrip_.addSeparator("ToolButton1", 5);
+    ToolButton1 = toolStrip_.addSeparator("ToolButton1", 5);
     toolStrip_.add(b_Executar);
-    toolStrip_.addSeparator("ToolButton2", 8);
+    ToolButton2 = toolStrip_.addSeparator("ToolButton2", 8);
     toolStrip_.add(B_Localiza);
-    toolStrip_.addSeparator("ToolButton3", 8);
+    ToolButton3 = toolStrip_.addSeparator("ToolButton3", 8);
     toolStrip_.add(B_Sair);
     b_Executar->onClick = [this] { b_ExecutarClick(); };
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
@@ -265,8 +294,8 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     linha->addWidget(PNLHorario);
 
     PNLData = tira(pnlFiltros, "PNLData");
-    edtDataInicial = caixa(PNLData, "edtDataInicial", "99/99/9999 99:99", 120);
-    edtDataFinal = caixa(PNLData, "edtDataFinal", "99/99/9999 99:99", 120);
+    edtDataInicial = caixaDeData(PNLData, "edtDataInicial");
+    edtDataFinal = caixaDeData(PNLData, "edtDataFinal");
     PNLData->layout()->addWidget(new QLabel("Data", PNLData));
     PNLData->layout()->addWidget(edtDataInicial);
     PNLData->layout()->addWidget(new QLabel("a", PNLData));
@@ -279,22 +308,19 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     connect(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
             [this] { Application::instance().dispatch([this] { combo_periodosCloseUp(); }); });
 
-    view_log = new GridTableView(clientArea(), "view_log");
-    layout->addWidget(view_log, 2);
-    view_log_item = new GridTableView(clientArea(), "view_log_item");
-    view_log_item->setVisible(false);
-    layout->addWidget(view_log_item, 1);
+    grid_log = new MasterDetailGrid(clientArea(), "grid_log");
+    view_log = &grid_log->masterView();
+    view_log_item = &grid_log->detailView();
+    grid_log->setDetailLink("ID_INTEGRACAO_LOG", "ID_INTEGRACAO_LOG");
+    grid_log->setEmptyText("Sem dados, clique no botão Localiza");
+    layout->addWidget(grid_log, 1);
+    view_logNavigator = new GridNavigator(*grid_log, clientArea(), "view_logNavigator");
+    layout->addWidget(view_logNavigator);
 
-    lbSemDados = new QLabel("Sem dados, clique no botão Localiza", view_log->viewport());
-    lbSemDados->setObjectName("lbSemDados");
-    lbSemDados->setStyleSheet("color: grey;");
-    lbSemDados->move(8, 8);
-    lbSemDados->adjustSize();
-
-    pnlAguarde = new QLabel("...Aguarde Carregando dados", view_log);
+    pnlAguarde = new QLabel("...Aguarde Carregando dados", grid_log);
     pnlAguarde->setObjectName("pnlAguarde");
     pnlAguarde->setStyleSheet("color: grey; background: white;");
-    pnlAguarde->setFont(QFont("Verdana", 12, QFont::Bold));
+    pnlAguarde->setFont(designFont("Verdana", 12, QFont::Bold));
     pnlAguarde->adjustSize();
     pnlAguarde->move(40, 40);
     pnlAguarde->hide();
@@ -356,32 +382,31 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         {"view_log_itemMENSAGEM_RETORNO", "Mensagem Retorno", "MENSAGEM_RETORNO", 330},
         {"view_log_itemRESOLVE_INTEGRACAO", "Resolve", "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
     };
-    const CellStyle celulas{Qt::black, Qt::white, QFont("Verdana", 8)};
-    auto monta = [&](GridTableView* view, auto& colunas, platform::db::DataSource* fonte) {
+    const CellStyle celulas{Qt::black, Qt::white, designFont("Verdana", 8)};
+    auto monta = [&](GridView& view, auto& colunas, platform::db::DataSource* fonte) {
         for (const Coluna& c : colunas) {
             GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption), c.largura};
             column.kind = c.tipo;
             column.visible = c.visivel;
             column.headerBackground = QColor(212, 208, 200);
-            view->addColumn(column);
+            view.addColumn(column);
         }
-        view->setContentStyle(celulas);
-        view->setRowIndicatorWidth(9);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setDataSource(fonte);
+        view.setContentStyle(celulas);
+        view.setDataSource(fonte);
     };
-    monta(view_log, colunasLog, &DS_Log);
-    monta(view_log_item, colunasItem, &DS_Log_Item);
+    grid_log->setFont(celulas.font);
+    grid_log->setRowIndicatorWidth(10);
+    monta(*view_log, colunasLog, &DS_Log);
+    monta(*view_log_item, colunasItem, &DS_Log_Item);
     view_log->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         view_logCustomDrawCell(column, row, style);
     });
     view_log_item->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         view_log_itemCustomDrawCell(column, row, style);
     });
-    connect(view_log, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (view_log->columns().at(index.column()).fieldName == "JSON_ENVIO")
-            Application::instance().dispatch([this] { view_logJSON_ENVIOPropertiesInitPopup(); });
-    });
+    view_log->columnByName("view_logJSON_ENVIO")->onInitPopup = [this] {
+        view_logJSON_ENVIOPropertiesInitPopup();
+    };
     // A tick is kept at once, so a count or a run right after it sees it.
     for (auto [fonte, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
         fonte->onDataChange = [q](const platform::db::Field* campo) {
@@ -403,6 +428,12 @@ void TF_ConsoleIntegracaoDetalheLog::FormDestroy() {
 
 void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     TF_Single_Form5::FormShow();
+    toolStrip_.placeAt({{ToolButton1, 0},
+                        {b_Executar, 5},
+                        {ToolButton2, 74},
+                        {B_Localiza, 82},
+                        {ToolButton3, 147},
+                        {B_Sair, 155}});
     Q_Datas.close();
     Q_Datas.open();
     escreveData(edtDataInicial, Q_Datas.fieldByName("HOJE").asDateTime());
@@ -430,7 +461,6 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
         Q_Empresa.last();
     }
     ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
-    mostraSemDados();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
@@ -483,19 +513,12 @@ void TF_ConsoleIntegracaoDetalheLog::mostraAguarde(bool visivel) {
     Application::instance().processMessages();
 }
 
-void TF_ConsoleIntegracaoDetalheLog::mostraSemDados() {
-    lbSemDados->setVisible(!Q_Log.active() || Q_Log.isEmpty());
-}
-
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     mostraAguarde(true);
     struct EscondeAguarde {
-        TF_ConsoleIntegracaoDetalheLog& janela;
-        ~EscondeAguarde() {
-            janela.pnlAguarde->hide();
-            janela.mostraSemDados();
-        }
-    } esconde{*this};
+        QLabel* painel;
+        ~EscondeAguarde() { painel->hide(); }
+    } esconde{pnlAguarde};
 
     const auto recusa = [](QLineEdit* caixa, const char* mensagem) {
         showInformation(mensagem);
@@ -534,12 +557,12 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     }
     Application::instance().processMessages();
     Q_Log.open();
-    view_log->setFocus(Qt::OtherFocusReason);
+    grid_log->setFocus(Qt::OtherFocusReason);
 
     if (!Q_Log.isEmpty() && Q_Log.fieldByName("GRAVAR_LOG_SUBITEM").asFloat() == 1) {
         Q_Log_Item.close();
         Q_Log_Item.open();
-        view_log_item->show();
+        grid_log->setDetailLevelVisible(true);
         view_log->columnByName("view_logSELECIONADO")->visible = false;
         view_log->applyColumns();
         b_SelecionarTodos->hide();
@@ -548,6 +571,20 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
         Q_Log_Item.close();
         Q_Log_Item.open();
     }
+    if (grid_log->detailLevelVisible())
+        abreSubitensComFalha();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::abreSubitensComFalha() {
+    std::unordered_set<std::string> comFalha;
+    const int entrada = Q_Log_Item.fieldByName("ID_INTEGRACAO_LOG").index();
+    const int mensagem = Q_Log_Item.fieldByName("MENSAGEM_RETORNO").index();
+    for (int row = 0; row < Q_Log_Item.recordCount(); ++row)
+        if (Q_Log_Item.rowValue(row, mensagem).toString() != "Success")
+            comFalha.insert(Q_Log_Item.rowValue(row, entrada).toString());
+    for (int row = 0; row < grid_log->gridModel().shownCount(); ++row)
+        if (comFalha.contains(grid_log->gridModel().masterKey(row)))
+            grid_log->setRowExpanded(row, true);
 }
 
 bool TF_ConsoleIntegracaoDetalheLog::trabalhaSubitens() const {
@@ -567,11 +604,26 @@ void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
 
 void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
     B_LocalizaClick();
+    const bool subitens = trabalhaSubitens();
     Query& q = consultaMarcada();
     if (!q.active())
         return;
+    q.first();
+    grid_log->expandAllRows();
+    GridView& view = subitens ? *view_log_item : *view_log;
+    const auto ids = grid_log->shownValues(
+        view,
+        view.columnIndex(subitens ? "view_log_itemID_INTEGRACAO_LOG_ITEM" : "view_logID_INTEGRACAO_LOG"));
+    const int campoId = q.fieldByName(subitens ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG").index();
+    std::unordered_map<std::string, int> linhaDoId;
+    for (int row = 0; row < q.recordCount(); ++row)
+        linhaDoId.emplace(q.rowValue(row, campoId).toString(), row);
     q.disableControls();
-    for (q.first(); !q.eof(); q.next()) {
+    for (const Variant& id : ids) {
+        const auto linha = linhaDoId.find(id.toString());
+        if (linha == linhaDoId.end())
+            continue;
+        q.setRecNo(linha->second + 1);
         q.edit();
         q.fieldByName("SELECIONADO").setValue(Valor);
         q.post();
@@ -658,14 +710,18 @@ void TF_ConsoleIntegracaoDetalheLog::view_log_itemCustomDrawCell(const GridColum
 }
 
 void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
-    auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
-    ReleaseOnExit release(json);
-    struct EscondeAguarde {
-        QLabel* painel;
-        ~EscondeAguarde() { painel->hide(); }
-    } esconde{pnlAguarde};
-    mostraAguarde(true);
-    json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
-    pnlAguarde->hide();
-    json.showModal();
+    {
+        auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
+        ReleaseOnExit release(json);
+        struct EscondeAguarde {
+            QLabel* painel;
+            ~EscondeAguarde() { painel->hide(); }
+        } esconde{pnlAguarde};
+        mostraAguarde(true);
+        json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
+        pnlAguarde->hide();
+        json.showModal();
+    }
+    // The whole document was shown: the cell's own pop-up, with its first 200 characters, stays shut.
+    abortSilently();
 }

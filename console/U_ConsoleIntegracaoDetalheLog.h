@@ -12,7 +12,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataControls.h"
-#include "platform/ui/Grids.h"
+#include "platform/ui/GridNavigator.h"
+#include "platform/ui/MasterDetailGrid.h"
 
 // The integration log of the console's current resource: entries filtered by period, situation and
 // company, marked and run again through the resource's resolution procedure and the REST client.
@@ -34,13 +35,16 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::db::DataSource DS_Empresa{&Q_Empresa};
 
     platform::ui::SpeedButton *b_Executar, *B_Localiza;
+    platform::ui::Panel *ToolButton1, *ToolButton2, *ToolButton3;
     platform::ui::Panel *Panel1, *pnlEmpresa, *pnlFiltros, *PNLHorario, *PNLData;
     platform::ui::LookupComboBox* ComboEmpresa;
     QComboBox* combo_periodos;
     QRadioButton *rbSituacaoErro, *rbSituacaoOK, *RbSituacaoTodos;
     QLineEdit *edtHorarioInicial, *edtHorarioFinal, *edtDataInicial, *edtDataFinal;
-    platform::ui::GridTableView *view_log, *view_log_item;
-    QLabel* lbSemDados;
+    // The entries, and nested in them, hidden until a resource logs them, the sub-items.
+    platform::ui::MasterDetailGrid* grid_log;
+    platform::ui::GridView *view_log, *view_log_item;
+    platform::ui::GridNavigator* view_logNavigator;
     platform::ui::Panel *Panel4, *pnIntegracaoErro, *pnIntegracaoAjustada;
     platform::ui::SpeedButton *b_SelecionarTodos, *b_DesmarcarTodos;
     QLabel* pnlAguarde;
@@ -68,5 +72,5 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     bool trabalhaSubitens() const;
     platform::db::Query& consultaMarcada() { return trabalhaSubitens() ? Q_Log_Item : Q_Log; }
     void mostraAguarde(bool visivel);
-    void mostraSemDados();
+    void abreSubitensComFalha();
 };

@@ -6,6 +6,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/MasterDetailGrid.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;
@@ -56,10 +57,23 @@ void ToolStrip::add(QWidget* control) {
     }
 }
 
-void ToolStrip::addSeparator(const char* name, int width) {
+Panel* ToolStrip::addSeparator(const char* name, int width) {
     auto* separator = whitePanel(ToolBar1, name, 0);
     separator->setFixedWidth(width);
     add(separator);
+    return separator;
+}
+
+void ToolStrip::placeAt(const std::vector<std::pair<QWidget*, int>>& lefts) {
+    auto* layout = static_cast<QHBoxLayout*>(ToolBar1->layout());
+    for (const auto& [control, left] : lefts)
+        layout->removeWidget(control);
+    for (size_t i = 0; i < lefts.size(); ++i) {
+        QWidget* control = lefts[i].first;
+        if (i + 1 < lefts.size())
+            control->setFixedWidth(lefts[i + 1].second - lefts[i].second);
+        layout->insertWidget(static_cast<int>(i), control);
+    }
 }
 
 TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
@@ -92,7 +106,7 @@ void RegraTeclaEnter(Form& window, char& key, bool deixaMemo, bool deixaGradeTab
         }
         if (deixaMemo && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)))
             return;
-        if (deixaGradeTabela && dynamic_cast<GridTableView*>(w))
+        if (deixaGradeTabela && (dynamic_cast<GridTableView*>(w) || dynamic_cast<MasterDetailGrid*>(w)))
             return;
     }
     key = 0;

@@ -2,6 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
@@ -13,7 +16,10 @@ class Query;
 struct ToolStrip {
     explicit ToolStrip(QWidget* parent);
     void add(QWidget* control);  // buttons and separators, left to right
-    void addSeparator(const char* name, int width);
+    platform::ui::Panel* addSeparator(const char* name, int width);
+    // Puts the listed controls first, at these left positions: each is as wide as the gap to the
+    // next one; the last keeps its width and the other controls follow it.
+    void placeAt(const std::vector<std::pair<QWidget*, int>>& lefts);
 
     platform::ui::Panel* Panel_ToolBar;
     platform::ui::Panel* Panel_TopToolBar;

@@ -1,56 +1,15 @@
 #include "platform/ui/Grids.h"
 
-#include <QHeaderView>
-#include <QPainter>
-
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GridHeader.h"
 
 namespace platform::ui {
-namespace {
-
-// Column headers that have a colour of their own are painted flat in it, with their own text colour
-// and font, as the grid suite draws them; the others keep the style's look.
-class ColumnHeader : public QHeaderView {
-  public:
-    explicit ColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
-        setSectionsClickable(true);
-    }
-
-  protected:
-    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
-        const QVariant background =
-            model() ? model()->headerData(section, orientation(), Qt::BackgroundRole) : QVariant();
-        if (!background.isValid()) {
-            QHeaderView::paintSection(painter, rect, section);
-            return;
-        }
-        painter->save();
-        painter->fillRect(rect, background.value<QColor>());
-        painter->setPen(palette().color(QPalette::Mid));
-        painter->drawLine(rect.topRight(), rect.bottomRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        const QVariant text = model()->headerData(section, orientation(), Qt::ForegroundRole);
-        const QVariant font = model()->headerData(section, orientation(), Qt::FontRole);
-        const QVariant alignment = model()->headerData(section, orientation(), Qt::TextAlignmentRole);
-        painter->setPen(text.isValid() ? text.value<QColor>() : palette().color(QPalette::ButtonText));
-        if (font.isValid())
-            painter->setFont(font.value<QFont>());
-        painter->drawText(
-            rect.adjusted(4, 0, -4, 0),
-            alignment.isValid() ? static_cast<int>(alignment.value<Qt::Alignment>()) : Qt::AlignCenter,
-            model()->headerData(section, orientation(), Qt::DisplayRole).toString());
-        painter->restore();
-    }
-};
-
-}  // namespace
-
 QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
     setObjectName(name);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalHeader(new ColumnHeader(this));
+    setHorizontalHeader(new GridHeader(this));
     verticalHeader()->setDefaultSectionSize(18);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { Application::instance().dispatch([&] { headerClicked(section); }); });

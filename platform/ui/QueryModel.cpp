@@ -8,11 +8,6 @@
 namespace platform::ui {
 namespace {
 
-bool isNumberKind(db::FieldKind kind) {
-    return kind == db::FieldKind::Float || kind == db::FieldKind::Integer ||
-           kind == db::FieldKind::SmallInt || kind == db::FieldKind::LargeInt;
-}
-
 // A Brazilian workstation writes the decimal comma, and no thousands separator unless a display format
 // asks for one.
 QString numberText(double value) {
@@ -20,6 +15,35 @@ QString numberText(double value) {
 }
 
 }  // namespace
+
+bool isNumberKind(db::FieldKind kind) {
+    return kind == db::FieldKind::Float || kind == db::FieldKind::Integer ||
+           kind == db::FieldKind::SmallInt || kind == db::FieldKind::LargeInt;
+}
+
+QString cellDisplayText(const db::Variant& v, CellKind kind) {
+    switch (kind) {
+        case CellKind::CheckBox:
+            return {};
+        case CellKind::Memo:
+            return QString::fromStdString(v.toString()).section('\n', 0, 0);
+        case CellKind::Text:
+        case CellKind::RichText:
+            break;
+    }
+    if (v.type() == db::Variant::Type::Float)
+        return numberText(v.toDouble());
+    if (v.type() == db::Variant::Type::DateTime) {
+        const db::DateTime d = v.toDateTime();
+        return QString::fromStdString(d.parts().hour || d.parts().minute || d.parts().second ? d.text()
+                                                                                             : d.shortDate());
+    }
+    return QString::fromStdString(v.toString());
+}
+
+bool cellChecked(const db::Variant& v) {
+    return !v.isNull() && (v.toString() == "1" || v.toString() == "True");
+}
 
 QueryModel::QueryModel(db::DataSource& source, const std::vector<GridColumn>& columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(columns) {
@@ -47,24 +71,7 @@ QString QueryModel::cellText(int row, int column) const {
     const int field = fieldIndex(column);
     if (field < 0)
         return {};
-    const db::Variant v = query()->rowValue(row, field);
-    switch (columns_.at(column).kind) {
-        case CellKind::CheckBox:
-            return {};
-        case CellKind::Memo:
-            return QString::fromStdString(v.toString()).section('\n', 0, 0);
-        case CellKind::Text:
-        case CellKind::RichText:
-            break;
-    }
-    if (v.type() == db::Variant::Type::Float)
-        return numberText(v.toDouble());
-    if (v.type() == db::Variant::Type::DateTime) {
-        const db::DateTime d = v.toDateTime();
-        return QString::fromStdString(d.parts().hour || d.parts().minute || d.parts().second ? d.text()
-                                                                                             : d.shortDate());
-    }
-    return QString::fromStdString(v.toString());
+    return cellDisplayText(query()->rowValue(row, field), columns_.at(column).kind);
 }
 
 CellStyle QueryModel::cellStyle(int row, int column) const {
@@ -91,9 +98,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
             const int field = fieldIndex(index.column());
             if (field < 0)
                 return {};
-            const db::Variant v = query()->rowValue(index.row(), field);
-            const bool checked = !v.isNull() && (v.toString() == "1" || v.toString() == "True");
-            return checked ? Qt::Checked : Qt::Unchecked;
+            return cellChecked(query()->rowValue(index.row(), field)) ? Qt::Checked : Qt::Unchecked;
         }
         case Qt::ForegroundRole:
             return cellStyle(index.row(), index.column()).text;

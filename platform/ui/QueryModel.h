@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/db/DataSource.h"
+#include "platform/db/FieldKind.h"
 
 namespace platform::db {
 class Query;
-}
+class Variant;
+}  // namespace platform::db
 
 namespace platform::ui {
 
@@ -36,6 +38,8 @@ struct GridColumn {
     QColor headerBackground = {};
     QColor headerText = {};
     std::optional<QFont> headerFont = std::nullopt;
+    // Runs before a memo cell's pop-up opens; a silent abort cancels the pop-up.
+    std::function<void()> onInitPopup = nullptr;
 };
 
 // How one cell is painted; a custom-draw handler may change it.
@@ -44,6 +48,13 @@ struct CellStyle {
     QColor background = Qt::white;
     QFont font;
 };
+
+// The text a cell shows for a value: numbers with the decimal comma, dates without a midnight time,
+// the first line of a memo, nothing for a check box.
+QString cellDisplayText(const db::Variant& value, CellKind kind);
+// A check-box cell is ticked by 1 or true.
+bool cellChecked(const db::Variant& value);
+bool isNumberKind(db::FieldKind kind);
 
 // The rows of a query, as a table for the grids; it follows the query through its data source.
 class QueryModel : public QAbstractTableModel, public db::DataLink {

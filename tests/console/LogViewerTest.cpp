@@ -1,4 +1,5 @@
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
@@ -9,6 +10,7 @@ using platform::ui::Application;
 using platform::ui::Form;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -91,6 +93,47 @@ class LogViewerTest : public ConsoleWindowTest {
             ids.push_back(q.rowValue(row, f).toString());
         return ids;
     }
+    static std::vector<std::string> idsMarcados(const platform::db::Query& q,
+                                                const char* campo = "ID_INTEGRACAO_LOG") {
+        std::vector<std::string> ids;
+        const int f = q.fieldByName("SELECIONADO").index();
+        for (int row = 0; row < q.recordCount(); ++row)
+            if (q.rowValue(row, f).toDouble() == 1)
+                ids.push_back(q.rowValue(row, q.fieldByName(campo).index()).toString());
+        return ids;
+    }
+    // A sub-item of an entry; returns its id.
+    std::string subitem(const std::string& log, const std::string& chave, const std::string& mensagem,
+                        int resolve) {
+        return committed(
+            "INSERT INTO kravo_mat.integracao_log_item (id_integracao_log, chave, situacao, "
+            "mensagem_retorno, "
+            "arquivo_envio, resolve_integracao) VALUES (" +
+            log + ", '" + chave + "', 'ERRO', '" + mensagem + "', '{\"gta\":\"" + chave + "\"}', " +
+            std::to_string(resolve) + ") RETURNING id_integracao_log_item");
+    }
+    // The user's double click on a cell of an entry row.
+    static void duploClique(TF_ConsoleIntegracaoDetalheLog& w, int linha, const char* coluna) {
+        const QModelIndex index = w.grid_log->masterIndex(linha, w.view_log->columnIndex(coluna));
+        w.grid_log->scrollTo(index);
+        QTest::mouseDClick(w.grid_log->viewport(), Qt::LeftButton, {},
+                           w.grid_log->visualRect(index).center());
+    }
+    // The user's click on a cell of the item-th sub-item under a listed entry.
+    static void cliqueNoSubitem(TF_ConsoleIntegracaoDetalheLog& w, int linha, int item, const char* coluna) {
+        const QRect celula = w.grid_log->detailCellRect(linha, item, w.view_log_item->columnIndex(coluna));
+        ASSERT_FALSE(celula.isEmpty());
+        QTest::mouseClick(w.grid_log->viewport(), Qt::LeftButton, {}, celula.center());
+    }
+    // The user shows the grid's filter row and types a text into a column's box.
+    static void filtra(TF_ConsoleIntegracaoDetalheLog& w, const char* coluna, const std::string& texto) {
+        if (!w.view_logNavigator->filterButton()->isChecked())
+            w.view_logNavigator->filterButton()->click();
+        QLineEdit* caixa = w.grid_log->filterBox(w.view_log->columnIndex(coluna));
+        ASSERT_TRUE(caixa && caixa->isVisibleTo(&w));
+        caixa->clear();
+        QTest::keyClicks(caixa, QString::fromStdString(texto));
+    }
     static int marcados(const platform::db::Query& q) {
         const int f = q.fieldByName("SELECIONADO").index();
         int n = 0;
@@ -124,14 +167,20 @@ TEST_F(LogViewerTest, DefaultsListTodaysErrorsWithinAnHourOfTheServerClock) {
     entrada(r, "localtimestamp(0) - interval '1 day'", "'ERRO'");
     comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         EXPECT_FALSE(w.Q_Log.active());
-        EXPECT_TRUE(w.lbSemDados->isVisibleTo(&w));
-        EXPECT_EQ(w.lbSemDados->text(), "Sem dados, clique no botão Localiza");
+        EXPECT_TRUE(w.grid_log->showsEmptyText());
+        EXPECT_EQ(w.grid_log->emptyText(), "Sem dados, clique no botão Localiza");
+        QCoreApplication::sendPostedEvents();
+        std::vector<int> posicoes;
+        for (QWidget* c : std::initializer_list<QWidget*>{w.ToolButton1, w.b_Executar, w.ToolButton2,
+                                                          w.B_Localiza, w.ToolButton3, w.B_Sair})
+            posicoes.push_back(c->x());
+        EXPECT_THAT(posicoes, ElementsAre(0, 5, 74, 82, 147, 155));
         EXPECT_FALSE(w.pnlEmpresa->isVisibleTo(&w));
         EXPECT_TRUE(w.PNLHorario->isVisibleTo(&w));
         EXPECT_FALSE(w.PNLData->isVisibleTo(&w));
         localiza(w);
         EXPECT_THAT(listados(w.Q_Log), ElementsAre(depois, antes));
-        EXPECT_FALSE(w.lbSemDados->isVisibleTo(&w));
+        EXPECT_FALSE(w.grid_log->showsEmptyText());
         EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
     });
 }
@@ -193,6 +242,9 @@ TEST_F(LogViewerTest, DateChecksStopTheSearch) {
             EXPECT_FALSE(w.Q_Log.active());
             EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
         }
+        // The box's own button takes the workstation's present time.
+        w.edtDataFinal->findChild<QAction*>("agora")->trigger();
+        EXPECT_EQ(w.edtDataFinal->text().left(10).toStdString(), platform::db::DateTime::now().shortDate());
     });
 }
 
@@ -243,8 +295,7 @@ TEST_F(LogViewerTest, MarksRunAgainAndNeverReachTheLog) {
 
         localiza(w);
         // A tick in the grid posts at once.
-        const QModelIndex marca = w.view_log->model()->index(0, 0);
-        w.view_log->model()->setData(marca, Qt::Checked, Qt::CheckStateRole);
+        w.grid_log->model()->setData(w.grid_log->masterIndex(0, 0), Qt::Checked, Qt::CheckStateRole);
         EXPECT_EQ(w.Q_Log.state(), platform::db::DataSetState::Browse);
         EXPECT_EQ(marcados(w.Q_Log), 1);
         codeClick(w.b_DesmarcarTodos);
@@ -261,11 +312,41 @@ TEST_F(LogViewerTest, MarksRunAgainAndNeverReachTheLog) {
     });
 }
 
-TEST_F(LogViewerTest, JsonWindowShowsTheWholeDocument) {
+TEST_F(LogViewerTest, SelectAllMarksOnlyTheRowsTheFilterShows) {
+    const int r = novoRecurso(3);
+    const std::string a1 = entrada(r, "current_date::timestamp + interval '1 second'", "'ERRO'", "'LOTE-A1'");
+    entrada(r, "current_date::timestamp + interval '2 seconds'", "'ERRO'", "'LOTE-B'");
+    const std::string a2 =
+        entrada(r, "current_date::timestamp + interval '3 seconds'", "'ERRO'", "'lote-a2'");
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        EXPECT_EQ(w.view_logNavigator->countText(), "3 registros");
+        filtra(w, "view_logCHAVE", "Lote-A");
+        EXPECT_EQ(w.view_logNavigator->countText(), "2 de 3 registros");
+        EXPECT_FALSE(w.grid_log->filterBox(w.view_log->columnIndex("view_logSELECIONADO")))
+            << "the mark column is not filterable";
+
+        codeClick(w.b_SelecionarTodos);
+        EXPECT_THAT(idsMarcados(w.Q_Log), ElementsAre(a2, a1)) << "only the rows the filter shows";
+        EXPECT_EQ(w.view_logNavigator->countText(), "2 de 3 registros") << "the filter outlives the search";
+        w.resize(1200, 500);
+        screenshot(w, "log_viewer_filter");
+
+        // Hiding the filter row drops the filter: every row is shown and marked again.
+        w.view_logNavigator->filterButton()->click();
+        EXPECT_EQ(w.view_logNavigator->countText(), "3 registros");
+        codeClick(w.b_SelecionarTodos);
+        EXPECT_EQ(marcados(w.Q_Log), 3);
+    });
+}
+
+TEST_F(LogViewerTest, MemoCellsOpenTheirPopUpsAndTheDocumentCellTheJsonWindow) {
     const int r = novoRecurso(3);
     const std::string documento = "{\"lote\":\"" + std::string(480, 'a') + "\"}";
-    committed("UPDATE kravo_mat.integracao_log SET json_envio = '" + documento +
-              "' WHERE id_integracao_log = " +
+    const std::string retorno = "{\"result\":\"" + std::string(300, 'r') + "\"}";
+    committed("UPDATE kravo_mat.integracao_log SET json_envio = '" + documento + "', json_retorno = '" +
+              retorno + "' WHERE id_integracao_log = " +
               entrada(r, "current_date::timestamp + interval '1 second'", "'ERRO'") + " RETURNING 1");
     std::string mostrado;
     onJson = [&](TF_ConsoleIntegracaoDetalheLogJson& json) {
@@ -276,10 +357,19 @@ TEST_F(LogViewerTest, JsonWindowShowsTheWholeDocument) {
         periodo(w, 4);
         localiza(w);
         EXPECT_EQ(w.Q_Log.fieldByName("JSON_ENVIO").asString(), documento.substr(0, 200));
-        Application::instance().dispatch([&] { w.view_logJSON_ENVIOPropertiesInitPopup(); });
+        duploClique(w, 0, "view_logJSON_ENVIO");
+        EXPECT_EQ(mostrado, documento) << "the whole document, read for the window";
+        EXPECT_FALSE(w.grid_log->memoPopup() && w.grid_log->memoPopup()->isVisible())
+            << "the cell's own pop-up stays shut";
         EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
+
+        duploClique(w, 0, "view_logJSON_RETORNO");
+        ASSERT_TRUE(w.grid_log->memoPopup());
+        EXPECT_TRUE(w.grid_log->memoPopup()->isVisible());
+        EXPECT_EQ(w.grid_log->memoPopup()->text().toStdString(), retorno.substr(0, 200));
+        QTest::keyClick(w.grid_log->memoPopup()->findChild<QPlainTextEdit*>(), Qt::Key_Escape);
+        EXPECT_FALSE(w.grid_log->memoPopup()->isVisible()) << "Esc closes the pop-up";
     });
-    EXPECT_EQ(mostrado, documento);
 }
 
 TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {
@@ -293,7 +383,7 @@ TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {
         periodo(w, 4);
         w.RbSituacaoTodos->setChecked(true);
         localiza(w);
-        const auto fundo = [&](int row) { return w.view_log->model()->cellStyle(row, 1).background; };
+        const auto fundo = [&](int row) { return w.view_log->cellStyle(row, 1).background; };
         EXPECT_EQ(fundo(0), QColor(Qt::white));
         EXPECT_EQ(fundo(1), QColor(255, 255, 147));
         EXPECT_EQ(fundo(2), QColor(255, 174, 174));
@@ -302,26 +392,58 @@ TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {
     });
 }
 
-TEST_F(LogViewerTest, SubItemsOfTheListedEntries) {
+TEST_F(LogViewerTest, SubItemLevelOpensUnderItsEntryAndRunsItsMarkedItems) {
     const int r = novoRecurso(3, 1);
-    const std::string log = entrada(r, "current_date::timestamp + interval '1 second'", "'ERRO'");
+    const std::string comFalha = entrada(r, "current_date::timestamp + interval '1 second'", "'ERRO'");
+    const std::string semFalha = entrada(r, "current_date::timestamp + interval '2 seconds'", "'ERRO'");
     const std::string antigo = entrada(r, "current_date - 40 + time '00:00'", "'ERRO'");
-    const std::string item = committed(
-        "INSERT INTO kravo_mat.integracao_log_item (id_integracao_log, chave, situacao, mensagem_retorno, "
-        "resolve_integracao) VALUES (" +
-        log + ", 'GTA-1', 'ERRO', 'Falhou', 1) RETURNING id_integracao_log_item");
-    committed("INSERT INTO kravo_mat.integracao_log_item (id_integracao_log, chave, situacao) VALUES (" +
-              antigo + ", 'GTA-0', 'ERRO') RETURNING 1");
+    const std::string falhou = subitem(comFalha, "GTA-1", "Falhou", 1);
+    const std::string certo = subitem(comFalha, "GTA-2", "Success", 0);
+    const std::string outro = subitem(semFalha, "GTA-3", "Success", 0);
+    subitem(antigo, "GTA-0", "Falhou", 1);
     comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         periodo(w, 4);
         localiza(w);
-        EXPECT_TRUE(w.view_log_item->isVisibleTo(&w));
+        ASSERT_TRUE(w.grid_log->detailLevelVisible());
         EXPECT_FALSE(w.b_SelecionarTodos->isVisibleTo(&w));
         EXPECT_FALSE(w.view_log->columnByName("view_logSELECIONADO")->visible);
-        EXPECT_THAT(listados(w.Q_Log_Item, "ID_INTEGRACAO_LOG_ITEM"), ElementsAre(item));
-        EXPECT_EQ(w.view_log_item->model()->cellStyle(0, 1).background, QColor(255, 174, 174));
+        EXPECT_THAT(listados(w.Q_Log), ElementsAre(semFalha, comFalha));
+        EXPECT_THAT(listados(w.Q_Log_Item, "ID_INTEGRACAO_LOG_ITEM"),
+                    UnorderedElementsAre(falhou, certo, outro))
+            << "only the sub-items of the entries listed";
+
+        // The entry with a failed sub-item shows its own sub-items open under it; the other stays shut.
+        EXPECT_FALSE(w.grid_log->rowExpanded(0));
+        ASSERT_TRUE(w.grid_log->rowExpanded(1));
+        const auto abertos = w.grid_log->shownValues(
+            *w.view_log_item, w.view_log_item->columnIndex("view_log_itemID_INTEGRACAO_LOG_ITEM"));
+        std::vector<std::string> ids;
+        for (const auto& id : abertos)
+            ids.push_back(id.toString());
+        EXPECT_THAT(ids, UnorderedElementsAre(falhou, certo));
+        const int itemFalhou = ids[0] == falhou ? 0 : 1;
+        ASSERT_TRUE(w.Q_Log_Item.locate("ID_INTEGRACAO_LOG_ITEM", {std::stoi(falhou)}));
+        EXPECT_EQ(w.view_log_item->cellStyle(w.Q_Log_Item.recNo() - 1, 1).background, QColor(255, 174, 174));
+
+        // A click on the sub-item's box marks it at once and makes its entry the current one.
+        cliqueNoSubitem(w, 1, itemFalhou, "view_log_itemSELECIONADO");
+        EXPECT_EQ(w.Q_Log_Item.state(), platform::db::DataSetState::Browse);
+        EXPECT_THAT(idsMarcados(w.Q_Log_Item, "ID_INTEGRACAO_LOG_ITEM"), ElementsAre(falhou));
+        EXPECT_EQ(w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").asString(), comFalha);
         w.resize(1200, 500);
         screenshot(w, "log_viewer_subitems");
+
+        codeClick(w.b_Executar);
+        EXPECT_EQ(committed("SELECT string_agg(id::text, ',') FROM pkg_teste_log.resolvidos"), falhou)
+            << "the resolution runs for the marked sub-item";
+        EXPECT_EQ(script.shownTexts().back(), "Execução das integrações concluida.");
+        EXPECT_EQ(marcados(w.Q_Log_Item), 0);
+        EXPECT_TRUE(w.grid_log->rowExpanded(1)) << "the level stays open over the search";
+
+        // Marking all (its button is hidden here) marks the sub-items under the entries shown.
+        filtra(w, "view_logID_INTEGRACAO_LOG", semFalha);
+        codeClick(w.b_SelecionarTodos);
+        EXPECT_THAT(idsMarcados(w.Q_Log_Item, "ID_INTEGRACAO_LOG_ITEM"), ElementsAre(outro));
     });
 }
 
@@ -341,7 +463,7 @@ TEST_F(LogViewerTest, RunAgainOfAFailedRestEntryResolvesIt) {
         localiza(w);
         ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(falha)}));
         const int linha = w.Q_Log.recNo() - 1;
-        w.view_log->model()->setData(w.view_log->model()->index(linha, 0), Qt::Checked, Qt::CheckStateRole);
+        w.grid_log->model()->setData(w.grid_log->masterIndex(linha, 0), Qt::Checked, Qt::CheckStateRole);
         codeClick(w.b_Executar);
         EXPECT_EQ(committed("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_log > " +
                             falha + " AND id_integracao_recurso = 1 AND situacao = 'OK'"),
@@ -349,7 +471,7 @@ TEST_F(LogViewerTest, RunAgainOfAFailedRestEntryResolvesIt) {
         w.RbSituacaoTodos->setChecked(true);
         localiza(w);
         ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(falha)}));
-        EXPECT_EQ(w.view_log->model()->cellStyle(w.Q_Log.recNo() - 1, 1).background, QColor(255, 255, 147));
+        EXPECT_EQ(w.view_log->cellStyle(w.Q_Log.recNo() - 1, 1).background, QColor(255, 255, 147));
     });
     EXPECT_EQ(simulador.receivedRequests().size(), 1u);
 }

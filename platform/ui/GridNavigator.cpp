@@ -1,0 +1,46 @@
+#include "platform/ui/GridNavigator.h"
+
+#include <QHBoxLayout>
+
+#include "platform/db/Query.h"
+#include "platform/ui/MasterDetailGrid.h"
+
+namespace platform::ui {
+
+GridNavigator::GridNavigator(MasterDetailGrid& grid, QWidget* parent, const char* name)
+    : QWidget(parent), grid_(grid) {
+    setObjectName(name);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    filterButton_ = new QToolButton(this);
+    filterButton_->setObjectName(QString(name) + "Filtro");
+    filterButton_->setText("Filtrar");
+    filterButton_->setToolTip("Filtrar as linhas pelo texto das colunas");
+    filterButton_->setCheckable(true);
+    filterButton_->setAutoRaise(true);
+    count_ = new QLabel(this);
+    layout->addWidget(filterButton_);
+    layout->addSpacing(8);
+    layout->addWidget(count_);
+    layout->addStretch();
+    connect(filterButton_, &QToolButton::toggled, this, [this](bool on) {
+        grid_.setFilterRowVisible(on);
+        for (int column = 0; on && column < static_cast<int>(grid_.masterView().columns().size()); ++column)
+            if (QLineEdit* box = grid_.filterBox(column); box && box->isVisibleTo(&grid_)) {
+                box->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    });
+    grid.onRowsShownChanged = [this] { showCount(); };
+    showCount();
+}
+
+void GridNavigator::showCount() {
+    const db::Query* q = grid_.masterView().query();
+    const int total = q && q->active() ? q->recordCount() : 0;
+    const int shown = grid_.gridModel().shownCount();
+    count_->setText(shown == total ? QString("%1 registros").arg(total)
+                                   : QString("%1 de %2 registros").arg(shown).arg(total));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,108 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/MasterDetailGrid.h"
+#include "tests/platform/db/DbTest.h"
+
+using namespace platform::ui;
+using platform::db::Query;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+// Lots, and nested in each lot the weighings attached to it by lot_id, in a shown window.
+class MasterDetailGridTest : public DbTest {
+  protected:
+    MasterDetailGridTest() {
+        lots.sql().add("select id, description from platform_test.lot order by id");
+        lots.open();
+        weighings.sql().add("select 0 marked, id, lot_id, weight from platform_test.weighing order by id");
+        weighings.setCachedUpdates(true);
+        weighings.setUpdateObject(&none);
+        weighings.open();
+        grid = new MasterDetailGrid(&window, "grid");
+        grid->masterView().addColumn({"colId", "id", "Id", 40});
+        grid->masterView().addColumn({"colDescription", "description", "Lote", 120});
+        GridColumn mark{"colMarked", "marked", "", 20};
+        mark.kind = CellKind::CheckBox;
+        grid->detailView().addColumn(mark);
+        grid->detailView().addColumn({"colWeighing", "id", "Pesagem", 60});
+        grid->detailView().addColumn({"colWeight", "weight", "Peso", 60});
+        grid->masterView().setDataSource(&lotSource);
+        grid->detailView().setDataSource(&weighingSource);
+        grid->setDetailLink("id", "lot_id");
+        grid->setDetailLevelVisible(true);
+        window.resize(600, 300);
+        grid->resize(600, 300);
+        window.showModeless();
+        QApplication::processEvents();
+    }
+
+    std::vector<std::string> shown(const GridView& view, int column) {
+        std::vector<std::string> texts;
+        for (const auto& value : grid->shownValues(view, column))
+            texts.push_back(value.toString());
+        return texts;
+    }
+
+    platform::db::UpdateSql none;
+    Query lots, weighings;
+    platform::db::DataSource lotSource{&lots}, weighingSource{&weighings};
+    Form window;
+    MasterDetailGrid* grid;
+};
+
+}  // namespace
+
+TEST_F(MasterDetailGridTest, DetailRowsOpenUnderTheirMasterRowAndStayOpenOverAReopen) {
+    const auto detailRows = [&](int row) { return grid->model()->rowCount(grid->model()->index(row, 0)); };
+    EXPECT_EQ(detailRows(0), 3) << "a header and two weighings";
+    EXPECT_EQ(detailRows(2), 0) << "lot three has none";
+    EXPECT_THAT(shown(grid->detailView(), 1), IsEmpty()) << "nothing is open yet";
+
+    grid->setRowExpanded(0, true);
+    EXPECT_THAT(shown(grid->detailView(), 1), ElementsAre("10", "11"));
+    lots.close();
+    lots.open();
+    EXPECT_TRUE(grid->rowExpanded(0)) << "the open row is known by its key";
+    grid->expandAllRows();
+    EXPECT_THAT(shown(grid->detailView(), 1), ElementsAre("10", "11", "12"));
+
+    grid->setDetailLevelVisible(false);
+    EXPECT_EQ(detailRows(0), 0);
+}
+
+TEST_F(MasterDetailGridTest, FilterRowShowsTheRowsThatContainItsTextsWhateverTheCase) {
+    grid->setFilterRowVisible(true);
+    EXPECT_EQ(grid->filterBox(1)->isVisibleTo(&window), true);
+    QTest::keyClicks(grid->filterBox(1), "LOTE D");
+    EXPECT_THAT(shown(grid->masterView(), 0), ElementsAre("2"));
+    QTest::keyClicks(grid->filterBox(0), "3");
+    EXPECT_THAT(shown(grid->masterView(), 0), IsEmpty()) << "every column's text must match";
+    grid->setFilterRowVisible(false);
+    EXPECT_THAT(shown(grid->masterView(), 0), ElementsAre("1", "2", "3"))
+        << "a hidden filter filters nothing";
+}
+
+TEST_F(MasterDetailGridTest, ClickOnADetailRowMovesBothQueriesAndTicksItsBox) {
+    grid->setRowExpanded(0, true);
+    lots.last();
+    const QRect box = grid->detailCellRect(0, 1, 0);
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(lots.fieldByName("id").asInteger(), 1) << "the weighing's lot becomes current";
+    EXPECT_EQ(weighings.fieldByName("id").asInteger(), 11);
+    EXPECT_EQ(weighings.fieldByName("marked").asInteger(), 1);
+    EXPECT_TRUE(grid->detailView().checked(1, 0));
+
+    lots.first();
+    lots.next();
+    EXPECT_EQ(grid->currentIndex(), grid->masterIndex(1, 0)) << "the grid follows the master query";
+}
