@@ -153,7 +153,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
         }
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, menu,
-                [owner, menu](const QPoint& pos) { menu->popup(owner->mapToGlobal(pos)); });
+                [owner = owner, menu = menu](const QPoint& pos) { menu->popup(owner->mapToGlobal(pos)); });
     }
 }
 

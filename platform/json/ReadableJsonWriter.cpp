@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::json {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -257,4 +257,4 @@ std::string writeReadableJson(const Json& value) {
     return text;
 }
 
-}  // namespace platform
+}  // namespace platform::json
