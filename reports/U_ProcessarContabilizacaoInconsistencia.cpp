@@ -20,7 +20,7 @@ TextStyle fonteArial(double pointSize, bool italic = false, Qt::Alignment alignm
     return style;
 }
 
-Label& rotulo(Band& band, const QString& caption, TextStyle style, double left, double top,
+Label& rotulo(Band& band, const QString& caption, const TextStyle& style, double left, double top,
               double width = 0) {
     const double height = style.pointSize * 25.4 / 72.0 * 1.2;
     Label& l = band.add<Label>({left, top, width, height});

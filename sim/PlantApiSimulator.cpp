@@ -114,7 +114,7 @@ struct PlantApiSimulator::Server {
     RequestObserver observer;
 };
 
-PlantApiSimulator::PlantApiSimulator(std::string user, std::string password)
+PlantApiSimulator::PlantApiSimulator(const std::string& user, const std::string& password)
     : server_(std::make_unique<Server>(user, password)) {}
 
 PlantApiSimulator::~PlantApiSimulator() {

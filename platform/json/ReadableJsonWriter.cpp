@@ -174,7 +174,7 @@ class ReadableWriter {
         indent(level);
     }
 
-    void indent(int level) { out_.append(static_cast<std::size_t>(2 * level), ' '); }
+    void indent(int level) { out_.append(2 * static_cast<std::size_t>(level), ' '); }
 
     void writeString(std::string_view text) {
         out_ += '"';
