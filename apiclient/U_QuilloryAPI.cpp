@@ -11,17 +11,17 @@
 
 #include "console/U_CatalogoIntegracao.h"
 #include "frame/U_Utilitarios.h"
-#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
 #include "platform/json/ReadableJsonWriter.h"
+#include "platform/text/Text.h"
 
-using platform::Json;
 using platform::db::DateTime;
 using platform::db::Field;
 using platform::db::FieldKind;
 using platform::db::Query;
 using platform::db::Variant;
+using platform::json::Json;
 
 namespace {
 
@@ -107,7 +107,7 @@ std::string textoDoValor(const Json& valor) {
 // members are built, so a large answer costs little more than its text.
 void julgarResposta(const std::string& resposta, TResultado& saida) {
     try {
-        const Json objeto = platform::parseJsonMembers(resposta, {"result", "status"});
+        const Json objeto = platform::json::parseJsonMembers(resposta, {"result", "status"});
         if (!objeto.is_object()) {
             throw std::invalid_argument("the answer is not an object");
         }
@@ -293,7 +293,7 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
 // The request goes with the absolute URL, which has no port, through a proxy at the API's own host
 // and port.
 void tQuilloryApi::criarClienteHttp() {
-    auto cliente = std::make_unique<platform::HttpClient>();
+    auto cliente = std::make_unique<platform::http::HttpClient>();
     cliente->setProxy(FHost, FPorta);
     cliente->setReadTimeout(FTempoLimiteLeitura);
     FHttpClient = std::move(cliente);
@@ -313,7 +313,7 @@ void tQuilloryApi::buscarContingencia(const Query& configuracao) {
 }
 
 std::string tQuilloryApi::gerarTextoJSON(const Json& objeto) const {
-    return platform::writeReadableJson(objeto);
+    return platform::json::writeReadableJson(objeto);
 }
 
 // Never throws: a failed exchange comes back as a text starting with "Erro na requisição". Each
@@ -324,7 +324,7 @@ std::string tQuilloryApi::executarRequisicao(const std::string& textoJson, Verbo
         FHttpClient->setBasicAuthentication(FUsuario, FSenha);
         resposta = verbo == Verbo::Put ? FHttpClient->put(FServicoHost, textoJson)
                                        : FHttpClient->post(FServicoHost, textoJson);
-    } catch (const platform::HttpStatusError& erro) {
+    } catch (const platform::http::HttpStatusError& erro) {
         resposta = kErroNaRequisicao + FServico + erro.body();
     } catch (const std::exception& erro) {
         resposta = kErroNaRequisicao + FServico + erro.what();

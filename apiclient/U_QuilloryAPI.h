@@ -29,12 +29,12 @@ enum class tModoOperacao { tonline, toffline };
 
 // One object per row of the open query, members named by the lower-case field names in field
 // order. Null fields and fields of kinds the API does not take are left out.
-platform::Json gerarListaJSON(platform::db::Query& query);
+platform::json::Json gerarListaJSON(platform::db::Query& query);
 
 // The documents sent to the API, built from the data module's queries.
-platform::Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado);
-platform::Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, platform::db::DateTime data_abate);
-platform::Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate);
+platform::json::Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado);
+platform::json::Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, platform::db::DateTime data_abate);
+platform::json::Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate);
 
 // The client's look-ups of a resource of the API by name, and of the API itself when the resource
 // is missing.
@@ -90,7 +90,7 @@ class tQuilloryApi {
     void criarClienteHttp();
     void definirModoOperacao(int modo);
     void buscarContingencia(const platform::db::Query& configuracao);
-    std::string gerarTextoJSON(const platform::Json& objeto) const;
+    std::string gerarTextoJSON(const platform::json::Json& objeto) const;
     std::string executarRequisicao(const std::string& textoJson, Verbo verbo);
     TResultado tratarRetorno(const TResultado& troca);
     void gravarLog(const std::string& chave, const std::string& identificador, const TResultado& resultado,
@@ -114,7 +114,7 @@ class tQuilloryApi {
 
     // Declared first so that it goes last, after the queries that use its connection alias.
     InstanciaDMQuilloryAPI FDataModule;
-    std::unique_ptr<platform::HttpClient> FHttpClient;
+    std::unique_ptr<platform::http::HttpClient> FHttpClient;
     platform::db::Database& FDataBase;
     std::string FHost;
     std::uint16_t FPorta = 0;
@@ -127,5 +127,5 @@ class tQuilloryApi {
     bool FResolve = false;
     std::unique_ptr<platform::db::Query> QBuscaRecurso;
     platform::db::Variant FidQuilloryAPIContingencia;
-    std::chrono::milliseconds FTempoLimiteLeitura = platform::HttpClient::kDefaultReadTimeout;
+    std::chrono::milliseconds FTempoLimiteLeitura = platform::http::HttpClient::kDefaultReadTimeout;
 };

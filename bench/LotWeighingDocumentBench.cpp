@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     criarLote(conn.get());
     platform::db::Database db("Data_Base");
     db.attach(conn.get());
-    const platform::Json lote = [] {
+    const platform::json::Json lote = [] {
         const InstanciaDMQuilloryAPI dataModule;
         return gerarDocumentoPesagensAbate(*DMQuilloryAPI, kIdLoteAbate);
     }();

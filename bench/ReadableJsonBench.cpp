@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::Json;
+using platform::json::Json;
 
 constexpr int kWeighings = 100'000;
 

@@ -8,11 +8,11 @@
 #include "platform/json/ReadableJsonWriter.h"
 
 // Our readable layout and nlohmann's own dump(2) of the same document, and their ratio.
-inline void registerReadableLayoutBenchmarks(const platform::Json& document) {
+inline void registerReadableLayoutBenchmarks(const platform::json::Json& document) {
     auto measure = [&document](bool ours) {
         return [&document, ours](benchmark::State& state) {
             for (auto _ : state) {
-                std::string text = ours ? platform::writeReadableJson(document) : document.dump(2);
+                std::string text = ours ? platform::json::writeReadableJson(document) : document.dump(2);
                 benchmark::DoNotOptimize(text);
                 state.counters["bytes"] = static_cast<double>(text.size());
             }

@@ -409,7 +409,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
     };
     // A tick is kept at once, so a count or a run right after it sees it.
     for (auto [fonte, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
-        fonte->onDataChange = [q](const platform::db::Field* campo) {
+        fonte->onDataChange = [q = q](const platform::db::Field* campo) {
             if (campo && q->state() == DataSetState::Edit)
                 q->post();
         };

@@ -44,7 +44,7 @@ void TDataModule_Library::DataModuleCreate() {
 
 namespace {
 
-double defaultCompany(const platform::db::Database& db) {
+double empresaPadrao(const platform::db::Database& db) {
     try {
         return platform::db::parseFloat(db.paramValue("DEFAULT COMPANY"));
     } catch (const platform::db::ConversionError&) {
@@ -64,7 +64,7 @@ void TDataModule_Library::Database1AfterConnect() {
     q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
     q.execSql();
     q.sql().setText("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
-    q.paramByName("empresa").setFloat(defaultCompany(Database1));
+    q.paramByName("empresa").setFloat(empresaPadrao(Database1));
     q.execSql();
 }
 

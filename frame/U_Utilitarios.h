@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,16 +7,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/Variant.h"
 
-class QImage;
-
-// Routines the module's windows and its API client share. Those that run SQL use a query of their
-// own on "Data_Base", freed before they return.
+// Routines the module's windows and its API client share, free of Qt (the two that need it are in
+// frame/CompanyIdentity.h). Those that run SQL use a query of their own on "Data_Base", freed before
+// they return.
 
 platform::db::DateTime DataHoraServidor();
-std::string NomeEmpresa(double codigoEmpresa);
 platform::db::Variant EmpresaAtual();
-// The current company's logo, or nothing when there is none or it cannot be read.
-std::unique_ptr<QImage> LogotipoEmpresa();
 platform::db::Variant BuscaCampo(const std::string& tabela, const std::string& campo,
                                  const std::string& campoChave, const std::string& condicao,
                                  const platform::db::Variant& chave);

@@ -28,31 +28,31 @@
 namespace {
 
 template <typename T>
-void createGlobal(T*& global) {
+void criaGlobal(T*& global) {
     global = &platform::ui::Application::instance().createForm<T>();
 }
 
 // Sets the global to nothing before its window goes, so that a second call destroys nothing.
 template <typename T>
-void destroyGlobal(T*& global) {
+void destroiGlobal(T*& global) {
     platform::ui::Application::instance().destroyForm(std::exchange(global, nullptr));
 }
 
 // The global windows, owned by the application object, in the order of their creation.
 void criaJanelasGlobais() {
-    createGlobal(F_PesquisaGlobal);
-    createGlobal(F_PesquisaGlobal2);
-    createGlobal(F_PesquisaGlobal5);
-    createGlobal(F_PesquisaGlobal5Report);
-    createGlobal(F_Erro);
+    criaGlobal(F_PesquisaGlobal);
+    criaGlobal(F_PesquisaGlobal2);
+    criaGlobal(F_PesquisaGlobal5);
+    criaGlobal(F_PesquisaGlobal5Report);
+    criaGlobal(F_Erro);
 }
 
 void destroiJanelasGlobais() {
-    destroyGlobal(F_PesquisaGlobal);
-    destroyGlobal(F_PesquisaGlobal2);
-    destroyGlobal(F_PesquisaGlobal5);
-    destroyGlobal(F_PesquisaGlobal5Report);
-    destroyGlobal(F_Erro);
+    destroiGlobal(F_PesquisaGlobal);
+    destroiGlobal(F_PesquisaGlobal2);
+    destroiGlobal(F_PesquisaGlobal5);
+    destroiGlobal(F_PesquisaGlobal5Report);
+    destroiGlobal(F_Erro);
 }
 
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
@@ -84,7 +84,7 @@ struct LoadSequence {
     std::string error;
 } loadSequence;
 
-int languageNumber(const std::string& value) {
+int numeroIdioma(const std::string& value) {
     try {
         const std::int64_t number = platform::db::parseInteger(value);
         return number >= 1 && number <= 3 ? static_cast<int>(number) : 1;
@@ -136,7 +136,7 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     db.detach();
     db.setParams(params);
     db.attach(host);
-    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageNumber(db.paramValue("LANGUAGE")));
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(numeroIdioma(db.paramValue("LANGUAGE")));
 }
 
 void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {

@@ -85,7 +85,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
                                                               {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
                                                               {Imprime1, B_Print}, {Sair1, B_Sair}};
     for (const auto& [item, b] : itemButtons)
-        item->onClick = [b] { b->click(); };
+        item->onClick = [b = b] { b->click(); };
 
     MainTable.setCachedUpdates(true);
     MainTable.setUpdateObject(&UPD_MainTable);

@@ -7,9 +7,9 @@
 #include <map>
 #include <regex>
 
-#include "platform/Text.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 
 using namespace platform::ui;

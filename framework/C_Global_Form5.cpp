@@ -13,7 +13,7 @@ using namespace platform::ui;
 
 namespace {
 
-Panel* whitePanel(QWidget* parent, const char* name, int height) {
+Panel* painelBranco(QWidget* parent, const char* name, int height) {
     auto* panel = new Panel(parent, name);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
@@ -27,12 +27,12 @@ Panel* whitePanel(QWidget* parent, const char* name, int height) {
 }  // namespace
 
 ToolStrip::ToolStrip(QWidget* parent) {
-    Panel_ToolBar = whitePanel(parent, "Panel_ToolBar", 37);
+    Panel_ToolBar = painelBranco(parent, "Panel_ToolBar", 37);
     auto* strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
-    Panel_TopToolBar = whitePanel(Panel_ToolBar, "Panel_TopToolBar", 5);
-    ToolBar1 = whitePanel(Panel_ToolBar, "ToolBar1", 0);
+    Panel_TopToolBar = painelBranco(Panel_ToolBar, "Panel_TopToolBar", 5);
+    ToolBar1 = painelBranco(Panel_ToolBar, "ToolBar1", 0);
     auto* buttons = new QHBoxLayout(ToolBar1);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -58,7 +58,7 @@ void ToolStrip::add(QWidget* control) {
 }
 
 Panel* ToolStrip::addSeparator(const char* name, int width) {
-    auto* separator = whitePanel(ToolBar1, name, 0);
+    auto* separator = painelBranco(ToolBar1, name, 0);
     separator->setFixedWidth(width);
     add(separator);
     return separator;
@@ -85,7 +85,7 @@ TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolStrip_.Panel_ToolBar);
-    Panel_Separator_1 = whitePanel(toolStrip_.ToolBar1, "Panel_Separator_1", 0);
+    Panel_Separator_1 = painelBranco(toolStrip_.ToolBar1, "Panel_Separator_1", 0);
     Panel_Separator_1->setFixedWidth(1);
     toolStrip_.add(Panel_Separator_1);
     clientArea_ = new QWidget(this);

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "framework/C_PesquisaPalavra.h"
-#include "platform/Text.h"
 #include "platform/db/Params.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
@@ -140,7 +140,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
         }
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, menu,
-                [owner, menu](const QPoint& pos) { menu->popup(owner->mapToGlobal(pos)); });
+                [owner = owner, menu = menu](const QPoint& pos) { menu->popup(owner->mapToGlobal(pos)); });
     }
 }
 

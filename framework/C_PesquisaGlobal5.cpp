@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 using namespace platform::ui;
 using platform::db::Query;

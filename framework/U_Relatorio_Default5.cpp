@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "frame/U_Utilitarios.h"
+#include "frame/CompanyIdentity.h"
 
 using namespace platform::report;
 

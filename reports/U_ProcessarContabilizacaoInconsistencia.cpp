@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "frame/CompanyIdentity.h"
 #include "frame/U_Utilitarios.h"
 
 using namespace platform::report;
@@ -11,7 +12,7 @@ TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistenci
 
 namespace {
 
-TextStyle arial(double pointSize, bool italic = false, Qt::Alignment alignment = Qt::AlignLeft) {
+TextStyle fonteArial(double pointSize, bool italic = false, Qt::Alignment alignment = Qt::AlignLeft) {
     TextStyle style;
     style.pointSize = pointSize;
     style.italic = italic;
@@ -19,7 +20,8 @@ TextStyle arial(double pointSize, bool italic = false, Qt::Alignment alignment =
     return style;
 }
 
-Label& label(Band& band, const QString& caption, TextStyle style, double left, double top, double width = 0) {
+Label& rotulo(Band& band, const QString& caption, const TextStyle& style, double left, double top,
+              double width = 0) {
     const double height = style.pointSize * 25.4 / 72.0 * 1.2;
     Label& l = band.add<Label>({left, top, width, height});
     l.caption = caption;
@@ -28,7 +30,7 @@ Label& label(Band& band, const QString& caption, TextStyle style, double left, d
     return l;
 }
 
-void line(Band& band, double left, double top, double width) {
+void linha(Band& band, double left, double top, double width) {
     band.add<Line>({left, top, width, 0}).penWidthPt = 0.75;
 }
 
@@ -90,23 +92,23 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
     Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
 
     Band& header = Relatorio.addBand(BandKind::PageHeader, 38.1);
-    TextStyle title = arial(14, false, Qt::AlignRight);
+    TextStyle title = fonteArial(14, false, Qt::AlignRight);
     title.bold = true;
-    label(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
-    line(header, 0.265, 18.256, 202.142);
-    label(header, "Empresa:", arial(9, true), 0.794, 20.638);
-    pplbEmpresa = &label(header, "-", arial(9, true), 15.610, 20.638, 113.242);
-    label(header, "Período:", arial(9, true), 2.117, 25.400);
-    pplbPeriodo = &label(header, "-", arial(9, true), 15.610, 25.400, 67.733);
-    line(header, 0, 32.808, 202.142);
+    rotulo(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
+    linha(header, 0.265, 18.256, 202.142);
+    rotulo(header, "Empresa:", fonteArial(9, true), 0.794, 20.638);
+    pplbEmpresa = &rotulo(header, "-", fonteArial(9, true), 15.610, 20.638, 113.242);
+    rotulo(header, "Período:", fonteArial(9, true), 2.117, 25.400);
+    pplbPeriodo = &rotulo(header, "-", fonteArial(9, true), 15.610, 25.400, 67.733);
+    linha(header, 0, 32.808, 202.142);
     const struct {
         const char* caption;
         double left;
     } headings[] = {{"Empresa", 0.794},  {"Data", 13.229},      {"Chave", 40.217},
                     {"Espécie", 49.477}, {"Documento", 86.519}, {"Descrição", 107.950}};
     for (const auto& h : headings)
-        label(header, h.caption, arial(8), h.left, 33.338);
-    line(header, 0, 37.306, 202.142);
+        rotulo(header, h.caption, fonteArial(8), h.left, 33.338);
+    linha(header, 0, 37.306, 202.142);
 
     Band& detail = Relatorio.addBand(BandKind::Detail, 3.704);
     const struct {
@@ -123,22 +125,22 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
         DataField& field = detail.add<DataField>({f.left, 0, f.width, 3.704});
         field.dataSet = &Q_Inconsistencia;
         field.fieldName = f.field;
-        field.style = arial(8, false, f.alignment);
+        field.style = fonteArial(8, false, f.alignment);
         field.wordWrap = std::string(f.field) == "DESCRICAO_ERRO";
     }
 
     Band& footer = Relatorio.addBand(BandKind::PageFooter, 5.027);
-    line(footer, 0, 0, Relatorio.bandWidth());
-    label(footer, "Kravo - Sistemas Corporativos - RB", arial(9), 0, 0.794);
-    label(footer, "Emissão:", arial(9), 138.377, 0.794);
+    linha(footer, 0, 0, Relatorio.bandWidth());
+    rotulo(footer, "Kravo - Sistemas Corporativos - RB", fonteArial(9), 0, 0.794);
+    rotulo(footer, "Emissão:", fonteArial(9), 138.377, 0.794);
     auto& emissao = footer.add<SystemData>({153.723, 0.794, 0, 3.81});
     emissao.kind = SystemData::Kind::Date;
-    emissao.style = arial(9);
+    emissao.style = fonteArial(9);
     emissao.autoSize = true;
-    label(footer, "Pag.:", arial(9), 178.859, 0.794);
+    rotulo(footer, "Pag.:", fonteArial(9), 178.859, 0.794);
     auto& pagina = footer.add<SystemData>({194.998, 0.794, Relatorio.bandWidth() - 194.998, 3.81});
     pagina.kind = SystemData::Kind::PageNumber;
-    pagina.style = arial(9, false, Qt::AlignRight);
+    pagina.style = fonteArial(9, false, Qt::AlignRight);
     pagina.autoSize = true;
 }
 

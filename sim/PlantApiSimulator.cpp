@@ -10,7 +10,7 @@
 
 #include <httplib.h>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace sim {
 namespace {
@@ -110,7 +110,7 @@ struct PlantApiSimulator::Server {
     RequestObserver observer;
 };
 
-PlantApiSimulator::PlantApiSimulator(std::string user, std::string password)
+PlantApiSimulator::PlantApiSimulator(const std::string& user, const std::string& password)
     : server_(std::make_unique<Server>(user, password)) {}
 
 PlantApiSimulator::~PlantApiSimulator() {

@@ -40,7 +40,7 @@ class PlantApiSimulator {
     // Told about each request as it arrives, with the status it is about to get.
     using RequestObserver = std::function<void(const ReceivedRequest&, int status)>;
 
-    PlantApiSimulator(std::string user, std::string password);
+    PlantApiSimulator(const std::string& user, const std::string& password);
     ~PlantApiSimulator();
     PlantApiSimulator(const PlantApiSimulator&) = delete;
     PlantApiSimulator& operator=(const PlantApiSimulator&) = delete;

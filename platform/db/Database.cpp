@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/OracleTranslation.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLines.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/OuterJoins.h"
 #include "platform/db/SqlTokens.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Params.h"
 #include "platform/db/SqlTokens.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 namespace {

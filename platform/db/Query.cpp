@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/Text.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/Text.h"
 #include "platform/db/Params.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Params.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 

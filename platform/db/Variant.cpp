@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Text.h"
 #include "platform/db/Errors.h"
+#include "platform/text/Text.h"
 
 namespace platform::db {
 namespace {

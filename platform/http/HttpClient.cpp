@@ -8,7 +8,7 @@
 
 #include "platform/http/Utf8.h"
 
-namespace platform {
+namespace platform::http {
 namespace {
 
 class CurlLibrary {
@@ -207,4 +207,4 @@ std::string HttpClient::send(const char* method, const std::string& url,
     return transfer.perform();
 }
 
-}  // namespace platform
+}  // namespace platform::http

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::http {
 
 // A request that got no answer: connection refused, name not resolved, read timed out, ...
 class HttpError : public std::runtime_error {
@@ -63,4 +63,4 @@ class HttpClient {
     std::chrono::milliseconds readTimeout_ = kDefaultReadTimeout;
 };
 
-}  // namespace platform
+}  // namespace platform::http

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace platform::http {
 namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
@@ -82,4 +82,4 @@ std::string toValidUtf8(std::string_view bytes) {
     return text;
 }
 
-}  // namespace platform
+}  // namespace platform::http

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace platform {
+namespace platform::json {
 namespace {
 
 using ParseEvent = Json::parse_event_t;
@@ -56,4 +56,4 @@ Json parseJsonMembers(std::string_view text, std::initializer_list<std::string_v
     });
 }
 
-}  // namespace platform
+}  // namespace platform::json

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace platform {
+namespace platform::json {
 
 // Objects keep their members in insertion order: documents are written in the order they are built.
 using Json = nlohmann::ordered_json;
@@ -26,4 +26,4 @@ Json parseJson(std::string_view text);
 // few members of a large text are read without building the rest.
 Json parseJsonMembers(std::string_view text, std::initializer_list<std::string_view> names);
 
-}  // namespace platform
+}  // namespace platform::json

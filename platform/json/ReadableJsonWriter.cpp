@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::json {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -174,7 +174,7 @@ class ReadableWriter {
         indent(level);
     }
 
-    void indent(int level) { out_.append(static_cast<std::size_t>(2 * level), ' '); }
+    void indent(int level) { out_.append(2 * static_cast<std::size_t>(level), ' '); }
 
     void writeString(std::string_view text) {
         out_ += '"';
@@ -257,4 +257,4 @@ std::string writeReadableJson(const Json& value) {
     return text;
 }
 
-}  // namespace platform
+}  // namespace platform::json

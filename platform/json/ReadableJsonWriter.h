@@ -4,7 +4,7 @@
 
 #include "platform/json/Json.h"
 
-namespace platform {
+namespace platform::json {
 
 // The readable text layout of documents sent to and logged for the plant API: CR LF line ends, two
 // blanks per nesting level, no blank around the colon, "{}" and "[]" for empty containers, numbers
@@ -12,4 +12,4 @@ namespace platform {
 // infinities, binary data).
 std::string writeReadableJson(const Json& value);
 
-}  // namespace platform
+}  // namespace platform::json

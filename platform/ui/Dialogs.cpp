@@ -89,7 +89,7 @@ std::vector<std::string> DialogScript::shownTexts() const {
     return texts;
 }
 
-ModalResult DialogScript::messageShown(Shown message) {
+ModalResult DialogScript::messageShown(const Shown& message) {
     shown_.push_back(message);
     if (message.buttons == MessageButtons::Ok)
         return ModalResult::Ok;  // nothing to choose

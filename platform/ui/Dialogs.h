@@ -49,7 +49,7 @@ class DialogScript {
     std::function<void(Form&)> onModal;
     std::vector<std::string> modalWindows;  // object names, in the order they were shown
 
-    ModalResult messageShown(Shown message);
+    ModalResult messageShown(const Shown& message);
     void modalShown(Form& form);
 
   private:

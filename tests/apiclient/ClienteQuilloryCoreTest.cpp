@@ -109,7 +109,7 @@ TEST_F(ClienteQuilloryTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
     const std::string inteira = "<whole answer>";
     const std::string statusLongo(5000, 's');
     const std::string paginaDeErro = "<html><body>" + std::string(5600, 'e') + "</body></html>";
-    const std::string acimaDoLimite(platform::HttpClient::kMaxAnswerSize + 1, ' ');
+    const std::string acimaDoLimite(platform::http::HttpClient::kMaxAnswerSize + 1, ' ');
     const CasoResposta casos[] = {
         {"accepted", {200, R"({"result":1,"status":"OK"})"}, true, "OK", false},
         {"result as text", {200, R"({"status":"Recebido","result":"1"})"}, true, "Recebido", false},

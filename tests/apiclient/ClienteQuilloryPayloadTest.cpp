@@ -9,8 +9,8 @@
 #include "platform/json/Json.h"
 #include "tests/apiclient/ClienteQuilloryTest.h"
 
-using platform::Json;
-using platform::parseJson;
+using platform::json::Json;
+using platform::json::parseJson;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace platform::http {
 namespace {
 
 constexpr const char* kFffd = "\xEF\xBF\xBD";
@@ -50,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("a") + kFffd + kFffd + kFffd + "b" + kFffd + "c" + kFffd + kFffd + "d"}));
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::http

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 // Names, keywords and typed words change case in A-Z only: a UTF-8 letter keeps its bytes, so
 // "Código" never turns into an invalid sequence or a different name.

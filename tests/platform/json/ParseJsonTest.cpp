@@ -6,7 +6,7 @@
 
 #include "platform/json/ReadableJsonWriter.h"
 
-namespace platform {
+namespace platform::json {
 namespace {
 
 TEST(ParseJson, KeepsMemberOrderOfTheText) {
@@ -56,4 +56,4 @@ TEST(ParseJsonMembers, KeepsOnlyTheNamedMembersOfAnObject) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::json

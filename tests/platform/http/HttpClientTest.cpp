@@ -19,7 +19,7 @@
 
 #include "sim/PlantApiSimulator.h"
 
-namespace platform {
+namespace platform::http {
 namespace {
 
 using sim::Answer;
@@ -357,4 +357,4 @@ TEST_F(HttpClientTest, AnswersComeBackAsValidUtf8) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::http

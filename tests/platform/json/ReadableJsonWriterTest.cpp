@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace platform::json {
 namespace {
 
 // Golden texts are written with plain line feeds for readability; the layout ends lines with CR LF.
@@ -135,4 +135,4 @@ TEST(ReadableJsonWriter, RefusesValuesNestedPastTheLimitInsteadOfCrashing) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::json
