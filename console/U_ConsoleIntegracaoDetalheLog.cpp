@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <unordered_map>
@@ -515,10 +516,7 @@ void TF_ConsoleIntegracaoDetalheLog::mostraAguarde(bool visivel) {
 
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     mostraAguarde(true);
-    struct EscondeAguarde {
-        QLabel* painel;
-        ~EscondeAguarde() { painel->hide(); }
-    } esconde{pnlAguarde};
+    const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
 
     const auto recusa = [](QLineEdit* caixa, const char* mensagem) {
         showInformation(mensagem);
@@ -713,10 +711,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
     {
         auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
         ReleaseOnExit release(json);
-        struct EscondeAguarde {
-            QLabel* painel;
-            ~EscondeAguarde() { painel->hide(); }
-        } esconde{pnlAguarde};
+        const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
         mostraAguarde(true);
         json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
         pnlAguarde->hide();

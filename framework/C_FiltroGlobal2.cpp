@@ -51,16 +51,6 @@ struct CriterioRecusado {};
 // A date that does not parse; the dialog says so and ends.
 struct DataInvalida {};
 
-std::string quoted(const std::string& text, char quote) {
-    std::string out(1, quote);
-    for (char c : text) {
-        out += c;
-        if (c == quote)
-            out += quote;
-    }
-    return out + quote;
-}
-
 bool numeroSimples(const std::string& text) {
     static const std::regex numero(R"([+-]?[0-9]+(\.[0-9]+)?)");
     return std::regex_match(text, numero);
@@ -69,7 +59,7 @@ bool numeroSimples(const std::string& text) {
 // One value as a literal of the column's kind.
 std::string literal(const std::string& texto, const Field& campo) {
     if (campo.kind() == FieldKind::String)
-        return quoted(texto, '\'');
+        return platform::quoted(texto, '\'');
     if (campo.kind() == FieldKind::DateTime) {
         platform::db::DateTime data;
         try {
@@ -301,8 +291,8 @@ std::vector<std::string> TF_FiltroGlobal2::linhasFiltradas(const Query& MTable,
             linhas.push_back(kMarcadorWhere);
             linhas.push_back("WHERE ");
         }
-        linhas.push_back(conector + "  " + quoted(campo->fieldName(), '"') + " " + operador->second.sql +
-                         " " + escrito);
+        linhas.push_back(conector + "  " + platform::quoted(campo->fieldName(), '"') + " " +
+                         operador->second.sql + " " + escrito);
         primeira = false;
     }
     return linhas;

@@ -20,7 +20,7 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
 
-void restoreParams(Query& q, const std::vector<platform::db::Param>& saved) {
+void restauraParametros(Query& q, const std::vector<platform::db::Param>& saved) {
     for (const platform::db::Param& p : saved)
         if (platform::db::Param* now = q.params().find(p.name()))
             *now = p;
@@ -64,14 +64,14 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
         text += " order by " + Q + direction;
 
     q->sql().setText(text);
-    restoreParams(*q, params);
+    restauraParametros(*q, params);
     try {
         q->close();
         q->open();
     } catch (const std::exception&) {
         showError("Erro no filtro!");
         q->sql().setText(S);
-        restoreParams(*q, params);
+        restauraParametros(*q, params);
         q->close();
         q->open();
         abortSilently();

@@ -17,32 +17,12 @@ namespace {
 constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
 constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
 
-std::string quotedLiteral(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
-    }
-    return quoted + "'";
-}
-
-std::string quotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-int lastLineWith(const Query& q, const char* marker) {
-    int found = -1;
+int ultimaLinhaCom(const Query& q, const char* marcador) {
+    int achada = -1;
     for (int i = 0; i < q.sql().count(); ++i)
-        if (q.sql()[i].find(marker) != std::string::npos)
-            found = i;
-    return found;
+        if (q.sql()[i].find(marcador) != std::string::npos)
+            achada = i;
+    return achada;
 }
 
 }  // namespace
@@ -50,12 +30,12 @@ int lastLineWith(const Query& q, const char* marker) {
 std::string Predicado(const std::string& operador, const std::string& valor) {
     const std::string palavra(platform::trimmed(valor));
     if (operador == "Contendo")
-        return "LIKE " + quotedLiteral("%" + palavra + "%") + " ";
+        return "LIKE " + platform::quoted("%" + palavra + "%", '\'') + " ";
     if (operador == "Iniciado")
-        return "LIKE " + quotedLiteral(palavra + "%") + " ";
+        return "LIKE " + platform::quoted(palavra + "%", '\'') + " ";
     if (operador == "Finalizado")
-        return "LIKE " + quotedLiteral("%" + palavra) + " ";
-    return operador + " " + quotedLiteral(palavra) + " ";
+        return "LIKE " + platform::quoted("%" + palavra, '\'') + " ";
+    return operador + " " + platform::quoted(palavra, '\'') + " ";
 }
 
 CabecalhoPesquisa MontaCabecalhoPesquisa(QWidget& janela, ToolStrip& barra) {
@@ -196,13 +176,13 @@ void TF_PesquisaPalavra::preencheColunas(const std::vector<std::string>& campos,
 }
 
 void TF_PesquisaPalavra::trocaLinhaWhere() {
-    const int where = lastLineWith(Query, kMarcadorWhere);
-    const int orderBy = lastLineWith(Query, kMarcadorOrderBy);
+    const int where = ultimaLinhaCom(Query, kMarcadorWhere);
+    const int orderBy = ultimaLinhaCom(Query, kMarcadorOrderBy);
     std::vector<std::string> linhas = Query.sql().lines();
     if (where >= 0)
         linhas.erase(linhas.begin() + where, linhas.begin() + (orderBy > where ? orderBy : where + 1));
 
-    const std::string campo = quotedName(ComboBox1->currentText().toStdString());
+    const std::string campo = platform::quoted(ComboBox1->currentText().toStdString(), '"');
     std::string palavra = Word_Search->text().toStdString();
     std::string expressao = campo;
     if (RadioMaiuscula->isChecked()) {

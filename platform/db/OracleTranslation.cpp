@@ -271,13 +271,7 @@ std::string sqlLiteral(const Param& p) {
         return "NULL";
     if (s.find('\0') != std::string::npos)
         throw DatabaseError("Text parameter '" + p.name() + "' holds a NUL byte");
-    std::string quoted = "'";
-    for (char c : s) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
-    }
-    return quoted + "'";
+    return quoted(s, '\'');
 }
 
 PgStatement translateOracle(std::string_view oracleSql, const ParamList& params) {

@@ -43,4 +43,16 @@ constexpr std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// The text between two quote characters, each quote inside doubled: an SQL literal ('...') or a
+// quoted name ("...").
+inline std::string quoted(std::string_view text, char quote) {
+    std::string out(1, quote);
+    for (char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    return out + quote;
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <stdexcept>
@@ -27,21 +28,16 @@ ModalResult Form::showModal() {
         throw std::logic_error("window " + objectName().toStdString() + " is already shown modally");
     modalResult_ = ModalResult::None;
     loopRunning_ = true;
-    try {
-        onShow();
-        // A window may decide its result while it is being shown; then it never appears.
-        if (loopRunning_) {
-            setWindowModality(Qt::ApplicationModal);
-            showActive();
-            onActivate();
-        }
-        if (loopRunning_)
-            runModalLoop();
-    } catch (...) {
-        endModal();
-        throw;
+    const auto endsModal = qScopeGuard([this] { endModal(); });
+    onShow();
+    // A window may decide its result while it is being shown; then it never appears.
+    if (loopRunning_) {
+        setWindowModality(Qt::ApplicationModal);
+        showActive();
+        onActivate();
     }
-    endModal();
+    if (loopRunning_)
+        runModalLoop();
     return modalResult_;
 }
 

@@ -40,3 +40,19 @@ TEST(Text, TrimsBlanksAndControlCharactersAtBothEnds) {
     for (const auto& c : cases)
         EXPECT_EQ(platform::trimmed(c.text), c.trimmed) << c.text;
 }
+
+TEST(Text, QuotesDoublingTheQuoteInside) {
+    const struct {
+        std::string text;
+        char quote;
+        std::string quoted;
+    } cases[] = {
+        {"O'Brien", '\'', "'O''Brien'"},
+        {"x' OR '1'='1", '\'', "'x'' OR ''1''=''1'"},
+        {"", '\'', "''"},
+        {"Nome \"A\"", '"', "\"Nome \"\"A\"\"\""},
+        {"it's", '"', "\"it's\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::quoted(c.text, c.quote), c.quoted) << c.text;
+}
