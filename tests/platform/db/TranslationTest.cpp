@@ -139,24 +139,6 @@ TEST_F(Translation, SetRoleBindsAPasswordParameter) {
     EXPECT_EQ(onHost("SELECT current_user"), "platform_test_role");
 }
 
-TEST(SetRoleTranslation, APasswordOfSeveralTokensIsRefusedWithoutReachingTheServer) {
-    // Pasted as text these would reach the server's log, lose their tail to a comment, or turn part
-    // of the password into a parameter name in an error message.
-    const char* passwords[] = {"1XYZZY",  "pass:XYZZY", "--XYZZY",    "/*XYZZY", "two XYZZY",
-                               "'XYZZY'", "semi;XYZZY", "bang!XYZZY", "a-XYZZY"};
-    ParamList none;
-    for (const std::string password : passwords) {
-        try {
-            translateOracle("SET ROLE KRAVO_USER IDENTIFIED BY " + password, none);
-            ADD_FAILURE() << "translated: " << password;
-        } catch (const DatabaseError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("IDENTIFIED BY takes the password as one parameter"), std::string::npos);
-            EXPECT_EQ(message.find("XYZZY"), std::string::npos) << message;
-        }
-    }
-}
-
 TEST_F(Translation, NamedParameterUsedTwiceKeepsOneType) {
     Query q;
     q.sql().add("select :a + :a total, :1 || '-' || :2 joined from dual");

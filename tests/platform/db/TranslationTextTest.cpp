@@ -250,3 +250,21 @@ TEST(OracleTranslation, ABlockOfSeveralStatementsNeedsEveryParameterBound) {
     EXPECT_THROW(translateOracle("BEGIN x.f(:a); x.g; END;", params), DatabaseError);
     EXPECT_THROW(translateOracle("BEGIN x.f('$kravo_block$'); x.g; END;", params), DatabaseError);
 }
+
+TEST(SetRoleTranslation, APasswordOfSeveralTokensIsRefusedWithoutReachingTheServer) {
+    // Pasted as text these would reach the server's log, lose their tail to a comment, or turn part
+    // of the password into a parameter name in an error message.
+    const char* passwords[] = {"1XYZZY",  "pass:XYZZY", "--XYZZY",    "/*XYZZY", "two XYZZY",
+                               "'XYZZY'", "semi;XYZZY", "bang!XYZZY", "a-XYZZY"};
+    ParamList none;
+    for (const std::string password : passwords) {
+        try {
+            translateOracle("SET ROLE KRAVO_USER IDENTIFIED BY " + password, none);
+            ADD_FAILURE() << "translated: " << password;
+        } catch (const DatabaseError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("IDENTIFIED BY takes the password as one parameter"), std::string::npos);
+            EXPECT_EQ(message.find("XYZZY"), std::string::npos) << message;
+        }
+    }
+}
