@@ -7,10 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <QApplication>
-
-#include <cstdlib>
-
 #include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -21,19 +17,6 @@
 namespace {
 
 PGconn* benchConnection;
-
-// The module's load sequence creates windows while the program initialises, as in a host that has
-// its application object before it loads the library; never destroyed, like a host's.
-int qtArgc = 1;
-char programName[] = "bench_console_open";
-char* qtArgv[] = {programName, nullptr};
-struct HostApplication {
-    HostApplication() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QApplication(qtArgc, qtArgv);  // deliberately never destroyed
-    }
-};
-__attribute__((init_priority(101))) HostApplication hostApplication;
 
 // The console's statement as the driver sends it, with the API filter switched off ("Todas").
 std::string translatedStatement() {

@@ -36,10 +36,6 @@ std::string comLiterais(platform::db::Query& q) {
 #include <libpq-fe.h>
 #include <malloc.h>
 
-#include <QApplication>
-
-#include <cstdlib>
-
 #include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -51,17 +47,6 @@ std::string comLiterais(platform::db::Query& q) {
 namespace {
 
 PGconn* benchConnection;
-
-int qtArgc = 1;
-char programName[] = "bench_log_viewer_search";
-char* qtArgv[] = {programName, nullptr};
-struct HostApplication {
-    HostApplication() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QApplication(qtArgc, qtArgv);  // deliberately never destroyed
-    }
-};
-__attribute__((init_priority(101))) HostApplication hostApplication;
 
 constexpr int kRecurso = 6;  // a resource that logs sub-items
 

@@ -231,21 +231,9 @@ QVariant MasterDetailModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || master_.columns().empty())
         return {};
     // The indicator's header takes the look of the first column's.
-    const GridColumn& column = master_.columns().at(section == 0 ? 0 : section - 1);
-    switch (role) {
-        case Qt::DisplayRole:
-            return section == 0 ? QString() : column.caption;
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(column.headerAlignment | Qt::AlignVCenter);
-        case Qt::BackgroundRole:
-            return column.headerBackground.isValid() ? QVariant(column.headerBackground) : QVariant();
-        case Qt::ForegroundRole:
-            return column.headerText.isValid() ? QVariant(column.headerText) : QVariant();
-        case Qt::FontRole:
-            return column.headerFont ? QVariant(*column.headerFont) : QVariant();
-        default:
-            return {};
-    }
+    if (section == 0 && role == Qt::DisplayRole)
+        return QString();
+    return columnHeaderData(master_.columns().at(section == 0 ? 0 : section - 1), role);
 }
 
 Qt::ItemFlags MasterDetailModel::flags(const QModelIndex& index) const {

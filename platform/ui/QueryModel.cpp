@@ -116,13 +116,10 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal)
-        return {};
-    if (role == Qt::DisplayRole)
-        return columns_.at(section).caption;
-    const GridColumn& column = columns_.at(section);
+QVariant columnHeaderData(const GridColumn& column, int role) {
     switch (role) {
+        case Qt::DisplayRole:
+            return column.caption;
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.headerAlignment | Qt::AlignVCenter);
         case Qt::BackgroundRole:
@@ -134,6 +131,10 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         default:
             return {};
     }
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return orientation == Qt::Horizontal ? columnHeaderData(columns_.at(section), role) : QVariant();
 }
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const {

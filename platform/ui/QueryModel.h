@@ -55,6 +55,8 @@ QString cellDisplayText(const db::Variant& value, CellKind kind);
 // A check-box cell is ticked by 1 or true.
 bool cellChecked(const db::Variant& value);
 bool isNumberKind(db::FieldKind kind);
+// How a column's header looks, for a model's headerData: caption, alignment, colours and font.
+QVariant columnHeaderData(const GridColumn& column, int role);
 
 // The rows of a query, as a table for the grids; it follows the query through its data source.
 class QueryModel : public QAbstractTableModel, public db::DataLink {
