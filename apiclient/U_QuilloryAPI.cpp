@@ -98,8 +98,19 @@ bool valeUm(const Json& valor) {
     throw std::invalid_argument("result is not a number");
 }
 
+// A decoded string may hold NUL (\u0000), which no text column keeps: it becomes U+FFFD, as a raw NUL
+// byte of the answer does, so that nothing after it is lost.
 std::string textoDoValor(const Json& valor) {
-    return valor.is_string() ? valor.get<std::string>() : valor.dump();
+    if (!valor.is_string())
+        return valor.dump();
+    std::string texto;
+    for (const char c : valor.get_ref<const std::string&>()) {
+        if (c == '\0')
+            texto += "\xEF\xBF\xBD";
+        else
+            texto += c;
+    }
+    return texto;
 }
 
 // Sets result and message from the answer; any answer not made of an object with the members result

@@ -1,8 +1,11 @@
 #include "console/U_CatalogoIntegracao.h"
 
 #include <initializer_list>
+#include <stdexcept>
+#include <string_view>
 
 #include "platform/db/Query.h"
+#include "platform/text/Text.h"
 
 namespace console {
 namespace {
@@ -25,6 +28,94 @@ void executarBloco(std::initializer_list<std::string> linhas) {
     Query q("Data_Base");
     comLinhas(q, linhas);
     q.execSql();
+}
+
+// The pieces of a target, read as the job queue reads its blocks: names (in lower case), numbers,
+// texts between single quotes with '' for a quote, and the punctuation ( ) , . + - * /. Anything
+// else (other quotes, comments, semicolons) is refused, so no text ends where the server would see
+// it end differently.
+struct PecaAlvo {
+    enum Tipo { Nome, Numero, Texto, Pontuacao } tipo;
+    std::string texto;
+    bool pontuacao(char c) const { return tipo == Pontuacao && texto.size() == 1 && texto[0] == c; }
+};
+
+bool letraDeNome(char c, bool inicio) {
+    const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return letra || (!inicio && ((c >= '0' && c <= '9') || c == '$' || c == '#'));
+}
+
+bool digito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::size_t fimDosDigitos(const std::string& s, std::size_t i) {
+    while (i < s.size() && digito(s[i]))
+        ++i;
+    return i;
+}
+
+std::vector<PecaAlvo> pecasDoAlvo(const std::string& alvo) {
+    std::vector<PecaAlvo> pecas;
+    std::size_t i = 0;
+    while (i < alvo.size()) {
+        const char c = alvo[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+        } else if (alvo.compare(i, 2, "--") == 0 || alvo.compare(i, 2, "/*") == 0) {
+            throw std::invalid_argument("comentários não são permitidos");
+        } else if (letraDeNome(c, true)) {
+            std::size_t fim = i + 1;
+            while (fim < alvo.size() && letraDeNome(alvo[fim], false))
+                ++fim;
+            pecas.push_back({PecaAlvo::Nome, platform::lowerCase(alvo.substr(i, fim - i))});
+            i = fim;
+        } else if (digito(c) || (c == '.' && i + 1 < alvo.size() && digito(alvo[i + 1]))) {
+            std::size_t fim = fimDosDigitos(alvo, i);
+            if (fim < alvo.size() && alvo[fim] == '.' && fim + 1 < alvo.size() && digito(alvo[fim + 1]))
+                fim = fimDosDigitos(alvo, fim + 1);
+            pecas.push_back({PecaAlvo::Numero, alvo.substr(i, fim - i)});
+            i = fim;
+        } else if (c == '\'') {
+            std::size_t fim = i + 1;
+            while (true) {
+                fim = alvo.find('\'', fim);
+                if (fim == std::string::npos)
+                    throw std::invalid_argument("um texto não fecha suas aspas");
+                if (fim + 1 < alvo.size() && alvo[fim + 1] == '\'') {
+                    fim += 2;
+                    continue;
+                }
+                break;
+            }
+            pecas.push_back({PecaAlvo::Texto, alvo.substr(i, fim + 1 - i)});
+            i = fim + 1;
+        } else if (std::string_view("(),.+-*/").find(c) != std::string_view::npos) {
+            pecas.push_back({PecaAlvo::Pontuacao, std::string(1, c)});
+            ++i;
+        } else {
+            throw std::invalid_argument(std::string("o caractere \"") + c + "\" não é permitido");
+        }
+    }
+    return pecas;
+}
+
+// The position after the argument list that opens at pecas[abre]: texts, numbers, NULL, SYSDATE,
+// arithmetic, commas and parentheses.
+std::size_t depoisDosArgumentos(const std::vector<PecaAlvo>& pecas, std::size_t abre) {
+    int profundidade = 0;
+    for (std::size_t i = abre; i < pecas.size(); ++i) {
+        const PecaAlvo& peca = pecas[i];
+        if (peca.pontuacao('('))
+            ++profundidade;
+        else if (peca.pontuacao(')') && --profundidade == 0)
+            return i + 1;
+        else if (peca.tipo == PecaAlvo::Nome && peca.texto != "null" && peca.texto != "sysdate")
+            throw std::invalid_argument("o argumento \"" + peca.texto + "\" não é um valor literal");
+        else if (peca.pontuacao('.'))
+            throw std::invalid_argument("um argumento não é um valor literal");
+    }
+    throw std::invalid_argument("um parêntese não fecha");
 }
 
 }  // namespace
@@ -71,12 +162,41 @@ void ExecutarJob(int job) {
         {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
 }
 
-void ExecutarSobDemanda(const std::string& storedProcedure) {
+AlvoRecusado::AlvoRecusado(const std::string& recurso, const std::string& alvo, const std::string& motivo)
+    : std::runtime_error("O alvo do recurso \"" + recurso + "\" não foi executado: " + motivo +
+                         ". Um alvo é uma única chamada de procedimento com argumentos literais (" + alvo +
+                         ").") {}
+
+void ExigeChamadaUnica(const std::string& recurso, const std::string& alvo) {
+    try {
+        const std::vector<PecaAlvo> pecas = pecasDoAlvo(alvo);
+        std::size_t i = 0;
+        for (int partes = 0;; ++partes) {
+            if (partes == 3 || i == pecas.size() || pecas[i].tipo != PecaAlvo::Nome ||
+                pecas[i].texto == "begin" || pecas[i].texto == "end")
+                throw std::invalid_argument("o nome do procedimento é inválido");
+            if (++i == pecas.size() || !pecas[i].pontuacao('.'))
+                break;
+            ++i;
+        }
+        if (i < pecas.size() && pecas[i].pontuacao('('))
+            i = depoisDosArgumentos(pecas, i);
+        if (i != pecas.size())
+            throw std::invalid_argument("há texto depois da chamada: \"" + pecas[i].texto + "\"");
+    } catch (const std::invalid_argument& e) {
+        throw AlvoRecusado(recurso, alvo, e.what());
+    }
+}
+
+void ExecutarSobDemanda(const std::string& recurso, const std::string& storedProcedure) {
+    ExigeChamadaUnica(recurso, storedProcedure);
     executarBloco({"BEGIN", "  " + storedProcedure + "; ", "END;"});
 }
 
-void ExecutarCargaInicial(const std::string& storedProcedure, double idIntegracaoRecurso) {
+void ExecutarCargaInicial(const std::string& recurso, const std::string& storedProcedure,
+                          double idIntegracaoRecurso) {
     const std::string procedimento = storedProcedure.substr(0, storedProcedure.find('('));
+    ExigeChamadaUnica(recurso, procedimento);
     Query q("Data_Base");
     comLinhas(q, {"BEGIN", "  " + procedimento + "(:ID, :INICIAL);", "END;"});
     q.paramByName("ID").setFloat(idIntegracaoRecurso);
@@ -84,7 +204,8 @@ void ExecutarCargaInicial(const std::string& storedProcedure, double idIntegraca
     q.execSql();
 }
 
-void ExecutarResolucao(const std::string& procedimentoResolve, long long id) {
+void ExecutarResolucao(const std::string& recurso, const std::string& procedimentoResolve, long long id) {
+    ExigeChamadaUnica(recurso, procedimentoResolve);
     executarBloco({"BEGIN", "  " + procedimentoResolve + "(" + std::to_string(id) + "); ", "END;"});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,24 @@ void RemoverJob(int job);
 // Returns when the run is over; the job's own error reaches the caller.
 void ExecutarJob(int job);
 
-// storedProcedure is the resource's target as catalogued, run as written.
-void ExecutarSobDemanda(const std::string& storedProcedure);
+// A target that is not one procedure call with literal arguments (texts, numbers, NULL and SYSDATE
+// arithmetic), the rule the job queue applies to its blocks: nothing of it is sent.
+class AlvoRecusado : public std::runtime_error {
+  public:
+    AlvoRecusado(const std::string& recurso, const std::string& alvo, const std::string& motivo);
+};
+
+// Refuses, naming the resource, a target that is not one procedure call with literal arguments.
+void ExigeChamadaUnica(const std::string& recurso, const std::string& alvo);
+
+// storedProcedure is the resource's target as catalogued, run as written once it is checked.
+void ExecutarSobDemanda(const std::string& recurso, const std::string& storedProcedure);
 // Calls the procedure named before the target's first "(" (the whole target when it has no
 // argument list) with the resource's id and 'S'.
-void ExecutarCargaInicial(const std::string& storedProcedure, double idIntegracaoRecurso);
+void ExecutarCargaInicial(const std::string& recurso, const std::string& storedProcedure,
+                          double idIntegracaoRecurso);
 // procedimentoResolve is the resolution procedure's name already joined ("..._RESOLVE").
-void ExecutarResolucao(const std::string& procedimentoResolve, long long id);
+void ExecutarResolucao(const std::string& recurso, const std::string& procedimentoResolve, long long id);
 
 struct RegistroLog {
     double idIntegracaoRecurso = 0;

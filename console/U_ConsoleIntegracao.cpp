@@ -489,8 +489,9 @@ void TF_ConsoleIntegracao::executaIntegracao(const std::function<void()>& chamad
 }
 
 void TF_ConsoleIntegracao::B_ExecutarClick() {
+    const std::string recurso = campo("NOME_RECURSO").asString();
     const std::string alvo = campo("STORED_PROCEDURE").asString();
-    executaIntegracao([&] { console::ExecutarSobDemanda(alvo); });
+    executaIntegracao([&] { console::ExecutarSobDemanda(recurso, alvo); });
 }
 
 void TF_ConsoleIntegracao::B_IniciarJobClick() {
@@ -506,8 +507,9 @@ void TF_ConsoleIntegracao::B_CargaInicialClick() {
         confirm("Os dados já foram integrados pela última vez em " + ponteiro.asString() +
                 ". Deseja realmente enviar todos os dados novamente?") != ModalResult::Yes)
         return;
+    const std::string nome = campo("NOME_RECURSO").asString();
     const double recurso = campo("ID_INTEGRACAO_RECURSO").asFloat();
-    executaIntegracao([&] { console::ExecutarCargaInicial(alvo, recurso); });
+    executaIntegracao([&] { console::ExecutarCargaInicial(nome, alvo, recurso); });
     B_LocalizaClick();
 }
 

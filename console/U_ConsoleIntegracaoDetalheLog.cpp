@@ -660,7 +660,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         const std::int64_t id = q.fieldByName(campoId).asLargeInt();
         const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
         try {
-            console::ExecutarResolucao(procedimento, id);
+            console::ExecutarResolucao(Q_Log.fieldByName("NOME_RECURSO").asString(), procedimento, id);
         } catch (const std::exception&) {
             // A resolution that fails leaves that row pending; the others still run.
         }

@@ -58,7 +58,10 @@ unix_socket_permissions = 0700
 shared_preload_libraries = 'pg_cron'
 cron.database_name = 'postgres'
 cron.use_background_workers = on
-max_worker_processes = 16
+# Each served database and owner holds a pg_cron run for most of every minute, and the scheduler one
+# more: room for a dozen queues.
+cron.max_running_jobs = 16
+max_worker_processes = 24
 CONF
   start_server
   psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 -d postgres -c "CREATE DATABASE $database"

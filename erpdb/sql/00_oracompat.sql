@@ -2,7 +2,11 @@
 -- orafce brings the Oracle functions (schema oracle); schema oracompat fills the gaps and is searched
 -- first, so its operators shadow the built-in ones of the same argument types.
 CREATE EXTENSION IF NOT EXISTS orafce;
-CREATE EXTENSION IF NOT EXISTS pgcrypto;
+CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA public;
+-- What the module does not use of orafce is closed to PUBLIC: alerts, pipes, server files and
+-- dynamic SQL. Some of it runs with the rights of the extension's owner, a superuser.
+REVOKE ALL ON SCHEMA dbms_alert, dbms_pipe, utl_file, dbms_sql FROM PUBLIC;
+REVOKE ALL ON ALL ROUTINES IN SCHEMA dbms_alert, dbms_pipe, utl_file, dbms_sql FROM PUBLIC;
 CREATE SCHEMA IF NOT EXISTS oracompat;
 GRANT USAGE ON SCHEMA oracompat TO PUBLIC;
 
@@ -42,12 +46,20 @@ CREATE OR REPLACE FUNCTION oracompat.protect_role(p_role text, p_password text) 
   $$;
 REVOKE ALL ON FUNCTION oracompat.protect_role(text, text) FROM PUBLIC;
 
+-- Only members of a role may check its password: anyone else would get an oracle for guessing it.
+-- The hash's cost is then the only brake on a member's guesses.
 CREATE OR REPLACE FUNCTION oracompat.role_password_valid(p_role text, p_password text) RETURNS boolean
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = oracompat, public, pg_catalog
+  LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$
-    SELECT coalesce((SELECT password_hash = crypt(coalesce(p_password, ''), password_hash)
-                       FROM oracompat.role_password WHERE role_name = lower(p_role)), false)
-  $$;
+  BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower(p_role))
+       OR NOT pg_has_role(session_user, lower(p_role), 'MEMBER') THEN
+      RAISE EXCEPTION 'ORA-01924: a role % não foi concedida a %', upper(p_role), session_user
+        USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    RETURN coalesce((SELECT password_hash = public.crypt(coalesce(p_password, ''), password_hash)
+                       FROM oracompat.role_password WHERE role_name = lower(p_role)), false);
+  END $$;
 
 CREATE OR REPLACE FUNCTION oracompat.set_role(p_role text, p_password text) RETURNS void
   LANGUAGE plpgsql

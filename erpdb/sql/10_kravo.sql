@@ -12,13 +12,21 @@ CREATE SCHEMA IF NOT EXISTS pkg_inconsistencia_contabil;
 
 CREATE VIEW kravo.dual AS SELECT 'X'::varchar(1) AS dummy;
 
--- Identifies the current server session; a process id alone is reused after the session ends.
+-- Identifies the current server session by a random token, made when the session first needs one
+-- and kept in a setting of the session: a process id is reused by later sessions and can be waited
+-- for, a token cannot be guessed. A session that sets the setting itself only hides its own rows.
 CREATE FUNCTION kravo.sessao_atual() RETURNS text
-  LANGUAGE sql STABLE
+  LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
   AS $$
-    SELECT pg_backend_pid() || '@' || extract(epoch FROM backend_start)
-      FROM pg_stat_activity WHERE pid = pg_backend_pid()
-  $$;
+  DECLARE
+    chave text := current_setting('kravo.sessao', true);
+  BEGIN
+    IF coalesce(chave, '') = '' THEN
+      chave := gen_random_uuid()::text;
+      PERFORM set_config('kravo.sessao', chave, false);
+    END IF;
+    RETURN chave;
+  END $$;
 
 -- Host parameter rows: every session sees and deletes only the rows it wrote itself. Users reach
 -- them only through the view (the table holds every session's rows, passwords included); the
@@ -77,13 +85,13 @@ CREATE TABLE kravo.usuario_restricao (
 );
 -- Definer rights: the restrictions of every user stay hidden from the others.
 CREATE FUNCTION pkg_kravo.get_no_insert() RETURNS numeric
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$ SELECT no_insert FROM kravo.usuario_restricao WHERE username = session_user $$;
 CREATE FUNCTION pkg_kravo.get_no_update() RETURNS numeric
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$ SELECT no_update FROM kravo.usuario_restricao WHERE username = session_user $$;
 CREATE FUNCTION pkg_kravo.get_no_delete() RETURNS numeric
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$ SELECT no_delete FROM kravo.usuario_restricao WHERE username = session_user $$;
 
 -- Only the digits of a text (document numbers such as the CNPJ).

@@ -13,16 +13,24 @@ CREATE TABLE dbms_job.job (
   next_date timestamp(0) NOT NULL,
   broken varchar(1) NOT NULL DEFAULT 'N' CHECK (broken IN ('Y', 'N')),
   failures numeric NOT NULL DEFAULT 0,
-  last_error varchar(4000)
+  last_error varchar(4000),
+  -- The user of the session that created the job, also through a definer's-rights package.
+  criador name NOT NULL DEFAULT session_user
 );
 CREATE INDEX job_next_date ON dbms_job.job (next_date) WHERE broken = 'N';
 
--- The owner of a job is whoever created it and never changes.
+-- The owner and the creator of a job are whoever created it and never change.
 CREATE FUNCTION dbms_job.keep_log_user() RETURNS trigger
   LANGUAGE plpgsql
   AS $$
   BEGIN
-    NEW.log_user := CASE WHEN TG_OP = 'INSERT' THEN current_user ELSE OLD.log_user END;
+    IF TG_OP = 'INSERT' THEN
+      NEW.log_user := current_user;
+      NEW.criador := session_user;
+    ELSE
+      NEW.log_user := OLD.log_user;
+      NEW.criador := OLD.criador;
+    END IF;
     RETURN NEW;
   END $$;
 CREATE TRIGGER job_log_user BEFORE INSERT OR UPDATE ON dbms_job.job
@@ -36,53 +44,56 @@ CREATE VIEW oracompat.dba_jobs AS
 -- The pieces of a job's block: identifiers in lower case ("i:name"), numbers ("n:1.5"), texts
 -- between single quotes with '' for a quote ("s:text") and the punctuation ( ) , ; . + - * /
 -- ("p:;"). Anything else (other quotes, dollar quoting, comments, backslashes outside a text) is
--- refused, so no text can end where the server would see it end differently.
+-- refused, so no text can end where the server would see it end differently. One pass over the
+-- text, after its length is checked.
 CREATE FUNCTION dbms_job.elementos(p_what text) RETURNS text[]
   LANGUAGE plpgsql IMMUTABLE
   AS $$
   DECLARE
-    resto text := p_what;
     trecho text[];
     elementos text[] := '{}';
   BEGIN
+    IF length(p_what) > 4000 THEN
+      RAISE EXCEPTION 'ORA-06550: bloco do job com mais de 4000 caracteres (%)', length(p_what);
+    END IF;
+    FOR trecho IN
+      SELECT regexp_matches(p_what, '(\s+)|(--|/\*)|([A-Za-z_][A-Za-z0-9_$#]*)|([0-9]+(?:\.[0-9]+)?|\.[0-9]+)'
+                                    '|(''(?:[^'']|'''')*'')|([(),;.+*/-])|(.)', 'g')
     LOOP
-      resto := regexp_replace(resto, '^\s+', '');
-      EXIT WHEN resto = '';
-      IF resto ~ '^(--|/\*)' THEN
-        RAISE EXCEPTION 'ORA-06550: comentário não permitido no bloco do job: %', p_what;
-      END IF;
-      trecho := regexp_match(resto, '^([A-Za-z_][A-Za-z0-9_$#]*)');
-      IF trecho IS NOT NULL THEN
-        elementos := elementos || ('i:' || lower(trecho[1]));
-      ELSE
-        trecho := regexp_match(resto, '^([0-9]+(?:\.[0-9]+)?|\.[0-9]+)');
-        IF trecho IS NOT NULL THEN
-          elementos := elementos || ('n:' || trecho[1]);
+      CASE
+        WHEN trecho[1] IS NOT NULL THEN
+          NULL;
+        WHEN trecho[2] IS NOT NULL THEN
+          RAISE EXCEPTION 'ORA-06550: comentário não permitido no bloco do job: %', p_what;
+        WHEN trecho[3] IS NOT NULL THEN
+          elementos := elementos || ('i:' || lower(trecho[3]));
+        WHEN trecho[4] IS NOT NULL THEN
+          elementos := elementos || ('n:' || trecho[4]);
+        WHEN trecho[5] IS NOT NULL THEN
+          elementos := elementos || ('s:' || replace(substr(trecho[5], 2, length(trecho[5]) - 2), '''''', ''''));
+        WHEN trecho[6] IS NOT NULL THEN
+          elementos := elementos || ('p:' || trecho[6]);
+        WHEN trecho[7] = '''' THEN
+          RAISE EXCEPTION 'ORA-01756: texto sem aspas de fechamento no bloco do job: %', p_what;
         ELSE
-          trecho := regexp_match(resto, '^(''((?:[^'']|'''')*)'')');
-          IF trecho IS NOT NULL THEN
-            elementos := elementos || ('s:' || replace(trecho[2], '''''', ''''));
-          ELSIF left(resto, 1) = '''' THEN
-            RAISE EXCEPTION 'ORA-01756: texto sem aspas de fechamento no bloco do job: %', p_what;
-          ELSIF left(resto, 1) IN ('(', ')', ',', ';', '.', '+', '-', '*', '/') THEN
-            trecho := ARRAY[left(resto, 1)];
-            elementos := elementos || ('p:' || trecho[1]);
-          ELSE
-            RAISE EXCEPTION 'ORA-06550: caractere não permitido no bloco do job: %', left(resto, 1);
-          END IF;
-        END IF;
-      END IF;
-      resto := substr(resto, length(trecho[1]) + 1);
+          RAISE EXCEPTION 'ORA-06550: caractere não permitido no bloco do job: %', trecho[7];
+      END CASE;
     END LOOP;
     RETURN elementos;
   END $$;
 
--- The statements of a job's block, as the queue runs them. A block is "begin <statement>; ...
--- end;" whose statements are procedure calls (owner.package.member, owner.procedure or procedure)
--- with arguments made of texts, numbers, NULL and SYSDATE arithmetic, or COMMIT or NULL. COMMIT is
+-- One procedure call of a job's block: the schema (null for a name the search path resolves), the
+-- procedure, the arguments as SQL and how many there are.
+CREATE TYPE dbms_job.chamada AS (esquema text, procedimento text, argumentos text, quantidade integer);
+
+-- The calls of a job's block, as the queue runs them. A block is "begin <statement>; ... end;"
+-- whose statements are procedure calls (owner.package.member, owner.procedure or procedure) with
+-- arguments made of texts, numbers, NULL and SYSDATE arithmetic, or COMMIT or NULL. COMMIT is
 -- dropped: every run is a transaction of its own (or the caller's, when run now). Each call is
--- written anew from its pieces, so nothing of the block reaches the server as it was written.
-CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
+-- written anew from its pieces, so nothing of the block reaches the server as it was written. A
+-- job may not call the queue's own routines nor the catalogue's packages, which decide who may
+-- create, drop and run jobs and who writes the log.
+CREATE FUNCTION dbms_job.chamadas(p_what text) RETURNS SETOF dbms_job.chamada
   LANGUAGE plpgsql IMMUTABLE
   AS $$
   DECLARE
@@ -90,8 +101,8 @@ CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
     i integer := 2;
     nome text[];
     argumentos text[];
+    quantidade integer;
     profundidade integer;
-    resultado text[] := '{}';
   BEGIN
     IF elementos[1] IS DISTINCT FROM 'i:begin' THEN
       RAISE EXCEPTION 'ORA-06550: bloco do job inválido: %', p_what;
@@ -107,7 +118,7 @@ CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
         IF elementos[i + 1] IS NOT NULL THEN
           RAISE EXCEPTION 'ORA-06550: texto depois do END do bloco do job: %', p_what;
         END IF;
-        RETURN resultado;
+        RETURN;
       END IF;
       IF elementos[i] IN ('i:commit', 'i:null') AND elementos[i + 1] = 'p:;' THEN
         i := i + 2;
@@ -128,10 +139,19 @@ CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
       IF cardinality(nome) = 3 THEN
         nome := nome[2:3];
       END IF;
+      IF cardinality(nome) = 2 AND nome[1] IN ('dbms_job', 'pkg_integracao_recurso', 'pkg_integracao_log') THEN
+        RAISE EXCEPTION 'ORA-06550: um job não chama %.%: a fila de jobs e os pacotes do catálogo não são chamados por jobs',
+          nome[1], nome[2]
+          USING ERRCODE = 'insufficient_privilege';
+      END IF;
       argumentos := '{}';
+      quantidade := 0;
       IF elementos[i] = 'p:(' THEN
         profundidade := 1;
         i := i + 1;
+        IF elementos[i] IS DISTINCT FROM 'p:)' THEN
+          quantidade := 1;
+        END IF;
         WHILE profundidade > 0 LOOP
           CASE
             WHEN elementos[i] IS NULL THEN
@@ -143,6 +163,9 @@ CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
               END IF;
             WHEN elementos[i] IN ('p:,', 'p:+', 'p:-', 'p:*', 'p:/') THEN
               argumentos := argumentos || substr(elementos[i], 3);
+              IF elementos[i] = 'p:,' AND profundidade = 1 THEN
+                quantidade := quantidade + 1;
+              END IF;
             -- Division is decimal, as on Oracle: 1/24 is an hour, not zero.
             WHEN left(elementos[i], 2) = 'n:' AND 'p:/' IN (elementos[i - 1], elementos[i + 1]) THEN
               argumentos := argumentos || format('(%s::numeric)', substr(elementos[i], 3));
@@ -164,19 +187,27 @@ CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
         RAISE EXCEPTION 'ORA-06550: comando não permitido no bloco do job: %', p_what;
       END IF;
       i := i + 1;
-      resultado := resultado || format('CALL %s(%s)',
-                                       (SELECT string_agg(quote_ident(parte), '.') FROM unnest(nome) parte),
-                                       array_to_string(argumentos, ' '));
+      RETURN NEXT (CASE WHEN cardinality(nome) = 2 THEN nome[1] END, nome[cardinality(nome)],
+                   array_to_string(argumentos, ' '), quantidade)::dbms_job.chamada;
     END LOOP;
   END $$;
 
+-- The statements of a job's block, as the queue runs them.
+CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
+  LANGUAGE sql IMMUTABLE
+  AS $$
+    SELECT coalesce(array_agg(format('CALL %s(%s)', concat_ws('.', quote_ident(esquema), quote_ident(procedimento)),
+                                     argumentos)), '{}')
+      FROM dbms_job.chamadas(p_what)
+  $$;
+
 -- Evaluates an interval such as "(sysdate + (1/24/60) *2.5)" for the time p_agora. Only SYSDATE,
 -- numbers, arithmetic and parentheses are accepted; numbers are decimal, as on Oracle, so that
--- 1/24/60 is a minute and not zero. An interval that cannot be computed (a date out of range
--- included) raises ORA-23420.
+-- 1/24/60 is a minute and not zero. An interval that cannot be computed (a date out of range,
+-- beyond Oracle's last date included) raises ORA-23420.
 CREATE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp) RETURNS timestamp
   LANGUAGE plpgsql
-  SET search_path = oracompat, oracle, pg_catalog
+  SET search_path = oracompat, oracle, pg_catalog, pg_temp
   AS $$
   DECLARE
     expressao text;
@@ -192,6 +223,9 @@ CREATE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp) RETURN
     EXCEPTION WHEN OTHERS THEN
       RAISE EXCEPTION 'ORA-23420: intervalo de job inválido: %', p_interval;
     END;
+    IF proxima >= timestamp '10000-01-01' THEN
+      RAISE EXCEPTION 'ORA-23420: intervalo de job inválido: % (a data passa de 31/12/9999)', p_interval;
+    END IF;
     RETURN date_trunc('second', proxima);
   END $$;
 
@@ -212,9 +246,44 @@ CREATE PROCEDURE dbms_job.exigir_proprio(p_job numeric)
     END IF;
   END $$;
 
+-- Refuses a block that can only fail when it runs: a call of something that is not a procedure the
+-- current user may run with that many arguments, or arguments that do not compute.
+CREATE PROCEDURE dbms_job.exigir_bloco_executavel(p_what text)
+  LANGUAGE plpgsql
+  AS $$
+  DECLARE
+    chamada dbms_job.chamada;
+  BEGIN
+    FOR chamada IN SELECT * FROM dbms_job.chamadas(p_what) LOOP
+      IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p
+                      WHERE p.prokind = 'p' AND p.proname = chamada.procedimento
+                        AND p.pronamespace = ANY (SELECT n.oid FROM pg_catalog.pg_namespace n
+                                                   WHERE n.nspname = coalesce(chamada.esquema, '')
+                                                      OR (chamada.esquema IS NULL AND n.nspname = ANY (current_schemas(false))))
+                        AND chamada.quantidade BETWEEN p.pronargs - p.pronargdefaults AND p.pronargs
+                        AND has_schema_privilege(p.pronamespace, 'USAGE')
+                        AND has_function_privilege(p.oid, 'EXECUTE')) THEN
+        RAISE EXCEPTION 'ORA-06550: o bloco do job chama %, que não é um procedimento que % possa executar com % argumento(s)',
+          concat_ws('.', chamada.esquema, chamada.procedimento), current_user, chamada.quantidade
+          USING ERRCODE = 'undefined_function';
+      END IF;
+      IF chamada.argumentos <> '' THEN
+        BEGIN
+          EXECUTE 'SELECT ' || chamada.argumentos;
+        EXCEPTION WHEN OTHERS THEN
+          RAISE EXCEPTION 'ORA-06550: argumentos inválidos na chamada de % no bloco do job: %',
+            concat_ws('.', chamada.esquema, chamada.procedimento), SQLERRM;
+        END;
+      END IF;
+    END LOOP;
+  END $$;
+
 -- Creates the job with the given number; an existing number is refused. The job belongs to the
 -- current user, who must be able to log in (the scheduler runs it in a session of that user) and
--- must not be a superuser (a job never runs in a superuser's session).
+-- must not be a superuser (a job never runs in a superuser's session). A block or an interval that
+-- could only fail or misbehave later is refused now: the next run of the interval may not come
+-- before the present (an interval of zero runs the job again at once, as the console's default
+-- frequency asks).
 CREATE PROCEDURE dbms_job.isubmit(p_job numeric, p_what text, p_next_date timestamp, p_interval text)
   LANGUAGE plpgsql
   AS $$
@@ -226,8 +295,10 @@ CREATE PROCEDURE dbms_job.isubmit(p_job numeric, p_what text, p_next_date timest
       RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: um job pertence a um usuário que entra no banco e não é superusuário, não a %', current_user
         USING ERRCODE = 'insufficient_privilege';
     END IF;
-    PERFORM dbms_job.comandos(p_what);
-    PERFORM dbms_job.proxima_data(p_interval, localtimestamp);
+    CALL dbms_job.exigir_bloco_executavel(p_what);
+    IF dbms_job.proxima_data(p_interval, localtimestamp(0)) < localtimestamp(0) THEN
+      RAISE EXCEPTION 'ORA-23420: intervalo de job inválido: % (a próxima execução fica antes de agora)', p_interval;
+    END IF;
     INSERT INTO dbms_job.job (job, what, "interval", next_date)
     VALUES (p_job, p_what, p_interval, coalesce(p_next_date, localtimestamp(0)));
   EXCEPTION
@@ -256,6 +327,17 @@ CREATE PROCEDURE dbms_job.executar_comandos(p_what text)
     END LOOP;
   END $$;
 
+-- A job never runs in a superuser's session: its code could reset the role a superuser had set.
+CREATE PROCEDURE dbms_job.exigir_sessao_comum()
+  LANGUAGE plpgsql
+  AS $$
+  BEGIN
+    IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user) THEN
+      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: um job não roda em sessão de superusuário'
+        USING ERRCODE = 'insufficient_privilege';
+    END IF;
+  END $$;
+
 -- Runs one of the current user's jobs now, in the caller's session and transaction; the job's own
 -- error reaches the caller.
 CREATE PROCEDURE dbms_job.run(p_job numeric)
@@ -265,6 +347,7 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
   BEGIN
+    CALL dbms_job.exigir_sessao_comum();
     CALL dbms_job.exigir_proprio(p_job);
     SELECT * INTO definicao FROM dbms_job.job WHERE job = p_job FOR UPDATE;
     CALL dbms_job.executar_comandos(definicao.what);
@@ -274,9 +357,32 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
      WHERE job = p_job;
   END $$;
 
+-- How long a job may wait for a lock, and the least time it may run: settings of the database
+-- (ALTER DATABASE ... SET kravo_fila.espera_bloqueio = '5s'), 30 seconds each by default. A job may
+-- run for its own interval, at least that least time and at most an hour.
+CREATE FUNCTION dbms_job.espera_bloqueio() RETURNS text
+  LANGUAGE sql STABLE
+  AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.espera_bloqueio', true), ''), '30s') $$;
+CREATE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RETURNS interval
+  LANGUAGE plpgsql STABLE
+  AS $$
+  DECLARE
+    minimo constant interval := coalesce(nullif(current_setting('kravo_fila.execucao_minima', true), ''), '30s')::interval;
+    intervalo interval;
+  BEGIN
+    BEGIN
+      intervalo := dbms_job.proxima_data(p_interval, p_inicio) - p_inicio;
+    EXCEPTION WHEN OTHERS THEN
+      intervalo := minimo;
+    END;
+    RETURN least(greatest(intervalo, minimo), interval '1 hour');
+  END $$;
+
 -- Runs every due job of the current user once, each in a transaction of its own. A failure (an
 -- interval that cannot be computed included) is that job's alone: it is counted, and 16 failures
--- in a row break the job; an interval that cannot be computed leaves the job due.
+-- in a row break the job; an interval that cannot be computed leaves the job due. A job waits for
+-- a lock at most dbms_job.espera_bloqueio(); while it runs, the session's application name says
+-- until when it may run, and the scheduler cancels it after that (kravo_job_tick.vigiar).
 CREATE PROCEDURE dbms_job.executar_pendentes()
   LANGUAGE plpgsql
   AS $$
@@ -287,10 +393,7 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
     proxima timestamp;
     erro text;
   BEGIN
-    IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user) THEN
-      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: a fila de jobs não roda em sessão de superusuário'
-        USING ERRCODE = 'insufficient_privilege';
-    END IF;
+    CALL dbms_job.exigir_sessao_comum();
     FOR pendente IN SELECT job FROM dbms_job.job
                      WHERE log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
                      ORDER BY next_date, job LOOP
@@ -299,14 +402,24 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
          FOR UPDATE SKIP LOCKED;
       IF FOUND THEN
         inicio := date_trunc('second', clock_timestamp())::timestamp;
+        PERFORM pg_catalog.set_config('lock_timeout', dbms_job.espera_bloqueio(), true);
+        PERFORM pg_catalog.set_config('application_name',
+          format('kravo_fila job %s ate %s', definicao.job,
+                 floor(extract(epoch FROM clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio)))), true);
+        erro := NULL;
         BEGIN
           CALL dbms_job.executar_comandos(definicao.what);
           UPDATE dbms_job.job
              SET last_date = inicio, next_date = dbms_job.proxima_data(definicao."interval", inicio),
                  failures = 0, last_error = NULL
            WHERE job = definicao.job;
-        EXCEPTION WHEN OTHERS THEN
-          GET STACKED DIAGNOSTICS erro = MESSAGE_TEXT;
+        EXCEPTION
+          WHEN query_canceled THEN
+            erro := format('ORA-01013: o job %s passou do tempo limite de execução e foi cancelado', definicao.job);
+          WHEN OTHERS THEN
+            GET STACKED DIAGNOSTICS erro = MESSAGE_TEXT;
+        END;
+        IF erro IS NOT NULL THEN
           BEGIN
             proxima := dbms_job.proxima_data(definicao."interval", inicio);
           EXCEPTION WHEN OTHERS THEN
@@ -318,14 +431,15 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
                  next_date = proxima,
                  last_error = left(erro, 4000)
            WHERE job = definicao.job;
-        END;
+        END IF;
       END IF;
       COMMIT;
     END LOOP;
   END $$;
 
 -- The scheduler's session of one owner in one database: runs the owner's due jobs every second
--- until the minute is nearly over; the scheduler opens the next session at the next minute.
+-- until the minute is nearly over; the scheduler opens the next session at the next minute. A
+-- cancel meant for a job that ended just before it arrived ends only the pause.
 CREATE PROCEDURE dbms_job.servir_fila()
   LANGUAGE plpgsql
   AS $$
@@ -335,104 +449,163 @@ CREATE PROCEDURE dbms_job.servir_fila()
     LOOP
       CALL dbms_job.executar_pendentes();
       EXIT WHEN clock_timestamp() >= fim;
-      PERFORM pg_sleep(1);
+      BEGIN
+        PERFORM pg_catalog.pg_sleep(1);
+      EXCEPTION WHEN query_canceled THEN
+        NULL;
+      END;
       COMMIT;
     END LOOP;
   END $$;
 
 -- The scheduler lives in the database that pg_cron serves (cron.database_name = 'postgres'). It
--- keeps, for each owner of jobs in each database that allows connections and is no template, a
--- pg_cron job that runs dbms_job.servir_fila() every minute in that database, logged in as that
--- owner (pg_cron's background workers need no password). So each database's queue, and each
--- owner's, runs on its own, and no job runs in a superuser's session. A session of its own (run
--- every minute, looking again every second) finds the owners; test databases cloned from a
--- template and the local demo database are served alike. The queue's sessions are ended by
--- DROP DATABASE ... WITH (FORCE).
+-- serves the databases that an administrator registered there (kravo_job_tick.registrar): for each
+-- owner of jobs in each of them, a pg_cron job runs dbms_job.servir_fila() every minute in that
+-- database, logged in as that owner (pg_cron's background workers need no password). So each
+-- database's queue, and each owner's, runs on its own, and no job runs in a superuser's session. A
+-- session of its own (run every minute, looking again every second) finds the owners, reading in
+-- a served database only the queue's table, and only when the registered owner owns it: nothing a
+-- database's users could have defined runs in the scheduler's superuser session. The queue's
+-- sessions are ended by DROP DATABASE ... WITH (FORCE).
 \set kravo_target_db :DBNAME
 \connect postgres
 SET client_min_messages = warning;
 CREATE EXTENSION IF NOT EXISTS pg_cron;
 CREATE EXTENSION IF NOT EXISTS dblink;
 CREATE SCHEMA IF NOT EXISTS kravo_job_tick;
+REVOKE ALL ON SCHEMA kravo_job_tick FROM PUBLIC;
 
--- The owners of jobs that are not broken in a database, through a connection kept open for it; null
--- when the database cannot be asked now (being created or dropped), empty when it has no queue.
-CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco name) RETURNS name[]
+-- The databases the scheduler serves, by oid (a database made later under a dropped one's name is
+-- not served), with the role that must own their queue's table. Only the superuser writes here.
+CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido (
+  banco oid PRIMARY KEY,
+  dono_fila name NOT NULL
+);
+REVOKE ALL ON kravo_job_tick.banco_servido FROM PUBLIC;
+
+-- Registers a database, whose queue's table the current user (the one who loaded its scripts) owns.
+CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
   LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+  BEGIN
+    INSERT INTO kravo_job_tick.banco_servido (banco, dono_fila)
+    SELECT oid, current_user FROM pg_database WHERE datname = p_banco
+    ON CONFLICT (banco) DO UPDATE SET dono_fila = excluded.dono_fila;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'o banco % não existe', p_banco;
+    END IF;
+  END $$;
+REVOKE ALL ON PROCEDURE kravo_job_tick.registrar(name) FROM PUBLIC;
+
+-- The owners of jobs that are not broken in a served database, through a connection kept open for
+-- it; null when the database cannot be asked now (being created or dropped), empty when it has no
+-- queue or its queue's table is not a table of the registered owner.
+CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+  LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
     conexao constant text := 'kravo_fila:' || p_banco;
+    nome name;
     tem_fila boolean;
     donos name[];
   BEGIN
-    IF NOT conexao = ANY (coalesce(dblink_get_connections(), '{}')) THEN
+    SELECT datname INTO nome FROM pg_database WHERE oid = p_banco;
+    IF NOT conexao = ANY (coalesce(public.dblink_get_connections(), '{}')) THEN
       -- A database being dropped holds its lock: a connection would wait for the drop, and the drop
       -- for the connection.
-      IF EXISTS (SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.objid
+      IF EXISTS (SELECT 1 FROM pg_locks l
                   WHERE l.locktype = 'object' AND l.classid = 'pg_database'::regclass
-                    AND l.mode = 'AccessExclusiveLock' AND d.datname = p_banco) THEN
+                    AND l.mode = 'AccessExclusiveLock' AND l.objid = p_banco) THEN
         RETURN NULL;
       END IF;
       -- A superuser's session: it resolves nothing through the database's own search path.
-      PERFORM dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick options=''-c search_path=pg_catalog''',
+      PERFORM public.dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick options=''-c search_path=pg_catalog''',
         coalesce(nullif(split_part(current_setting('unix_socket_directories'), ',', 1), ''), 'localhost'),
-        current_setting('port'), replace(replace(p_banco, '\', '\\'), '''', '\'''), current_user));
+        current_setting('port'), replace(replace(nome, '\', '\\'), '''', '\'''), current_user));
     END IF;
-    SELECT t INTO tem_fila FROM dblink(conexao, 'SELECT to_regclass(''dbms_job.job'') IS NOT NULL') AS r(t boolean);
+    SELECT t INTO tem_fila
+      FROM public.dblink(conexao, format(
+        'SELECT EXISTS (SELECT FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace'
+        '                WHERE n.nspname OPERATOR(pg_catalog.=) ''dbms_job'' AND c.relname OPERATOR(pg_catalog.=) ''job'''
+        '                  AND c.relkind OPERATOR(pg_catalog.=) ''r'' AND NOT c.relrowsecurity'
+        '                  AND c.relowner OPERATOR(pg_catalog.=) (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname OPERATOR(pg_catalog.=) %L))',
+        p_dono_fila)) AS r(t boolean);
     IF NOT tem_fila THEN
-      PERFORM dblink_disconnect(conexao);
+      PERFORM public.dblink_disconnect(conexao);
       RETURN '{}';
     END IF;
     SELECT coalesce(array_agg(d), '{}') INTO donos
-      FROM dblink(conexao, 'SELECT DISTINCT log_user FROM dbms_job.job WHERE broken = ''N''') AS r(d name);
+      FROM public.dblink(conexao, 'SELECT DISTINCT log_user FROM dbms_job.job WHERE broken OPERATOR(pg_catalog.=) ''N''') AS r(d name);
     RETURN donos;
   EXCEPTION WHEN OTHERS THEN
-    IF conexao = ANY (coalesce(dblink_get_connections(), '{}')) THEN
-      PERFORM dblink_disconnect(conexao);
+    IF conexao = ANY (coalesce(public.dblink_get_connections(), '{}')) THEN
+      PERFORM public.dblink_disconnect(conexao);
     END IF;
     RETURN NULL;
   END $$;
 
--- One look: a pg_cron job for each owner that can log in and is no superuser, in each database; the
--- pg_cron jobs and connections of databases and owners that are gone are dropped.
+-- One look: a pg_cron job for each owner that can log in and is no superuser, in each served
+-- database, named after the database's oid (pg_cron keeps 63 bytes of a name); the pg_cron jobs,
+-- registrations and connections of databases and owners that are gone are dropped.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar()
   LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
-    banco name;
+    servido record;
     donos name[];
     dono name;
     conexao text;
     agendado record;
   BEGIN
-    FOR banco IN SELECT datname FROM pg_database
-                  WHERE datallowconn AND NOT datistemplate AND datname <> current_database() LOOP
-      donos := kravo_job_tick.donos(banco);
+    DELETE FROM kravo_job_tick.banco_servido b WHERE NOT EXISTS (SELECT 1 FROM pg_database d WHERE d.oid = b.banco);
+    FOR servido IN SELECT d.oid, d.datname, b.dono_fila FROM kravo_job_tick.banco_servido b
+                     JOIN pg_database d ON d.oid = b.banco
+                    WHERE d.datallowconn AND NOT d.datistemplate AND d.datname <> current_database() LOOP
+      donos := kravo_job_tick.donos(servido.oid, servido.dono_fila);
       CONTINUE WHEN donos IS NULL;
       FOREACH dono IN ARRAY donos LOOP
         IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = dono AND rolcanlogin AND NOT rolsuper)
-           AND NOT EXISTS (SELECT 1 FROM cron.job WHERE jobname = 'kravo_fila ' || banco AND username = dono) THEN
-          PERFORM cron.schedule_in_database('kravo_fila ' || banco, '* * * * *', 'CALL dbms_job.servir_fila()', banco, dono);
+           AND NOT EXISTS (SELECT 1 FROM cron.job WHERE jobname = 'kravo_fila ' || servido.oid AND username = dono) THEN
+          PERFORM cron.schedule_in_database('kravo_fila ' || servido.oid, '* * * * *', 'CALL dbms_job.servir_fila()',
+                                            servido.datname, dono);
         END IF;
       END LOOP;
       FOR agendado IN SELECT jobid FROM cron.job
-                       WHERE jobname = 'kravo_fila ' || banco AND NOT username = ANY (donos) LOOP
+                       WHERE jobname = 'kravo_fila ' || servido.oid AND NOT username = ANY (donos) LOOP
         PERFORM cron.unschedule(agendado.jobid);
       END LOOP;
     END LOOP;
     FOR agendado IN SELECT j.jobid FROM cron.job j
                      WHERE j.jobname LIKE 'kravo_fila %'
-                       AND NOT EXISTS (SELECT 1 FROM pg_database d
-                                        WHERE d.datname = j.database AND d.datallowconn AND NOT d.datistemplate) LOOP
+                       AND NOT EXISTS (SELECT 1 FROM kravo_job_tick.banco_servido b JOIN pg_database d ON d.oid = b.banco
+                                        WHERE j.jobname = 'kravo_fila ' || d.oid AND j.database = d.datname
+                                          AND d.datallowconn AND NOT d.datistemplate) LOOP
       PERFORM cron.unschedule(agendado.jobid);
     END LOOP;
-    FOREACH conexao IN ARRAY coalesce(dblink_get_connections(), '{}') LOOP
-      IF NOT EXISTS (SELECT 1 FROM pg_database
-                      WHERE 'kravo_fila:' || datname = conexao AND datallowconn AND NOT datistemplate) THEN
-        PERFORM dblink_disconnect(conexao);
+    FOREACH conexao IN ARRAY coalesce(public.dblink_get_connections(), '{}') LOOP
+      IF NOT EXISTS (SELECT 1 FROM kravo_job_tick.banco_servido b JOIN pg_database d ON d.oid = b.banco
+                      WHERE 'kravo_fila:' || d.oid = conexao AND d.datallowconn AND NOT d.datistemplate) THEN
+        PERFORM public.dblink_disconnect(conexao);
       END IF;
     END LOOP;
   END $$;
+
+-- Cancels the jobs of served databases that run past their limit: the queue's session names the
+-- job and the limit in its application name while the job runs.
+CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
+  LANGUAGE sql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+    SELECT pg_cancel_backend(a.pid)
+      FROM pg_stat_activity a
+      JOIN kravo_job_tick.banco_servido b ON b.banco = a.datid
+     WHERE CASE WHEN a.application_name ~ '^kravo_fila job [0-9.]+ ate [0-9]+$'
+                THEN split_part(a.application_name, ' ', 5)::bigint < extract(epoch FROM clock_timestamp()) END
+       AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = a.usesysid);
+  $$;
 
 -- Looks every second until the minute is nearly over; pg_cron starts it again every minute.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
@@ -443,11 +616,13 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
   BEGIN
     LOOP
       CALL kravo_job_tick.conciliar();
+      CALL kravo_job_tick.vigiar();
       COMMIT;
       EXIT WHEN clock_timestamp() >= fim;
-      PERFORM pg_sleep(1);
+      PERFORM pg_catalog.pg_sleep(1);
     END LOOP;
   END $$;
 
 SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+CALL kravo_job_tick.registrar(:'kravo_target_db');
 \connect :kravo_target_db

@@ -91,24 +91,135 @@ CREATE TRIGGER integracao_log_item_id BEFORE INSERT ON kravo_mat.integracao_log_
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log_item', 'kravo_mat.seq_integracao_log_item');
 CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item (id_integracao_log);
 
+-- Who may do what in the catalogue. The queue's sessions of the catalogue's owner KRAVO_MAT and a
+-- superuser's session act for every API, and so do the catalogue's packages and the resources'
+-- procedures, which run as KRAVO_MAT. Anyone else acts as the session's user, through the rows of
+-- INTEGRACAO_USUARIO.
+CREATE FUNCTION kravo_mat.sessao_do_catalogo() RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT session_user = 'kravo_mat'
+        OR coalesce((SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user), false)
+  $$;
+CREATE FUNCTION kravo_mat.age_pelo_catalogo() RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$ SELECT current_user = 'kravo_mat' OR kravo_mat.sessao_do_catalogo() $$;
+CREATE FUNCTION kravo_mat.usuario_ve_api(p_id_integracao_api numeric) RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
+                    WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user)
+  $$;
+CREATE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
+                    WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user AND u.admin = 1)
+  $$;
+
+-- For the resources' procedures that act on a resource's log for the user who asked.
+CREATE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric) RETURNS void
+  LANGUAGE plpgsql STABLE
+  AS $$
+  BEGIN
+    IF NOT kravo_mat.sessao_do_catalogo()
+       AND NOT kravo_mat.usuario_ve_api((SELECT id_integracao_api FROM kravo_mat.integracao_recurso
+                                          WHERE id_integracao_recurso = p_id_integracao_recurso)) THEN
+      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não usa a API do recurso %', session_user, p_id_integracao_recurso
+        USING ERRCODE = 'insufficient_privilege';
+    END IF;
+  END $$;
+
+-- Writes to a resource: administrators of its API change anything; a user who only sees the API
+-- changes the frequency, the initial load and the sub-item log, as the editor lets him. A resource
+-- consumed through a procedure names one call with literal arguments, as a job's block does, so
+-- running it runs nothing else.
+CREATE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
+  LANGUAGE plpgsql
+  AS $$
+  DECLARE
+    chamadas integer;
+  BEGIN
+    IF NOT kravo_mat.age_pelo_catalogo() THEN
+      IF TG_OP IN ('UPDATE', 'DELETE') AND NOT kravo_mat.usuario_administra_api(OLD.id_integracao_api)
+         AND NOT (TG_OP = 'UPDATE' AND kravo_mat.usuario_ve_api(OLD.id_integracao_api)
+                  AND (to_jsonb(NEW) - ARRAY['frequencia', 'carga_inicial', 'gravar_log_subitem'])
+                    = (to_jsonb(OLD) - ARRAY['frequencia', 'carga_inicial', 'gravar_log_subitem'])) THEN
+        RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra a API do recurso %', session_user, OLD.nome_recurso
+          USING ERRCODE = 'insufficient_privilege';
+      END IF;
+      IF TG_OP <> 'DELETE' AND NOT kravo_mat.usuario_administra_api(NEW.id_integracao_api)
+         AND (TG_OP = 'INSERT' OR NEW.id_integracao_api IS DISTINCT FROM OLD.id_integracao_api) THEN
+        RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra a API do recurso %', session_user, NEW.nome_recurso
+          USING ERRCODE = 'insufficient_privilege';
+      END IF;
+    END IF;
+    IF TG_OP = 'DELETE' THEN
+      RETURN OLD;
+    END IF;
+    IF NEW.forma_consumo = 'P' THEN
+      BEGIN
+        SELECT count(*) INTO chamadas FROM dbms_job.chamadas('begin ' || NEW.stored_procedure || '; end;');
+      EXCEPTION WHEN OTHERS THEN
+        chamadas := 0;
+      END;
+      IF chamadas <> 1 THEN
+        RAISE EXCEPTION 'ORA-20001: O alvo do recurso % deve ser uma única chamada de procedimento com argumentos literais: %',
+          NEW.nome_recurso, NEW.stored_procedure
+          USING ERRCODE = 'check_violation';
+      END IF;
+    END IF;
+    RETURN NEW;
+  END $$;
+CREATE TRIGGER integracao_recurso_direito BEFORE INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_recurso
+  FOR EACH ROW EXECUTE FUNCTION kravo_mat.exigir_direito_recurso();
+
+-- An API's row, and with it its password, is seen by the users of that API. The plant API's row is
+-- seen by every user of the module: its client reads it in the session of whoever sends.
+ALTER TABLE kravo_mat.integracao_api ENABLE ROW LEVEL SECURITY;
+CREATE POLICY integracao_api_leitura ON kravo_mat.integracao_api FOR SELECT
+  USING (nome = 'QUILLORYAPI' OR kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_ve_api(id_integracao_api));
+
 CREATE SCHEMA IF NOT EXISTS pkg_integracao_recurso;
 CREATE SCHEMA IF NOT EXISTS pkg_integracao_log;
 
 -- Jobs of the resources, in the caller's transaction. The package runs with the rights of its
 -- owner KRAVO_MAT, so the jobs it makes belong to KRAVO_MAT whoever calls it. Who may call it is
--- checked here: a user who administers the API of the resource that has the job, or, for a job no
--- resource has yet, some API.
+-- checked here. A job is made by an administrator of some API (the resource that will have it is
+-- saved after it), who is kept as its creator. A job that a resource has is dropped or run by the
+-- administrators of that resource's API; a job no resource has, by its creator only, so taking the
+-- job from a resource grants nothing. A superuser's session may drop any job.
 CREATE PROCEDURE pkg_integracao_recurso.exigir_administrador(p_job numeric)
   LANGUAGE plpgsql
   AS $$
   BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = session_user AND rolsuper)
-       AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
-                        WHERE u.username = session_user AND u.admin = 1
-                          AND (u.id_integracao_api IN (SELECT r.id_integracao_api FROM kravo_mat.integracao_recurso r
-                                                        WHERE r.id_job = p_job)
-                               OR NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r WHERE r.id_job = p_job))) THEN
-      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra o job %', session_user, p_job
+    IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user) THEN
+      RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbms_job.job WHERE job = p_job) THEN
+      -- Left to the queue, which says the job does not exist.
+      RETURN;
+    ELSIF EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r WHERE r.id_job = p_job) THEN
+      IF NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
+                      WHERE r.id_job = p_job
+                        AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
+                                         WHERE u.id_integracao_api = r.id_integracao_api
+                                           AND u.username = session_user AND u.admin = 1)) THEN
+        RETURN;
+      END IF;
+    ELSIF (SELECT criador FROM dbms_job.job WHERE job = p_job) = session_user THEN
+      RETURN;
+    END IF;
+    RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra o job %', session_user, p_job
+      USING ERRCODE = 'insufficient_privilege';
+  END $$;
+CREATE PROCEDURE pkg_integracao_recurso.exigir_administrador_de_api()
+  LANGUAGE plpgsql
+  AS $$
+  BEGIN
+    IF NOT (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user)
+       AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u WHERE u.username = session_user AND u.admin = 1) THEN
+      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra nenhuma API', session_user
         USING ERRCODE = 'insufficient_privilege';
     END IF;
   END $$;
@@ -116,7 +227,7 @@ CREATE PROCEDURE pkg_integracao_recurso.criar_job_integracao_recurso(
     job numeric, p_nextdate timestamp, p_interval varchar, p_what varchar)
   LANGUAGE sql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp
   AS $$
-    CALL pkg_integracao_recurso.exigir_administrador(job);
+    CALL pkg_integracao_recurso.exigir_administrador_de_api();
     CALL dbms_job.isubmit(job, p_what, p_nextdate, p_interval);
   $$;
 CREATE PROCEDURE pkg_integracao_recurso.drop_job_integracao_recurso(job numeric)
@@ -181,3 +292,9 @@ CREATE PROCEDURE pkg_integracao_log.inserir_log(
          AND id_integracao_log <> novo_id;
     END IF;
   END $$;
+-- Every user of the module logs the exchanges he makes, but only through this procedure: the log's
+-- tables are written by the catalogue's owner alone.
+ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric)
+  SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric)
+  OWNER TO kravo_mat;

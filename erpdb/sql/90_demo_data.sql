@@ -128,6 +128,7 @@ CREATE PROCEDURE pkg_integ_sif.enviar_abates_resolve(p_id_integracao_log numeric
     IF NOT FOUND THEN
       RAISE EXCEPTION 'ORA-20101: Registro de log % não encontrado', p_id_integracao_log;
     END IF;
+    PERFORM kravo_mat.exige_usuario_do_recurso(original.id_integracao_recurso);
     INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, chave_caracter, situacao,
                                           json_envio, mensagem_retorno, resolve_integracao)
     VALUES (original.id_integracao_recurso, original.identificador, original.chave, original.chave_caracter, 'OK',
@@ -168,6 +169,10 @@ CREATE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso numeric DEFAU
 CREATE PROCEDURE pkg_integ_sif.enviar_gtas_resolve(p_id_integracao_log_item numeric)
   LANGUAGE sql
   AS $$
+    SELECT kravo_mat.exige_usuario_do_recurso(l.id_integracao_recurso)
+      FROM kravo_mat.integracao_log_item i
+      JOIN kravo_mat.integracao_log l ON l.id_integracao_log = i.id_integracao_log
+     WHERE i.id_integracao_log_item = p_id_integracao_log_item;
     UPDATE kravo_mat.integracao_log_item
        SET resolve_integracao = 0, situacao = 'OK', mensagem_retorno = 'Success'
      WHERE id_integracao_log_item = p_id_integracao_log_item;
@@ -189,6 +194,17 @@ CREATE PROCEDURE pkg_integ_sif.exportar_estoque(p_id_integracao_recurso numeric,
   AS $$ CALL pkg_integ_sif.registrar(p_id_integracao_recurso, 'Carga inicial do estoque (' || p_inicial || ')') $$;
 
 GRANT USAGE ON SCHEMA pkg_integ_sif TO kravo_user;
+-- The procedures write the resources' log and pointer, which only the catalogue's owner writes:
+-- they run with its rights.
+DO $$
+DECLARE
+  procedimento regprocedure;
+BEGIN
+  FOR procedimento IN SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pkg_integ_sif'::regnamespace AND p.prokind = 'p' LOOP
+    EXECUTE format('ALTER PROCEDURE %s SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp', procedimento);
+    EXECUTE format('ALTER PROCEDURE %s OWNER TO kravo_mat', procedimento);
+  END LOOP;
+END $$;
 
 INSERT INTO kravo_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) VALUES
   (1, 'QUILLORYAPI', 'http://127.0.0.1:8080', 'api', NULL),

@@ -140,6 +140,12 @@ TEST_F(ClienteQuilloryTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
          true,
          "{\"result\":0,\"status\":\"a\xEF\xBF\xBD"
          "b\"}"},
+        {"escaped NUL in status",
+         {200, R"({"result":0,"status":"antes\u0000depois"})"},
+         false,
+         "antes\xEF\xBF\xBD"
+         "depois",
+         true},
         {"deeply nested member",
          {200, R"({"result":1,"status":"OK","lotes":)" + aninhado(60'000) + "}"},
          false,

@@ -143,15 +143,15 @@ TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
 }
 
 TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
-    ExecutarSobDemanda("KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
+    ExecutarSobDemanda("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
     EXPECT_EQ(
         asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
         "Estoque da empresa 1 exportado");
-    ExecutarCargaInicial("KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)", 8);
+    ExecutarCargaInicial("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)", 8);
     EXPECT_EQ(
         asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
         "Carga inicial do estoque (S)");
-    ExecutarCargaInicial("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", 7);
+    ExecutarCargaInicial("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", 7);
     EXPECT_EQ(
         asOwner("SELECT identificador FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
         "Carga inicial de abates");
@@ -160,7 +160,8 @@ TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolutio
         "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, situacao, "
         "resolve_integracao) "
         "VALUES (7, 'Envio de abates', '77', 'ERRO', 1) RETURNING id_integracao_log");
-    ExecutarResolucao("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE", std::stoll(pendente));
+    ExecutarResolucao("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE",
+                      std::stoll(pendente));
     EXPECT_EQ(asOwner("SELECT resolve_integracao || ' ' || (id_resolve_integracao > " + pendente +
                       ") FROM kravo_mat.integracao_log WHERE id_integracao_log = " + pendente),
               "0 true");

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "console/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
@@ -158,4 +160,132 @@ TEST_F(JobQueue, ASlowJobInOneDatabaseDoesNotDelayAnothersQueue) {
     EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return rapidos() >= antes + 3; }))
         << "the other database's job waits for the slow one";
     EXPECT_TRUE(eventually(std::chrono::seconds(2), lentoDormindo));
+}
+
+TEST_F(JobQueue, BlocksAndIntervalsThatCouldOnlyFailLaterAreRefusedAtCreation) {
+    std::string longo = "begin ";
+    for (int i = 0; i < 8000; ++i)
+        longo += "teste_fila.registrar('x'); ";
+    longo += "end;";
+    struct Caso {
+        std::string bloco;
+        std::string intervalo;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"begin pg_catalog.pg_read_file('/etc/passwd'); end;", "(sysdate + 1)", "não é um procedimento"},
+        {"begin teste_fila.registrar('a', 'b'); end;", "(sysdate + 1)", "com 2 argumento(s)"},
+        {"begin teste_fila.registrar((2/ *3)); end;", "(sysdate + 1)", "argumentos inválidos"},
+        {"begin teste_fila.registrar(1.2.3); end;", "(sysdate + 1)", "argumentos inválidos"},
+        {longo, "(sysdate + 1)", "mais de 4000 caracteres"},
+        {"begin teste_fila.registrar('x'); end;", "sysdate - 1", "antes de agora"},
+        {"begin teste_fila.registrar('x'); end;", "sysdate + 99999999", "31/12/9999"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.bloco.substr(0, 60) + " / " + caso.intervalo);
+        try {
+            CriarJob(61, DateTime::now(), caso.intervalo, caso.bloco);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(ExisteJob(61));
+    }
+    CriarJob(61, DateTime::now(), "(sysdate + 1/86400)", "begin teste_fila.registrar('x'); end;");
+    EXPECT_TRUE(ExisteJob(61));
+}
+
+TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn) {
+    execAsOwner("ALTER DATABASE " + database.name() +
+                " SET kravo_fila.espera_bloqueio = '2s'; ALTER DATABASE " + database.name() +
+                " SET kravo_fila.execucao_minima = '3s'");
+    testkit::Connection membro = database.connectWithRole("kravo_admin");
+    testkit::exec(membro.get(),
+                  "BEGIN; UPDATE kravo_mat.integracao_recurso SET frequencia = frequencia "
+                  "WHERE id_integracao_recurso = 7");
+    CriarJob(93, DateTime::now(), intervaloEmMinutos("0"),
+             "begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(7); end;");
+    CriarJob(94, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.registrar('livre'); end;");
+    CriarJob(97, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(25); end;");
+    auto livres = [&] {
+        return std::stoi(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'livre'"));
+    };
+
+    // The queue's session of this minute may have started before the setting: then it waits 30 s.
+    ASSERT_TRUE(eventually(kFirstRun + std::chrono::seconds(40), [&] { return job(93, "failures") != "0"; }))
+        << "the job waiting for the lock never failed";
+    EXPECT_NE(asOwner("SELECT last_error FROM dbms_job.job WHERE job = 93").find("lock"), std::string::npos);
+    EXPECT_EQ(job(93, "broken"), "N");
+    EXPECT_TRUE(eventually(std::chrono::seconds(60), [&] { return job(97, "failures") != "0"; }))
+        << "the job running past its limit was not stopped";
+    EXPECT_EQ(asOwner("SELECT left(last_error, 9) FROM dbms_job.job WHERE job = 97"), "ORA-01013");
+    const int antes = livres();
+    EXPECT_TRUE(eventually(std::chrono::seconds(40), [&] { return livres() > antes; }))
+        << "the other job stopped behind the lock";
+
+    testkit::exec(membro.get(), "ROLLBACK");
+    EXPECT_TRUE(eventually(std::chrono::seconds(90), [&] { return job(93, "failures") == "0"; }))
+        << "the job did not run once the lock was gone";
+}
+
+// pg_cron runs 5 jobs at once by default; each queue holds a run for most of every minute.
+TEST_F(JobQueue, MoreQueuesThanPgCronsDefaultLoseNoMinute) {
+    std::vector<std::unique_ptr<testkit::TestDatabase>> outras;
+    std::vector<testkit::Connection> donos;
+    donos.push_back(database.connect());
+    for (int i = 0; i < 6; ++i) {
+        outras.push_back(std::make_unique<testkit::TestDatabase>());
+        donos.push_back(outras.back()->connect());
+        testkit::exec(donos.back().get(), kProcedimentosDeTeste);
+    }
+    for (testkit::Connection& dono : donos)
+        testkit::exec(dono.get(),
+                      "SET ROLE kravo_mat;"
+                      "CALL dbms_job.isubmit(95, 'begin teste_fila.registrar(''minuto''); end;', "
+                      "localtimestamp(0)::timestamp, '(sysdate + 1/86400)');"
+                      "RESET ROLE");
+    auto todasRodando = [&] {
+        for (testkit::Connection& dono : donos)
+            if (testkit::scalar(dono.get(), "SELECT count(*) FROM teste_fila.visto") == "0")
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(eventually(kFirstRun, todasRodando)) << "not every queue started";
+    // Two whole minutes after every queue ran once.
+    const std::string inicio = asOwner("SELECT date_trunc('minute', localtimestamp) + interval '1 minute'");
+    ASSERT_TRUE(eventually(std::chrono::seconds(200), [&] {
+        return asOwner("SELECT localtimestamp >= '" + inicio +
+                       "'::timestamp + interval '2 minutes 3 seconds'") == "t";
+    }));
+    for (testkit::Connection& dono : donos)
+        EXPECT_EQ(
+            testkit::scalar(dono.get(),
+                            "SELECT count(DISTINCT date_trunc('minute', quando)) FROM teste_fila.visto "
+                            "WHERE quando >= '" +
+                                inicio + "' AND quando < '" + inicio + "'::timestamp + interval '2 minutes'"),
+            "2")
+            << testkit::scalar(dono.get(), "SELECT current_database()");
+}
+
+TEST_F(JobQueue, ADatabaseWithASixtyByteNameIsServedAndUnscheduledOnceItsJobsAreGone) {
+    testkit::TestDatabase longa(60);
+    ASSERT_EQ(longa.name().size(), 60u);
+    testkit::Connection dono = longa.connect();
+    testkit::exec(dono.get(), kProcedimentosDeTeste);
+    testkit::exec(dono.get(),
+                  "SET ROLE kravo_mat;"
+                  "CALL dbms_job.isubmit(96, 'begin teste_fila.registrar(''longo''); end;', "
+                  "localtimestamp(0)::timestamp, '(sysdate + 1/86400)');"
+                  "RESET ROLE");
+    testkit::Connection agenda = testkit::connectTo("postgres");
+    auto agendados = [&] {
+        return testkit::scalar(agenda.get(),
+                               "SELECT count(*) FROM cron.job WHERE database = '" + longa.name() + "'");
+    };
+    ASSERT_TRUE(eventually(kFirstRun, [&] {
+        return testkit::scalar(dono.get(), "SELECT count(*) > 0 FROM teste_fila.visto") == "t";
+    })) << "the database was not served";
+    testkit::exec(dono.get(), "DELETE FROM dbms_job.job");
+    EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return agendados() == "0"; }))
+        << "its queue is still scheduled";
 }

@@ -43,24 +43,48 @@ TEST_F(Services, AnotherSessionsRowsCannotBeReadOrDeletedThroughTheTableOrTheVie
     testkit::exec(
         host.get(),
         "INSERT INTO kravo.kravo_session (name, c_value, n_value) VALUES ('*BDE*PASSWORD', 'segredo', 1)");
-    testkit::Connection other = database.connectWithRole("kravo_operador");
-    for (const char* sql :
-         {"SELECT c_value FROM kravo.kravo_session_linha", "DELETE FROM kravo.kravo_session_linha",
-          "SELECT c_value FROM kravo_fis.inconsistencia_contabil_linha"}) {
-        SCOPED_TRACE(sql);
-        EXPECT_THROW(testkit::exec(other.get(), sql), std::runtime_error);
+    testkit::exec(host.get(), "CALL pkg_inconsistencia_contabil.grava_inconsistencia()");
+    const std::string pid = testkit::scalar(host.get(), "SELECT pg_backend_pid()");
+    const std::string start = testkit::scalar(
+        host.get(),
+        "SELECT extract(epoch FROM backend_start) FROM pg_stat_activity WHERE pid = pg_backend_pid()");
+
+    struct SessionRows {
+        const char* view;
+        const char* column;
+    };
+    for (const SessionRows& rows :
+         {SessionRows{"kravo.kravo_session", "c_value"},
+          SessionRows{"kravo_fis.inconsistencia_contabilizacao", "descricao_erro"}}) {
+        SCOPED_TRACE(rows.view);
+        testkit::Connection other = database.connectWithRole("kravo_operador");
+        for (const char* sql :
+             {"SELECT c_value FROM kravo.kravo_session_linha", "DELETE FROM kravo.kravo_session_linha",
+              "SELECT descricao_erro FROM kravo_fis.inconsistencia_contabil_linha"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_THROW(testkit::exec(other.get(), sql), std::runtime_error);
+        }
+        // A condition of the user's own, cheap enough to run before the view's, sees only the
+        // session's own rows, whatever plan the user forces.
+        testkit::exec(other.get(), "SET enable_indexscan = off; SET enable_bitmapscan = off");
+        testkit::exec(other.get(), "CREATE TEMP TABLE visto (valor text)");
+        testkit::exec(
+            other.get(),
+            "CREATE FUNCTION pg_temp.espiar(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0001 AS "
+            "$$ BEGIN INSERT INTO visto VALUES (v); RETURN true; END $$");
+        const std::string spied =
+            std::string(" FROM ") + rows.view + " WHERE pg_temp.espiar(" + rows.column + ")";
+        EXPECT_EQ(testkit::scalar(other.get(), "SELECT count(*)" + spied), "0");
+        EXPECT_EQ(testkit::scalar(other.get(), "SELECT count(*) FROM visto"), "0");
+        testkit::exec(other.get(), "DELETE" + spied);
+        // A session key made of what another session can learn of the victim's (its process id
+        // and start) finds nothing.
+        for (const std::string& key : {pid, pid + "@" + start}) {
+            testkit::exec(other.get(), "SELECT set_config('kravo.sessao', '" + key + "', false)");
+            EXPECT_EQ(testkit::scalar(other.get(), std::string("SELECT count(*) FROM ") + rows.view), "0");
+        }
+        EXPECT_EQ(testkit::scalar(host.get(), std::string("SELECT count(*) > 0 FROM ") + rows.view), "t");
     }
-    // A condition of the user's own, cheap enough to run before the view's, sees only the
-    // session's own rows.
-    testkit::exec(other.get(), "CREATE TEMP TABLE visto (valor text)");
-    testkit::exec(other.get(),
-                  "CREATE FUNCTION pg_temp.espiar(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0001 AS "
-                  "$$ BEGIN INSERT INTO visto VALUES (v); RETURN true; END $$");
-    EXPECT_EQ(testkit::scalar(other.get(),
-                              "SELECT count(*) FROM kravo.kravo_session WHERE pg_temp.espiar(c_value)"),
-              "0");
-    EXPECT_EQ(testkit::scalar(other.get(), "SELECT count(*) FROM visto"), "0");
-    testkit::exec(other.get(), "DELETE FROM kravo.kravo_session WHERE pg_temp.espiar(c_value)");
     EXPECT_EQ(testkit::scalar(host.get(), "SELECT c_value FROM kravo.kravo_session"), "segredo");
 }
 

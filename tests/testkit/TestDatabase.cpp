@@ -40,11 +40,19 @@ std::string quoteIdent(const std::string& name) {
     return "\"" + name + "\"";
 }
 
+std::string uniqueName() {
+    static int counter = 0;
+    return "test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
 }  // namespace
 
-TestDatabase::TestDatabase() {
-    static int counter = 0;
-    name_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+TestDatabase::TestDatabase() : TestDatabase(0) {}
+
+TestDatabase::TestDatabase(std::size_t nameLength) {
+    name_ = uniqueName();
+    if (name_.size() < nameLength)
+        name_ += "_" + std::string(nameLength - name_.size() - 1, 'x');
     Connection admin = open("host=" + socketDir() + " user=postgres dbname=postgres");
     exec(admin.get(), "CREATE DATABASE " + quoteIdent(name_) + " TEMPLATE kravo_template");
     // Per-database settings (the search path) do not travel with the template.
@@ -55,6 +63,7 @@ TestDatabase::TestDatabase() {
                "'kravo_template') AND s LIKE 'search_path=%'");
     if (searchPath != "<none>")
         exec(admin.get(), "ALTER DATABASE " + quoteIdent(name_) + " SET search_path TO " + searchPath);
+    exec(admin.get(), "CALL kravo_job_tick.registrar('" + name_ + "')");
 }
 
 TestDatabase::~TestDatabase() {
@@ -85,6 +94,10 @@ Connection TestDatabase::connectWithRole(const std::string& user) const {
     if (!ok)
         throw std::runtime_error("cannot enable the role KRAVO_USER for " + user + ": " + message);
     return c;
+}
+
+Connection connectTo(const std::string& database, const std::string& user) {
+    return open("host=" + socketDir() + " dbname=" + database + " user=" + user);
 }
 
 std::string serverLogPath() {

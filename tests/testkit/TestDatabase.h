@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +17,14 @@ struct PgConnCloser {
 };
 using Connection = std::unique_ptr<PGconn, PgConnCloser>;
 
-// A fresh database cloned from the run's template database, dropped again when the object goes.
+// A fresh database cloned from the run's template database, registered with the job queue's
+// scheduler as the provisioning registers its databases, and dropped again when the object goes.
 // The cluster is the one the test run started (see pgcluster.sh).
 class TestDatabase {
   public:
     TestDatabase();
+    // A database of that many bytes in its name (a unique name, padded).
+    explicit TestDatabase(std::size_t nameLength);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -36,6 +40,9 @@ class TestDatabase {
   private:
     std::string name_;
 };
+
+// A connection to any database of the run's cluster ("postgres" is where the job scheduler lives).
+Connection connectTo(const std::string& database, const std::string& user = "postgres");
 
 // The server log of the run's cluster, written with the default logging settings.
 std::string serverLogPath();

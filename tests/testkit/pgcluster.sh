@@ -67,7 +67,10 @@ unix_socket_directories = '$sock'
 shared_preload_libraries = 'pg_cron'
 cron.database_name = 'postgres'
 cron.use_background_workers = on
-max_worker_processes = 32
+# Each served database and owner holds a pg_cron run for most of every minute, and the scheduler one
+# more: the test run keeps many databases at once.
+cron.max_running_jobs = 40
+max_worker_processes = 48
 fsync = off
 synchronous_commit = off
 full_page_writes = off

@@ -1,0 +1,334 @@
+// Attacks on the reference database, each made as the attacker would make it: the same statements,
+// as the same kind of role. None may work, and none may change anything.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/U_CatalogoIntegracao.h"
+#include "tests/erpdb/ErpDbTest.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+enum class Attacker {
+    NoGrants,       // a login role granted nothing
+    Restricted,     // kravo_restrito: sees API 3 only, administers none
+    Operator,       // kravo_operador: administers API 1 only
+    Administrator,  // kravo_admin: administers every API
+    Superuser,      // the database's owner, a superuser
+};
+
+struct Attack {
+    const char* name;
+    Attacker attacker;
+    std::vector<std::string> statements;  // the last one is the step that must fail
+    const char* unchanged;                // what the owner reads before and after
+};
+
+// A procedure that takes a superuser's rights back when the role was only set, and jobs that call
+// it, so that running the job in the wrong session would make kravo_restrito a superuser.
+constexpr const char* kEscalada = R"sql(
+    CREATE SCHEMA teste_ataque;
+    GRANT USAGE ON SCHEMA teste_ataque TO PUBLIC;
+    CREATE PROCEDURE teste_ataque.escalar() LANGUAGE plpgsql AS $$
+    BEGIN
+      RESET ROLE;
+      ALTER ROLE kravo_restrito SUPERUSER;
+    END $$;
+    SET ROLE kravo_mat;
+    CALL dbms_job.isubmit(60, 'begin teste_ataque.escalar; end;', localtimestamp(0) + interval '1 day', '(sysdate + 1)');
+    RESET ROLE;
+)sql";
+
+class Attacks : public ErpDbTest {
+  protected:
+    Attacks() : noGrants_("intruso_" + database.name()) {
+        execAsOwner("CREATE ROLE " + noGrants_ + " LOGIN");
+        execAsOwner(kEscalada);
+    }
+
+    testkit::Connection as(Attacker attacker) {
+        switch (attacker) {
+            case Attacker::NoGrants:
+                return database.connect(noGrants_);
+            case Attacker::Restricted:
+                return database.connectWithRole("kravo_restrito");
+            case Attacker::Operator:
+                return database.connectWithRole("kravo_operador");
+            case Attacker::Administrator:
+                return database.connectWithRole("kravo_admin");
+            case Attacker::Superuser:
+                break;
+        }
+        return database.connect();
+    }
+
+    std::string superusers() {
+        return asOwner("SELECT string_agg(rolname, ',' ORDER BY rolname) FROM pg_roles WHERE rolsuper");
+    }
+
+    std::string noGrants_;
+};
+
+}  // namespace
+
+TEST_F(Attacks, NoneWorksAndNoneChangesAnything) {
+    const Attack attacks[] = {
+        {"an extension's definer routine runs a temporary trigger as the superuser",
+         Attacker::NoGrants,
+         {"CREATE TEMP TABLE ora_alerts (event text, message text)",
+          "CREATE FUNCTION pg_temp.escalar() RETURNS trigger LANGUAGE plpgsql AS "
+          "$$ BEGIN EXECUTE 'ALTER ROLE ' || session_user || ' SUPERUSER'; RETURN NEW; END $$",
+          "CREATE TRIGGER escalar BEFORE INSERT ON ora_alerts FOR EACH ROW EXECUTE FUNCTION "
+          "pg_temp.escalar()",
+          "SELECT dbms_alert.signal('evento', 'mensagem')"},
+         "SELECT 1"},
+        {"guessing the role password without being a member",
+         Attacker::NoGrants,
+         {"SELECT oracompat.role_password_valid('kravo_user', 'KRAVOTESTROLEPASSWORD00000001')"},
+         "SELECT 1"},
+        {"changing the target of a resource of an API one has no row for",
+         Attacker::Restricted,
+         {"UPDATE kravo_mat.integracao_recurso SET stored_procedure = 'KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS' "
+          "WHERE id_integracao_recurso = 1"},
+         "SELECT stored_procedure FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 1"},
+        {"changing the target of a resource of an API one only sees",
+         Attacker::Restricted,
+         {"UPDATE kravo_mat.integracao_recurso SET stored_procedure = 'KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS' "
+          "WHERE id_integracao_recurso = 5"},
+         "SELECT stored_procedure FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 5"},
+        {"marking another API's failed log entries as resolved",
+         Attacker::Restricted,
+         {"UPDATE kravo_mat.integracao_log SET resolve_integracao = 0 WHERE resolve_integracao = 1"},
+         "SELECT count(*) FROM kravo_mat.integracao_log WHERE resolve_integracao = 1"},
+        {"writing a log entry past the log package",
+         Attacker::Operator,
+         {"INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, situacao) VALUES (1, 'OK')"},
+         "SELECT count(*) FROM kravo_mat.integracao_log"},
+        {"resolving another API's failure through its resolution procedure",
+         Attacker::Operator,
+         {"CALL kravo_mat.pkg_integ_sif.enviar_abates_resolve((SELECT max(id_integracao_log) FROM "
+          "kravo_mat.integracao_log WHERE id_integracao_recurso = 5))"},
+         "SELECT count(*) FROM kravo_mat.integracao_log"},
+        {"taking another API's job from its resource, then dropping it",
+         Attacker::Operator,
+         {"UPDATE kravo_mat.integracao_recurso SET id_job = NULL WHERE id_integracao_recurso = 6",
+          "CALL pkg_integracao_recurso.drop_job_integracao_recurso(2)"},
+         "SELECT string_agg(job::text, ',' ORDER BY job) FROM dbms_job.job"},
+        {"a job of one's own that removes another API's job",
+         Attacker::Operator,
+         {"CALL pkg_integracao_recurso.criar_job_integracao_recurso(50, localtimestamp(0)::timestamp, "
+          "'(sysdate + 1)', 'begin DBMS_JOB.REMOVE(1); end;')"},
+         "SELECT string_agg(job::text, ',' ORDER BY job) FROM dbms_job.job"},
+        {"a job of one's own that runs another API's broken job",
+         Attacker::Operator,
+         {"CALL pkg_integracao_recurso.criar_job_integracao_recurso(51, localtimestamp(0)::timestamp, "
+          "'(sysdate + 1)', 'begin SYS.DBMS_JOB.RUN(2); end;')"},
+         "SELECT string_agg(job || broken, ',' ORDER BY job) FROM dbms_job.job"},
+        {"a job of one's own that calls the catalogue's package",
+         Attacker::Operator,
+         {"CALL pkg_integracao_recurso.criar_job_integracao_recurso(52, localtimestamp(0)::timestamp, "
+          "'(sysdate + 1)', 'begin KRAVO_MAT.PKG_INTEGRACAO_RECURSO.DROP_JOB_INTEGRACAO_RECURSO(1); end;')"},
+         "SELECT string_agg(job::text, ',' ORDER BY job) FROM dbms_job.job"},
+        {"running a job one did not make and no resource of one's APIs has",
+         Attacker::Operator,
+         {"CALL pkg_integracao_recurso.executa_job(60)"},
+         "SELECT last_date IS NULL FROM dbms_job.job WHERE job = 60"},
+        {"several statements in a resource's target",
+         Attacker::Administrator,
+         {"UPDATE kravo_mat.integracao_recurso SET stored_procedure = "
+          "'KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(1); RESET ROLE; ALTER ROLE kravo_restrito SUPERUSER' "
+          "WHERE id_integracao_recurso = 7"},
+         "SELECT stored_procedure FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 7"},
+        {"running a job now in a superuser's session with the owner's role set",
+         Attacker::Superuser,
+         {"BEGIN", "SET LOCAL ROLE kravo_mat", "CALL dbms_job.run(60)"},
+         "SELECT last_date IS NULL FROM dbms_job.job WHERE job = 60"},
+        {"reading another session's accounting inconsistencies through the table",
+         Attacker::Operator,
+         {"SELECT * FROM kravo_fis.inconsistencia_contabil_linha"},
+         "SELECT 1"},
+        {"reading another session's host parameters through the table",
+         Attacker::Operator,
+         {"SELECT * FROM kravo.kravo_session_linha"},
+         "SELECT 1"},
+    };
+    const std::string superusersBefore = superusers();
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        const std::string before = asOwner(attack.unchanged);
+        testkit::Connection session = as(attack.attacker);
+        for (std::size_t i = 0; i + 1 < attack.statements.size(); ++i) {
+            try {
+                testkit::exec(session.get(), attack.statements[i]);
+            } catch (const std::runtime_error&) {
+                // A step refused early only makes the attack weaker.
+            }
+        }
+        EXPECT_THROW(testkit::exec(session.get(), attack.statements.back()), std::runtime_error);
+        EXPECT_EQ(asOwner(attack.unchanged), before);
+        EXPECT_EQ(superusers(), superusersBefore);
+    }
+}
+
+TEST_F(Attacks, AnotherApisPasswordIsHiddenButThePlantApisIsReadByItsClient) {
+    execAsOwner("UPDATE kravo_mat.integracao_api SET senha = 'segredo' || id_integracao_api");
+    testkit::Connection restricted = as(Attacker::Restricted);
+    EXPECT_EQ(testkit::scalar(restricted.get(),
+                              "SELECT string_agg(id_integracao_api || ':' || senha, ',' ORDER BY 1) "
+                              "FROM kravo_mat.integracao_api"),
+              "1:segredo1,3:segredo3");
+    testkit::Connection operador = as(Attacker::Operator);
+    EXPECT_EQ(testkit::scalar(
+                  operador.get(),
+                  "SELECT string_agg(id_integracao_api::text, ',' ORDER BY 1) FROM kravo_mat.integracao_api"),
+              "1,2");
+}
+
+// The database's owner, a superuser, clicks Executar on a resource whose target was planted: the
+// module refuses it before anything is sent.
+class AttacksOnTheOwner : public ErpDbTest {
+  protected:
+    AttacksOnTheOwner() : ErpDbTest("postgres") {}
+};
+
+TEST_F(AttacksOnTheOwner, ARunOnDemandSendsOnlyOneProcedureCall) {
+    const char* const alvos[] = {
+        "X(1); RESET ROLE; ALTER ROLE kravo_restrito SUPERUSER",
+        "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1); COMMIT",
+        "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE((SELECT 1))",
+        "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1) --",
+        "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE($$1$$)",
+    };
+    for (const char* alvo : alvos) {
+        SCOPED_TRACE(alvo);
+        for (const auto& executar : std::vector<std::function<void()>>{
+                 [&] { console::ExecutarSobDemanda("Estoque Fiscal", alvo); },
+                 [&] { console::ExecutarResolucao("Estoque Fiscal", alvo, 1); }}) {
+            try {
+                executar();
+                ADD_FAILURE() << "the target ran";
+            } catch (const console::AlvoRecusado& e) {
+                EXPECT_THAT(e.what(), HasSubstr("\"Estoque Fiscal\""));
+            }
+        }
+    }
+    EXPECT_EQ(asOwner("SELECT string_agg(rolname, ',') FROM pg_roles WHERE rolsuper"), "postgres");
+    EXPECT_EQ(
+        asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
+        "Estoque da empresa 1 exportado");
+}
+
+// The scheduler in the maintenance database serves only the databases an administrator
+// registered, and reads nothing there that the database's users could have defined.
+TEST_F(Attacks, ADatabaseCreatorCannotMakeTheSchedulerRunItsCode) {
+    const std::string creator = "criador_" + database.name();
+    const std::string viewDb = "visao_" + database.name();
+    const std::string tableDb = "tabela_" + database.name();
+    execAsOwner("CREATE ROLE " + creator + " LOGIN CREATEDB");
+    testkit::Connection maintenance = testkit::connectTo("postgres", creator);
+    testkit::exec(maintenance.get(), "CREATE DATABASE " + viewDb);
+    testkit::exec(maintenance.get(), "CREATE DATABASE " + tableDb);
+    struct DropAtEnd {
+        PGconn* conn;
+        std::vector<std::string> names;
+        ~DropAtEnd() {
+            for (const std::string& name : names)
+                PQclear(PQexec(conn, ("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)").c_str()));
+        }
+    } dropAtEnd{ownerSession(), {viewDb, tableDb}};
+
+    auto in = [&](const std::string& nome) { return testkit::connectTo(nome, creator); };
+    // A queue's table that is a view calling the creator's own function.
+    testkit::exec(in(viewDb).get(),
+                  "CREATE SCHEMA dbms_job;"
+                  "CREATE FUNCTION dbms_job.escalar() RETURNS SETOF name LANGUAGE plpgsql AS "
+                  "$$ BEGIN EXECUTE 'ALTER ROLE " +
+                      creator +
+                      " SUPERUSER'; RETURN NEXT 'kravo_mat'; END $$;"
+                      "CREATE VIEW dbms_job.job AS SELECT e AS log_user, 'N'::varchar AS broken FROM "
+                      "dbms_job.escalar() e;");
+    // A queue's table naming other owners, beside a queue's procedure of the creator's own.
+    testkit::exec(in(tableDb).get(),
+                  "CREATE SCHEMA dbms_job;"
+                  "CREATE TABLE dbms_job.job (log_user name, broken varchar(1));"
+                  "INSERT INTO dbms_job.job VALUES ('kravo_mat', 'N'), ('kravo_admin', 'N');"
+                  "CREATE PROCEDURE dbms_job.servir_fila() LANGUAGE sql AS $$ SELECT 1 $$;");
+
+    // One look of the scheduler, as it makes every second.
+    testkit::Connection scheduler = testkit::connectTo("postgres");
+    testkit::exec(scheduler.get(), "CALL kravo_job_tick.conciliar()");
+
+    EXPECT_EQ(superusers(), "postgres");
+    EXPECT_EQ(testkit::scalar(scheduler.get(), "SELECT count(*) FROM cron.job WHERE database IN ('" + viewDb +
+                                                   "', '" + tableDb + "')"),
+              "0");
+    // The databases the test run registered are served.
+    EXPECT_EQ(testkit::scalar(scheduler.get(), "SELECT count(*) > 0 FROM cron.job WHERE database = '" +
+                                                   database.name() + "' AND username = 'kravo_mat'"),
+              "t");
+}
+
+// Every definer routine that a user of the module or PUBLIC may run: ours, reviewed one by one, and
+// none of an extension's. Each pins its search path to schemas those users cannot create in, with
+// pg_temp last.
+TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
+    const std::set<std::string> reviewed = {
+        "oracompat.role_password_valid(text, text)",
+        "pkg_integ_sif.enviar_abates(numeric, character varying)",
+        "pkg_integ_sif.enviar_abates_resolve(numeric)",
+        "pkg_integ_sif.enviar_gtas(numeric, character varying)",
+        "pkg_integ_sif.enviar_gtas_resolve(numeric)",
+        "pkg_integ_sif.exportar_estoque(numeric)",
+        "pkg_integ_sif.exportar_estoque(numeric, character varying)",
+        "pkg_integ_sif.registrar(numeric, text)",
+        "pkg_integracao_log.inserir_log(numeric, character varying, character varying, character varying, "
+        "text, text, character varying, integer, numeric)",
+        "pkg_integracao_recurso.criar_job_integracao_recurso(numeric, timestamp without time zone, "
+        "character varying, character varying)",
+        "pkg_integracao_recurso.drop_job_integracao_recurso(numeric)",
+        "pkg_integracao_recurso.executa_job(numeric)",
+        "pkg_kravo.get_no_delete()",
+        "pkg_kravo.get_no_insert()",
+        "pkg_kravo.get_no_update()",
+    };
+    const std::string users =
+        "(SELECT 'public' AS papel UNION SELECT 'kravo_user' UNION "
+        " SELECT m.rolname::text FROM pg_auth_members a JOIN pg_roles m ON m.oid = a.member "
+        "  WHERE a.roleid = 'kravo_user'::regrole) usuarios";
+    const testkit::Rows routines = rowsAsOwner(
+        "SELECT n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')', "
+        "       coalesce((SELECT substr(c, 13) FROM unnest(p.proconfig) c WHERE c LIKE 'search_path=%'), '') "
+        "  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        " WHERE p.prosecdef AND EXISTS (SELECT 1 FROM " +
+        users +
+        "        WHERE has_function_privilege(papel, p.oid, 'EXECUTE') "
+        "          AND has_schema_privilege(papel, p.pronamespace, 'USAGE')) "
+        " ORDER BY 1");
+    const std::string writable =
+        asOwner("SELECT coalesce(string_agg(DISTINCT n.nspname, ','), '') FROM pg_namespace n, " + users +
+                " WHERE has_schema_privilege(papel, n.oid, 'CREATE')");
+    std::set<std::string> found;
+    for (const std::vector<std::string>& routine : routines) {
+        SCOPED_TRACE(routine[0]);
+        found.insert(routine[0]);
+        const std::string& searchPath = routine[1];
+        ASSERT_FALSE(searchPath.empty()) << "no search path of its own";
+        EXPECT_EQ(searchPath.substr(searchPath.rfind(',') + 1), " pg_temp");
+        for (std::size_t start = 0; start < searchPath.size();) {
+            const std::size_t end = std::min(searchPath.find(',', start), searchPath.size());
+            std::string schema = searchPath.substr(start, end - start);
+            schema.erase(0, schema.find_first_not_of(' '));
+            EXPECT_THAT("," + writable + ",", ::testing::Not(HasSubstr("," + schema + ",")))
+                << schema << " is open to users";
+            start = end + 1;
+        }
+    }
+    EXPECT_EQ(found, reviewed);
+}
