@@ -166,3 +166,17 @@ TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolutio
                       ") FROM kravo_mat.integracao_log WHERE id_integracao_log = " + pendente),
               "0 true");
 }
+
+TEST(Targets, OneProcedureCallWithLiteralArgumentsIsAcceptedAndNothingElse) {
+    for (const char* alvo :
+         {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "pkg_x.enviar(1, 'it''s; end', NULL, sysdate - 1/24, -.5)",
+          " enviar ", "a.b(('x'))"}) {
+        SCOPED_TRACE(alvo);
+        EXPECT_NO_THROW(ExigeChamadaUnica("Recurso", alvo));
+    }
+    for (const char* alvo : {"", "a.b.c.d", "x;", "x(1); y", "x(1) y", "x(", "x(y)", "x(a.b)", "x('sem fim)",
+                             "x(\"q\")", "x(1) -- nada", "x /* */", "x(E'\\'')", "begin", "x(1)) or (1"}) {
+        SCOPED_TRACE(alvo);
+        EXPECT_THROW(ExigeChamadaUnica("Recurso", alvo), AlvoRecusado);
+    }
+}

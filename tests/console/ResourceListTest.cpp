@@ -259,7 +259,8 @@ TEST_F(ResourceList, DeleteAsksAndDropsTheResourcesJob) {
         "update kravo_mat.integracao_recurso set metodo = 'T', id_job = 7 where id_integracao_recurso = 9");
     // Jobs belong to the catalogue's owner, as the console's own job calls make them.
     elsewhere(
-        "set role kravo_mat; call dbms_job.isubmit(7, 'begin NotaFiscalService.Enviar; end;', "
+        "set role kravo_mat; call dbms_job.isubmit(7, 'begin KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1); "
+        "end;', "
         "localtimestamp, '(sysdate + 1)'); reset role");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(9);
