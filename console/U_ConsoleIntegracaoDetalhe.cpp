@@ -67,6 +67,8 @@ void TF_ConsoleIntegracaoDetalhe::traduzLegendas() {
     const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
         {"F_ConsoleIntegracaoDetalhe",
          {"Console de Integração", "Consola de Integración", "Integration Console"}},
+        {"B_Grava", {"&Grava", "&Graba", "&Save"}},
+        {"Grava1", {"&Grava", "&Graba", "&Save"}},
         {"Label1", {"ID", "ID", "ID"}},
         {"Label2", {"API", "API", "API"}},
         {"Label3", {"Recurso", "Recurso", "Resource"}},

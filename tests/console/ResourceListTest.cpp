@@ -467,12 +467,14 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
         const char* detalhe;
         const char* recurso;
         const char* resolve;
+        const char* grava;
     } cases[] = {
         {2, "Ejecutar", "Carga Inicial", "&Detalles", "Recurso",
-         "Resolver automáticamente las integraciones pendientes"},
-        {3, "Run", "Initial Load", "&Details", "Resource", "Resolve pending integrations automatically"},
+         "Resolver automáticamente las integraciones pendientes", "&Graba"},
+        {3, "Run", "Initial Load", "&Details", "Resource", "Resolve pending integrations automatically",
+         "&Save"},
         {1, "Executar", "Carga Inicial", "&Detalhes", "Recurso",
-         "Resolver pendências de integração automáticamente"},
+         "Resolver pendências de integração automáticamente", "&Grava"},
     };
     TF_ConsoleIntegracao& console = openConsole();
     for (const auto& c : cases) {
@@ -484,6 +486,7 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
         withEditor([&](TF_ConsoleIntegracaoDetalhe& editor) {
             EXPECT_EQ(editor.findChild<QLabel*>("Label3")->text().toStdString(), c.recurso);
             EXPECT_EQ(editor.cb_resolve->text().toStdString(), c.resolve);
+            EXPECT_EQ(editor.B_Grava->text().toStdString(), c.grava);
             screenshot(editor, QString("resource-editor-language-%1").arg(c.language));
             script.answer(ModalResult::No);
         });
