@@ -709,10 +709,16 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         return q.fieldByName("SELECIONADO").asInteger() == 1 && !q.fieldByName("CHAVE").asString().empty();
     };
     {
+        // While it runs, the user may only cancel: the commands and filters wait.
+        const std::initializer_list<QWidget*> comandos{toolStrip_.ToolBar1, Panel1, Panel4};
+        for (QWidget* w : comandos)
+            w->setEnabled(false);
         q.disableControls();
         const auto reativa = qScopeGuard([&] {
             q.enableControls();
             pnlProgresso->finish();
+            for (QWidget* w : comandos)
+                w->setEnabled(true);
         });
         int total = 0;
         for (q.first(); !q.eof(); q.next())

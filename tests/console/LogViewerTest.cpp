@@ -543,6 +543,7 @@ TEST_F(LogViewerTest, RunningMarkedEntriesShowsItsProgressAndCancelStopsAfterThe
             shown.push_back(progress.text().toStdString());
             EXPECT_TRUE(progress.isVisible());
             EXPECT_TRUE(progress.cancelButton()->isVisible());
+            EXPECT_FALSE(w.B_Localiza->isEnabled()) << "only Cancelar acts while it runs";
             EXPECT_EQ(progress.bar()->maximum(), 4);
             EXPECT_EQ(progress.bar()->value(), static_cast<int>(shown.size()) - 1);
             if (shown.size() == 1)
@@ -556,6 +557,7 @@ TEST_F(LogViewerTest, RunningMarkedEntriesShowsItsProgressAndCancelStopsAfterThe
             << "the entry that ran ended; none after it ran";
         EXPECT_EQ(script.shownTexts().back(), "Execução das integrações concluida.");
         EXPECT_FALSE(w.pnlProgresso->isVisibleTo(&w));
+        EXPECT_TRUE(w.B_Localiza->isEnabled());
 
         shown.clear();
         script.onProgress = [&](platform::ui::WorkProgress& progress) {
