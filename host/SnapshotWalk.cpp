@@ -155,6 +155,30 @@ void SnapshotWalk::walkConsole(QWidget& console) {
         grid->setCurrentIndex(grid->model()->index(logged, 0));
     expect([this](QWidget& viewer) { walkLogViewer(viewer); });
     click(console, "B_Detalhe");
+
+    // The GTA job logs each entry's sub-items.
+    const int subitems = rowWith(*grid, "Recurso", "GTAs SIF");
+    if (subitems >= 0) {
+        grid->setCurrentIndex(grid->model()->index(subitems, 0));
+        expect([this](QWidget& viewer) {
+            searchThisMonth(viewer);
+            if (auto* entries = viewer.findChild<QTreeView*>("grid_log"))
+                entries->expandAll();
+            record(viewer, "with-sub-items");
+            click(viewer, "B_Sair");
+        });
+        click(console, "B_Detalhe");
+    }
+}
+
+void SnapshotWalk::searchThisMonth(QWidget& viewer) {
+    if (auto* periods = viewer.findChild<QComboBox*>("combo_periodos")) {
+        periods->setCurrentIndex(4);
+        emit periods->activated(4);
+    }
+    if (auto* all = viewer.findChild<QRadioButton*>("RbSituacaoTodos"))
+        all->setChecked(true);
+    click(viewer, "B_Localiza");
 }
 
 void SnapshotWalk::walkEditor(QWidget& editor, const QString& state) {
@@ -176,13 +200,7 @@ void SnapshotWalk::walkLogViewer(QWidget& viewer) {
     // Without marks, "Executar" says what it needs.
     click(viewer, "b_Executar");
 
-    if (auto* periods = viewer.findChild<QComboBox*>("combo_periodos")) {
-        periods->setCurrentIndex(4);  // this month
-        emit periods->activated(4);
-    }
-    if (auto* all = viewer.findChild<QRadioButton*>("RbSituacaoTodos"))
-        all->setChecked(true);
-    click(viewer, "B_Localiza");
+    searchThisMonth(viewer);
     record(viewer, "with-entries");
 
     if (auto* waiting = viewer.findChild<QWidget*>("pnlAguarde")) {

@@ -31,6 +31,8 @@ class SnapshotWalk : public QObject {
     void walkConsole(QWidget& console);
     void walkEditor(QWidget& editor, const QString& state);
     void walkLogViewer(QWidget& viewer);
+    // This month's entries, whatever their situation.
+    static void searchThisMonth(QWidget& viewer);
 
     QString folder_;
     QString language_;

@@ -71,6 +71,7 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "F_ConsoleIntegracaoDetalheLog-with-entries",
         "F_ConsoleIntegracaoDetalheLog-waiting",
         "F_ConsoleIntegracaoDetalheLog-own-filter",
+        "F_ConsoleIntegracaoDetalheLog-with-sub-items",
         "F_ConsoleIntegracaoDetalheLogJson-document",
     };
     QDir().mkpath(SCREENSHOT_DIR);
