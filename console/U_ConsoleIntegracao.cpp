@@ -9,6 +9,7 @@
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/ui/Application.h"
 
@@ -155,6 +156,7 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
 
     criaLayout();
     criaColunas();
+    traduzLegendas();
 
     B_Novo->onClick = [this] { B_NovoClick(); };
     B_Pesquisa_Principal->setEnabled(false);
@@ -206,6 +208,7 @@ void TF_ConsoleIntegracao::criaLayout() {
     esquerda->setSpacing(0);
     view_Recurso = new GridTableView(clientArea(), "view_Recurso", true);
     esquerda->addWidget(view_Recurso, 1);
+    pnlAguarde = new WaitingPanel(view_Recurso, "pnlAguarde", "...Aguarde Executando");
 
     pnRodape = new Panel(clientArea(), "pnRodape");
     pnRodape->setFixedHeight(20);
@@ -243,6 +246,27 @@ void TF_ConsoleIntegracao::criaLayout() {
     B_Executar->setEnabled(false);
     corpo->addWidget(Panel3);
     layout->addLayout(corpo, 1);
+}
+
+void TF_ConsoleIntegracao::traduzLegendas() {
+    const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
+        {"F_ConsoleIntegracao", {"Console de Integração", "Consola de Integración", "Integration Console"}},
+        {"Label1", {"API", "API", "API"}},
+        {"lbJobParado", {"Job parado", "Job detenido", "Stopped job"}},
+        {"B_IniciarJob", {"Iniciar Job", "Iniciar Job", "Start Job"}},
+        {"B_Executar", {"Executar", "Ejecutar", "Run"}},
+        {"B_Detalhe", {"&Detalhes", "&Detalles", "&Details"}},
+        {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
+        {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
+    };
+    for (const auto& [nome, textos] : legendas)
+        siLang_F_EntryGrid5.setCaption(nome, textos);
+    siLang_F_EntryGrid5.setHint("B_Detalhe",
+                                {"Visualizar os detalhes de registros realizados pela operação selecionada",
+                                 "Ver los detalles de los registros realizados por la operación seleccionada",
+                                 "View the details of the records made by the selected operation"});
+    if (DataModule_Library)
+        siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_ConsoleIntegracao::criaColunas() {
@@ -307,7 +331,7 @@ bool TF_ConsoleIntegracao::VerificaUsuarioAdmin() {
 
 void TF_ConsoleIntegracao::FormShow() {
     TF_EntryGrid5::FormShow();
-    showMaximized();
+    setMaximized();
     MainTable.close();
     MainTable.open();
     view_Recurso->setFocus(Qt::OtherFocusReason);
@@ -480,6 +504,7 @@ void TF_ConsoleIntegracao::B_LocalizaClick() {
 
 void TF_ConsoleIntegracao::executaIntegracao(const std::function<void()>& chamada) {
     try {
+        const WaitingPanel::During aguarde(*pnlAguarde);
         chamada();
     } catch (const std::exception& e) {
         showInformation(std::string("Integrações falharam. ") + "Erro: " + e.what());

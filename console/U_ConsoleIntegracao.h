@@ -7,6 +7,7 @@
 
 #include "framework/C_EntryGrid5.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/WaitingPanel.h"
 
 // The integration console: the resources of every API the session user may see, with the state of
 // their database jobs. New, change and delete go through the resource editor; saving a resource
@@ -26,6 +27,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     platform::ui::Panel* Panel3;
     platform::ui::SpeedButton *B_IniciarJob, *B_Executar, *B_Detalhe, *B_CargaInicial;
     platform::ui::GridTableView* view_Recurso;
+    // Over the grid while "Executar", "Iniciar Job" or "Carga Inicial" runs on the server.
+    platform::ui::WaitingPanel* pnlAguarde;
     platform::ui::Panel* pnRodape;
     platform::ui::Panel* pnJobParado;
     QLabel* lbJobParado;
@@ -58,6 +61,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     void AtualizaBotoes();
     void criaLayout();
     void criaColunas();
+    // Spanish and English captions of the console's own controls, beside the base window's.
+    void traduzLegendas();
     // Rebuilds the resource's job when the row is new or one of the job's fields changed.
     void mantemJob();
     // Runs a server call of Panel3 and reports its outcome in an information box.

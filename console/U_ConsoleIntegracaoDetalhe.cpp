@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "console/U_ConsoleIntegracao.h"
+#include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "framework/C_PesquisaGlobal2.h"
 
@@ -33,8 +34,9 @@ TF_ConsoleIntegracaoDetalhe::TF_ConsoleIntegracaoDetalhe() {
         throw std::logic_error("the resource editor needs the integration console");
     setObjectName("F_ConsoleIntegracaoDetalhe");
     setWindowTitle("Console de Integração");
-    resize(680, 326 + 37);
+    resize(680, 326);
     criaLayout();
+    traduzLegendas();
 
     platform::db::DataSource* fonte = &F_ConsoleIntegracao->DS_MainTable;
     DBText1->bind(fonte, "ID_INTEGRACAO_RECURSO");
@@ -61,14 +63,46 @@ TF_ConsoleIntegracaoDetalhe::~TF_ConsoleIntegracaoDetalhe() {
         F_ConsoleIntegracaoDetalhe = nullptr;
 }
 
+void TF_ConsoleIntegracaoDetalhe::traduzLegendas() {
+    const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
+        {"F_ConsoleIntegracaoDetalhe",
+         {"Console de Integração", "Consola de Integración", "Integration Console"}},
+        {"B_Grava", {"&Grava", "&Graba", "&Save"}},
+        {"Grava1", {"&Grava", "&Graba", "&Save"}},
+        {"Label1", {"ID", "ID", "ID"}},
+        {"Label2", {"API", "API", "API"}},
+        {"Label3", {"Recurso", "Recurso", "Resource"}},
+        {"Label4", {"Forma de Consumo", "Forma de consumo", "Consumed as"}},
+        {"Label5", {"Metodo", "Método", "Method"}},
+        {"Label6", {"Alvo", "Destino", "Target"}},
+        {"Label7", {"Frequência", "Frecuencia", "Frequency"}},
+        {"lblMinutos", {"Minutos", "Minutos", "Minutes"}},
+        {"Label8", {"Ponteiro de Integração", "Puntero de integración", "Integration pointer"}},
+        {"cb_resolve",
+         {"Resolver pendências de integração automáticamente",
+          "Resolver automáticamente las integraciones pendientes",
+          "Resolve pending integrations automatically"}},
+        {"cbCargaInicial", {"Executa Carga Inicial", "Ejecuta carga inicial", "Runs initial load"}},
+        {"cxGravarLogSubItem",
+         {"Gravar log em sub-itens", "Grabar log en subítems", "Write log as sub-items"}},
+    };
+    for (const auto& [nome, textos] : legendas)
+        siLang_F_DetailGrid5.setCaption(nome, textos);
+    if (DataModule_Library)
+        siLang_F_DetailGrid5.bind(DataModule_Library->siLangDispatcher_Main);
+}
+
 void TF_ConsoleIntegracaoDetalhe::criaLayout() {
     auto* grade = new QGridLayout(clientArea());
-    grade->setContentsMargins(12, 10, 12, 10);
+    // Eleven rows under the tool strip within the window's 326 pixels.
+    grade->setContentsMargins(12, 6, 12, 6);
     grade->setHorizontalSpacing(8);
-    grade->setVerticalSpacing(6);
+    grade->setVerticalSpacing(3);
     int linha = 0;
+    int rotulos = 0;
     auto rotulo = [&](const char* texto) {
         auto* label = new QLabel(QString::fromUtf8(texto), clientArea());
+        label->setObjectName(QString("Label%1").arg(++rotulos));
         grade->addWidget(label, linha, 0, Qt::AlignRight | Qt::AlignVCenter);
     };
     auto linhaDe = [&](std::initializer_list<QWidget*> controles) {
@@ -121,7 +155,9 @@ void TF_ConsoleIntegracaoDetalhe::criaLayout() {
     rotulo("Frequência");
     DBE_Frequencia = new DBEdit(clientArea(), "DBE_Frequencia");
     DBE_Frequencia->setFixedWidth(72);
-    linhaDe({DBE_Frequencia, new QLabel("Minutos", clientArea())});
+    auto* minutos = new QLabel("Minutos", clientArea());
+    minutos->setObjectName("lblMinutos");
+    linhaDe({DBE_Frequencia, minutos});
 
     rotulo("Ponteiro de Integração");
     DBE_Ponteiro = new DBEdit(clientArea(), "DBE_Ponteiro");

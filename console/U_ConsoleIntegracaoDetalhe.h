@@ -36,6 +36,8 @@ class TF_ConsoleIntegracaoDetalhe : public TF_DetailGrid5 {
 
   private:
     void criaLayout();
+    // Spanish and English captions of the editor's controls, beside the base window's.
+    void traduzLegendas();
 };
 
 // The search of the APIs a resource may be given, offered by b_api.

@@ -144,6 +144,12 @@ Panel* tira(QWidget* parent, const char* name) {
     return panel;
 }
 
+QLabel* rotulo(QWidget* parent, const char* name, const char* texto) {
+    auto* label = new QLabel(QString::fromUtf8(texto), parent);
+    label->setObjectName(name);
+    return label;
+}
+
 Panel* amostra(QWidget* parent, const char* name, const QColor& cor) {
     auto* panel = new Panel(parent, name);
     panel->setFixedSize(12, 12);
@@ -239,6 +245,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
 
     criaLayout();
     criaColunas();
+    traduzLegendas();
 }
 
 TF_ConsoleIntegracaoDetalheLog::~TF_ConsoleIntegracaoDetalheLog() = default;
@@ -258,7 +265,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     ComboEmpresa->setListSource(&DS_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL");
     ComboEmpresa->setMaxVisibleItems(5);
     ComboEmpresa->setFixedWidth(375);
-    pnlEmpresa->layout()->addWidget(new QLabel("Empresa", pnlEmpresa));
+    pnlEmpresa->layout()->addWidget(rotulo(pnlEmpresa, "lblEmpresa", "Empresa"));
     pnlEmpresa->layout()->addWidget(ComboEmpresa);
     static_cast<QHBoxLayout*>(pnlEmpresa->layout())->addStretch();
     filtros->addWidget(pnlEmpresa);
@@ -269,7 +276,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     combo_periodos->setObjectName("combo_periodos");
     combo_periodos->addItems(
         {"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"});
-    auto* rotuloPeriodo = new QLabel("&Período", pnlFiltros);
+    QLabel* rotuloPeriodo = rotulo(pnlFiltros, "lblPeriodo", "&Período");
     rotuloPeriodo->setBuddy(combo_periodos);
     rbSituacaoErro = new QRadioButton("Erro", pnlFiltros);
     rbSituacaoErro->setObjectName("rbSituacaoErro");
@@ -281,28 +288,31 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     linha->addWidget(rotuloPeriodo);
     linha->addWidget(combo_periodos);
     linha->addSpacing(12);
-    linha->addWidget(new QLabel("Situação", pnlFiltros));
+    linha->addWidget(rotulo(pnlFiltros, "lblSituacao", "Situação"));
     for (QRadioButton* rb : {rbSituacaoErro, rbSituacaoOK, RbSituacaoTodos})
         linha->addWidget(rb);
 
     PNLHorario = tira(pnlFiltros, "PNLHorario");
     edtHorarioInicial = caixa(PNLHorario, "edtHorarioInicial", "99:99", 50);
     edtHorarioFinal = caixa(PNLHorario, "edtHorarioFinal", "99:99", 50);
-    PNLHorario->layout()->addWidget(new QLabel("Horario", PNLHorario));
+    PNLHorario->layout()->addWidget(rotulo(PNLHorario, "lblHorario", "Horario"));
     PNLHorario->layout()->addWidget(edtHorarioInicial);
-    PNLHorario->layout()->addWidget(new QLabel("a", PNLHorario));
+    PNLHorario->layout()->addWidget(rotulo(PNLHorario, "lblHorarioA", "a"));
     PNLHorario->layout()->addWidget(edtHorarioFinal);
     linha->addWidget(PNLHorario);
 
     PNLData = tira(pnlFiltros, "PNLData");
     edtDataInicial = caixaDeData(PNLData, "edtDataInicial");
     edtDataFinal = caixaDeData(PNLData, "edtDataFinal");
-    PNLData->layout()->addWidget(new QLabel("Data", PNLData));
+    PNLData->layout()->addWidget(rotulo(PNLData, "lblData", "Data"));
     PNLData->layout()->addWidget(edtDataInicial);
-    PNLData->layout()->addWidget(new QLabel("a", PNLData));
+    PNLData->layout()->addWidget(rotulo(PNLData, "lblDataA", "a"));
     PNLData->layout()->addWidget(edtDataFinal);
     linha->addWidget(PNLData);
-    linha->addStretch();
+    // The time and date strips keep their designed size; the room left over goes after them.
+    for (Panel* tiraDeTempo : {PNLHorario, PNLData})
+        tiraDeTempo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    linha->addStretch(1);
     filtros->addWidget(pnlFiltros);
     layout->addWidget(Panel1);
 
@@ -318,13 +328,8 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     view_logNavigator = new GridNavigator(*grid_log, clientArea(), "view_logNavigator");
     layout->addWidget(view_logNavigator);
 
-    pnlAguarde = new QLabel("...Aguarde Carregando dados", grid_log);
-    pnlAguarde->setObjectName("pnlAguarde");
-    pnlAguarde->setStyleSheet("color: grey; background: white;");
-    pnlAguarde->setFont(designFont("Verdana", 12, QFont::Bold));
-    pnlAguarde->adjustSize();
-    pnlAguarde->move(40, 40);
-    pnlAguarde->hide();
+    pnlAguarde = new WaitingPanel(grid_log, "pnlAguarde", "...Aguarde Carregando dados");
+    pnlProgresso = new WorkProgress(grid_log, "pnlProgresso");
 
     Panel4 = new Panel(clientArea(), "Panel4");
     auto* rodape = new QHBoxLayout(Panel4);
@@ -339,12 +344,57 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     rodape->addWidget(b_DesmarcarTodos);
     rodape->addSpacing(12);
     rodape->addWidget(pnIntegracaoErro);
-    rodape->addWidget(new QLabel("Integração com erro", Panel4));
+    rodape->addWidget(rotulo(Panel4, "lblIntegracaoErro", "Integração com erro"));
     rodape->addSpacing(12);
     rodape->addWidget(pnIntegracaoAjustada);
-    rodape->addWidget(new QLabel("Integração ajustada pelo Resolve", Panel4));
+    rodape->addWidget(rotulo(Panel4, "lblIntegracaoAjustada", "Integração ajustada pelo Resolve"));
     rodape->addStretch();
     layout->addWidget(Panel4);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
+    const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
+        {"F_ConsoleIntegracaoDetalheLog",
+         {"Console de Integração - LOG", "Consola de Integración - LOG", "Integration Console - LOG"}},
+        {"b_Executar", {"E&xecutar", "E&jecutar", "&Run"}},
+        {"B_Localiza", {"&Localiza", "En&contra", "&Find"}},
+        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
+        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
+        {"lblEmpresa", {"Empresa", "Empresa", "Company"}},
+        {"lblPeriodo", {"&Período", "&Período", "&Period"}},
+        {"lblSituacao", {"Situação", "Situación", "Status"}},
+        {"rbSituacaoErro", {"Erro", "Error", "Error"}},
+        {"rbSituacaoOK", {"OK", "OK", "OK"}},
+        {"RbSituacaoTodos", {"Todos", "Todos", "All"}},
+        {"lblHorario", {"Horario", "Horario", "Time"}},
+        {"lblHorarioA", {"a", "a", "to"}},
+        {"lblData", {"Data", "Fecha", "Date"}},
+        {"lblDataA", {"a", "a", "to"}},
+        {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar todos", "Select all"}},
+        {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar todos", "Clear all"}},
+        {"lblIntegracaoErro", {"Integração com erro", "Integración con error", "Integration with errors"}},
+        {"lblIntegracaoAjustada",
+         {"Integração ajustada pelo Resolve", "Integración ajustada por el Resolve",
+          "Integration adjusted by Resolve"}},
+        {"pnlAguarde",
+         {"...Aguarde Carregando dados", "...Espere, cargando datos", "...Please wait, loading data"}},
+    };
+    for (const auto& [nome, textos] : legendas)
+        siLang_F_ConsoleIntegracaoDetalheLog.setCaption(nome, textos);
+    const std::pair<const char*, TranslationComponent::Texts> dicas[] = {
+        {"b_Executar",
+         {"Executa a rotina de integração dos registros selecionados",
+          "Ejecuta la rutina de integración de los registros seleccionados",
+          "Runs the integration routine of the selected records"}},
+        {"B_Localiza", {"Localiza um registro", "Busca un registro", "Finds a record"}},
+        {"B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"}},
+        {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar todos", "Select all"}},
+        {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar todos", "Clear all"}},
+    };
+    for (const auto& [nome, textos] : dicas)
+        siLang_F_ConsoleIntegracaoDetalheLog.setHint(nome, textos);
+    if (DataModule_Library)
+        siLang_F_ConsoleIntegracaoDetalheLog.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
@@ -419,7 +469,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
 void TF_ConsoleIntegracaoDetalheLog::FormCreate() {
     TF_Single_Form5::FormCreate();
     quilloryAPI = std::make_unique<tQuilloryApi>(DataModule_Library->Database1);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    setMaximized();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::FormDestroy() {
@@ -462,6 +512,8 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
         Q_Empresa.last();
     }
     ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
+    // The window opens on the first filter a user sets, not on the close button.
+    setActiveControl(quillory ? static_cast<QWidget*>(ComboEmpresa) : combo_periodos);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
@@ -508,10 +560,10 @@ void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::mostraAguarde(bool visivel) {
-    pnlAguarde->setVisible(visivel);
     if (visivel)
-        pnlAguarde->raise();
-    Application::instance().processMessages();
+        pnlAguarde->showWhileWorking();
+    else
+        pnlAguarde->hide();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
@@ -653,27 +705,54 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
     const bool subitens = trabalhaSubitens();
     Query& q = consultaMarcada();
     const char* campoId = subitens ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG";
-    q.disableControls();
-    for (q.first(); !q.eof(); q.next()) {
-        if (q.fieldByName("SELECIONADO").asInteger() != 1 || q.fieldByName("CHAVE").asString().empty())
-            continue;
-        const std::int64_t id = q.fieldByName(campoId).asLargeInt();
-        const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
-        try {
-            console::ExecutarResolucao(Q_Log.fieldByName("NOME_RECURSO").asString(), procedimento, id);
-        } catch (const std::exception&) {
-            // A resolution that fails leaves that row pending; the others still run.
-        }
-        try {
-            // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
-            const double idLog =
-                subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asFloat() : static_cast<double>(id);
-            quilloryAPI->resolverIntegracao(idLog);
-        } catch (const std::exception&) {
-            // The entry stays as it was; the next search shows it.
+    // Every entry the viewer lists is of one resource.
+    const std::string recurso =
+        Q_Log.isEmpty() ? std::string() : Q_Log.fieldByName("NOME_RECURSO").asString();
+    const auto executavel = [&q] {
+        return q.fieldByName("SELECIONADO").asInteger() == 1 && !q.fieldByName("CHAVE").asString().empty();
+    };
+    {
+        // While it runs, the user may only cancel: the commands and filters wait.
+        const std::initializer_list<QWidget*> comandos{toolStrip_.ToolBar1, Panel1, Panel4};
+        for (QWidget* w : comandos)
+            w->setEnabled(false);
+        q.disableControls();
+        const auto reativa = qScopeGuard([&] {
+            q.enableControls();
+            pnlProgresso->finish();
+            for (QWidget* w : comandos)
+                w->setEnabled(true);
+        });
+        int total = 0;
+        for (q.first(); !q.eof(); q.next())
+            total += executavel() ? 1 : 0;
+        int executados = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            if (!executavel())
+                continue;
+            // "Cancelar" stops before the next entry; the one that ran has ended.
+            pnlProgresso->report(QString("Executando %1 de %2").arg(executados + 1).arg(total), executados,
+                                 total);
+            if (pnlProgresso->cancelled())
+                break;
+            const std::int64_t id = q.fieldByName(campoId).asLargeInt();
+            const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
+            try {
+                console::ExecutarResolucao(recurso, procedimento, id);
+            } catch (const std::exception&) {
+                // A resolution that fails leaves that row pending; the others still run.
+            }
+            try {
+                // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
+                const double idLog =
+                    subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asFloat() : static_cast<double>(id);
+                quilloryAPI->resolverIntegracao(idLog);
+            } catch (const std::exception&) {
+                // The entry stays as it was; the next search shows it.
+            }
+            ++executados;
         }
     }
-    q.enableControls();
     showInformation("Execução das integrações concluida.");
     B_LocalizaClick();
 }

@@ -13,7 +13,10 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/GridNavigator.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/MasterDetailGrid.h"
+#include "platform/ui/WaitingPanel.h"
+#include "platform/ui/WorkProgress.h"
 
 // The integration log of the console's current resource: entries filtered by period, situation and
 // company, marked and run again through the resource's resolution procedure and the REST client.
@@ -47,7 +50,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::GridNavigator* view_logNavigator;
     platform::ui::Panel *Panel4, *pnIntegracaoErro, *pnIntegracaoAjustada;
     platform::ui::SpeedButton *b_SelecionarTodos, *b_DesmarcarTodos;
-    QLabel* pnlAguarde;
+    platform::ui::WaitingPanel* pnlAguarde;
+    // Re-running marked entries: which one runs, and "Cancelar".
+    platform::ui::WorkProgress* pnlProgresso;
+    platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLog{this};
 
     void FormCreate() override;
     void FormDestroy() override;
@@ -66,6 +72,8 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
   private:
     void criaLayout();
     void criaColunas();
+    // Captions in the three languages, bound to the module's language.
+    void traduzLegendas();
     void MarcarRegistros(int Valor);
     int QtdeSelecionados();
     // Whether the marks live on the sub-items rather than on the entries.

@@ -1,6 +1,7 @@
 #include "framework/C_Global_Form5.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -23,6 +24,24 @@ Panel* painelBranco(QWidget* parent, const char* name, int height) {
         panel->setFixedHeight(height);
     return panel;
 }
+
+// A tool-bar separator: an etched vertical line in the middle of its gap, so that the flat buttons on
+// either side read as buttons.
+class Separador : public Panel {
+  public:
+    Separador(QWidget* parent, const char* name) : Panel(parent, name) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        Panel::paintEvent(event);
+        QPainter pintor(this);
+        const int x = width() / 2 - 1;
+        pintor.setPen(QColor(160, 160, 160));
+        pintor.drawLine(x, 3, x, height() - 4);
+        pintor.setPen(Qt::white);
+        pintor.drawLine(x + 1, 3, x + 1, height() - 4);
+    }
+};
 
 }  // namespace
 
@@ -58,7 +77,7 @@ void ToolStrip::add(QWidget* control) {
 }
 
 Panel* ToolStrip::addSeparator(const char* name, int width) {
-    auto* separator = painelBranco(ToolBar1, name, 0);
+    auto* separator = new Separador(ToolBar1, name);
     separator->setFixedWidth(width);
     add(separator);
     return separator;

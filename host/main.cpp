@@ -2,11 +2,13 @@
 // module, hands it the connection and opens the integration console.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QProcess>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "host/HostSession.h"
 #include "host/ModuleLibrary.h"
 #include "host/SnapshotRecorder.h"
+#include "host/SnapshotWalk.h"
 
 namespace {
 
@@ -22,6 +25,8 @@ struct HostOptions {
     int language = 1;
     bool modeless = false;
     QString snapshotFolder;
+    QString walkFolder;
+    bool oneLanguage = false;
     std::string modulePath = KRAVO_MODULE_PATH;
 };
 
@@ -38,8 +43,15 @@ HostOptions parseOptions(const QCoreApplication& app) {
     const QCommandLineOption modeless("modeless", "open the console modeless");
     const QCommandLineOption snapshot("snapshot", "run offscreen and write a PNG of each window to DIR",
                                       "DIR");
+    const QCommandLineOption snapshotAll(
+        "snapshot-all",
+        "run offscreen, walk the console through its windows and states in the three "
+        "languages and write a PNG of each to DIR",
+        "DIR");
+    QCommandLineOption oneLanguage("snapshot-all-language", "walk in the language of --language only");
+    oneLanguage.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption module("module", "path of libkravo_integracao.so", "path");
-    parser.addOptions({server, language, modeless, snapshot, module});
+    parser.addOptions({server, language, modeless, snapshot, snapshotAll, oneLanguage, module});
     parser.process(app);
 
     HostOptions options;
@@ -52,6 +64,8 @@ HostOptions parseOptions(const QCoreApplication& app) {
     }
     options.modeless = parser.isSet(modeless);
     options.snapshotFolder = parser.value(snapshot);
+    options.walkFolder = parser.value(snapshotAll);
+    options.oneLanguage = parser.isSet(oneLanguage);
     if (parser.isSet(module))
         options.modulePath = parser.value(module).toStdString();
     return options;
@@ -105,15 +119,35 @@ int runHost(QApplication& app, const HostOptions& options) {
 
 }  // namespace
 
+// One walk per language, each in a process of its own: a process loads the module once.
+int walkEveryLanguage(int argc, char** argv) {
+    int status = 0;
+    for (int language = 1; language <= 3; ++language) {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--language") == 0)
+                ++i;  // and its value
+            else if (std::strncmp(argv[i], "--language=", 11) != 0)
+                arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        arguments << "--language" << QString::number(language) << "--snapshot-all-language";
+        const int walked = QProcess::execute(QString::fromLocal8Bit(argv[0]), arguments);
+        status = status != 0 ? status : walked;
+    }
+    return status;
+}
+
 int main(int argc, char** argv) {
     HostOptions options;
     {
         // Options are read before any window system is touched: help and mistakes need no display.
         const QCoreApplication parsing(argc, argv);
         options = parseOptions(parsing);
+        if (!options.walkFolder.isEmpty() && !options.oneLanguage)
+            return walkEveryLanguage(argc, argv);
     }
     std::filesystem::path screenConfig;
-    if (!options.snapshotFolder.isEmpty()) {
+    if (!options.snapshotFolder.isEmpty() || !options.walkFolder.isEmpty()) {
         screenConfig = writeScreenConfig();
         setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig.string()).c_str(), 1);
     } else if (!hasDisplay()) {
@@ -126,10 +160,15 @@ int main(int argc, char** argv) {
     if (!screenConfig.empty())
         std::filesystem::remove(screenConfig);
     std::unique_ptr<SnapshotRecorder> recorder;
-    if (!options.snapshotFolder.isEmpty())
+    std::unique_ptr<SnapshotWalk> walk;
+    if (!options.walkFolder.isEmpty())
+        walk = std::make_unique<SnapshotWalk>(options.walkFolder, options.language);
+    else if (!options.snapshotFolder.isEmpty())
         recorder = std::make_unique<SnapshotRecorder>(options.snapshotFolder);
     const int status = runHost(app, options);
     if (recorder)
         recorder->report();
+    if (walk)
+        walk->report();
     return status;
 }

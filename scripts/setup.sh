@@ -10,7 +10,7 @@ packages=(
   libpq-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
-  fonts-liberation fonts-dejavu-core poppler-utils
+  fonts-liberation fonts-dejavu-core poppler-utils xvfb
 )
 
 missing=()

@@ -29,6 +29,14 @@ QRectF onDevice(const QRectF& mm, double dotsPerMm) {
 
 }  // namespace
 
+QString fittedText(const QString& text, const QFontMetricsF& metrics, double width) {
+    QStringList lines = text.split('\n');
+    for (QString& line : lines)
+        if (metrics.horizontalAdvance(line) > width)
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join('\n');
+}
+
 NoPrinter::NoPrinter()
     : std::runtime_error(
           "Nenhuma impressora está instalada neste computador: o relatório não foi impresso.") {}
@@ -74,11 +82,15 @@ void TextElement::draw(PageContext& context, QPointF bandOrigin) const {
     int flags = static_cast<int>(style.alignment) | Qt::AlignTop;
     if (wordWrap)
         flags |= Qt::TextWordWrap;
-    if (autoSize)
-        flags |= Qt::TextDontClip;
     painter.setFont(fontOf(style));
     painter.setPen(style.color);
-    painter.drawText(onPage, flags, text(context));
+    QString shown = text(context);
+    if (!autoSize && !wordWrap)
+        shown = fittedText(shown, QFontMetricsF(painter.font(), painter.device()), onPage.width());
+    // A fitted line needs no clipping, which would cut glyphs that reach below a low box.
+    if (autoSize || !wordWrap)
+        flags |= Qt::TextDontClip;
+    painter.drawText(onPage, flags, shown);
 }
 
 QString DataField::text(const PageContext& context) const {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QRectF>
@@ -64,7 +65,8 @@ class Element {
     virtual void draw(PageContext& context, QPointF bandOrigin) const = 0;
 };
 
-// Text drawn in its box: clipped to it unless it sizes itself, wrapped at word boundaries when asked.
+// Text drawn in its box, wrapped at word boundaries when asked. Unwrapped text that does not fit is
+// ended with an ellipsis (see fittedText) unless the element sizes itself.
 class TextElement : public Element {
   public:
     TextStyle style;
@@ -188,6 +190,10 @@ class NoPrinter : public std::runtime_error {
   public:
     NoPrinter();
 };
+
+// Each line of the text as it fits the width: a line too wide is cut at a character boundary and ends
+// with an ellipsis, so that it shows its start and no glyph is cut in half, whatever the alignment.
+QString fittedText(const QString& text, const QFontMetricsF& metrics, double width);
 
 // Text of a value as printed: dates as the short date (with the time when it has one), numbers with
 // the decimal comma of the module's regional settings.

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QVBoxLayout>
 
@@ -22,7 +23,29 @@ ReportPreview::ReportPreview(Report& report) : report_(report), printer_(QPrinte
     B_Salvar = new ui::SpeedButton(tools, "B_Salvar", "&Salvar PDF", "Salva o relatório em um arquivo PDF");
     B_Imprimir = new ui::SpeedButton(tools, "B_Imprimir", "&Imprimir", "Imprime o relatório");
     B_Fechar = new ui::SpeedButton(tools, "B_Fechar", "&Fechar", "Fecha a visualização");
+    B_Primeira = new ui::SpeedButton(tools, "B_Primeira", "|<", "Primeira página");
+    B_Anterior = new ui::SpeedButton(tools, "B_Anterior", "<", "Página anterior");
+    pageCounter_ = new QLabel(tools);
+    pageCounter_->setObjectName("lbPagina");
+    pageCounter_->setMinimumWidth(110);
+    pageCounter_->setAlignment(Qt::AlignCenter);
+    B_Proxima = new ui::SpeedButton(tools, "B_Proxima", ">", "Próxima página");
+    B_Ultima = new ui::SpeedButton(tools, "B_Ultima", ">|", "Última página");
+    B_Reduzir = new ui::SpeedButton(tools, "B_Reduzir", "-", "Reduzir");
+    B_Ampliar = new ui::SpeedButton(tools, "B_Ampliar", "+", "Ampliar");
+    B_PaginaInteira =
+        new ui::SpeedButton(tools, "B_PaginaInteira", "Página &inteira", "Mostra a página inteira");
+    B_Largura = new ui::SpeedButton(tools, "B_Largura", "&Largura", "Ajusta a página à largura da janela");
     for (ui::SpeedButton* b : {B_Salvar, B_Imprimir, B_Fechar})
+        toolsLayout->addWidget(b);
+    toolsLayout->addSpacing(16);
+    toolsLayout->addWidget(B_Primeira);
+    toolsLayout->addWidget(B_Anterior);
+    toolsLayout->addWidget(pageCounter_);
+    for (ui::SpeedButton* b : {B_Proxima, B_Ultima})
+        toolsLayout->addWidget(b);
+    toolsLayout->addSpacing(16);
+    for (ui::SpeedButton* b : {B_Reduzir, B_Ampliar, B_PaginaInteira, B_Largura})
         toolsLayout->addWidget(b);
     toolsLayout->addStretch();
     B_Salvar->onClick = [this] { askAndSavePdf(); };
@@ -35,6 +58,20 @@ ReportPreview::ReportPreview(Report& report) : report_(report), printer_(QPrinte
     connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         ui::Application::instance().dispatch([&] { report_.render(*printer); });
     });
+    // Moving by code emits no change of the preview: the counter follows here.
+    const auto goTo = [this](int page) {
+        view_->setCurrentPage(page);
+        showPageState();
+    };
+    B_Primeira->onClick = [goTo] { goTo(1); };
+    B_Anterior->onClick = [this, goTo] { goTo(view_->currentPage() - 1); };
+    B_Proxima->onClick = [this, goTo] { goTo(view_->currentPage() + 1); };
+    B_Ultima->onClick = [this, goTo] { goTo(view_->pageCount()); };
+    B_Ampliar->onClick = [this] { view_->zoomIn(); };
+    B_Reduzir->onClick = [this] { view_->zoomOut(); };
+    B_PaginaInteira->onClick = [this] { view_->fitInView(); };
+    B_Largura->onClick = [this] { view_->fitToWidth(); };
+    connect(view_, &QPrintPreviewWidget::previewChanged, this, [this] { showPageState(); });
     layout->addWidget(tools);
     layout->addWidget(view_, 1);
     setWindowState(Qt::WindowMaximized);
@@ -47,6 +84,23 @@ void ReportPreview::onShow() {
 
 int ReportPreview::pageCount() const {
     return view_->pageCount();
+}
+
+int ReportPreview::currentPage() const {
+    return view_->currentPage();
+}
+
+QString ReportPreview::pageCounterText() const {
+    return pageCounter_->text();
+}
+
+void ReportPreview::showPageState() {
+    const int page = view_->currentPage(), pages = view_->pageCount();
+    pageCounter_->setText(QString("Página %1 de %2").arg(page).arg(pages));
+    B_Primeira->setEnabled(page > 1);
+    B_Anterior->setEnabled(page > 1);
+    B_Proxima->setEnabled(page < pages);
+    B_Ultima->setEnabled(page < pages);
 }
 
 void ReportPreview::savePdf(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "platform/db/FieldKind.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
@@ -64,7 +65,11 @@ DBEdit::DBEdit(QWidget* parent, const char* name) : QLineEdit(parent), link_([th
 
 void DBEdit::refresh() {
     const db::Field* f = link_.field();
-    setText(f ? QString::fromStdString(f->asString()) : QString());
+    QString shown = f ? QString::fromStdString(f->asString()) : QString();
+    // A Brazilian workstation reads and types the decimal comma; writing takes a point as well.
+    if (f && f->kind() == db::FieldKind::Float)
+        shown.replace('.', ',');
+    setText(shown);
     QLineEdit::setReadOnly(readOnly_ || !link_.editable());
     modified_ = false;
 }

@@ -8,6 +8,7 @@
 namespace platform::ui {
 
 class Form;
+class WorkProgress;
 
 // What a modal window or message box ended with; the numbers are the ones the module compares with.
 enum class ModalResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
@@ -48,6 +49,8 @@ class DialogScript {
     // Called with each window shown modally; it must close the window (a modal result or close()).
     std::function<void(Form&)> onModal;
     std::vector<std::string> modalWindows;  // object names, in the order they were shown
+    // Called each time long work reports its progress, as the user sees it; may click "Cancelar".
+    std::function<void(WorkProgress&)> onProgress;
 
     ModalResult messageShown(const Shown& message);
     void modalShown(Form& form);

@@ -13,6 +13,11 @@
 #include "platform/ui/Controls.h"
 
 namespace platform::ui {
+namespace {
+
+constexpr double kRestoredShare = 0.8;
+
+}  // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
@@ -64,6 +69,26 @@ void Form::showModeless() {
     onShow();
     showActive();
     onActivate();
+}
+
+void Form::setMaximized() {
+    const QScreen* display = screen();
+    if (!display) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    const QRect area = display->availableGeometry();
+    if (!(windowState() & Qt::WindowMaximized)) {
+        // The geometry at the moment of maximizing is the one restoring returns to.
+        QRect restored(QPoint(), area.size() * kRestoredShare);
+        restored.moveCenter(area.center());
+        setGeometry(restored);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    // A window manager maximizes a window that asks for it; without one the window's own geometry is
+    // what the display shows, so a hidden window takes the whole area before it appears.
+    if (!isVisible())
+        setGeometry(area);
 }
 
 void Form::showActive() {

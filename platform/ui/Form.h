@@ -34,6 +34,9 @@ class Form : public QWidget {
     // A result other than None closes a window shown modally.
     void setModalResult(ModalResult result);
 
+    // Maximized on the screen's available area, also where no window manager maximizes windows;
+    // restored, it takes most of the screen, centred.
+    void setMaximized();
     // Placed in the middle of the screen when first shown, whatever size a derived window gave it.
     void setCentredOnScreen(bool centred) { centredOnScreen_ = centred; }
     bool keyPreview() const { return keyPreview_; }

@@ -3,14 +3,26 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GridHeader.h"
+#include "platform/ui/RowIndicator.h"
 
 namespace platform::ui {
+namespace {
+
+constexpr int kClassicIndicatorWidth = 11;
+
+}  // namespace
+
 QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
     setObjectName(name);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalHeader(new GridHeader(this));
-    verticalHeader()->setDefaultSectionSize(18);
+    setVerticalHeader(new RowIndicatorHeader(this));
+    setItemDelegate(new CurrentRowDelegate(this));  // owned by the grid
+    useClassicSelectionColours(this);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(gridRowHeight(font()));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { Application::instance().dispatch([&] { headerClicked(section); }); });
 }
@@ -45,6 +57,7 @@ void QueryGrid::setDataSource(db::DataSource* source) {
 void QueryGrid::setContentStyle(const CellStyle& style) {
     contentStyle_ = style;
     setFont(style.font);
+    verticalHeader()->setDefaultSectionSize(gridRowHeight(style.font));
     applyStyles();
 }
 
@@ -102,10 +115,17 @@ void QueryGrid::followQuery() {
 
 void QueryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    // The indicator and the row's tint move with the current row.
+    viewport()->update();
+    verticalHeader()->viewport()->update();
     db::Query* q = query();
     if (following_ || !q || !q->active() || !current.isValid() || q->recNo() == current.row() + 1)
         return;
     Application::instance().dispatch([&] { q->setRecNo(current.row() + 1); });
+}
+
+DataGrid::DataGrid(QWidget* parent, const char* name) : QueryGrid(parent, name) {
+    setRowIndicatorWidth(kClassicIndicatorWidth);
 }
 
 bool DataGrid::readOnly() const {
@@ -134,6 +154,12 @@ void DataGrid::setSelectedIndex(int column) {
 void DataGrid::headerClicked(int section) {
     if (onTitleClick)
         onTitleClick(columns().at(section));
+}
+
+GridTableView::GridTableView(QWidget* parent, const char* name, bool banded)
+    : QueryGrid(parent, name), banded_(banded) {
+    // The suite's views show no indicator unless asked to.
+    setRowIndicatorWidth(0);
 }
 
 void GridTableView::setCustomDrawCell(std::function<void(const GridColumn&, int, CellStyle&)> handler) {

@@ -31,7 +31,8 @@ class QueryGrid : public QTableView {
     // How the cells look before custom drawing: font and colours, and alternating row backgrounds.
     void setContentStyle(const CellStyle& style);
     void setAlternatingRowBackgrounds(const QColor& even, const QColor& odd);
-    // The narrow column left of the rows that marks the current one; 0 hides it.
+    // The narrow column left of the rows that marks the current one with a triangle; 0 hides it.
+    // Whatever its width, the whole current row is tinted.
     void setRowIndicatorWidth(int width);
 
   protected:
@@ -53,7 +54,7 @@ class QueryGrid : public QTableView {
 // The classic data grid: a selected column, a read-only switch, a title-click handler.
 class DataGrid : public QueryGrid {
   public:
-    DataGrid(QWidget* parent, const char* name) : QueryGrid(parent, name) {}
+    DataGrid(QWidget* parent, const char* name);
 
     bool readOnly() const;
     void setReadOnly(bool readOnly);
@@ -72,8 +73,7 @@ class DataGrid : public QueryGrid {
 // header was pressed last, custom cell drawing.
 class GridTableView : public QueryGrid {
   public:
-    GridTableView(QWidget* parent, const char* name, bool banded = false)
-        : QueryGrid(parent, name), banded_(banded) {}
+    GridTableView(QWidget* parent, const char* name, bool banded = false);
 
     bool banded() const { return banded_; }
     GridColumn* pressedColumn() { return pressed_ >= 0 ? &columns().at(pressed_) : nullptr; }

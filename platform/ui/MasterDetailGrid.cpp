@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GridHeader.h"
+#include "platform/ui/RowIndicator.h"
 
 namespace platform::ui {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr int kExpanderWidth = 16;
 constexpr int kDetailIndent = 8;
 constexpr int kPopupButtonWidth = 15;
-const QColor kIndicatorColour(212, 208, 200);
+const QColor kDetailHeaderColour(212, 208, 200);
 const QColor kGridLine(208, 208, 208);
 
 // The text a filter compares with: a memo's whole text, any other cell's text as shown.
@@ -26,28 +27,6 @@ QString filterableText(const GridView& view, int row, int column) {
     if (view.columns().at(column).kind == CellKind::Memo)
         return QString::fromStdString(view.value(row, column).toString());
     return view.cellText(row, column);
-}
-
-void drawTriangle(QPainter* painter, const QRect& area) {
-    const QPoint c = area.center();
-    const QPoint points[] = {{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Qt::black);
-    painter->drawPolygon(points, 3);
-    painter->restore();
-}
-
-void drawIndicator(QPainter* painter, const QRect& area, bool current) {
-    painter->fillRect(area, kIndicatorColour);
-    painter->save();
-    painter->setPen(QColor(160, 160, 160));
-    painter->drawLine(area.topRight(), area.bottomRight());
-    painter->drawLine(area.bottomLeft(), area.bottomRight());
-    painter->restore();
-    if (current)
-        drawTriangle(painter, area);
 }
 
 // The button at the right of a memo cell that opens its pop-up.
@@ -68,22 +47,26 @@ void drawPopupButton(QPainter* painter, const QRect& button, const QPalette& pal
     painter->restore();
 }
 
-// Master cells as the style draws them; the current memo cell adds its pop-up button.
-class MasterCellDelegate : public QStyledItemDelegate {
+// Master cells with the current row tinted; the current memo cell adds its pop-up button.
+class MasterCellDelegate : public CurrentRowDelegate {
   public:
     MasterCellDelegate(QAbstractItemView* view, const GridView& master)
-        : QStyledItemDelegate(view), view_(view), master_(master) {}
+        : CurrentRowDelegate(view), master_(master) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (index == view_->currentIndex() && index.column() > 0 && !index.parent().isValid() &&
+        CurrentRowDelegate::paint(painter, option, index);
+        if (index == view()->currentIndex() && index.column() > 0 && !index.parent().isValid() &&
             master_.columns().at(index.column() - 1).kind == CellKind::Memo)
             drawPopupButton(painter, popupButtonRect(option.rect), option.palette);
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {CurrentRowDelegate::sizeHint(option, index).width(),
+                gridRowHeight(master_.contentStyle().font)};
+    }
+
   private:
-    QAbstractItemView* view_;
     const GridView& master_;
 };
 
@@ -118,6 +101,11 @@ void GridView::setDataSource(db::DataSource* source) {
     if (source)
         source->addLink(this);
     stateChanged();
+}
+
+void GridView::setContentStyle(const CellStyle& style) {
+    contentStyle_ = style;
+    grid_.doItemsLayout();
 }
 
 db::Variant GridView::value(int row, int column) const {
@@ -417,8 +405,9 @@ MasterDetailGrid::MasterDetailGrid(QWidget* parent, const char* name)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setIndentation(indicatorWidth_ + kExpanderWidth);
+    setIndentation(indicatorWidth_);
     setItemDelegate(new MasterCellDelegate(this, master_));  // owned by the grid
+    useClassicSelectionColours(this);
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { expandedKeys_.insert(model_->masterKey(index.row())); });
     connect(this, &QTreeView::collapsed, this,
@@ -448,6 +437,13 @@ void MasterDetailGrid::setDetailLink(std::string masterKeyField, std::string det
 
 void MasterDetailGrid::setDetailLevelVisible(bool visible) {
     model_->setDetailVisible(visible);
+    placeIndicator();
+}
+
+void MasterDetailGrid::placeIndicator() {
+    // The +/- boxes take room only while there is a detail level to open.
+    setIndentation(indicatorWidth_ + (model_->detailVisible() ? kExpanderWidth : 0));
+    applyColumns();
 }
 
 void MasterDetailGrid::columnsChanged() {
@@ -477,8 +473,7 @@ void MasterDetailGrid::applyColumns() {
 
 void MasterDetailGrid::setRowIndicatorWidth(int width) {
     indicatorWidth_ = width;
-    setIndentation(width + kExpanderWidth);
-    applyColumns();
+    placeIndicator();
 }
 
 void MasterDetailGrid::setEmptyText(const QString& text) {
@@ -617,8 +612,8 @@ void MasterDetailGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& op
 
 void MasterDetailGrid::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
     const QModelIndex current = currentIndex();
-    drawIndicator(painter, QRect(rect.left(), rect.top(), indicatorWidth_, rect.height()),
-                  current.isValid() && !current.parent().isValid() && current.row() == index.row());
+    drawRowIndicator(painter, QRect(rect.left(), rect.top(), indicatorWidth_, rect.height()),
+                     current.isValid() && !current.parent().isValid() && current.row() == index.row());
     const QRect expander(rect.left() + indicatorWidth_, rect.top(), rect.width() - indicatorWidth_,
                          rect.height());
     painter->fillRect(expander, Qt::white);
@@ -641,8 +636,8 @@ void MasterDetailGrid::drawDetailRow(QPainter* painter, const QRect& rect, const
     const bool currentRow = current.parent() == index.parent() && current.row() == index.row();
     const int left = columnViewportPosition(0);
     painter->fillRect(QRect(left, rect.top(), viewport()->width() - left, rect.height()), Qt::white);
-    drawIndicator(painter, QRect(left, rect.top(), indicatorWidth_, rect.height()),
-                  currentRow && model_->isDetailRow(index));
+    drawRowIndicator(painter, QRect(left, rect.top(), indicatorWidth_, rect.height()),
+                     currentRow && model_->isDetailRow(index));
     painter->save();
     painter->setPen(kGridLine);
     const int nesting = left + indicatorWidth_ + kExpanderWidth / 2;
@@ -657,8 +652,8 @@ void MasterDetailGrid::drawDetailRow(QPainter* painter, const QRect& rect, const
         const int c = static_cast<int>(i);
         const QRect cell = detailColumnRect(c, rect);
         if (header) {
-            painter->fillRect(cell,
-                              column.headerBackground.isValid() ? column.headerBackground : kIndicatorColour);
+            painter->fillRect(
+                cell, column.headerBackground.isValid() ? column.headerBackground : kDetailHeaderColour);
             painter->setPen(column.headerText.isValid() ? column.headerText
                                                         : palette().color(QPalette::ButtonText));
             painter->setFont(column.headerFont.value_or(font()));

@@ -41,7 +41,8 @@ class GridView : public db::DataLink {
 
     void setDataSource(db::DataSource* source);
     db::Query* query() const { return linkedSource() ? linkedSource()->dataSet() : nullptr; }
-    void setContentStyle(const CellStyle& style) { contentStyle_ = style; }
+    // The content font also sets the rows' height.
+    void setContentStyle(const CellStyle& style);
     const CellStyle& contentStyle() const { return contentStyle_; }
     void setCustomDrawCell(std::function<void(const GridColumn&, int row, CellStyle&)> handler) {
         customDrawCell_ = std::move(handler);
@@ -207,6 +208,7 @@ class MasterDetailGrid : public QTreeView {
     void viewChanged(const GridView& view, bool rowsMayHaveChanged);
     void followMaster();
     void restoreExpanded();
+    void placeIndicator();
     // The whole width of a row, as drawn; empty while the row is not laid out.
     QRect rowRect(const QModelIndex& index) const;
     int detailLeft() const;

@@ -1,4 +1,6 @@
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
@@ -484,3 +486,137 @@ TEST_F(LogViewerTest, WeekEndsOnSaturday) {
 }
 
 }  // namespace
+
+TEST_F(LogViewerTest, TheWaitingPanelIsCentredOverTheGridAndGoesWhenTheSearchFails) {
+    const int r = novoRecurso(3);
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        ASSERT_EQ(w.pnlAguarde->parentWidget(), w.grid_log);
+        w.pnlAguarde->showWhileWorking();
+        const QPoint offset = w.pnlAguarde->geometry().center() - w.grid_log->rect().center();
+        EXPECT_LE(offset.manhattanLength(), 2);
+        EXPECT_GE(w.pnlAguarde->width(), w.pnlAguarde->fontMetrics().horizontalAdvance(w.pnlAguarde->text()));
+        screenshot(w, "log-viewer-waiting");
+        w.pnlAguarde->hide();
+
+        elsewhere("ALTER TABLE kravo_mat.integracao_log RENAME COLUMN informacoes TO informacoes_antigas");
+        localiza(w);
+        EXPECT_EQ(errors.size(), 1u) << "the server's refusal reaches the error dialog";
+        EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
+        errors.clear();
+    });
+}
+
+TEST_F(LogViewerTest, OpensWithTheFocusOnTheFirstFilterNotOnSair) {
+    const struct {
+        int recurso;
+        const char* focused;
+    } cases[] = {{novoRecurso(3), "combo_periodos"}, {novoRecurso(2), "ComboEmpresa"}};
+    TF_ConsoleIntegracao& console = openConsole();
+    console.MainTable.close();
+    console.MainTable.open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused);
+        selectResource(c.recurso);
+        std::string focused;
+        script.onModal = [&](Form& window) {
+            auto& w = dynamic_cast<TF_ConsoleIntegracaoDetalheLog&>(window);
+            focused = w.activeControl() ? w.activeControl()->objectName().toStdString() : "";
+            window.closeForm();
+        };
+        codeClick(console.B_Detalhe);
+        EXPECT_EQ(focused, c.focused);
+    }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(LogViewerTest, RunningMarkedEntriesShowsItsProgressAndCancelStopsAfterTheCurrentOne) {
+    const int r = novoRecurso(3);
+    for (int i = 1; i <= 4; ++i)
+        entrada(r, "current_date::timestamp + interval '" + std::to_string(i) + " seconds'", "'ERRO'",
+                "'CHAVE" + std::to_string(i) + "'");
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        codeClick(w.b_SelecionarTodos);
+        std::vector<std::string> shown;
+        script.onProgress = [&](platform::ui::WorkProgress& progress) {
+            shown.push_back(progress.text().toStdString());
+            EXPECT_TRUE(progress.isVisible());
+            EXPECT_TRUE(progress.cancelButton()->isVisible());
+            EXPECT_FALSE(w.B_Localiza->isEnabled()) << "only Cancelar acts while it runs";
+            EXPECT_EQ(progress.bar()->maximum(), 4);
+            EXPECT_EQ(progress.bar()->value(), static_cast<int>(shown.size()) - 1);
+            if (shown.size() == 1)
+                screenshot(w, "log-viewer-running");
+            if (shown.size() == 2)
+                QTest::mouseClick(progress.cancelButton(), Qt::LeftButton);
+        };
+        codeClick(w.b_Executar);
+        EXPECT_THAT(shown, ElementsAre("Executando 1 de 4", "Executando 2 de 4"));
+        EXPECT_EQ(committed("SELECT count(*) FROM pkg_teste_log.resolvidos"), "1")
+            << "the entry that ran ended; none after it ran";
+        EXPECT_EQ(script.shownTexts().back(), "Execução das integrações concluida.");
+        EXPECT_FALSE(w.pnlProgresso->isVisibleTo(&w));
+        EXPECT_TRUE(w.B_Localiza->isEnabled());
+
+        shown.clear();
+        script.onProgress = [&](platform::ui::WorkProgress& progress) {
+            shown.push_back(progress.text().toStdString());
+        };
+        codeClick(w.b_SelecionarTodos);
+        codeClick(w.b_Executar);
+        EXPECT_EQ(shown.size(), 4u) << "a new run starts without the old cancellation";
+    });
+}
+
+TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* title;
+        const char* executar;
+        const char* situacao;
+        const char* todos;
+        const char* erro;
+        const char* aguarde;
+    } cases[] = {
+        {2, "Consola de Integración - LOG", "E&jecutar", "Situación", "Todos", "Integración con error",
+         "...Espere, cargando datos"},
+        {3, "Integration Console - LOG", "&Run", "Status", "All", "Integration with errors",
+         "...Please wait, loading data"},
+        {1, "Console de Integração - LOG", "E&xecutar", "Situação", "Todos", "Integração com erro",
+         "...Aguarde Carregando dados"},
+    };
+    comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            EXPECT_EQ(w.windowTitle().toStdString(), c.title);
+            EXPECT_EQ(w.b_Executar->text().toStdString(), c.executar);
+            EXPECT_EQ(w.findChild<QLabel*>("lblSituacao")->text().toStdString(), c.situacao);
+            EXPECT_EQ(w.RbSituacaoTodos->text().toStdString(), c.todos);
+            EXPECT_EQ(w.findChild<QLabel*>("lblIntegracaoErro")->text().toStdString(), c.erro);
+            EXPECT_EQ(w.pnlAguarde->text().toStdString(), c.aguarde);
+            screenshot(w, QString("log-viewer-language-%1").arg(c.language));
+        }
+    });
+}
+
+TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {
+    comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        QApplication::processEvents();
+        ASSERT_TRUE(w.PNLHorario->isVisibleTo(&w));
+        const auto posicoes = [&] {
+            return std::vector<int>{w.PNLHorario->x(), w.PNLHorario->width(), w.edtHorarioInicial->x(),
+                                    w.edtHorarioFinal->x()};
+        };
+        const std::vector<int> maximizada = posicoes();
+        EXPECT_EQ(w.PNLHorario->width(), w.PNLHorario->sizeHint().width());
+        EXPECT_LT(w.edtHorarioFinal->x() - (w.edtHorarioInicial->x() + w.edtHorarioInicial->width()), 30)
+            << "only the label \"a\" between the two time boxes";
+        screenshot(w, "log-viewer-time-strip");
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(900, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(posicoes(), maximizada);
+    });
+}

@@ -67,6 +67,25 @@ TEST_F(ResourceEditor, FieldsFollowTheTabOrderAndEnterMovesOn) {
     userClick(console.B_Novo);
 }
 
+TEST_F(ResourceEditor, TheWindowIs680By326WithTheToolStripAndEveryControlInside) {
+    TF_ConsoleIntegracao& console = openConsole();
+    withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
+        QApplication::processEvents();
+        EXPECT_EQ(editor.size(), QSize(680, 326));
+        EXPECT_LE(editor.minimumSizeHint().height(), 326);
+        QWidget* area = editor.findChild<QWidget*>("ClientArea");
+        ASSERT_TRUE(area);
+        for (QWidget* control : area->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->parentWidget() != area)
+                continue;
+            const QRect inWindow(control->mapTo(&editor, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(editor.rect().contains(inWindow)) << control->objectName().toStdString();
+        }
+        screenshot(editor, "resource-editor");
+    });
+    userClick(console.B_Novo);
+}
+
 TEST_F(ResourceEditor, ANewResourceOfTheAdministeredApiIsSavedAsRest) {
     TF_ConsoleIntegracao& console = openConsole();
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
@@ -83,6 +102,35 @@ TEST_F(ResourceEditor, ANewResourceOfTheAdministeredApiIsSavedAsRest) {
                         "kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
               "RD|-");
     EXPECT_EQ(committed("select count(*) from dba_jobs"), "2");
+}
+
+TEST_F(ResourceEditor, TheFrequencyIsTypedAndShownWithTheDecimalComma) {
+    TF_ConsoleIntegracao& console = openConsole();
+    withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
+        type(editor.DBE_API, "1");
+        type(editor.DBE_Recurso, "Romaneio");
+        emit editor.DBC_Metodo->activated(1);  // Sob Demanda
+        type(editor.DBE_StoredProcedure, "/romaneio");
+        type(editor.DBE_Frequencia, "2,5");
+        userClick(editor.B_Grava);
+    });
+    userClick(console.B_Novo);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(
+        committed("select frequencia from kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
+        "2.5");
+
+    ASSERT_TRUE(console.MainTable.locate("NOME_RECURSO", {std::string("Romaneio")}));
+    withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
+        EXPECT_EQ(editor.DBE_Frequencia->text(), "2,5");
+        type(editor.DBE_Frequencia, "3.25");  // a point is still taken
+        userClick(editor.B_Grava);
+    });
+    userClick(console.B_Altera);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(
+        committed("select frequencia from kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
+        "3.25");
 }
 
 TEST_F(ResourceEditor, F3AndTheButtonSearchTheAdministeredApisAndFillKeyAndName) {

@@ -435,3 +435,63 @@ TEST_F(ResourceListRestricted, NewAndDeleteAreRefusedAndAChangeIsReadOnly) {
     EXPECT_THAT(script.modalWindows, ElementsAre("F_ConsoleIntegracaoDetalhe"));
     EXPECT_THAT(errors, IsEmpty());
 }
+
+TEST_F(ResourceList, ServerRunsShowTheWaitingPanelOverTheGridWhileTheyRun) {
+    // Records each time the panel appears, with where it is.
+    struct Watcher : QObject {
+        std::vector<QRect> shownAt;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                shownAt.push_back(static_cast<QWidget*>(watched)->geometry());
+            return false;
+        }
+    } watcher;
+    elsewhere(
+        "update kravo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 5");
+    TF_ConsoleIntegracao& console = openConsole();
+    console.pnlAguarde->installEventFilter(&watcher);
+    selectResource(5);
+    userClick(console.B_CargaInicial);
+    codeClick(console.B_Executar);
+    ASSERT_EQ(watcher.shownAt.size(), 2u);
+    for (const QRect& at : watcher.shownAt)
+        EXPECT_LE((at.center() - console.view_Recurso->rect().center()).manhattanLength(), 2);
+    EXPECT_FALSE(console.pnlAguarde->isVisibleTo(&console));
+    console.pnlAguarde->removeEventFilter(&watcher);
+}
+
+TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* executar;
+        const char* cargaInicial;
+        const char* detalhe;
+        const char* recurso;
+        const char* resolve;
+        const char* grava;
+    } cases[] = {
+        {2, "Ejecutar", "Carga Inicial", "&Detalles", "Recurso",
+         "Resolver automáticamente las integraciones pendientes", "&Graba"},
+        {3, "Run", "Initial Load", "&Details", "Resource", "Resolve pending integrations automatically",
+         "&Save"},
+        {1, "Executar", "Carga Inicial", "&Detalhes", "Recurso",
+         "Resolver pendências de integração automáticamente", "&Grava"},
+    };
+    TF_ConsoleIntegracao& console = openConsole();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        EXPECT_EQ(console.B_Executar->text().toStdString(), c.executar);
+        EXPECT_EQ(console.B_CargaInicial->text().toStdString(), c.cargaInicial);
+        EXPECT_EQ(console.B_Detalhe->text().toStdString(), c.detalhe);
+        withEditor([&](TF_ConsoleIntegracaoDetalhe& editor) {
+            EXPECT_EQ(editor.findChild<QLabel*>("Label3")->text().toStdString(), c.recurso);
+            EXPECT_EQ(editor.cb_resolve->text().toStdString(), c.resolve);
+            EXPECT_EQ(editor.B_Grava->text().toStdString(), c.grava);
+            screenshot(editor, QString("resource-editor-language-%1").arg(c.language));
+            script.answer(ModalResult::No);
+        });
+        userClick(console.B_Novo);
+    }
+    EXPECT_THAT(errors, IsEmpty());
+}

@@ -73,6 +73,25 @@ TEST_F(BrowseWindow, HeaderTextsFitTheirColumns) {
     }
 }
 
+TEST_F(BrowseWindow, ToolStripDividersDrawALineBetweenTheButtons) {
+    show();
+    QApplication::processEvents();
+    for (const char* name : {"Template_Separator2", "Template_Separator3"}) {
+        SCOPED_TRACE(name);
+        auto* divider = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(divider);
+        const QImage shown = divider->grab().toImage();
+        int darkRows = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            bool dark = false;
+            for (int x = 0; x < shown.width(); ++x)
+                dark = dark || QColor(shown.pixel(x, y)).lightness() < 200;
+            darkRows += dark ? 1 : 0;
+        }
+        EXPECT_GT(darkRows, shown.height() / 2) << "a line down most of the strip, not a blank gap";
+    }
+}
+
 TEST_F(BrowseWindow, BaseWindowsHaveTheirDesignedClientAreasCentredOnScreen) {
     constexpr int kFrame = 8;  // the window frame is unknown until the window is first shown
     TF_Global_Form5 plain;

@@ -1,6 +1,9 @@
 // The printed listing of a browse window's grid, read back from the PDF the preview saves.
 #include "tests/framework/WindowTest.h"
 
+#include <QApplication>
+#include <QPrintPreviewWidget>
+
 #include "platform/report/ReportPreview.h"
 #include "tests/testkit/PdfText.h"
 
@@ -183,6 +186,45 @@ TEST_F(Listing, LongListingRepeatsHeaderAndFooterOnEveryPage) {
     for (const testkit::PdfWord& w : text.words) {
         EXPECT_LT(w.yMax, text.pages[0].height - mmToPt(10) + kTolerance) << w.text << " below the margin";
     }
+}
+
+TEST_F(Listing, ThePreviewCountsItsPagesAndMovesAndZoomsThroughThem) {
+    TF_Listavel window("select g numero, 'Linha ' || g texto from generate_series(1, 150) g order by g");
+    window.usaGrade({column("numero", "Número", 80), column("texto", "Texto", 200)});
+    window.MainTable.open();
+    bool shown = false;
+    script.onModal = [&](platform::ui::Form& form) {
+        auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
+        shown = true;
+        QApplication::processEvents();
+        const int pages = preview.pageCount();
+        ASSERT_GT(pages, 1);
+        const auto counter = [&](int page) { return QString("Página %1 de %2").arg(page).arg(pages); };
+        EXPECT_EQ(preview.pageCounterText(), counter(1));
+        EXPECT_FALSE(preview.B_Anterior->isEnabled());
+        preview.B_Proxima->click();
+        EXPECT_EQ(preview.currentPage(), 2);
+        EXPECT_EQ(preview.pageCounterText(), counter(2));
+        EXPECT_TRUE(preview.B_Anterior->isEnabled());
+        preview.B_Ultima->click();
+        EXPECT_EQ(preview.pageCounterText(), counter(pages));
+        EXPECT_FALSE(preview.B_Proxima->isEnabled());
+        preview.B_Primeira->click();
+        EXPECT_EQ(preview.currentPage(), 1);
+
+        const double whole = preview.view()->zoomFactor();
+        preview.B_Ampliar->click();
+        EXPECT_GT(preview.view()->zoomFactor(), whole);
+        preview.B_Largura->click();
+        EXPECT_GT(preview.view()->zoomFactor(), whole) << "a portrait page is narrower than tall";
+        preview.grab().save(QDir(SCREENSHOT_DIR).filePath("listing_preview_navigation.png"));
+        preview.B_PaginaInteira->click();
+        EXPECT_DOUBLE_EQ(preview.view()->zoomFactor(), whole);
+        preview.B_Fechar->click();
+    };
+    window.B_Print->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Listing, HeaderCarriesTheCurrentCompanysLogoWhenItHasOne) {

@@ -1,6 +1,8 @@
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "tests/framework/SearchDialogTest.h"
 
+#include <map>
+
 using namespace platform::ui;
 using ::testing::ElementsAre;
 using ::testing::Optional;
@@ -53,6 +55,39 @@ TEST_F(PesquisaGlobal5Report, TickedRowsReturnTheirResultFieldInRowOrder) {
     EXPECT_EQ(dlg.parametrosPesquisa.Sql, "");
     EXPECT_FALSE(dlg.parametrosPesquisa.utilizaMultiplasSelecao);
     EXPECT_EQ(testkit::scalar(host.get(), "select count(*) from kravo_mat.integracao_api"), "4");
+}
+
+TEST_F(PesquisaGlobal5Report, TheCurrentRowsCheckBoxCellIsClassicBlueWithAVisibleTick) {
+    dlg.parametrosPesquisa.Sql =
+        "select 0 sel, id_integracao_api, nome from kravo_mat.integracao_api where id_integracao_api <= 3 "
+        "order by 2";
+    dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    const auto darkPixels = [](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += QColor(image.pixel(x, y)).lightness() < 30 ? 1 : 0;  // darker than the blue
+        return count;
+    };
+    script.onModal = [&](Form&) {
+        auto& grid = *dlg.cxGrid1DBTableView1;
+        setSel(1, 1);
+        std::map<bool, int> tickPixels;
+        for (int row : {1, 0}) {
+            SCOPED_TRACE(row);
+            dlg.Query.setRecNo(row + 1);
+            grid.setCurrentIndex(grid.model()->index(row, 0));
+            QApplication::processEvents();
+            const QImage shown = grid.viewport()->grab().toImage();
+            const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+            EXPECT_EQ(QColor(shown.pixel(cell.left() + 2, cell.top() + 2)), QColor(10, 36, 106));
+            tickPixels[row == 1] = darkPixels(shown, cell);
+        }
+        screenshot(grid, "search-dialog-report-current-check");
+        EXPECT_GT(tickPixels[true], tickPixels[false] + 8) << "a tick stands out from an empty box";
+        click(dlg.B_Cancela);
+    };
+    EXPECT_EQ(dlg.Open(), std::nullopt);
 }
 
 TEST_F(PesquisaGlobal5Report, AOneRowResultReturnsEveryFieldWithoutAWindow) {

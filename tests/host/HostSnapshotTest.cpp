@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "tests/testkit/TestDatabase.h"
 
@@ -50,4 +52,44 @@ TEST(HostSnapshot, WritesTheMaximizedConsoleWithTheDemoPlantsJobs) {
     EXPECT_GT(pixelsOfColour(console, qRgb(58, 110, 165)), 1000);
     QDir().mkpath(SCREENSHOT_DIR);
     console.save(QDir(SCREENSHOT_DIR).filePath("kravo-host-console.png"));
+}
+
+TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
+    testkit::TestDatabase database;
+    QTemporaryDir folder;
+    const std::string output =
+        run(std::string(KRAVO_HOST_PATH) + " --server '" + database.connectionString("kravo_admin") +
+            " options=-crole=kravo_user' --snapshot-all " + folder.path().toStdString());
+    const char* const pictures[] = {
+        "F_ConsoleIntegracao-list",
+        "F_ConsoleIntegracao-list-scrolled-right",
+        "F_ConsoleIntegracaoDetalhe-editor-rest",
+        "F_ConsoleIntegracaoDetalhe-editor-soap",
+        "F_ConsoleIntegracaoDetalhe-editor-stored-procedure",
+        "F_PesquisaGlobal2-api-search",
+        "F_ConsoleIntegracaoDetalheLog-opened",
+        "F_ConsoleIntegracaoDetalheLog-with-entries",
+        "F_ConsoleIntegracaoDetalheLog-waiting",
+        "F_ConsoleIntegracaoDetalheLog-own-filter",
+        "F_ConsoleIntegracaoDetalheLog-with-sub-items",
+        "F_ConsoleIntegracaoDetalheLogJson-document",
+    };
+    QDir().mkpath(SCREENSHOT_DIR);
+    for (const char* language : {"pt-BR", "es", "en"}) {
+        for (const char* picture : pictures) {
+            const QString name = QString("%1-%2.png").arg(language, picture);
+            SCOPED_TRACE(name.toStdString());
+            const QImage image(QDir(folder.path()).filePath(name));
+            ASSERT_FALSE(image.isNull()) << output;
+            // Not blank: a window shows more than a handful of colours.
+            std::set<QRgb> colours;
+            for (int y = 0; y < image.height() && colours.size() < 10; y += 7)
+                for (int x = 0; x < image.width() && colours.size() < 10; x += 7)
+                    colours.insert(image.pixel(x, y));
+            EXPECT_GE(colours.size(), 10u);
+            image.save(QDir(SCREENSHOT_DIR).filePath("snapshot-all-" + name));
+        }
+        const QString message = QString("%1-QMessageBox-message-warning.png").arg(language);
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(message))) << message.toStdString();
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/RowIndicator.h"
 #include "tests/platform/db/DbTest.h"
 
 using namespace platform::ui;
@@ -51,7 +54,7 @@ TEST_F(DataControls, EditWritesItsTextWhenItLosesTheFocusThenRunsItsLeaveHandler
     weight->bind(&source, "weight");
     lotEdit->bind(&source, "lot_id");
     showWindow();
-    EXPECT_EQ(weight->text(), "250.5");
+    EXPECT_EQ(weight->text(), "250,5");
     int exits = 0;
     weight->onExit = [&] {
         ++exits;
@@ -172,4 +175,71 @@ TEST_F(DataControls, GridCellsReadAsOnABrazilianWorkstation) {
             model.data(model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
         EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, expected[column].alignment);
     }
+}
+
+namespace {
+
+// What the grid shows, as the user sees it.
+QImage picture(QWidget& widget) {
+    QApplication::processEvents();
+    return widget.grab().toImage();
+}
+
+// Whether a dark mark (the indicator's triangle) is drawn in the rectangle.
+bool hasDarkMark(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 60)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(DataControls, IndicatorAndRowTintFollowTheCurrentRecordAfterScrollingRight) {
+    const QColor even(212, 208, 200);
+    const QColor broken(255, 174, 174);
+    auto* view = new GridTableView(&window, "view_Pesagem", true);
+    view->addColumn({"colId", "id", "Id", 300});
+    view->addColumn({"colPeso", "weight", "Peso", 300});
+    view->addColumn({"colLote", "description", "Lote", 300});
+    view->setAlternatingRowBackgrounds(even, Qt::white);
+    view->setCustomDrawCell([&](const GridColumn&, int row, CellStyle& style) {
+        if (row == 2)
+            style.background = broken;
+    });
+    view->setRowIndicatorWidth(9);
+    view->setDataSource(&source);
+    view->resize(400, 150);
+    showWindow();
+
+    for (int current : {1, 2, 0}) {
+        SCOPED_TRACE(current);
+        weighings.setRecNo(current + 1);
+        // The user scrolls right, away from the current cell.
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        const QImage shown = picture(*view);
+        const int indicatorLeft = view->verticalHeader()->x();
+        const int cellX = view->viewport()->x() + view->viewport()->width() / 2;
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const int top = view->viewport()->y() + view->rowViewportPosition(row);
+            const QRect indicator(indicatorLeft, top, view->verticalHeader()->width(),
+                                  view->rowHeight(row) - 1);
+            EXPECT_EQ(hasDarkMark(shown, indicator), row == current);
+            // Away from the current cell, still in the current row: the row's colour, tinted.
+            const QColor rowColour = row == 2 ? broken : row % 2 == 0 ? even : QColor(Qt::white);
+            const QColor cell(shown.pixel(cellX, top + view->rowHeight(row) / 2));
+            if (row == current) {
+                EXPECT_NE(cell, rowColour);
+                EXPECT_EQ(cell, currentRowBackground(rowColour));
+                EXPECT_GT(cell.lightness(), 120) << "black text stays readable";
+            } else {
+                EXPECT_EQ(cell, rowColour);
+            }
+        }
+    }
+    // The tint keeps rows told apart: a broken row stays distinct from a plain one.
+    EXPECT_NE(currentRowBackground(broken), currentRowBackground(Qt::white));
+    EXPECT_NE(currentRowBackground(even), currentRowBackground(Qt::white));
 }

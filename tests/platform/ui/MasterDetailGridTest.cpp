@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/MasterDetailGrid.h"
 #include "tests/platform/db/DbTest.h"
 
@@ -105,4 +106,33 @@ TEST_F(MasterDetailGridTest, ClickOnADetailRowMovesBothQueriesAndTicksItsBox) {
     lots.first();
     lots.next();
     EXPECT_EQ(grid->currentIndex(), grid->masterIndex(1, 0)) << "the grid follows the master query";
+}
+
+TEST_F(MasterDetailGridTest, WithoutADetailLevelTheRowsStartRightAfterTheIndicator) {
+    const QColor failed(255, 174, 174);
+    grid->masterView().setContentStyle({Qt::black, failed, grid->font()});
+    grid->setRowIndicatorWidth(10);
+    grid->setDetailLevelVisible(false);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->visualRect(grid->masterIndex(0, 0)).left(), 10) << "no empty expander column";
+    const QImage shown = grid->viewport()->grab().toImage();
+    const int middle = grid->visualRect(grid->masterIndex(1, 0)).center().y();
+    EXPECT_EQ(QColor(shown.pixel(12, middle)), failed) << "the row's colour reaches the indicator";
+
+    grid->setDetailLevelVisible(true);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->visualRect(grid->masterIndex(0, 0)).left(), 26) << "room for the +/- boxes";
+}
+
+TEST_F(MasterDetailGridTest, RowsAreAsHighAsAClassicGridsForTheSameFont) {
+    const QFont font("DejaVu Sans", 8);
+    grid->masterView().setContentStyle({Qt::black, Qt::white, font});
+    auto* table = new DataGrid(&window, "DBGrid1");
+    table->addColumn({"colId", "id", "Id", 40});
+    table->setContentStyle({Qt::black, Qt::white, font});
+    table->setDataSource(&lotSource);
+    QApplication::processEvents();
+    const int height = grid->visualRect(grid->masterIndex(0, 0)).height();
+    EXPECT_EQ(height, table->rowHeight(0));
+    EXPECT_GT(height, QFontMetrics(font).height()) << "room around the text";
 }

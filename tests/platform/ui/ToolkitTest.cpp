@@ -15,6 +15,7 @@
 #include "platform/ui/Language.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLocalizer.h"
+#include "platform/ui/WaitingPanel.h"
 
 using namespace platform::ui;
 using ::testing::ElementsAre;
@@ -254,4 +255,31 @@ TEST(TextLocalizerTest, TranslatesOnlyWhenActiveAndFallsBackToTheBuiltInText) {
     EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<Sem dados para exibir>");
     EXPECT_EQ(localizer.text("GridGroupByBoxCaption", "Drag a column here"), "Drag a column here");
     EXPECT_THROW(localizer.loadFromFile(dir.filePath("missing.ini").toStdString()), std::runtime_error);
+}
+
+TEST_F(Toolkit, WaitingPanelIsCentredOverItsWidgetAndGoesWhenTheWorkFails) {
+    QWidget window;
+    auto* grid = new QWidget(&window);
+    grid->setGeometry(0, 60, 800, 400);
+    auto* panel = new WaitingPanel(grid, "pnlAguarde", "...Aguarde Carregando dados");
+    window.resize(800, 460);
+    window.show();
+    EXPECT_FALSE(panel->isVisible());
+
+    const auto centred = [&] {
+        const QPoint offset = panel->geometry().center() - grid->rect().center();
+        return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+    };
+    try {
+        WaitingPanel::During during(*panel);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(centred());
+        EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()) + 24)
+            << "the whole text with room around it";
+        grid->resize(1200, 700);
+        EXPECT_TRUE(centred()) << "it follows its widget";
+        throw std::runtime_error("falhou");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(panel->isVisible());
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QPainter;
+
+namespace platform::ui {
+
+// The row indicator's cell: a grey button face, with a black triangle on the current row.
+void drawRowIndicator(QPainter* painter, const QRect& area, bool current);
+
+// The background of a cell of the current row: the row's own colour (alternating or custom drawn)
+// tinted with the highlight, so that it stays recognisable and its black text readable.
+QColor currentRowBackground(const QColor& rowBackground);
+
+// The height of a grid row for its content font, the same in every grid.
+int gridRowHeight(const QFont& font);
+
+// The selected cell in the workstation's classic colours: white on RGB(10, 36, 106).
+void useClassicSelectionColours(QWidget* grid);
+
+// The row indicator of a table: one section per row, the current one marked.
+class RowIndicatorHeader : public QHeaderView {
+  public:
+    explicit RowIndicatorHeader(QAbstractItemView* view);
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override;
+
+  private:
+    QAbstractItemView* view_;
+};
+
+// Cells as the style draws them, with the whole current row tinted; the current cell keeps the
+// selection's colours. A check box's tick is drawn dark on its white box, whatever the row's text
+// colour.
+class CurrentRowDelegate : public QStyledItemDelegate {
+  public:
+    explicit CurrentRowDelegate(QAbstractItemView* view);
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    QAbstractItemView* view() const { return view_; }
+
+  private:
+    QAbstractItemView* view_;
+};
+
+}  // namespace platform::ui
