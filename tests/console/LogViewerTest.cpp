@@ -223,8 +223,8 @@ TEST_F(LogViewerTest, PeriodAndSituationFilters) {
 }
 
 TEST_F(LogViewerTest, EachPresetFillsItsBoxesFromTheServersDatesAndWholeDaysReachTheFinalDaysEnd) {
-    // Weeks as the server's NEXT_DAY(..., 7) counts them: up to the first Saturday after today.
-    const std::string sabado = "(current_date + 7 - (extract(dow from current_date)::int + 1) % 7)";
+    // Weeks run from Sunday to Saturday; this one ends on the Saturday that is today or next.
+    const std::string sabado = "(current_date + 6 - extract(dow from current_date)::int)";
     const std::string mes = "date_trunc('month', current_date)::date";
     struct Caso {
         const char* item;
@@ -582,6 +582,25 @@ TEST_F(LogViewerTest, RunAgainOfASubItemOfARestResourceSendsItsEntrysExchangeAnd
     for (const sim::ReceivedRequest& pedido : simulador.receivedRequests())
         enviados.push_back(pedido.method + " " + pedido.target);
     EXPECT_THAT(enviados, ElementsAre(testing::EndsWith("/recebimento"))) << "the order's receipt only";
+}
+
+TEST_F(LogViewerTest, OnASaturdayTheWeekPresetsAreThatWeekAndTheOneBefore) {
+    comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        // The presets' own statement with the server's clock read on Saturday 19/12/2026.
+        platform::db::Query datas{"Data_Base"};
+        for (std::string linha : w.Q_Datas.sql().lines()) {
+            for (size_t at = linha.find("SYSDATE"); at != std::string::npos; at = linha.find("SYSDATE"))
+                linha.replace(at, 7, "TIMESTAMP '2026-12-19 10:00:00'");
+            datas.sql().add(linha);
+        }
+        datas.open();
+        const auto dias = [&](const char* inicial, const char* final) {
+            return datas.fieldByName(inicial).asDateTime().shortDate() + " " +
+                   datas.fieldByName(final).asDateTime().shortDate();
+        };
+        EXPECT_EQ(dias("ESTA_SEMANA_INICIAL", "ESTA_SEMANA_FINAL"), "13/12/2026 19/12/2026");
+        EXPECT_EQ(dias("SEMANA_PASSADA_INICIAL", "SEMANA_PASSADA_FINAL"), "06/12/2026 12/12/2026");
+    });
 }
 
 TEST_F(LogViewerTest, WeekEndsOnSaturday) {
