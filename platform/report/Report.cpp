@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/db/Query.h"
@@ -25,6 +27,41 @@ QFont fontOf(const TextStyle& style) {
 
 QRectF onDevice(const QRectF& mm, double dotsPerMm) {
     return {mm.left() * dotsPerMm, mm.top() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm};
+}
+
+// Offsets closer than this are the same place on the page.
+constexpr double kSamePlace = 1e-6;
+
+// A line of a word-wrapped text: its top and bottom in millimetres from the text's top, and its characters.
+struct WrappedLine {
+    double top, bottom;
+    int start, length;
+};
+
+// The lines as QPainter::drawText lays out a word-wrapped text in a box of this width: each on a whole
+// device pixel, the font's leading between them.
+std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, const PageContext& context,
+                                      double widthMm) {
+    QString laidOut = text;
+    laidOut.replace('\n', QChar::LineSeparator);
+    QPaintDevice* device = context.painter.device();
+    QTextLayout layout(laidOut, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font, device).leading();
+    std::vector<WrappedLine> lines;
+    double y = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthMm * context.dotsPerMm);
+        const double top = std::ceil(y + leading);
+        y = top + line.ascent() + line.descent();
+        lines.push_back(
+            {top / context.dotsPerMm, y / context.dotsPerMm, line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace
@@ -58,6 +95,15 @@ double Element::heightFor(const PageContext&) const {
     return geometry.height();
 }
 
+std::vector<double> Element::breakOffsets(const PageContext&) const {
+    return {};
+}
+
+void Element::drawPart(PageContext& context, QPointF bandOrigin, double from, double) const {
+    if (from <= kSamePlace)
+        draw(context, bandOrigin);
+}
+
 double TextElement::heightFor(const PageContext& context) const {
     if (!wordWrap)
         return geometry.height();
@@ -69,13 +115,48 @@ double TextElement::heightFor(const PageContext& context) const {
 }
 
 void TextElement::draw(PageContext& context, QPointF bandOrigin) const {
-    QPainter& painter = context.painter;
-    QRectF box = geometry.translated(bandOrigin);
+    QRectF box = boxAt(context, bandOrigin);
     box.setHeight(heightFor(context));
+    paint(context, box, text(context));
+}
+
+std::vector<double> TextElement::breakOffsets(const PageContext& context) const {
+    if (!wordWrap)
+        return {};
+    std::vector<double> offsets;
+    for (const WrappedLine& line : wrappedLines(text(context), fontOf(style), context, geometry.width()))
+        offsets.push_back(line.bottom);
+    return offsets;
+}
+
+void TextElement::drawPart(PageContext& context, QPointF bandOrigin, double from, double to) const {
+    if (!wordWrap)
+        return Element::drawPart(context, bandOrigin, from, to);
+    const QString whole = text(context);
+    const std::vector<WrappedLine> lines = wrappedLines(whole, fontOf(style), context, geometry.width());
+    const auto first = std::ranges::find_if(lines, [&](const auto& l) { return l.top >= from - kSamePlace; });
+    const auto end =
+        std::find_if(first, lines.end(), [&](const auto& l) { return l.top >= to - kSamePlace; });
+    if (first == end)
+        return;
+    const WrappedLine& last = *(end - 1);
+    QRectF box = boxAt(context, bandOrigin);
+    box.moveTop(box.top() + first->top);
+    box.setHeight(std::min(heightFor(context), to) - first->top);
+    paint(context, box, whole.mid(first->start, last.start + last.length - first->start));
+}
+
+QRectF TextElement::boxAt(const PageContext& context, QPointF bandOrigin) const {
+    QRectF box = geometry.translated(bandOrigin);
     if (alignToBand) {
         box.moveLeft(bandOrigin.x());
         box.setWidth(context.bandWidth);
     }
+    return box;
+}
+
+void TextElement::paint(PageContext& context, const QRectF& box, const QString& shown) const {
+    QPainter& painter = context.painter;
     const QRectF onPage = onDevice(box, context.dotsPerMm);
     if (!style.transparent)
         painter.fillRect(onPage, style.background);
@@ -84,13 +165,15 @@ void TextElement::draw(PageContext& context, QPointF bandOrigin) const {
         flags |= Qt::TextWordWrap;
     painter.setFont(fontOf(style));
     painter.setPen(style.color);
-    QString shown = text(context);
-    if (!autoSize && !wordWrap)
-        shown = fittedText(shown, QFontMetricsF(painter.font(), painter.device()), onPage.width());
-    // A fitted line needs no clipping, which would cut glyphs that reach below a low box.
+    // A line that does not fit its box ends with an ellipsis; fitted, it needs no clipping, which
+    // would cut glyphs that reach below a low box.
+    const QString fitted =
+        autoSize || wordWrap
+            ? shown
+            : fittedText(shown, QFontMetricsF(painter.font(), painter.device()), onPage.width());
     if (autoSize || !wordWrap)
         flags |= Qt::TextDontClip;
-    painter.drawText(onPage, flags, shown);
+    painter.drawText(onPage, flags, fitted);
 }
 
 QString DataField::text(const PageContext& context) const {
@@ -160,6 +243,62 @@ void Band::draw(PageContext& context, QPointF origin, double bandWidth, double b
             e->draw(context, origin);
 }
 
+double Band::breakBefore(const PageContext& context, double from, double limit) const {
+    struct Extent {
+        double top, bottom;
+        std::vector<double> breaks;
+    };
+    std::vector<Extent> extents;
+    std::vector<double> candidates{limit};
+    for (const auto& e : elements_) {
+        if (!e->enabled)
+            continue;
+        const double top = e->geometry.top();
+        Extent& extent =
+            extents.emplace_back(Extent{top, top + e->heightFor(context), e->breakOffsets(context)});
+        candidates.push_back(extent.top);
+        candidates.push_back(extent.bottom);
+        for (const double offset : extent.breaks)
+            candidates.push_back(top + offset);
+    }
+    const auto cutsNoLine = [&](double at) {
+        return std::ranges::all_of(extents, [&](const Extent& x) {
+            return at <= x.top + kSamePlace || at >= x.bottom - kSamePlace ||
+                   std::ranges::any_of(x.breaks,
+                                       [&](double b) { return std::abs(x.top + b - at) < kSamePlace; });
+        });
+    };
+    double best = from;
+    for (const double at : candidates)
+        if (at > best + kSamePlace && at <= limit + kSamePlace && cutsNoLine(at))
+            best = at;
+    return best;
+}
+
+void Band::drawPart(PageContext& context, QPointF origin, double bandWidth, double from, double to) const {
+    context.bandWidth = bandWidth;
+    if (background.isValid())
+        context.painter.fillRect(onDevice({origin, QSizeF(bandWidth, to - from)}, context.dotsPerMm),
+                                 background);
+    if (frameTop && from <= kSamePlace) {
+        const QRectF area = onDevice({origin, QSizeF(bandWidth, 0)}, context.dotsPerMm);
+        context.painter.setPen(QPen(Qt::black, context.dotsPerMm * 0.25));
+        context.painter.drawLine(area.topLeft(), area.topRight());
+    }
+    const QPointF bandOrigin = origin - QPointF(0, from);
+    for (const auto& e : elements_) {
+        if (!e->enabled)
+            continue;
+        const double top = e->geometry.top(), bottom = top + e->heightFor(context);
+        if (top >= to - kSamePlace || (top < from - kSamePlace && bottom <= from + kSamePlace))
+            continue;
+        if (top >= from - kSamePlace && bottom <= to + kSamePlace)
+            e->draw(context, bandOrigin);
+        else
+            e->drawPart(context, bandOrigin, from - top, to - top);
+    }
+}
+
 Report::Report() = default;
 Report::~Report() = default;
 
@@ -215,22 +354,39 @@ void Report::render(QPrinter& printer) {
         bodyTop = y;
     };
 
+    auto nextPage = [&] {
+        const int row = context.row;
+        context.row = -1;
+        drawBand(footer, footerTop);
+        printer.newPage();
+        ++context.pageNumber;
+        startPage();
+        context.row = row;
+    };
+
     startPage();
     Band* detail = band(BandKind::Detail);
     const int rows = dataSet && dataSet->active() && detail && detail->enabled ? dataSet->recordCount() : 0;
     for (int row = 0; row < rows; ++row) {
         context.row = row;
         const double h = detail->heightFor(context);
-        if (y + h > footerTop && y > bodyTop) {
-            context.row = -1;
-            drawBand(footer, footerTop);
-            printer.newPage();
-            ++context.pageNumber;
-            startPage();
-            context.row = row;
+        if (y + h > footerTop && y > bodyTop)
+            nextPage();
+        // A row taller than the page's body goes on over the next pages, each page ending between lines.
+        double done = 0;
+        while (footerTop > bodyTop && h - done > footerTop - y + kSamePlace) {
+            double end = detail->breakBefore(context, done, done + footerTop - y);
+            if (end <= done)
+                end = done + footerTop - y;  // no line ends on this page: the page's foot cuts it
+            detail->drawPart(context, {margins.left(), y}, width, done, end);
+            done = end;
+            nextPage();
         }
-        detail->draw(context, {margins.left(), y}, width, h);
-        y += h;
+        if (done > 0)
+            detail->drawPart(context, {margins.left(), y}, width, done, h);
+        else
+            detail->draw(context, {margins.left(), y}, width, h);
+        y += h - done;
     }
     context.row = -1;
     drawBand(footer, footerTop);

@@ -63,6 +63,11 @@ class Element {
     // The height it takes in this context; only elements that grow answer more than their geometry.
     virtual double heightFor(const PageContext& context) const;
     virtual void draw(PageContext& context, QPointF bandOrigin) const = 0;
+    // Offsets from its top where a page may end inside it without cutting a line; none by default.
+    virtual std::vector<double> breakOffsets(const PageContext& context) const;
+    // Draws what of it lies between the offsets from and to (from its top); by default all of it, on
+    // the page where its top is.
+    virtual void drawPart(PageContext& context, QPointF bandOrigin, double from, double to) const;
 };
 
 // Text drawn in its box, wrapped at word boundaries when asked. Unwrapped text that does not fit is
@@ -75,9 +80,16 @@ class TextElement : public Element {
     bool alignToBand = false;  // the box spans the band, whatever the geometry says
     double heightFor(const PageContext& context) const override;
     void draw(PageContext& context, QPointF bandOrigin) const override;
+    // A word-wrapped text breaks under any of its lines; a part of it is the lines that begin in it.
+    std::vector<double> breakOffsets(const PageContext& context) const override;
+    void drawPart(PageContext& context, QPointF bandOrigin, double from, double to) const override;
 
   protected:
     virtual QString text(const PageContext& context) const = 0;
+
+  private:
+    QRectF boxAt(const PageContext& context, QPointF bandOrigin) const;
+    void paint(PageContext& context, const QRectF& box, const QString& shown) const;
 };
 
 class Label : public TextElement {
@@ -147,6 +159,11 @@ class Band {
 
     double heightFor(const PageContext& context) const;
     void draw(PageContext& context, QPointF origin, double bandWidth, double bandHeight) const;
+    // The largest offset above from, at most limit, where a page may end inside the band without
+    // cutting an element's line; from when there is none.
+    double breakBefore(const PageContext& context, double from, double limit) const;
+    // Draws what of the band lies between the offsets from and to, with from at origin.
+    void drawPart(PageContext& context, QPointF origin, double bandWidth, double from, double to) const;
 
   private:
     std::vector<std::unique_ptr<Element>> elements_;

@@ -224,6 +224,76 @@ TEST_F(LogViewerTest, PeriodAndSituationFilters) {
     });
 }
 
+TEST_F(LogViewerTest, EachPresetFillsItsBoxesFromTheServersDatesAndWholeDaysReachTheFinalDaysEnd) {
+    // Weeks run from Sunday to Saturday; this one ends on the Saturday that is today or next.
+    const std::string sabado = "(current_date + 6 - extract(dow from current_date)::int)";
+    const std::string mes = "date_trunc('month', current_date)::date";
+    struct Caso {
+        const char* item;
+        std::string inicial, final;
+        bool horario, data;
+        std::vector<std::string> dentro, fora;
+    };
+    std::vector<Caso> casos = {
+        {"Hoje", "current_date", "current_date", true, false, {}, {}},
+        {"Ontem", "current_date - 1", "current_date - 1", true, false, {}, {}},
+        {"Esta Semana", sabado + " - 6", "least(" + sabado + ", current_date)", false, false, {}, {}},
+        {"Semana Anterior", sabado + " - 13", sabado + " - 7", false, false, {}, {}},
+        {"Mês Atual", mes, "current_date", false, false, {}, {}},
+        {"Mês Anterior", "(" + mes + " - interval '1 month')::date", mes + " - 1", false, false, {}, {}},
+        {"Personalizado",
+         "localtimestamp(0) - interval '1 hour'",
+         "localtimestamp(0) + interval '1 hour'",
+         false,
+         true,
+         {},
+         {}},
+    };
+    const int r = novoRecurso(3);
+    for (Caso& c : casos) {
+        if (c.horario || c.data)
+            continue;
+        const std::string inicio = "(" + c.inicial + ")::timestamp", fim = "(" + c.final + ")::timestamp";
+        c.dentro = {entrada(r, inicio, "'ERRO'"), entrada(r, fim + " + interval '23:59:30'", "'ERRO'")};
+        c.fora = {entrada(r, inicio + " - interval '1 second'", "'ERRO'"),
+                  entrada(r, fim + " + interval '1 day'", "'ERRO'")};
+    }
+    const auto caixa = [this](const std::string& quando) {
+        return committed("SELECT to_char(" + quando + ", 'DD/MM/YYYY HH24:MI')");
+    };
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        w.RbSituacaoTodos->setChecked(true);
+        for (int posicao = 0; posicao < static_cast<int>(casos.size()); ++posicao) {
+            const Caso& c = casos[posicao];
+            SCOPED_TRACE(c.item);
+            periodo(w, posicao);
+            EXPECT_EQ(w.combo_periodos->currentText().toStdString(), c.item);
+            const std::string inicial = w.edtDataInicial->text().toStdString(),
+                              final = w.edtDataFinal->text().toStdString();
+            if (c.data) {  // the server's clock read when the window opened, up to a minute ago
+                EXPECT_THAT(inicial,
+                            testing::AnyOf(caixa(c.inicial), caixa(c.inicial + " - interval '1 minute'")));
+                EXPECT_THAT(final, testing::AnyOf(caixa(c.final), caixa(c.final + " - interval '1 minute'")));
+            } else {
+                EXPECT_EQ(inicial, caixa(c.inicial));
+                EXPECT_EQ(final, caixa(c.final));
+            }
+            EXPECT_EQ(w.PNLHorario->isVisibleTo(&w), c.horario);
+            EXPECT_EQ(w.PNLData->isVisibleTo(&w), c.data);
+            if (c.dentro.empty())
+                continue;
+            localiza(w);
+            const std::vector<std::string> ids = listados(w.Q_Log);
+            for (const std::string& id : c.dentro)
+                EXPECT_THAT(ids, testing::Contains(id))
+                    << "from the first day's 00:00 to the final day's 23:59:30";
+            for (const std::string& id : c.fora)
+                EXPECT_THAT(ids, testing::Not(testing::Contains(id)));
+        }
+        EXPECT_THAT(script.shownTexts(), IsEmpty());
+    });
+}
+
 TEST_F(LogViewerTest, DateChecksStopTheSearch) {
     const int r = novoRecurso(3);
     comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
@@ -476,6 +546,63 @@ TEST_F(LogViewerTest, RunAgainOfAFailedRestEntryResolvesIt) {
         EXPECT_EQ(w.view_log->cellStyle(w.Q_Log.recNo() - 1, 1).background, QColor(255, 255, 147));
     });
     EXPECT_EQ(simulador.receivedRequests().size(), 1u);
+}
+
+TEST_F(LogViewerTest, RunAgainOfASubItemOfARestResourceSendsItsEntrysExchangeAndNoOther) {
+    sim::PlantApiSimulator simulador{"api", "senha-do-teste"};
+    const int porta = simulador.start();
+    elsewhere(
+        "UPDATE kravo_mat.integracao_api SET url = 'http://127.0.0.1:" + std::to_string(porta) +
+        "', senha = 'senha-do-teste' WHERE nome = 'QUILLORYAPI';"
+        "UPDATE kravo_mat.integracao_recurso SET gravar_log_subitem = 1 WHERE id_integracao_recurso = 1");
+    const auto entradaRest = [this](int recurso, const char* identificador, int chave) {
+        return committed(
+            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, "
+            "chave_caracter, situacao, resolve_integracao) VALUES (" +
+            std::to_string(recurso) + ", '" + identificador + "', " + std::to_string(chave) + ", '" +
+            std::to_string(chave) + "', 'ERRO', 1) RETURNING id_integracao_log");
+    };
+    const std::string pesagens = entradaRest(3, "enviarPesagensAbate (id_lote_abate)", 4001);
+    const std::string recebimento = entradaRest(1, "enviarRecebimento (Ordem Compra Gado)", 1001);
+    // Entries and sub-items are numbered by separate sequences: this sub-item has the other entry's id.
+    committed(
+        "INSERT INTO kravo_mat.integracao_log_item (id_integracao_log_item, id_integracao_log, chave, "
+        "situacao, mensagem_retorno, resolve_integracao) VALUES (" +
+        pesagens + ", " + recebimento + ", '1001', 'ERRO', 'Falhou', 1) RETURNING id_integracao_log_item");
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        ASSERT_TRUE(w.grid_log->detailLevelVisible());
+        ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(recebimento)}));
+        const int linha = w.Q_Log.recNo() - 1;
+        ASSERT_TRUE(w.grid_log->rowExpanded(linha));
+        cliqueNoSubitem(w, linha, 0, "view_log_itemSELECIONADO");
+        EXPECT_THAT(idsMarcados(w.Q_Log_Item, "ID_INTEGRACAO_LOG_ITEM"), ElementsAre(pesagens));
+        codeClick(w.b_Executar);
+    });
+    std::vector<std::string> enviados;
+    for (const sim::ReceivedRequest& pedido : simulador.receivedRequests())
+        enviados.push_back(pedido.method + " " + pedido.target);
+    EXPECT_THAT(enviados, ElementsAre(testing::EndsWith("/recebimento"))) << "the order's receipt only";
+}
+
+TEST_F(LogViewerTest, OnASaturdayTheWeekPresetsAreThatWeekAndTheOneBefore) {
+    comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        // The presets' own statement with the server's clock read on Saturday 19/12/2026.
+        platform::db::Query datas{"Data_Base"};
+        for (std::string linha : w.Q_Datas.sql().lines()) {
+            for (size_t at = linha.find("SYSDATE"); at != std::string::npos; at = linha.find("SYSDATE"))
+                linha.replace(at, 7, "TIMESTAMP '2026-12-19 10:00:00'");
+            datas.sql().add(linha);
+        }
+        datas.open();
+        const auto dias = [&](const char* inicial, const char* final) {
+            return datas.fieldByName(inicial).asDateTime().shortDate() + " " +
+                   datas.fieldByName(final).asDateTime().shortDate();
+        };
+        EXPECT_EQ(dias("ESTA_SEMANA_INICIAL", "ESTA_SEMANA_FINAL"), "13/12/2026 19/12/2026");
+        EXPECT_EQ(dias("SEMANA_PASSADA_INICIAL", "SEMANA_PASSADA_FINAL"), "06/12/2026 12/12/2026");
+    });
 }
 
 TEST_F(LogViewerTest, WeekEndsOnSaturday) {

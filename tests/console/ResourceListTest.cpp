@@ -93,6 +93,16 @@ TEST_F(ResourceList, ButtonsFollowTheCurrentResource) {
     }
 }
 
+TEST_F(ResourceList, DetailsIsDisabledOnAnEmptyList) {
+    elsewhere("DELETE FROM kravo_mat.integracao_usuario WHERE username = 'kravo_admin'");
+    TF_ConsoleIntegracao& console = openConsole();
+    ASSERT_THAT(listedResources(), IsEmpty());
+    EXPECT_FALSE(console.B_Detalhe->isEnabled());
+    userClick(console.B_Detalhe);
+    EXPECT_TRUE(script.modalWindows.empty());
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(ResourceList, NewResourceWithTheDefaultsGetsTheNextJobNumberAndTheFactorZero) {
     TF_ConsoleIntegracao& console = openConsole();
     withEditor([this](TF_ConsoleIntegracaoDetalhe& editor) {

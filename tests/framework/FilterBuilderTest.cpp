@@ -171,12 +171,14 @@ TEST_F(FilterBuilder, ValuesThatAreNoLiteralsAreRefusedAndNothingChanges) {
         {{"E", "NOME", "DENTRO", "'a'); delete from teste_filtro.lote; --", ""},
          "Erro no Critério de Seleção!"},
         {{"E", "NOME", "DENTRO", "'a' || nome", ""}, "Erro no Critério de Seleção!"},
+        {{"E", "NOME", "DENTRO", "'x') or ('1'='1'", ""}, "Erro no Critério de Seleção!"},
+        {{"E", "NAO_EXISTE", "IGUAL", "1", ""}, "Erro no Critério de Seleção!"},
         {{"E", "ABATE", "IGUAL", "01/01/2020') or ('1", ""}, "Data Inválida!\n\rFormato válido : DD/MM/AAAA"},
         {{"E", "ABATE", "INICIADO", "01/01/2020", ""}, "Data Inválida!\n\rFormato válido : DD/MM/AAAA"},
         {{"E", "NOME", "IGUAL", "x", ""}, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.criterio.valor1);
+        SCOPED_TRACE(std::string(c.criterio.campo) + " " + c.criterio.valor1);
         const size_t antesMensagens = script.shown().size();
         if (!c.mensagem) {
             // A quote inside a text stays inside its literal: the filter runs and finds nothing.

@@ -84,6 +84,34 @@ TEST_F(PesquisaGlobal2, CaseOptionsChangeTheWordAndTheColumnExpression) {
     }
 }
 
+TEST_F(PesquisaGlobal2, WordOperatorsFindTheWordAnywhereAtTheStartOrAtTheEnd) {
+    const struct {
+        const char* operador;
+        const char* word;
+        const char* whereLine;
+        std::vector<std::string> apis;
+    } cases[] = {
+        {"Contendo", "llory", "WHERE Upper(\"API\") LIKE '%LLORY%' ", {"QUILLORY-API", "QUILLORYAPI"}},
+        {"Iniciado", "sif", "WHERE Upper(\"API\") LIKE 'SIF%' ", {"SIF-PGA"}},
+        {"Finalizado", "api", "WHERE Upper(\"API\") LIKE '%API' ", {"QUILLORY-API", "QUILLORYAPI"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operador);
+        script.onModal = [&](Form&) {
+            dlg.RadioMaiuscula->setChecked(true);
+            dlg.ComboBox2->setCurrentText(c.operador);
+            dlg.Word_Search->setText(c.word);
+            click(dlg.B_Pesquisa);
+            EXPECT_EQ(sqlLines()[4], c.whereLine);
+            std::vector<std::string> apis = columnValues(dlg.Query, 1);
+            std::ranges::sort(apis);
+            EXPECT_EQ(apis, c.apis);
+            click(dlg.B_Cancela);
+        };
+        EXPECT_TRUE(dlg.Open(kPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
+    }
+}
+
 TEST_F(PesquisaGlobal2, KeyboardSearchesWithEnterConfirmsInTheGridAndCancelsWithEsc) {
     script.onModal = [&](Form&) {
         dlg.RadioMaiuscula->setChecked(true);

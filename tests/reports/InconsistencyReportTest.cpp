@@ -121,6 +121,50 @@ TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLi
     EXPECT_NEAR(text.lowest("1").xMax, left + mmToPt(210.079 - 12.7), tolerance);
 }
 
+TEST_F(InconsistencyReport, AnErrorTextTallerThanThePageGoesOnOnTheNextPageBetweenLinesWithNothingLost) {
+    testkit::exec(
+        host.get(),
+        "insert into kravo_fis.inconsistencia_contabilizacao "
+        "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+        "select 1, date '2026-12-14', 2, 'NF Produtor', '004567', "
+        "string_agg('LINHA' || lpad(g::text, 3, '0'), chr(10) order by g) from generate_series(1, 100) g");
+    record("(1, date '2026-12-15', 7, 'NF-e Saída', '000999', 'Sem conta contábil')");
+    auto& window =
+        platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    platform::ui::ReleaseOnExit release(window);
+    const QString pdf = output("inconsistency_report_tall_row.pdf");
+    window.Relatorio.saveToPdf(pdf);
+    testkit::writePngPages(pdf, output("inconsistency_report_tall_row"));
+    const testkit::PdfText text(pdf);
+
+    ASSERT_EQ(text.pages.size(), 2u);
+    const double bodyTop = mmToPt(6.35 + 38.1), footerTop = mmToPt(296.863 - 19.05 - 5.027), tolerance = 1.5;
+    std::vector<testkit::PdfWord> lines;
+    for (int n = 1; n <= 100; ++n) {
+        const std::string name = QString::asprintf("LINHA%03d", n).toStdString();
+        const std::vector<testkit::PdfWord> found = text.find(name);
+        ASSERT_EQ(found.size(), 1u) << name << ": every line printed once";
+        lines.push_back(found.front());
+        EXPECT_GT(lines.back().yMin, bodyTop - tolerance) << name;
+        EXPECT_LT(lines.back().yMax, footerTop + tolerance) << name << " ends above the page's foot";
+        if (n > 1) {
+            const testkit::PdfWord& before = lines[lines.size() - 2];
+            EXPECT_TRUE(lines.back().page > before.page ||
+                        (lines.back().page == before.page && lines.back().yMin > before.yMax))
+                << name << " follows " << before.text;
+        }
+    }
+    EXPECT_EQ(lines.front().page, 1) << "no blank page before the row";
+    EXPECT_EQ(lines.back().page, 2);
+    const auto firstOnPage2 =
+        std::ranges::find_if(lines, [](const testkit::PdfWord& w) { return w.page == 2; });
+    EXPECT_NEAR(firstOnPage2->yMin, lines.front().yMin, tolerance) << "the text goes on at the body's top";
+    EXPECT_EQ(text.find("Descrição").size(), 2u) << "each page has the column heads";
+    EXPECT_EQ(text.find("Kravo").size(), 2u) << "each page has the footer";
+    EXPECT_EQ(text.only("000999").page, 2);
+    EXPECT_GT(text.only("000999").yMin, lines.back().yMax) << "the next row starts under the long one";
+}
+
 TEST_F(InconsistencyReport, HeadNamesTheCurrentCompanyOrAllOfThem) {
     const struct {
         const char* empresa;
