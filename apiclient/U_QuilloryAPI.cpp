@@ -388,18 +388,20 @@ void tQuilloryApi::executarTroca(TResultado& resultado, const TrocaPreparada& pr
 }
 
 tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarRecebimento(double id_ordem_compra_gado) {
-    return {{kRecursoRecebimento, Verbo::Put, kEnviarRecebimento, textoNumero(id_ordem_compra_gado)},
-            [id_ordem_compra_gado] { return gerarDocumentoRecebimento(*DMQuilloryAPI, id_ordem_compra_gado); }};
+    return {
+        {kRecursoRecebimento, Verbo::Put, kEnviarRecebimento, textoNumero(id_ordem_compra_gado)},
+        [id_ordem_compra_gado] { return gerarDocumentoRecebimento(*DMQuilloryAPI, id_ordem_compra_gado); }};
 }
 
 // The API knows the order by its integration id, sent under the ERP's member name.
 tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirRecebimento(double id_ordem_compra_gado) {
-    return {{kRecursoRecebimento, Verbo::Post, kExcluirRecebimento, textoNumero(id_ordem_compra_gado)},
-            [id_ordem_compra_gado] {
-                Query& ordem = DMQuilloryAPI->Q_OrdemCompraGado;
-                abrir(ordem, "id_ordem_compra_gado", id_ordem_compra_gado);
-                return Json{{"id_ordem_compra_gado", ordem.fieldByName("id_ordem_compra_integracao").asFloat()}};
-            }};
+    return {
+        {kRecursoRecebimento, Verbo::Post, kExcluirRecebimento, textoNumero(id_ordem_compra_gado)},
+        [id_ordem_compra_gado] {
+            Query& ordem = DMQuilloryAPI->Q_OrdemCompraGado;
+            abrir(ordem, "id_ordem_compra_gado", id_ordem_compra_gado);
+            return Json{{"id_ordem_compra_gado", ordem.fieldByName("id_ordem_compra_integracao").asFloat()}};
+        }};
 }
 
 tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarEscalaAbate(DateTime data_abate) {
@@ -408,8 +410,7 @@ tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarEscalaAbate(DateTime data_
 }
 
 tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirEscalaAbate(DateTime data_abate) {
-    return {{kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()},
-            [data_abate] {
+    return {{kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()}, [data_abate] {
                 return Json{{"data_abate", textoDataHora(data_abate.date())}};
             }};
 }

@@ -67,8 +67,8 @@ void grava(const std::string& sugerido, const CsvWriter& csv, int registros) {
 std::string nomeDeArquivo(const std::string& texto) {
     std::string nome;
     for (const char c : texto) {
-        const bool mantem = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '_';
+        const bool mantem = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '_';
         nome += mantem ? c : '_';
     }
     return nome;
@@ -82,13 +82,15 @@ void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
         return;
     }
     const bool comDocumentos =
-        confirm("Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito "
-                "longos.") == ModalResult::Yes;
+        confirm(
+            "Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito "
+            "longos.") == ModalResult::Yes;
     std::vector<int> colunas;
     std::vector<std::string> cabecalho;
     for (int c = 0; c < static_cast<int>(view.columns().size()); ++c) {
         const GridColumn& coluna = view.columns()[static_cast<std::size_t>(c)];
-        if (!coluna.visible || coluna.kind == CellKind::CheckBox || (ehDocumento(coluna.fieldName) && !comDocumentos))
+        if (!coluna.visible || coluna.kind == CellKind::CheckBox ||
+            (ehDocumento(coluna.fieldName) && !comDocumentos))
             continue;
         colunas.push_back(c);
         cabecalho.push_back(coluna.caption.toStdString());

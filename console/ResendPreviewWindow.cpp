@@ -84,9 +84,10 @@ ResendPreviewWindow::ResendPreviewWindow() {
     layout->setSpacing(0);
     statementLabel = rotulo(clientArea(), "statementLabel",
                             "background: rgb(255, 244, 196); color: rgb(110, 60, 0); font-weight: bold;");
-    statementLabel->setText("A pré-visualização mostra o que seria enviado neste momento, montado com os dados "
-                            "atuais. Nada foi enviado nem gravado no log, e os dados podem mudar antes de um "
-                            "reenvio efetivo.");
+    statementLabel->setText(
+        "A pré-visualização mostra o que seria enviado neste momento, montado com os dados "
+        "atuais. Nada foi enviado nem gravado no log, e os dados podem mudar antes de um "
+        "reenvio efetivo.");
     exchangeLabel = rotulo(clientArea(), "exchangeLabel", {});
     summaryLabel = rotulo(clientArea(), "summaryLabel", "font-weight: bold;");
     failureLabel = rotulo(clientArea(), "failureLabel",
@@ -130,8 +131,9 @@ void ResendPreviewWindow::previsualizar(tQuilloryApi& api, double idLog) {
         return;
     }
     if (!previa.runs) {
-        mostraFalha("Um reenvio deste registro não enviaria nada: o registro não é de um envio que a "
-                    "QuilloryAPI reenvie.");
+        mostraFalha(
+            "Um reenvio deste registro não enviaria nada: o registro não é de um envio que a "
+            "QuilloryAPI reenvie.");
         return;
     }
     exchangeLabel->setText(exchangeLabel->text() + QString("   |   Reenvio: %1 %2")
@@ -145,13 +147,15 @@ void ResendPreviewWindow::leEnviado(double idLog) {
     Q_Enviado.close();
     Q_Enviado.paramByName("id_integracao_log").setFloat(idLog);
     Q_Enviado.open();
-    const auto campo = [this](const char* nome) { return QString::fromStdString(Q_Enviado.fieldByName(nome).asString()); };
+    const auto campo = [this](const char* nome) {
+        return QString::fromStdString(Q_Enviado.fieldByName(nome).asString());
+    };
     const platform::db::Field& criado = Q_Enviado.fieldByName("data_criacao_log");
-    exchangeLabel->setText(QString("Registro %1: %2, chave %3, enviado em %4")
-                               .arg(platform::db::formatFloat(idLog).c_str())
-                               .arg(campo("identificador"), campo("chave"),
-                                    criado.isNull() ? QString("-")
-                                                  : QString::fromStdString(criado.asDateTime().text())));
+    exchangeLabel->setText(
+        QString("Registro %1: %2, chave %3, enviado em %4")
+            .arg(platform::db::formatFloat(idLog).c_str())
+            .arg(campo("identificador"), campo("chave"),
+                 criado.isNull() ? QString("-") : QString::fromStdString(criado.asDateTime().text())));
     sentView->setDocument(Q_Enviado.fieldByName("json_envio").asString());
     Q_Enviado.close();
 }
@@ -164,8 +168,9 @@ void ResendPreviewWindow::compara() {
         return;
     }
     changes_ = platform::json::diffJson(*sentView->value(), *currentView->value());
-    summaryLabel->setText(QString::fromStdString(platform::json::diffSummary(changes_)) +
-                          (changes_.empty() ? QString(": o reenvio enviaria o mesmo documento.") : QString()));
+    summaryLabel->setText(
+        QString::fromStdString(platform::json::diffSummary(changes_)) +
+        (changes_.empty() ? QString(": o reenvio enviaria o mesmo documento.") : QString()));
     std::vector<int> noEnviado, noAtual;
     for (const ChangeKind tipo : {ChangeKind::Changed, ChangeKind::Added, ChangeKind::Removed}) {
         std::vector<int> enviados, atuais;
@@ -174,7 +179,8 @@ void ResendPreviewWindow::compara() {
                 continue;
             if (const int n = sentView->outline()->findPath(change.path); n >= 0 && tipo != ChangeKind::Added)
                 enviados.push_back(n);
-            if (const int n = currentView->outline()->findPath(change.path); n >= 0 && tipo != ChangeKind::Removed)
+            if (const int n = currentView->outline()->findPath(change.path);
+                n >= 0 && tipo != ChangeKind::Removed)
                 atuais.push_back(n);
         }
         sentView->markNodes(enviados, corDoTipo(tipo));

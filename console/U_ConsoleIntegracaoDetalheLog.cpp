@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "console/U_CatalogoIntegracao.h"
-#include "console/U_ConsoleIntegracao.h"
 #include "console/ConsoleCsvExport.h"
 #include "console/ResendPreviewWindow.h"
+#include "console/U_CatalogoIntegracao.h"
+#include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
@@ -462,7 +462,8 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     view_log->columnByName("view_logCodigoEmpresa")->visible = quillory;
     view_log->applyColumns();
     pnlEmpresa->setVisible(quillory);
-    b_PreVisualizar->setEnabled(F_ConsoleIntegracao->MainTable.fieldByName("FORMA_CONSUMO").asString() == "R");
+    b_PreVisualizar->setEnabled(F_ConsoleIntegracao->MainTable.fieldByName("FORMA_CONSUMO").asString() ==
+                                "R");
 
     Q_Empresa.close();
     Q_Empresa.paramByName("id_integracao_recurso")

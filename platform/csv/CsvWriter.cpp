@@ -20,8 +20,8 @@ bool needsQuotes(std::string_view field) {
 std::string dateTimeText(db::DateTime value) {
     const db::DateTime::Parts p = value.parts();
     char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
-                  p.second);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
+                  p.minute, p.second);
     return text;
 }
 

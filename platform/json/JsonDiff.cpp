@@ -72,8 +72,11 @@ std::vector<JsonChange> diffJson(const Json& before, const Json& after) {
     for (const Json& operation : Json::diff(before, after)) {
         const auto& op = operation.at("op").get_ref<const std::string&>();
         const auto& pointer = operation.at("path").get_ref<const std::string&>();
-        const ChangeKind kind = op == "add" ? ChangeKind::Added : op == "remove" ? ChangeKind::Removed : ChangeKind::Changed;
-        changes.push_back({kind, displayPath(kind == ChangeKind::Added ? after : before, before, pointer, appended)});
+        const ChangeKind kind = op == "add"      ? ChangeKind::Added
+                                : op == "remove" ? ChangeKind::Removed
+                                                 : ChangeKind::Changed;
+        changes.push_back(
+            {kind, displayPath(kind == ChangeKind::Added ? after : before, before, pointer, appended)});
     }
     return changes;
 }

@@ -26,14 +26,16 @@ std::string plainDetail(const std::string& what) {
 ReadDocument readJsonDocument(std::string_view text) {
     bool tooDeep = false;
     try {
-        Json value = Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t event, const Json&) {
-            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-                depth >= kMaxJsonDepth) {
-                tooDeep = true;
-                throw JsonError("too deep");
-            }
-            return true;
-        });
+        Json value =
+            Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t event, const Json&) {
+                if ((event == Json::parse_event_t::object_start ||
+                     event == Json::parse_event_t::array_start) &&
+                    depth >= kMaxJsonDepth) {
+                    tooDeep = true;
+                    throw JsonError("too deep");
+                }
+                return true;
+            });
         return {std::move(value), std::nullopt};
     } catch (const Json::parse_error& error) {
         // byte is 1-based: the character at which the parser gave up.
@@ -41,8 +43,8 @@ ReadDocument readJsonDocument(std::string_view text) {
     } catch (const JsonError&) {
         if (!tooDeep)
             throw;
-        return {std::nullopt, ParseStop{0, 1, 1,
-                                        "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"}};
+        return {std::nullopt,
+                ParseStop{0, 1, 1, "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"}};
     }
 }
 

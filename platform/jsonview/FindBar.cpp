@@ -78,7 +78,8 @@ void FindBar::showCount(int current, int total) {
 
 // Esc belongs to the bar while its text has the focus: the window's own Esc (close) waits.
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if (watched == text_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
             event->accept();

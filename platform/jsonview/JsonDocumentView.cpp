@@ -61,16 +61,19 @@ void colourLexer(QsciLexerJSON& lexer) {
 }
 
 void defineIndicator(QsciScintilla& editor, int number, int style, const QColor& colour, int alpha) {
-    editor.SendScintilla(Sci::SCI_INDICSETSTYLE, static_cast<unsigned long>(number), static_cast<long>(style));
+    editor.SendScintilla(Sci::SCI_INDICSETSTYLE, static_cast<unsigned long>(number),
+                         static_cast<long>(style));
     editor.SendScintilla(Sci::SCI_INDICSETFORE, static_cast<unsigned long>(number),
                          static_cast<long>(colour.red() | (colour.green() << 8) | (colour.blue() << 16)));
-    editor.SendScintilla(Sci::SCI_INDICSETALPHA, static_cast<unsigned long>(number), static_cast<long>(alpha));
+    editor.SendScintilla(Sci::SCI_INDICSETALPHA, static_cast<unsigned long>(number),
+                         static_cast<long>(alpha));
     editor.SendScintilla(Sci::SCI_INDICSETUNDER, static_cast<unsigned long>(number), 1L);
 }
 
 void fillIndicator(QsciScintilla& editor, int number, std::size_t start, std::size_t length) {
     editor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(number));
-    editor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), static_cast<long>(length));
+    editor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                         static_cast<long>(length));
 }
 
 void clearIndicator(QsciScintilla& editor, int number) {
@@ -170,8 +173,10 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this] { editorCursorMoved(); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { treeCurrentChanged(current); });
-    connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { showEditorMenu(pos); });
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { showTreeMenu(pos); });
+    connect(editor_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showEditorMenu(pos); });
+    connect(tree_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showTreeMenu(pos); });
 
     findBar_->onCriteriaChanged = [this] { searchAgain(); };
     findBar_->onNext = [this] { findNext(); };
@@ -196,7 +201,8 @@ void JsonDocumentView::setDocument(std::string text) {
     model_->setOutline(nullptr);
     outline_.reset();
     value_.reset();
-    const bool blank = std::ranges::all_of(document_, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const bool blank = std::ranges::all_of(
+        document_, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
     if (blank) {
         showPlainText(document_, "Documento vazio.", std::nullopt);
         return;
@@ -208,13 +214,14 @@ void JsonDocumentView::setDocument(std::string text) {
         return;
     }
     const json::ParseStop& stop = *read.stop;
-    showPlainText(document_,
-                  QString("O documento não é um JSON válido e é mostrado como texto: a leitura parou na linha %1, "
-                          "coluna %2 (%3).")
-                      .arg(stop.line)
-                      .arg(stop.column)
-                      .arg(QString::fromStdString(stop.detail)),
-                  stop.offset);
+    showPlainText(
+        document_,
+        QString("O documento não é um JSON válido e é mostrado como texto: a leitura parou na linha %1, "
+                "coluna %2 (%3).")
+            .arg(stop.line)
+            .arg(stop.column)
+            .arg(QString::fromStdString(stop.detail)),
+        stop.offset);
 }
 
 void JsonDocumentView::showJson(const json::Json& value) {
@@ -231,7 +238,8 @@ void JsonDocumentView::showJson(const json::Json& value) {
     treeButton_->setEnabled(true);
 }
 
-void JsonDocumentView::showPlainText(const std::string& text, const QString& why, std::optional<std::size_t> stop) {
+void JsonDocumentView::showPlainText(const std::string& text, const QString& why,
+                                     std::optional<std::size_t> stop) {
     shown_ = text;
     message_->setText(why);
     message_->show();
@@ -273,7 +281,8 @@ bool JsonDocumentView::treeVisible() const {
 }
 
 int JsonDocumentView::lineAt(std::size_t offset) const {
-    return static_cast<int>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
+    return static_cast<int>(
+        editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
 }
 
 int JsonDocumentView::lineOfNode(int node) const {
@@ -366,13 +375,14 @@ void JsonDocumentView::searchAgain() {
     for (long from = 0; from < length;) {
         editor_->SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(from));
         editor_->SendScintilla(Sci::SCI_SETTARGETEND, static_cast<unsigned long>(length));
-        const long found =
-            editor_->SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+        const long found = editor_->SendScintilla(
+            Sci::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
         if (found < 0)
             break;
         const long end = editor_->SendScintilla(Sci::SCI_GETTARGETEND);
         matches_.emplace_back(static_cast<std::size_t>(found), static_cast<std::size_t>(end));
-        fillIndicator(*editor_, kMatchIndicator, static_cast<std::size_t>(found), static_cast<std::size_t>(end - found));
+        fillIndicator(*editor_, kMatchIndicator, static_cast<std::size_t>(found),
+                      static_cast<std::size_t>(end - found));
         from = end > found ? end : found + 1;
     }
     if (matches_.empty()) {
@@ -435,7 +445,8 @@ std::unique_ptr<QMenu> JsonDocumentView::contextMenu(int node) {
     menu->addAction("Copiar documento", [this] { copyDocument(); })->setObjectName("CopyDocument");
     const bool hasPath = outline_ && node > 0 && node < outline_->size();
     QAction* path = menu->addAction(
-        hasPath ? QString("Copiar caminho (%1)").arg(QString::fromStdString(outline_->path(node))) : "Copiar caminho",
+        hasPath ? QString("Copiar caminho (%1)").arg(QString::fromStdString(outline_->path(node)))
+                : "Copiar caminho",
         [this, node] { copyPath(node); });
     path->setObjectName("CopyPath");
     path->setEnabled(hasPath);
@@ -454,8 +465,8 @@ std::unique_ptr<QMenu> JsonDocumentView::contextMenu(int node) {
 void JsonDocumentView::showEditorMenu(const QPoint& pos) {
     int node = -1;
     if (outline_) {
-        const long at = editor_->SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(pos.x()),
-                                               static_cast<long>(pos.y()));
+        const long at = editor_->SendScintilla(
+            Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(pos.x()), static_cast<long>(pos.y()));
         node = outline_->nodeAt(static_cast<std::size_t>(std::max(at, 0L)));
     }
     contextMenu(node)->exec(editor_->viewport()->mapToGlobal(pos));
@@ -463,7 +474,8 @@ void JsonDocumentView::showEditorMenu(const QPoint& pos) {
 
 void JsonDocumentView::showTreeMenu(const QPoint& pos) {
     const QModelIndex index = tree_->indexAt(pos);
-    contextMenu(index.isValid() ? JsonTreeModel::nodeOf(index) : -1)->exec(tree_->viewport()->mapToGlobal(pos));
+    contextMenu(index.isValid() ? JsonTreeModel::nodeOf(index) : -1)
+        ->exec(tree_->viewport()->mapToGlobal(pos));
 }
 
 void JsonDocumentView::foldAllExcept(const std::vector<int>& nodes) {

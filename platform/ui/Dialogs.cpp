@@ -61,7 +61,8 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
     return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
 }
 
-std::string askSaveFileName(const std::string& title, const std::string& suggestedName, const std::string& filter) {
+std::string askSaveFileName(const std::string& title, const std::string& suggestedName,
+                            const std::string& filter) {
     if (DialogScript* script = Application::instance().script())
         return script->saveFileAsked(suggestedName);
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title),

@@ -26,7 +26,8 @@ const char* messageTitle(MessageKind kind);
 
 // The save dialog: the file the user chose (UTF-8 path), or empty when he cancelled. filter is in
 // Qt's form, "Arquivos CSV (*.csv)".
-std::string askSaveFileName(const std::string& title, const std::string& suggestedName, const std::string& filter);
+std::string askSaveFileName(const std::string& title, const std::string& suggestedName,
+                            const std::string& filter);
 
 // Stands in for the user in tests: answers message boxes from a queue, records what was shown, and
 // hands each modal window to a callback that plays the user's part and closes it.
