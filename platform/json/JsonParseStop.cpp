@@ -21,30 +21,42 @@ std::string plainDetail(const std::string& what) {
     return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// Where nesting first goes deeper than the limit, strings skipped. Checked before parsing, since the
+// parser's callback, which could refuse it on the way, makes reading many times slower.
+std::optional<std::size_t> tooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxJsonDepth)
+                return i;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ReadDocument readJsonDocument(std::string_view text) {
-    bool tooDeep = false;
+    if (const auto deep = tooDeepAt(text))
+        return {
+            std::nullopt,
+            stopAt(text, *deep, "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels")};
     try {
-        Json value =
-            Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t event, const Json&) {
-                if ((event == Json::parse_event_t::object_start ||
-                     event == Json::parse_event_t::array_start) &&
-                    depth >= kMaxJsonDepth) {
-                    tooDeep = true;
-                    throw JsonError("too deep");
-                }
-                return true;
-            });
-        return {std::move(value), std::nullopt};
+        return {Json::parse(text), std::nullopt};
     } catch (const Json::parse_error& error) {
         // byte is 1-based: the character at which the parser gave up.
         return {std::nullopt, stopAt(text, error.byte == 0 ? 0 : error.byte - 1, plainDetail(error.what()))};
-    } catch (const JsonError&) {
-        if (!tooDeep)
-            throw;
-        return {std::nullopt,
-                ParseStop{0, 1, 1, "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"}};
     }
 }
 

@@ -19,7 +19,7 @@ struct ParseStop {
 };
 
 // A text read as one JSON value, or where reading it stopped. Nesting deeper than kMaxJsonDepth
-// stops it too.
+// stops it where it goes too deep.
 struct ReadDocument {
     std::optional<Json> value;
     std::optional<ParseStop> stop;

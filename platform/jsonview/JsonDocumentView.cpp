@@ -158,10 +158,10 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     tree_->setAlternatingRowColors(true);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->header()->setStretchLastSection(false);
-    tree_->setColumnWidth(JsonTreeModel::Name, 200);
-    tree_->setColumnWidth(JsonTreeModel::Kind, 70);
-    tree_->setColumnWidth(JsonTreeModel::Value, 180);
-    tree_->setColumnWidth(JsonTreeModel::Children, 50);
+    tree_->setColumnWidth(JsonTreeModel::Name, 170);
+    tree_->setColumnWidth(JsonTreeModel::Kind, 64);
+    tree_->setColumnWidth(JsonTreeModel::Value, 130);
+    tree_->setColumnWidth(JsonTreeModel::Children, 46);
     splitter_->addWidget(editor_);
     splitter_->addWidget(tree_);
     splitter_->setStretchFactor(0, 3);

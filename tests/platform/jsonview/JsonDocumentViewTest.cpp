@@ -94,8 +94,10 @@ TEST_F(JsonDocumentViewTest, ShowsTheReadableLayoutFoldedPerObjectAndArrayWithTh
     // Text to tree: the row of the value under the cursor becomes current.
     const json::OutlineNode& obs = outline.node(outline.findPath("recebimento[2].obs"));
     send(Sci::SCI_GOTOPOS, obs.valueStart + 3);
+    settle();
     EXPECT_EQ(currentTreePath(), "recebimento[2].obs");
     send(Sci::SCI_GOTOPOS, outline.node(outline.findPath("cnpj[0]")).valueStart);
+    settle();
     EXPECT_EQ(currentTreePath(), "cnpj[0]");
 
     view.treeButton()->click();
@@ -140,6 +142,7 @@ TEST_F(JsonDocumentViewTest, FindBarCountsHighlightsAndMovesBetweenMatches) {
     EXPECT_EQ(bar.countLabel()->text(), "2 de 3");
     EXPECT_EQ(static_cast<std::size_t>(send(Sci::SCI_GETSELECTIONSTART)), view.matches()[1].first);
     QTest::keyClick(view.editor(), Qt::Key_F3);
+    settle();
     EXPECT_EQ(bar.countLabel()->text(), "3 de 3");
     EXPECT_EQ(currentTreePath(), "recebimento[2].peso") << "the tree follows the match";
     QTest::keyClick(bar.textBox(), Qt::Key_F3);
@@ -153,8 +156,9 @@ TEST_F(JsonDocumentViewTest, FindBarCountsHighlightsAndMovesBetweenMatches) {
         bool wholeWord;
         const char* count;
     };
+    // Each search starts at the place of the last match: "PESO" finds the third "peso" first.
     const Case cases[] = {
-        {"PESO", false, false, "1 de 3"},           {"PESO", true, false, "Nenhuma ocorrência"},
+        {"PESO", false, false, "3 de 3"},           {"PESO", true, false, "Nenhuma ocorrência"},
         {"cnpj", false, false, "1 de 2"},           {"pesagem", false, true, "1 de 1"},
         {"pes", false, true, "Nenhuma ocorrência"}, {"manual", false, false, "1 de 1"},
     };
@@ -246,13 +250,14 @@ TEST_F(JsonDocumentViewTest, ScreenshotWithFoldingColoursAndAnActiveFind) {
                          {"peso_total", 12840.75 + i}});
     view.setDocument(json::Json{{"cnpj", {{{"cnpj", "12345678000190"}}}}, {"lote_abate", lotes}}.dump());
     send(Sci::SCI_COLOURISE, 0, -1);
-    view.editor()->foldLine(view.lineOfNode(view.outline()->findPath("cnpj")));
-    view.editor()->foldLine(view.lineOfNode(view.outline()->findPath("lote_abate[0]")));
     view.openFind();
     view.findBar()->textBox()->setText("peso_total");
     view.findNext();
     view.tree()->expandAll();
+    view.editor()->foldLine(view.lineOfNode(view.outline()->findPath("cnpj")));
+    view.editor()->foldLine(view.lineOfNode(view.outline()->findPath("lote_abate[2]")));
     EXPECT_EQ(view.findBar()->countLabel()->text(), "2 de 6");
+    EXPECT_TRUE(view.lineFolded(view.lineOfNode(view.outline()->findPath("lote_abate[2]"))));
     screenshot("json_view_folding_find");
 }
 
