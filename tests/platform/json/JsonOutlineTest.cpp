@@ -63,8 +63,9 @@ TEST(JsonOutline, PlacesEachValueInTheTextAndFindsTheValueAtAnOffset) {
         const Json value = Json::parse(text.substr(node.valueStart, node.end - node.valueStart));
         EXPECT_EQ(value.is_object(), node.kind == NodeKind::Object);
         EXPECT_EQ(value.is_array(), node.kind == NodeKind::Array);
-        if (!value.is_structured())
+        if (!value.is_structured()) {
             EXPECT_EQ(value.dump(), Json::parse(node.value).dump());
+        }
         EXPECT_EQ(outline.nodeAt(node.start), i) << "the member's name belongs to its value";
         EXPECT_EQ(outline.nodeAt(node.end - 1), i);
     }
