@@ -31,11 +31,13 @@ std::string makeDocument() {
     for (int index = 0; text.size() < kDocumentSize; ++index) {
         for (int i = 0; i < 100; ++i, ++index)
             weighings.push_back({{"id_carcaca_pesagem", 7'000'000 + index},
-                                 {"carcaca1", index / 2 + 1},
+                                 {"data_pesagem", "2024-03-25 05:12:00"},
                                  {"peso1", 120.0 + (index % 900) * 0.25},
                                  {"peso2", 118.5 + (index % 700) * 0.35},
-                                 {"origem", index % 10 == 0 ? "M" : "B"},
-                                 {"nome_terminal", "BALANCA-0" + std::to_string(1 + index % 3)}});
+                                 {"nome_terminal", "BALANCA-CARCACA-0" + std::to_string(1 + index % 3)},
+                                 {"usuario_pesagem", "OPERADOR.BALANCA.LINHA1"},
+                                 {"classificacao", "Macho inteiro - acabamento mediano"},
+                                 {"observacao", "Carcaça pesada na balança de carcaças da linha 1, sem ocorrência"}});
         document["carcaca_pesagem"] = weighings;
         text = platform::json::writeReadableJson(document);
     }

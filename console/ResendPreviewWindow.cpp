@@ -188,6 +188,17 @@ void ResendPreviewWindow::compara() {
         noEnviado.insert(noEnviado.end(), enviados.begin(), enviados.end());
         noAtual.insert(noAtual.end(), atuais.begin(), atuais.end());
     }
+    // A value present on one side only leaves its parent open on the other, so its absence shows.
+    for (const JsonChange& change : changes_) {
+        if (change.kind == ChangeKind::Changed)
+            continue;
+        const bool incluido = change.kind == ChangeKind::Added;
+        const auto& origem = *(incluido ? currentView : sentView)->outline();
+        const int pai = origem.node(origem.findPath(change.path)).parent;
+        const int noOutroLado = (incluido ? sentView : currentView)->outline()->findPath(origem.path(pai));
+        if (noOutroLado >= 0)
+            (incluido ? noEnviado : noAtual).push_back(noOutroLado);
+    }
     sentView->foldAllExcept(noEnviado);
     currentView->foldAllExcept(noAtual);
     for (const JsonChange& change : changes_) {
