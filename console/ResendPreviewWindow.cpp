@@ -211,7 +211,7 @@ void ResendPreviewWindow::compara() {
 void ResendPreviewWindow::mostraFalha(const QString& mensagem) {
     changes_.clear();
     differenceList->clear();
-    summaryLabel->clear();
+    summaryLabel->hide();
     failureLabel->setText(mensagem);
     failureLabel->show();
     currentView->setDocument({});
