@@ -441,7 +441,8 @@ TEST_F(ResourceListRestricted, NewAndDeleteAreRefusedAndAChangeIsReadOnly) {
 
 TEST_F(ResourceList, ExportsTheListedResourcesToCsv) {
     TF_ConsoleIntegracao& console = openConsole();
-    console.cxApi->activated(3);  // SIF-PGA
+    console.cxApi->setCurrentIndex(3);  // SIF-PGA
+    console.cxApi->activated(3);
     const std::string arquivo = (QDir::tempPath() + "/kravo_recursos.csv").toStdString();
     script.onSaveFile = [&](const std::string&) { return arquivo; };
 
@@ -452,10 +453,11 @@ TEST_F(ResourceList, ExportsTheListedResourcesToCsv) {
               "recursos_SIF-PGA_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
     QFile file(QString::fromStdString(arquivo));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList linhas = QString::fromUtf8(file.readAll()).split("\r\n");
+    const QByteArray texto = file.readAll();
     file.remove();
+    EXPECT_TRUE(texto.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    const QStringList linhas = QString::fromUtf8(texto.mid(3)).split("\r\n");
     ASSERT_EQ(linhas.size(), 5) << "a header, three resources and the end of the last line";
-    EXPECT_TRUE(linhas[0].startsWith(QChar(0xFEFF))) << "UTF-8 with a byte-order mark";
     EXPECT_TRUE(linhas[0].contains(";Forma Consumo;")) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].contains("Abates SIF")) << linhas[1].toStdString();
     EXPECT_TRUE(linhas[3].contains("Abates SIF (sob demanda)")) << linhas[3].toStdString();
