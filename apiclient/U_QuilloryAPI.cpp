@@ -288,7 +288,6 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
         FServicoIdRecurso = QBuscaRecurso->fieldByName("ID_INTEGRACAO_RECURSO").asInteger();
         FServico = QBuscaRecurso->fieldByName("STORED_PROCEDURE").asString();
         FServicoHost = FHost + FServico;
-        criarClienteHttp();
         return true;
     }
     FServico.clear();
@@ -381,12 +380,13 @@ void tQuilloryApi::lerModoOperacao(const Query& configuracao) {
 }
 
 // The failed exchange is logged before its exception leaves.
-template <typename MontarDocumento>
-void tQuilloryApi::executarTroca(TResultado& resultado, const Troca& troca, MontarDocumento montarDocumento) {
+void tQuilloryApi::executarTroca(TResultado& resultado, const TrocaPreparada& preparada) {
+    const Troca& troca = preparada.troca;
     if (!buscarRecurso(troca.recurso)) {
         return;
     }
-    const Json documento = montarDocumento();
+    criarClienteHttp();
+    const Json documento = preparada.montarDocumento();
     resultado.jsonEnvio = gerarTextoJSON(documento);
     if (FModoOperacao == tModoOperacao::tonline) {
         resultado.jsonRetorno = executarRequisicao(resultado.jsonEnvio, troca.verbo);
@@ -398,47 +398,68 @@ void tQuilloryApi::executarTroca(TResultado& resultado, const Troca& troca, Mont
     }
 }
 
-void tQuilloryApi::enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
-    executarTroca(resultado,
-                  {kRecursoRecebimento, Verbo::Put, kEnviarRecebimento, textoNumero(id_ordem_compra_gado)},
-                  [&] { return gerarDocumentoRecebimento(*DMQuilloryAPI, id_ordem_compra_gado); });
+tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarRecebimento(double id_ordem_compra_gado) {
+    return {
+        {kRecursoRecebimento, Verbo::Put, kEnviarRecebimento, textoNumero(id_ordem_compra_gado)},
+        [id_ordem_compra_gado] { return gerarDocumentoRecebimento(*DMQuilloryAPI, id_ordem_compra_gado); }};
 }
 
 // The API knows the order by its integration id, sent under the ERP's member name.
-void tQuilloryApi::excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
-    executarTroca(
-        resultado, {kRecursoRecebimento, Verbo::Post, kExcluirRecebimento, textoNumero(id_ordem_compra_gado)},
-        [&] {
+tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirRecebimento(double id_ordem_compra_gado) {
+    return {
+        {kRecursoRecebimento, Verbo::Post, kExcluirRecebimento, textoNumero(id_ordem_compra_gado)},
+        [id_ordem_compra_gado] {
             Query& ordem = DMQuilloryAPI->Q_OrdemCompraGado;
             abrir(ordem, "id_ordem_compra_gado", id_ordem_compra_gado);
             return Json{{"id_ordem_compra_gado", ordem.fieldByName("id_ordem_compra_integracao").asFloat()}};
-        });
+        }};
+}
+
+tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarEscalaAbate(DateTime data_abate) {
+    return {{kRecursoEscalaAbate, Verbo::Put, kEnviarEscalaAbate, data_abate.shortDate()},
+            [data_abate] { return gerarDocumentoEscalaAbate(*DMQuilloryAPI, data_abate); }};
+}
+
+tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirEscalaAbate(DateTime data_abate) {
+    return {{kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()}, [data_abate] {
+                return Json{{"data_abate", textoDataHora(data_abate.date())}};
+            }};
+}
+
+tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarPesagensAbate(double id_lote_abate) {
+    return {{kRecursoPesagemAbate, Verbo::Put, kEnviarPesagensAbate, textoNumero(id_lote_abate)},
+            [id_lote_abate] { return gerarDocumentoPesagensAbate(*DMQuilloryAPI, id_lote_abate); }};
+}
+
+tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirPesagensAbate(double id_lote_abate) {
+    return {{kRecursoPesagemAbate, Verbo::Post, kExcluirPesagensAbate, textoNumero(id_lote_abate)},
+            [id_lote_abate] {
+                return Json{{"id_lote_abate", id_lote_abate}};
+            }};
+}
+
+void tQuilloryApi::enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
+    executarTroca(resultado, trocaEnviarRecebimento(id_ordem_compra_gado));
+}
+
+void tQuilloryApi::excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
+    executarTroca(resultado, trocaExcluirRecebimento(id_ordem_compra_gado));
 }
 
 void tQuilloryApi::enviarEscalaAbate(TResultado& resultado, DateTime data_abate) {
-    executarTroca(resultado, {kRecursoEscalaAbate, Verbo::Put, kEnviarEscalaAbate, data_abate.shortDate()},
-                  [&] { return gerarDocumentoEscalaAbate(*DMQuilloryAPI, data_abate); });
+    executarTroca(resultado, trocaEnviarEscalaAbate(data_abate));
 }
 
 void tQuilloryApi::excluirEscalaAbate(TResultado& resultado, DateTime data_abate) {
-    executarTroca(resultado, {kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()},
-                  [&] {
-                      return Json{{"data_abate", textoDataHora(data_abate.date())}};
-                  });
+    executarTroca(resultado, trocaExcluirEscalaAbate(data_abate));
 }
 
 void tQuilloryApi::enviarPesagensAbate(TResultado& resultado, double id_lote_abate) {
-    executarTroca(resultado,
-                  {kRecursoPesagemAbate, Verbo::Put, kEnviarPesagensAbate, textoNumero(id_lote_abate)},
-                  [&] { return gerarDocumentoPesagensAbate(*DMQuilloryAPI, id_lote_abate); });
+    executarTroca(resultado, trocaEnviarPesagensAbate(id_lote_abate));
 }
 
 void tQuilloryApi::excluirPesagensAbate(TResultado& resultado, double id_lote_abate) {
-    executarTroca(resultado,
-                  {kRecursoPesagemAbate, Verbo::Post, kExcluirPesagensAbate, textoNumero(id_lote_abate)},
-                  [&] {
-                      return Json{{"id_lote_abate", id_lote_abate}};
-                  });
+    executarTroca(resultado, trocaExcluirPesagensAbate(id_lote_abate));
 }
 
 TResultado tQuilloryApi::integrarNoModoDaLinha(const Query& configuracao, tOperacao operacao,
@@ -488,6 +509,33 @@ TResultado tQuilloryApi::integrarPesagensAbate(double id_lote_abate, DateTime da
         [&](TResultado& r) { excluirPesagensAbate(r, id_lote_abate); });
 }
 
+std::optional<tQuilloryApi::TrocaPreparada> tQuilloryApi::trocaDoLog(const Query& log) const {
+    if (platform::upperCase(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
+        return std::nullopt;
+    }
+    const std::string identificador = log.fieldByName("identificador").asString();
+    const std::string chave = log.fieldByName("chave").asString();
+    if (identificador == kEnviarRecebimento) {
+        return trocaEnviarRecebimento(lerChaveNumero(chave));
+    }
+    if (identificador == kExcluirRecebimento) {
+        return trocaExcluirRecebimento(lerChaveNumero(chave));
+    }
+    if (identificador == kEnviarEscalaAbate) {
+        return trocaEnviarEscalaAbate(lerChaveData(chave));
+    }
+    if (identificador == kExcluirEscalaAbate) {
+        return trocaExcluirEscalaAbate(lerChaveData(chave));
+    }
+    if (identificador == kEnviarPesagensAbate) {
+        return trocaEnviarPesagensAbate(lerChaveNumero(chave));
+    }
+    if (identificador == kExcluirPesagensAbate) {
+        return trocaExcluirPesagensAbate(lerChaveNumero(chave));
+    }
+    return std::nullopt;
+}
+
 // The logged exchange is rebuilt from today's data and always sent, with the contingency of the
 // logged row; the production line's settings are not read.
 TResultado tQuilloryApi::resolverIntegracao(double id_log) {
@@ -497,23 +545,28 @@ TResultado tQuilloryApi::resolverIntegracao(double id_log) {
     FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
     FModoOperacao = tModoOperacao::tonline;
     const ReenvioEmCurso reenvio(FResolve);
-    if (platform::upperCase(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
-        return resultado;
-    }
-    const std::string identificador = log.fieldByName("identificador").asString();
-    const std::string chave = log.fieldByName("chave").asString();
-    if (identificador == kEnviarRecebimento) {
-        enviarRecebimento(resultado, lerChaveNumero(chave));
-    } else if (identificador == kExcluirRecebimento) {
-        excluirRecebimento(resultado, lerChaveNumero(chave));
-    } else if (identificador == kEnviarEscalaAbate) {
-        enviarEscalaAbate(resultado, lerChaveData(chave));
-    } else if (identificador == kExcluirEscalaAbate) {
-        excluirEscalaAbate(resultado, lerChaveData(chave));
-    } else if (identificador == kEnviarPesagensAbate) {
-        enviarPesagensAbate(resultado, lerChaveNumero(chave));
-    } else if (identificador == kExcluirPesagensAbate) {
-        excluirPesagensAbate(resultado, lerChaveNumero(chave));
+    if (const auto troca = trocaDoLog(log)) {
+        executarTroca(resultado, *troca);
     }
     return resultado;
+}
+
+ResendPreview tQuilloryApi::previsualizarIntegracao(double id_log) {
+    Query& log = DMQuilloryAPI->q_log_integracao;
+    abrir(log, "id_integracao_log", id_log);
+    ResendPreview previa;
+    const auto troca = trocaDoLog(log);
+    if (!troca) {
+        return previa;
+    }
+    if (!buscarRecurso(troca->troca.recurso)) {
+        throw std::runtime_error("A API QUILLORYAPI não está cadastrada: um reenvio não enviaria nada.");
+    }
+    previa.runs = true;
+    previa.identificador = troca->troca.identificador;
+    previa.chave = troca->troca.chave;
+    previa.recurso = troca->troca.recurso;
+    previa.verbo = troca->troca.verbo == Verbo::Put ? "PUT" : "POST";
+    previa.jsonEnvio = gerarTextoJSON(troca->montarDocumento());
+    return previa;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct TResultado {
     std::string jsonRetorno;
     std::string mensagemRetorno;
     std::string situacaoIntegracao;  // "Executada", "Resolvido", "Falha na Execução" or "Offline"
+};
+
+// What a re-send of a logged exchange would send at this moment, built as the re-send builds it.
+struct ResendPreview {
+    bool runs = false;  // false when a re-send would run nothing (another API, an unknown identifier)
+    std::string identificador;
+    std::string chave;
+    std::string recurso;
+    std::string verbo;      // "PUT" or "POST"
+    std::string jsonEnvio;  // the document, in the layout it would be sent in
 };
 
 enum class tOperacao { tInsere, tDelete };
@@ -67,6 +78,11 @@ class tQuilloryApi {
                                      tOperacao operacao);
     // Runs again, online, the exchange logged under the id; an empty result when there is none to run.
     TResultado resolverIntegracao(double id_log);
+    // The document resolverIntegracao would send for the log row now, built from the current data by
+    // the same steps; nothing is sent or logged and the client's state is left as it was. Throws
+    // what the re-send would throw before sending (a key that does not read, a resource or an API
+    // not registered, a query's error).
+    ResendPreview previsualizarIntegracao(double id_log);
 
     // How long an exchange waits for the API's answer. The module keeps the default.
     void definirTempoLimiteLeitura(std::chrono::milliseconds tempoLimite);
@@ -83,6 +99,12 @@ class tQuilloryApi {
         Verbo verbo;
         std::string identificador;
         std::string chave;
+    };
+
+    // One exchange ready to run: what tells it apart and how its document is built.
+    struct TrocaPreparada {
+        Troca troca;
+        std::function<platform::json::Json()> montarDocumento;
     };
 
     void carregarConfiguracaoApi();
@@ -102,8 +124,17 @@ class tQuilloryApi {
     TResultado integrarNoModoDaLinha(const platform::db::Query& configuracao, tOperacao operacao,
                                      const std::function<void(TResultado&)>& enviar,
                                      const std::function<void(TResultado&)>& excluir);
-    template <typename MontarDocumento>
-    void executarTroca(TResultado& resultado, const Troca& troca, MontarDocumento montarDocumento);
+    void executarTroca(TResultado& resultado, const TrocaPreparada& preparada);
+    // The exchange the open log row names, as a re-send runs it; none for rows of other APIs and for
+    // identifiers a re-send does not know. Throws when the key does not read.
+    std::optional<TrocaPreparada> trocaDoLog(const platform::db::Query& log) const;
+
+    static TrocaPreparada trocaEnviarRecebimento(double id_ordem_compra_gado);
+    static TrocaPreparada trocaExcluirRecebimento(double id_ordem_compra_gado);
+    static TrocaPreparada trocaEnviarEscalaAbate(platform::db::DateTime data_abate);
+    static TrocaPreparada trocaExcluirEscalaAbate(platform::db::DateTime data_abate);
+    static TrocaPreparada trocaEnviarPesagensAbate(double id_lote_abate);
+    static TrocaPreparada trocaExcluirPesagensAbate(double id_lote_abate);
 
     void enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado);
     void excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado);

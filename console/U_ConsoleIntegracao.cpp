@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "console/ConsoleCsvExport.h"
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
@@ -168,6 +169,7 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     B_IniciarJob->onClick = [this] { B_IniciarJobClick(); };
     B_CargaInicial->onClick = [this] { B_CargaInicialClick(); };
     B_Detalhe->onClick = [this] { B_DetalheClick(); };
+    B_ExportarCsv->onClick = [this] { B_ExportarCsvClick(); };
     cxApi->onClick = [this] { cxApiClick(); };
     connect(view_Recurso, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { view_RecursoDblClick(); }); });
@@ -239,7 +241,9 @@ void TF_ConsoleIntegracao::criaLayout() {
     B_Detalhe = botaoPainel(Panel3, "B_Detalhe", "&Detalhes");
     B_Detalhe->setToolTip("Visualizar os detalhes de registros realizados pela operação selecionada");
     B_CargaInicial = botaoPainel(Panel3, "B_CargaInicial", "Carga Inicial");
-    for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_CargaInicial})
+    B_ExportarCsv = botaoPainel(Panel3, "B_ExportarCsv", "Exportar");
+    B_ExportarCsv->setToolTip("Exporta para CSV os recursos listados");
+    for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_CargaInicial, B_ExportarCsv})
         botoes->addWidget(b);
     botoes->addStretch();
     B_IniciarJob->setEnabled(false);
@@ -550,4 +554,8 @@ void TF_ConsoleIntegracao::B_DetalheClick() {
     auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
     ReleaseOnExit release(log);
     log.showModal();
+}
+
+void TF_ConsoleIntegracao::B_ExportarCsvClick() {
+    exportarRecursosCsv(*this);
 }

@@ -26,6 +26,7 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     platform::ui::LookupComboBox* cxApi;
     platform::ui::Panel* Panel3;
     platform::ui::SpeedButton *B_IniciarJob, *B_Executar, *B_Detalhe, *B_CargaInicial;
+    platform::ui::SpeedButton* B_ExportarCsv;
     platform::ui::GridTableView* view_Recurso;
     // Over the grid while "Executar", "Iniciar Job" or "Carga Inicial" runs on the server.
     platform::ui::WaitingPanel* pnlAguarde;
@@ -54,6 +55,7 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     virtual void B_IniciarJobClick();
     virtual void B_CargaInicialClick();
     virtual void B_DetalheClick();
+    virtual void B_ExportarCsvClick();
     virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                             platform::ui::CellStyle& style);
 

@@ -10,12 +10,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "console/ConsoleCsvExport.h"
+#include "console/ResendPreviewWindow.h"
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 
 using namespace platform::ui;
 using platform::db::DataSetState;
@@ -243,6 +246,16 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     toolStrip_.add(B_Sair);
     b_Executar->onClick = [this] { b_ExecutarClick(); };
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
+    // Commands of our own follow the close button, so the named ones keep their places.
+    b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "&Pré-visualizar",
+                                      "Mostra o que um reenvio do registro atual enviaria agora, sem enviar");
+    b_ExportarCsv = new SpeedButton(toolStrip_.ToolBar1, "b_ExportarCsv", "Exportar &CSV",
+                                    "Exporta para CSV os registros listados");
+    toolStrip_.addSeparator("ToolButton4", 8);
+    toolStrip_.add(b_PreVisualizar);
+    toolStrip_.add(b_ExportarCsv);
+    b_PreVisualizar->onClick = [this] { b_PreVisualizarClick(); };
+    b_ExportarCsv->onClick = [this] { b_ExportarCsvClick(); };
 
     criaLayout();
     criaColunas();
@@ -459,6 +472,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
     view_log->columnByName("view_logJSON_ENVIO")->onInitPopup = [this] {
         view_logJSON_ENVIOPropertiesInitPopup();
     };
+    view_log->columnByName("view_logJSON_RETORNO")->onPopupOpen = [this] { view_logJSON_RETORNOAbrir(); };
     // A tick is kept at once, so a count or a run right after it sees it.
     for (auto [fonte, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
         fonte->onDataChange = [q = q](const platform::db::Field* campo) {
@@ -499,6 +513,8 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     view_log->columnByName("view_logCodigoEmpresa")->visible = quillory;
     view_log->applyColumns();
     pnlEmpresa->setVisible(quillory);
+    b_PreVisualizar->setEnabled(F_ConsoleIntegracao->MainTable.fieldByName("FORMA_CONSUMO").asString() ==
+                                "R");
 
     Q_Empresa.close();
     Q_Empresa.paramByName("id_integracao_recurso")
@@ -799,4 +815,32 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
     }
     // The whole document was shown: the cell's own pop-up, with its first 200 characters, stays shut.
     abortSilently();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::view_logJSON_RETORNOAbrir() {
+    auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
+    ReleaseOnExit release(json);
+    const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
+    mostraAguarde(true);
+    json.carregar_json_retorno(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
+    pnlAguarde->hide();
+    json.showModal();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_PreVisualizarClick() {
+    if (!Q_Log.active() || Q_Log.isEmpty()) {
+        showWarning("É necessário localizar e escolher um registro para pré-visualizar.");
+        return;
+    }
+    auto& previa = Application::instance().createForm<ResendPreviewWindow>();
+    ReleaseOnExit release(previa);
+    {
+        BusyCursor ocupado;
+        previa.previsualizar(*quilloryAPI, Q_Log.fieldByName("ID_INTEGRACAO_LOG").asFloat());
+    }
+    previa.showModal();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_ExportarCsvClick() {
+    exportarLogCsv(*this);
 }

@@ -38,6 +38,7 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::db::DataSource DS_Empresa{&Q_Empresa};
 
     platform::ui::SpeedButton *b_Executar, *B_Localiza;
+    platform::ui::SpeedButton *b_PreVisualizar, *b_ExportarCsv;
     platform::ui::Panel *ToolButton1, *ToolButton2, *ToolButton3;
     platform::ui::Panel *Panel1, *pnlEmpresa, *pnlFiltros, *PNLHorario, *PNLData;
     platform::ui::LookupComboBox* ComboEmpresa;
@@ -68,6 +69,11 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void view_log_itemCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                              platform::ui::CellStyle& style);
     virtual void view_logJSON_ENVIOPropertiesInitPopup();
+    // What a re-send of the current entry would send now, beside what it sent.
+    virtual void b_PreVisualizarClick();
+    virtual void b_ExportarCsvClick();
+    // "Abrir" in the pop-up of "Arquivo (Retorno)": the whole answer in the JSON window.
+    virtual void view_logJSON_RETORNOAbrir();
 
   private:
     void criaLayout();

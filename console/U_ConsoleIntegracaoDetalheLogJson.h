@@ -1,17 +1,24 @@
 #pragma once
 
-#include <QPlainTextEdit>
-
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
+#include "platform/jsonview/JsonDocumentView.h"
 
-// The whole document that one log entry sent, read when the window is asked for it.
+// The whole document that one log entry sent (or the answer it received), read when the window is
+// asked for it and shown formatted, searchable and folded per object and array.
 class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
   public:
     TF_ConsoleIntegracaoDetalheLogJson();
 
     platform::db::Query Q_Log{"Data_Base"};
-    QPlainTextEdit* Memo1;
+    platform::db::Query Q_Retorno{"Data_Base"};
+    // In the memo's place: the document view.
+    platform::jsonview::JsonDocumentView* Memo1;
 
     void carregar_json(int p_id_integracao_log);
+    // The answer the entry received, in the same view.
+    void carregar_json_retorno(int p_id_integracao_log);
+
+  private:
+    void carrega(platform::db::Query& consulta, const char* campo, int p_id_integracao_log);
 };

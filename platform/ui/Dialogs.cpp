@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +61,15 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
     return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
 }
 
+std::string askSaveFileName(const std::string& title, const std::string& suggestedName,
+                            const std::string& filter) {
+    if (DialogScript* script = Application::instance().script())
+        return script->saveFileAsked(suggestedName);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title),
+                                        QString::fromStdString(suggestedName), QString::fromStdString(filter))
+        .toStdString();
+}
+
 void showWarning(const std::string& text) {
     messageBox(MessageKind::Warning, text, MessageButtons::Ok);
 }
@@ -98,6 +108,13 @@ ModalResult DialogScript::messageShown(const Shown& message) {
     const ModalResult result = answers_.front();
     answers_.pop_front();
     return result;
+}
+
+std::string DialogScript::saveFileAsked(const std::string& suggestedName) {
+    suggestedFileNames.push_back(suggestedName);
+    if (!onSaveFile)
+        throw std::logic_error("no script for the save dialog of " + suggestedName);
+    return onSaveFile(suggestedName);
 }
 
 void DialogScript::modalShown(Form& form) {

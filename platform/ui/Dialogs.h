@@ -25,6 +25,11 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
 
 const char* messageTitle(MessageKind kind);
 
+// The save dialog: the file the user chose (UTF-8 path), or empty when he cancelled. filter is in
+// Qt's form, "Arquivos CSV (*.csv)".
+std::string askSaveFileName(const std::string& title, const std::string& suggestedName,
+                            const std::string& filter);
+
 // Stands in for the user in tests: answers message boxes from a queue, records what was shown, and
 // hands each modal window to a callback that plays the user's part and closes it.
 class DialogScript {
@@ -46,6 +51,10 @@ class DialogScript {
     std::vector<std::string> shownTexts() const;
     size_t pendingAnswers() const { return answers_.size(); }
 
+    // Answers a save dialog from the suggested name; empty cancels. Without it a save dialog fails.
+    std::function<std::string(const std::string& suggestedName)> onSaveFile;
+    std::vector<std::string> suggestedFileNames;
+
     // Called with each window shown modally; it must close the window (a modal result or close()).
     std::function<void(Form&)> onModal;
     std::vector<std::string> modalWindows;  // object names, in the order they were shown
@@ -54,6 +63,7 @@ class DialogScript {
 
     ModalResult messageShown(const Shown& message);
     void modalShown(Form& form);
+    std::string saveFileAsked(const std::string& suggestedName);
 
   private:
     std::deque<ModalResult> answers_;

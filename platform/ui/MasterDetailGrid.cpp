@@ -371,11 +371,22 @@ MemoPopup::MemoPopup(QWidget* parent) : QFrame(parent, Qt::Popup) {
     editor_->setObjectName("MemoPopupText");
     editor_->setReadOnly(true);
     layout->addWidget(editor_);
+    open_ = new QPushButton("Abrir", this);
+    open_->setObjectName("MemoPopupOpen");
+    open_->setToolTip("Abre o documento inteiro");
+    layout->addWidget(open_, 0, Qt::AlignRight);
+    connect(open_, &QPushButton::clicked, this, [this] {
+        close();
+        if (openAction_)
+            Application::instance().dispatch(openAction_);
+    });
 }
 
-void MemoPopup::showText(const QString& text, const QRect& cellOnScreen) {
+void MemoPopup::showText(const QString& text, const QRect& cellOnScreen, std::function<void()> openAction) {
     editor_->setPlainText(text);
-    resize(std::max(cellOnScreen.width(), 320), 160);
+    openAction_ = std::move(openAction);
+    open_->setVisible(static_cast<bool>(openAction_));
+    resize(std::max(cellOnScreen.width(), 320), openAction_ ? 190 : 160);
     move(cellOnScreen.bottomLeft() + QPoint(0, 1));
     show();
     editor_->setFocus(Qt::PopupFocusReason);
@@ -816,7 +827,7 @@ void MasterDetailGrid::openPopup(const GridView& view, int shownRow, int item, i
     if (!popup_)
         popup_ = new MemoPopup(this);  // owned by the grid
     popup_->showText(QString::fromStdString(view.value(row, column).toString()),
-                     QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+                     QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()), target.onPopupOpen);
 }
 
 // ---- the grid's own filter ------------------------------------------------------------------------

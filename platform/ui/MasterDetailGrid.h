@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 #include <functional>
@@ -132,18 +133,22 @@ class MasterDetailModel : public QAbstractItemModel {
     int detailCount_ = -1;
 };
 
-// The text of a memo cell in a pop-up under the cell, read-only.
+// The text of a memo cell in a pop-up under the cell, read-only; with an open action, an "Abrir"
+// button under the text runs it.
 class MemoPopup : public QFrame {
   public:
     explicit MemoPopup(QWidget* parent);
-    void showText(const QString& text, const QRect& cellOnScreen);
+    void showText(const QString& text, const QRect& cellOnScreen, std::function<void()> openAction = nullptr);
     QString text() const { return editor_->toPlainText(); }
+    QPushButton* openButton() const { return open_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QPlainTextEdit* editor_;
+    QPushButton* open_;
+    std::function<void()> openAction_;
 };
 
 // A grid with a master level and a detail level nested in it: each master row can be expanded to

@@ -40,6 +40,8 @@ struct GridColumn {
     std::optional<QFont> headerFont = std::nullopt;
     // Runs before a memo cell's pop-up opens; a silent abort cancels the pop-up.
     std::function<void()> onInitPopup = nullptr;
+    // When set, a memo cell's pop-up carries an "Abrir" button that closes it and runs this.
+    std::function<void()> onPopupOpen = nullptr;
 };
 
 // How one cell is painted; a custom-draw handler may change it.

@@ -8,6 +8,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Variant.h"
+#include "platform/json/JsonDiff.h"
 #include "tests/apiclient/ClienteQuilloryTest.h"
 
 using testing::HasSubstr;
@@ -158,4 +159,92 @@ TEST_F(ClienteQuilloryTest, AfterAFailedResendTheClientIsOnlineAndNoLongerResolv
     EXPECT_EQ(logs[0].contingencia, "2");
     EXPECT_EQ(logs[1].informacoes, "Situação informada: Executada");
     EXPECT_EQ(logs[2].situacao, "OFFLINE");
+}
+
+namespace {
+
+// The index in the document's carcass weighings of the one with the id.
+std::string caminhoDaPesagem(const platform::json::Json& documento, int id, const std::string& membro) {
+    const auto& pesagens = documento.at("carcaca_pesagem");
+    for (std::size_t i = 0; i < pesagens.size(); ++i)
+        if (pesagens[i].at("id_carcaca_pesagem") == id)
+            return "carcaca_pesagem[" + std::to_string(i) + "]." + membro;
+    return "(none)";
+}
+
+}  // namespace
+
+TEST_F(ClienteQuilloryTest, PreviewShowsWhatAResendWouldSendNowWithoutSendingOrLogging) {
+    using platform::json::ChangeKind;
+    using platform::json::JsonChange;
+    const TResultado enviado = cliente().integrarPesagensAbate(4000, dia(-7), tOperacao::tInsere);
+    ASSERT_TRUE(enviado.result);
+    const auto enviados = logsNovos();
+    ASSERT_EQ(enviados.size(), 1u);
+    ultimoLogDaDemo = enviados[0].id;
+    const std::size_t pedidos = simulador.receivedRequests().size();
+    // The weighings changed since they were sent: a weight, an occurrence noted, a terminal cleared.
+    // Every weighing of the lot is rewritten, so that they keep their order in the table.
+    execAsOwner(
+        "UPDATE kravo_pec.carcaca_pesagem SET "
+        "peso1 = CASE id_carcaca_pesagem WHEN 6101 THEN 130.5 ELSE peso1 END, "
+        "id_ocorrencia_abate = CASE id_carcaca_pesagem WHEN 6101 THEN 4 END, "
+        "nome_terminal = CASE id_carcaca_pesagem WHEN 6102 THEN NULL ELSE nome_terminal END "
+        "WHERE id_lote_abate = 4000");
+
+    const ResendPreview previa = cliente().previsualizarIntegracao(std::stod(enviados[0].id));
+
+    EXPECT_TRUE(previa.runs);
+    EXPECT_EQ(previa.identificador, "enviarPesagensAbate (id_lote_abate)");
+    EXPECT_EQ(previa.chave, "4000");
+    EXPECT_EQ(previa.verbo, "PUT");
+    EXPECT_EQ(previa.recurso, "PesagemAbate");
+    const platform::json::Json antes = platform::json::parseJson(enviado.jsonEnvio);
+    const platform::json::Json agora = platform::json::parseJson(previa.jsonEnvio);
+    EXPECT_EQ(agora["carcaca_pesagem"].size(), antes["carcaca_pesagem"].size());
+    const std::vector<JsonChange> changes = platform::json::diffJson(antes, agora);
+    std::vector<std::pair<ChangeKind, std::string>> vistas;
+    for (const JsonChange& c : changes)
+        vistas.emplace_back(c.kind, c.path);
+    EXPECT_THAT(vistas,
+                testing::UnorderedElementsAre(
+                    std::pair{ChangeKind::Changed, caminhoDaPesagem(antes, 6101, "peso1")},
+                    std::pair{ChangeKind::Added, caminhoDaPesagem(agora, 6101, "id_ocorrencia_abate")},
+                    std::pair{ChangeKind::Removed, caminhoDaPesagem(antes, 6102, "nome_terminal")}));
+    EXPECT_EQ(platform::json::diffSummary(changes), "1 alterado, 1 incluído, 1 removido");
+    EXPECT_EQ(simulador.receivedRequests().size(), pedidos) << "nothing sent";
+    EXPECT_TRUE(logsNovos().empty()) << "nothing logged";
+
+    // The re-send sends exactly what the preview showed.
+    cliente().resolverIntegracao(std::stod(enviados[0].id));
+    ASSERT_EQ(simulador.receivedRequests().size(), pedidos + 1);
+    EXPECT_EQ(simulador.receivedRequests().back().body, previa.jsonEnvio);
+}
+
+TEST_F(ClienteQuilloryTest, APreviewThatCannotBeBuiltFailsAsTheResendWouldAndSendsNothing) {
+    const double chaveIlegivel = registrarLog(3, "enviarPesagensAbate (id_lote_abate)", "lote-4000");
+    EXPECT_THROW(cliente().previsualizarIntegracao(chaveIlegivel), platform::db::ConversionError);
+
+    const double outraApi = registrarLog(4, "enviarRecebimento (Ordem Compra Gado)", "1001");
+    EXPECT_FALSE(cliente().previsualizarIntegracao(outraApi).runs) << "a re-send would run nothing";
+
+    const double pesagens = registrarLog(3, "enviarPesagensAbate (id_lote_abate)", "4000");
+    execAsOwner("ALTER TABLE kravo_pec.carcaca_pesagem RENAME TO carcaca_pesagem_fora");
+    EXPECT_THROW(cliente().previsualizarIntegracao(pesagens), platform::db::DatabaseError)
+        << "a query's error";
+    execAsOwner("ALTER TABLE kravo_pec.carcaca_pesagem_fora RENAME TO carcaca_pesagem");
+
+    execAsOwner(
+        "UPDATE kravo_mat.integracao_recurso SET nome_recurso = 'PesagemAbateAntiga' "
+        "WHERE nome_recurso = 'PesagemAbate'");
+    EXPECT_THROW(
+        try { cliente().previsualizarIntegracao(pesagens); } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(),
+                         "Recurso PesagemAbate não parametrizado na QuilloryAPI! Por forvor verifique");
+            throw;
+        },
+        std::runtime_error);
+
+    EXPECT_TRUE(simulador.receivedRequests().empty());
+    EXPECT_TRUE(logsNovos().empty());
 }

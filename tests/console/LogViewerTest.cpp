@@ -1,8 +1,12 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
+#include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "sim/PlantApiSimulator.h"
@@ -10,6 +14,8 @@
 
 using platform::ui::Application;
 using platform::ui::Form;
+using platform::ui::MemoPopup;
+using platform::ui::ModalResult;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
@@ -67,6 +73,8 @@ class LogViewerTest : public ConsoleWindowTest {
         script.onModal = [&](Form& window) {
             if (auto* json = dynamic_cast<TF_ConsoleIntegracaoDetalheLogJson*>(&window)) {
                 onJson(*json);
+            } else if (auto* previa = dynamic_cast<ResendPreviewWindow*>(&window)) {
+                onPreview(*previa);
             } else {
                 aberto = true;
                 user(dynamic_cast<TF_ConsoleIntegracaoDetalheLog&>(window));
@@ -156,6 +164,7 @@ class LogViewerTest : public ConsoleWindowTest {
     }
 
     std::function<void(TF_ConsoleIntegracaoDetalheLogJson&)> onJson = [](auto&) {};
+    std::function<void(ResendPreviewWindow&)> onPreview = [](auto&) {};
 };
 
 TEST_F(LogViewerTest, DefaultsListTodaysErrorsWithinAnHourOfTheServerClock) {
@@ -422,7 +431,7 @@ TEST_F(LogViewerTest, MemoCellsOpenTheirPopUpsAndTheDocumentCellTheJsonWindow) {
               entrada(r, "current_date::timestamp + interval '1 second'", "'ERRO'") + " RETURNING 1");
     std::string mostrado;
     onJson = [&](TF_ConsoleIntegracaoDetalheLogJson& json) {
-        mostrado = json.Memo1->toPlainText().toStdString();
+        mostrado = json.Memo1->documentText();
         screenshot(json, "log_viewer_json");
     };
     comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
@@ -442,6 +451,225 @@ TEST_F(LogViewerTest, MemoCellsOpenTheirPopUpsAndTheDocumentCellTheJsonWindow) {
         QTest::keyClick(w.grid_log->memoPopup()->findChild<QPlainTextEdit*>(), Qt::Key_Escape);
         EXPECT_FALSE(w.grid_log->memoPopup()->isVisible()) << "Esc closes the pop-up";
     });
+}
+
+TEST_F(LogViewerTest, AnswerPopUpOpensTheWholeAnswerInTheDocumentViewer) {
+    const int r = novoRecurso(3);
+    const std::string retorno = "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>" +
+                                std::string(300, 'r') + "</body>\r\n</html>";
+    committed("UPDATE kravo_mat.integracao_log SET json_envio = '{\"lote\":[{\"id\":1}]}', json_retorno = '" +
+              retorno + "' WHERE id_integracao_log = " +
+              entrada(r, "current_date::timestamp + interval '1 second'", "'ERRO'") + " RETURNING 1");
+    std::vector<std::string> mostrados;
+    onJson = [&](TF_ConsoleIntegracaoDetalheLogJson& json) {
+        mostrados.push_back(json.Memo1->documentText());
+        EXPECT_EQ(json.windowTitle(), "Console de Integração - Json");
+        if (!json.Memo1->isJson()) {
+            EXPECT_TRUE(json.Memo1->message().contains("linha 1, coluna 1"))
+                << json.Memo1->message().toStdString();
+            json.resize(900, 420);
+            screenshot(json, "log_viewer_answer_invalid");
+        } else {
+            EXPECT_EQ(json.Memo1->shownText(),
+                      "{\r\n  \"lote\":[\r\n    {\r\n      \"id\":1\r\n    }\r\n  ]\r\n}");
+        }
+    };
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        duploClique(w, 0, "view_logJSON_ENVIO");
+        duploClique(w, 0, "view_logJSON_RETORNO");
+        MemoPopup* popup = w.grid_log->memoPopup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        ASSERT_TRUE(popup->openButton()->isVisible());
+        EXPECT_EQ(popup->openButton()->text(), "Abrir");
+        popup->openButton()->click();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
+    });
+    EXPECT_THAT(mostrados, ElementsAre("{\"lote\":[{\"id\":1}]}", retorno)) << "each document whole";
+}
+
+// A logged weighing document of lot 4000 whose weighings changed after it was sent.
+class ResendPreviewTest : public LogViewerTest {
+  protected:
+    ResendPreviewTest() {
+        porta = simulador.start();
+        elsewhere("UPDATE kravo_mat.integracao_api SET url = 'http://127.0.0.1:" + std::to_string(porta) +
+                  "', senha = 'senha-do-teste' WHERE nome = 'QUILLORYAPI'");
+    }
+    std::string entradaDePesagens(const std::string& chave) {
+        return committed(
+            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, "
+            "situacao, resolve_integracao, data_criacao_log) VALUES (3, 'enviarPesagensAbate "
+            "(id_lote_abate)', '" +
+            chave + "', 'ERRO', 1, localtimestamp) RETURNING id_integracao_log");
+    }
+    void mudaPesagens() {
+        elsewhere(
+            "UPDATE kravo_pec.carcaca_pesagem SET "
+            "peso1 = CASE id_carcaca_pesagem WHEN 6103 THEN 131.75 ELSE peso1 END, "
+            "id_ocorrencia_abate = CASE id_carcaca_pesagem WHEN 6103 THEN 4 END, "
+            "nome_terminal = CASE id_carcaca_pesagem WHEN 6105 THEN NULL ELSE nome_terminal END "
+            "WHERE id_lote_abate = 4000");
+    }
+    static void escolhe(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        periodo(w, 0);
+        w.edtHorarioInicial->setText("00:00");
+        w.edtHorarioFinal->setText("23:59");
+        localiza(w);
+        ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(id)}));
+    }
+
+    sim::PlantApiSimulator simulador{"api", "senha-do-teste"};
+    int porta = 0;
+};
+
+TEST_F(ResendPreviewTest, ShowsTheDifferencesFromTheSentDocumentFoldedToThem) {
+    const std::string id = entradaDePesagens("4000");
+    std::string logAntes;
+    bool mostrada = false;
+    onPreview = [&](ResendPreviewWindow& previa) {
+        mostrada = true;
+        EXPECT_TRUE(previa.statementLabel->text().contains("o que seria enviado neste momento"));
+        EXPECT_TRUE(
+            previa.statementLabel->text().contains("os dados podem mudar antes de um reenvio efetivo"));
+        EXPECT_FALSE(previa.failureLabel->isVisibleTo(&previa));
+        EXPECT_EQ(previa.summaryLabel->text(), "1 alterado, 1 incluído, 1 removido");
+        ASSERT_EQ(previa.differenceList->topLevelItemCount(), 3);
+        std::vector<std::string> linhas;
+        for (int i = 0; i < 3; ++i)
+            linhas.push_back(previa.differenceList->topLevelItem(i)->text(0).toStdString() + " " +
+                             previa.differenceList->topLevelItem(i)->text(1).toStdString());
+        const auto& enviado = *previa.sentView->outline();
+        const auto& atual = *previa.currentView->outline();
+        const auto pesagem = [&](int idPesagem) {
+            const auto& pesagens = previa.sentView->value()->at("carcaca_pesagem");
+            for (std::size_t i = 0; i < pesagens.size(); ++i)
+                if (pesagens[i].at("id_carcaca_pesagem") == idPesagem)
+                    return "carcaca_pesagem[" + std::to_string(i) + "]";
+            return std::string("(none)");
+        };
+        const std::string terceira = pesagem(6103);
+        const std::string quinta = pesagem(6105);
+        EXPECT_THAT(linhas, testing::UnorderedElementsAre("Alterado " + terceira + ".peso1",
+                                                          "Incluído " + terceira + ".id_ocorrencia_abate",
+                                                          "Removido " + quinta + ".nome_terminal"));
+        // Folded to the differences: what holds none is shut, the way to them open.
+        for (const auto* view : {previa.sentView, previa.currentView}) {
+            const auto& outline = *view->outline();
+            EXPECT_TRUE(view->lineFolded(view->lineOfNode(outline.findPath("cnpj"))));
+            EXPECT_TRUE(view->lineFolded(view->lineOfNode(outline.findPath("lote_abate"))));
+            EXPECT_TRUE(view->lineFolded(view->lineOfNode(outline.findPath("carcaca_pesagem[0]"))));
+            EXPECT_FALSE(view->lineFolded(view->lineOfNode(outline.findPath("carcaca_pesagem"))));
+            EXPECT_FALSE(view->lineFolded(view->lineOfNode(outline.findPath(terceira))));
+        }
+        EXPECT_GE(atual.findPath(terceira + ".id_ocorrencia_abate"), 0);
+        EXPECT_EQ(enviado.findPath(terceira + ".id_ocorrencia_abate"), -1);
+        previa.differenceList->setCurrentItem(previa.differenceList->topLevelItem(0));
+        previa.resize(1280, 720);
+        screenshot(previa, "resend_preview");
+    };
+    comVisualizador(3, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        EXPECT_TRUE(w.b_PreVisualizar->isEnabled()) << "a REST resource";
+        // The document as it was sent: built by the same client before the weighings changed.
+        const ResendPreview original = w.quilloryAPI->previsualizarIntegracao(std::stod(id));
+        elsewhere("UPDATE kravo_mat.integracao_log SET json_envio = '" + original.jsonEnvio +
+                  "' WHERE id_integracao_log = " + id);
+        mudaPesagens();
+        logAntes = conteudoDoLog();
+        escolhe(w, id);
+        codeClick(w.b_PreVisualizar);
+    });
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(conteudoDoLog(), logAntes) << "nothing logged";
+    EXPECT_TRUE(simulador.receivedRequests().empty()) << "nothing sent";
+}
+
+TEST_F(ResendPreviewTest, AFailingPreviewSaysWhyAndSendsNothing) {
+    const std::string id = entradaDePesagens("lote-4000");
+    const std::string logAntes = conteudoDoLog();
+    bool mostrada = false;
+    onPreview = [&](ResendPreviewWindow& previa) {
+        mostrada = true;
+        EXPECT_TRUE(previa.failureLabel->isVisibleTo(&previa));
+        EXPECT_EQ(previa.failureLabel->text().toStdString(),
+                  "Não foi possível montar o documento do reenvio: 'lote-4000' is not a valid number\n"
+                  "Nada foi enviado.");
+        EXPECT_EQ(previa.differenceList->topLevelItemCount(), 0);
+        EXPECT_TRUE(previa.statementLabel->isVisibleTo(&previa));
+        previa.resize(1100, 500);
+        screenshot(previa, "resend_preview_failure");
+    };
+    comVisualizador(3, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        escolhe(w, id);
+        codeClick(w.b_PreVisualizar);
+    });
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(conteudoDoLog(), logAntes);
+    EXPECT_TRUE(simulador.receivedRequests().empty());
+}
+
+TEST_F(LogViewerTest, PreviewIsForRestResourcesOnly) {
+    const int r = novoRecurso(3);  // consumed through a database procedure
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        EXPECT_FALSE(w.b_PreVisualizar->isEnabled());
+        EXPECT_EQ(w.b_PreVisualizar->text(), "&Pré-visualizar");
+    });
+}
+
+TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
+    const int r = novoRecurso(3);
+    const std::string a1 = entrada(r, "current_date::timestamp + interval '1 hour'", "'ERRO'", "'10'");
+    entrada(r, "current_date::timestamp + interval '2 hours'", "'ERRO'", "'20'");
+    const std::string a2 =
+        entrada(r, "current_date::timestamp + interval '3 hours 4 minutes 5 seconds'", "'ERRO'", "'1;0'");
+    committed(
+        "UPDATE kravo_mat.integracao_log SET mensagem_retorno = 'peso \"inválido\"; refazer', "
+        "json_envio = '{\"lote\":1}' WHERE id_integracao_log = " +
+        a2 + " RETURNING 1");
+    const std::string arquivo = (QDir::tempPath() + "/kravo_log_export.csv").toStdString();
+    script.onSaveFile = [&](const std::string&) { return arquivo; };
+    const auto leArquivo = [&] {
+        QFile file(QString::fromStdString(arquivo));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
+    };
+    comVisualizador(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        filtra(w, "view_logCHAVE", "1");  // shows 10 and 1;0, newest first
+
+        script.answer(ModalResult::No);  // without the documents
+        codeClick(w.b_ExportarCsv);
+        ASSERT_FALSE(script.suggestedFileNames.empty());
+        const QDate hoje = QDate::currentDate();
+        EXPECT_EQ(script.suggestedFileNames.back(),
+                  "log_Teste_do_log_" +
+                      QDate(hoje.year(), hoje.month(), 1).toString("dd-MM-yyyy").toStdString() + "_a_" +
+                      hoje.toString("dd-MM-yyyy").toStdString() + ".csv")
+            << "the resource and the period";
+        const std::string texto = leArquivo();
+        ASSERT_EQ(texto.substr(0, 3), "\xEF\xBB\xBF");
+        const std::string data = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
+        EXPECT_EQ(texto.substr(3),
+                  "Id;Situação;Data/Hora do envio;Identificador;Chave;Id Resolve;Mensagem Retorno;"
+                  "Informações Adicionais\r\n" +
+                      a2 + ";ERRO;" + data +
+                      " 03:04:05;teste;\"1;0\";;\"peso \"\"inválido\"\"; refazer\";\r\n" + a1 + ";ERRO;" +
+                      data + " 01:00:00;teste;10;;;\r\n")
+            << "the filtered rows in display order, no mark column, no documents";
+        EXPECT_EQ(script.shownTexts().back(),
+                  "Exportação concluída: 2 registro(s) gravado(s) em " + arquivo + ".");
+
+        script.answer(ModalResult::Yes);  // with the documents, read whole
+        codeClick(w.b_ExportarCsv);
+        const std::string comDocumentos = leArquivo();
+        EXPECT_NE(comDocumentos.find(";Arquivo (Enviado);Arquivo (Retorno);"), std::string::npos);
+        EXPECT_NE(comDocumentos.find(";\"{\"\"lote\"\":1}\";"), std::string::npos);
+        EXPECT_NE(comDocumentos.find(";" + std::string(10, 'x') + ";"), std::string::npos);
+    });
+    QFile::remove(QString::fromStdString(arquivo));
 }
 
 TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {

@@ -1,3 +1,7 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
 #include "tests/console/ConsoleWindowTest.h"
 
 using namespace platform::ui;
@@ -503,5 +507,33 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
         });
         userClick(console.B_Novo);
     }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(ResourceList, ExportsTheListedResourcesToCsv) {
+    TF_ConsoleIntegracao& console = openConsole();
+    console.cxApi->setCurrentIndex(3);  // SIF-PGA
+    console.cxApi->activated(3);
+    const std::string arquivo = (QDir::tempPath() + "/kravo_recursos.csv").toStdString();
+    script.onSaveFile = [&](const std::string&) { return arquivo; };
+
+    codeClick(console.B_ExportarCsv);
+
+    ASSERT_EQ(script.suggestedFileNames.size(), 1u);
+    EXPECT_EQ(script.suggestedFileNames[0],
+              "recursos_SIF-PGA_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
+    QFile file(QString::fromStdString(arquivo));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray texto = file.readAll();
+    file.remove();
+    EXPECT_TRUE(texto.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    const QStringList linhas = QString::fromUtf8(texto.mid(3)).split("\r\n");
+    ASSERT_EQ(linhas.size(), 5) << "a header, three resources and the end of the last line";
+    EXPECT_TRUE(linhas[0].contains(";Forma Consumo;")) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].contains("Abates SIF")) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[3].contains("Abates SIF (sob demanda)")) << linhas[3].toStdString();
+    EXPECT_TRUE(linhas[4].isEmpty());
+    EXPECT_EQ(script.shownTexts().back(),
+              "Exportação concluída: 3 registro(s) gravado(s) em " + arquivo + ".");
     EXPECT_THAT(errors, IsEmpty());
 }

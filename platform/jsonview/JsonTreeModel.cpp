@@ -1,0 +1,88 @@
+#include "platform/jsonview/JsonTreeModel.h"
+
+namespace platform::jsonview {
+
+using json::NodeKind;
+using json::OutlineNode;
+
+void JsonTreeModel::setOutline(const json::JsonOutline* outline) {
+    beginResetModel();
+    outline_ = outline;
+    endResetModel();
+}
+
+QModelIndex JsonTreeModel::indexOfNode(int node) const {
+    if (!outline_ || node < 0 || node >= outline_->size())
+        return {};
+    return createIndex(outline_->node(node).index, 0, static_cast<quintptr>(node));
+}
+
+QModelIndex JsonTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!outline_ || row < 0 || column < 0 || column >= ColumnCount)
+        return {};
+    if (!parent.isValid())
+        return row == 0 ? createIndex(0, column, quintptr{0}) : QModelIndex();
+    const OutlineNode& node = outline_->node(nodeOf(parent));
+    if (row >= static_cast<int>(node.children.size()))
+        return {};
+    return createIndex(row, column, static_cast<quintptr>(node.children[static_cast<std::size_t>(row)]));
+}
+
+QModelIndex JsonTreeModel::parent(const QModelIndex& child) const {
+    if (!outline_ || !child.isValid())
+        return {};
+    return indexOfNode(outline_->node(nodeOf(child)).parent);
+}
+
+int JsonTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!outline_)
+        return 0;
+    if (!parent.isValid())
+        return 1;
+    if (parent.column() != 0)
+        return 0;
+    return static_cast<int>(outline_->node(nodeOf(parent)).children.size());
+}
+
+int JsonTreeModel::columnCount(const QModelIndex&) const {
+    return ColumnCount;
+}
+
+QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
+    if (!outline_ || !index.isValid())
+        return {};
+    const int id = nodeOf(index);
+    const OutlineNode& node = outline_->node(id);
+    if (role == Qt::ToolTipRole)
+        return QString::fromStdString(outline_->path(id));
+    if (role == Qt::TextAlignmentRole && index.column() == Children)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const bool container = node.kind == NodeKind::Object || node.kind == NodeKind::Array;
+    switch (index.column()) {
+        case Name:
+            if (node.parent < 0)
+                return QStringLiteral("(documento)");
+            if (outline_->node(node.parent).kind == NodeKind::Array)
+                return QStringLiteral("[%1]").arg(node.index);
+            return QString::fromStdString(node.name);
+        case Kind:
+            return QString::fromUtf8(json::nodeKindName(node.kind));
+        case Value:
+            return container ? QVariant() : QString::fromStdString(node.value);
+        case Children:
+            return container ? QVariant(static_cast<int>(node.children.size())) : QVariant();
+        default:
+            return {};
+    }
+}
+
+QVariant JsonTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const captions[] = {"Chave", "Tipo", "Valor", "Filhos"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section]) : QVariant();
+}
+
+}  // namespace platform::jsonview

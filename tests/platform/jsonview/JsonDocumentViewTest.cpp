@@ -1,0 +1,265 @@
+#include "platform/jsonview/JsonDocumentView.h"
+
+#include <Qsci/qscilexerjson.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/json/ReadableJsonWriter.h"
+#include "platform/ui/Screen.h"
+
+namespace platform::jsonview {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+const std::string kRecebimento =
+    R"({"cnpj":[{"cnpj":"12345678000190"}],"recebimento":[{"id":1,"peso":410.5,"ativo":true},)"
+    R"({"id":2,"peso":398,"obs":null},{"id":3,"peso":402.25,"obs":"pesagem \"manual\""}],"curral":{}})";
+
+class JsonDocumentViewTest : public ::testing::Test {
+  protected:
+    JsonDocumentViewTest() {
+        view.resize(1000, 560);
+        view.show();
+        settle();
+    }
+
+    long send(unsigned int message, unsigned long w = 0, long l = 0) const {
+        return view.editor()->SendScintilla(message, w, l);
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    std::string selectedText() const { return view.editor()->selectedText().toStdString(); }
+    std::string currentTreePath() const {
+        return view.outline()->path(JsonTreeModel::nodeOf(view.tree()->currentIndex()));
+    }
+    void screenshot(const QString& name) {
+        settle();
+        QDir().mkpath(SCREENSHOT_DIR);
+        view.grab().save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
+    }
+
+    JsonDocumentView view{nullptr};
+};
+
+TEST_F(JsonDocumentViewTest, ShowsTheReadableLayoutFoldedPerObjectAndArrayWithTheTreeInStep) {
+    view.setDocument(kRecebimento);
+
+    ASSERT_TRUE(view.isJson());
+    EXPECT_EQ(view.documentText(), kRecebimento) << "the document as given is kept";
+    EXPECT_EQ(view.shownText(), json::writeReadableJson(json::Json::parse(kRecebimento)));
+    EXPECT_EQ(view.editor()->text().toStdString(), view.shownText());
+    EXPECT_TRUE(view.message().isEmpty());
+    EXPECT_TRUE(dynamic_cast<QsciLexerJSON*>(view.editor()->lexer()));
+    EXPECT_EQ(view.editor()->marginType(0), QsciScintilla::NumberMargin);
+
+    // Each object and array folds on its own line.
+    send(Sci::SCI_COLOURISE, 0, -1);
+    const json::JsonOutline& outline = *view.outline();
+    const int recebimento = outline.findPath("recebimento");
+    const int segundo = outline.findPath("recebimento[1]");
+    for (const int node : {0, recebimento, segundo})
+        EXPECT_NE(send(Sci::SCI_GETFOLDLEVEL, view.lineOfNode(node)) & Sci::SC_FOLDLEVELHEADERFLAG, 0)
+            << outline.path(node);
+    view.editor()->foldLine(view.lineOfNode(segundo));
+    EXPECT_TRUE(view.lineFolded(view.lineOfNode(segundo)));
+    EXPECT_EQ(send(Sci::SCI_GETLINEVISIBLE, view.lineOfNode(segundo) + 1), 0);
+    EXPECT_EQ(send(Sci::SCI_GETLINEVISIBLE, view.lineOfNode(outline.findPath("recebimento[2]"))), 1);
+
+    // The tree: name, kind, value and children of each value.
+    const JsonTreeModel& model = *static_cast<JsonTreeModel*>(view.tree()->model());
+    const QModelIndex peso = model.indexOfNode(outline.findPath("recebimento[2].peso"));
+    EXPECT_EQ(peso.siblingAtColumn(JsonTreeModel::Name).data().toString(), "peso");
+    EXPECT_EQ(peso.siblingAtColumn(JsonTreeModel::Kind).data().toString(), "número");
+    EXPECT_EQ(peso.siblingAtColumn(JsonTreeModel::Value).data().toString(), "402.25");
+    EXPECT_EQ(model.indexOfNode(recebimento).siblingAtColumn(JsonTreeModel::Children).data().toInt(), 3);
+    EXPECT_EQ(model.indexOfNode(segundo).siblingAtColumn(JsonTreeModel::Name).data().toString(), "[1]");
+
+    // Tree to text: the value's text is selected and shown, folded or not.
+    view.tree()->setCurrentIndex(model.indexOfNode(outline.findPath("recebimento[1].peso")));
+    EXPECT_EQ(selectedText(), "\"peso\":398");
+    EXPECT_FALSE(view.lineFolded(view.lineOfNode(segundo))) << "the fold opens to show the value";
+    view.tree()->setCurrentIndex(peso);
+    EXPECT_EQ(selectedText(), "\"peso\":402.25");
+
+    // Text to tree: the row of the value under the cursor becomes current.
+    const json::OutlineNode& obs = outline.node(outline.findPath("recebimento[2].obs"));
+    send(Sci::SCI_GOTOPOS, obs.valueStart + 3);
+    settle();
+    EXPECT_EQ(currentTreePath(), "recebimento[2].obs");
+    send(Sci::SCI_GOTOPOS, outline.node(outline.findPath("cnpj[0]")).valueStart);
+    settle();
+    EXPECT_EQ(currentTreePath(), "cnpj[0]");
+
+    view.treeButton()->click();
+    EXPECT_FALSE(view.treeVisible());
+    view.treeButton()->click();
+    EXPECT_TRUE(view.treeVisible());
+}
+
+TEST_F(JsonDocumentViewTest, ColoursOnlyWhatIsShownSoThatALargeDocumentOpensAtOnce) {
+    json::Json pesagens = json::Json::array();
+    for (int i = 0; i < 5000; ++i)
+        pesagens.push_back({{"id_carcaca_pesagem", 7000000 + i}, {"peso1", 120.25 + i}, {"origem", "B"}});
+    view.setDocument(json::Json{{"carcaca_pesagem", pesagens}}.dump());
+    screenshot("json_view_large");
+
+    const long length = send(Sci::SCI_GETLENGTH);
+    EXPECT_LT(send(Sci::SCI_GETENDSTYLED), length / 10) << "only the shown lines are coloured";
+    send(Sci::SCI_DOCUMENTEND);
+    screenshot("json_view_large_end");
+    const json::OutlineNode& last =
+        view.outline()->node(view.outline()->findPath("carcaca_pesagem[4999].peso1"));
+    EXPECT_EQ(send(Sci::SCI_GETSTYLEAT, last.start + 1), QsciLexerJSON::Property);
+    EXPECT_EQ(send(Sci::SCI_GETSTYLEAT, last.valueStart), QsciLexerJSON::Number);
+}
+
+TEST_F(JsonDocumentViewTest, FindBarCountsHighlightsAndMovesBetweenMatches) {
+    view.setDocument(kRecebimento);
+    view.editor()->setFocus();
+    QTest::keyClick(view.editor(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = *view.findBar();
+    ASSERT_TRUE(bar.isVisible()) << "Ctrl+F opens the bar";
+    EXPECT_TRUE(bar.textBox()->hasFocus());
+
+    QTest::keyClicks(bar.textBox(), "peso");
+    EXPECT_EQ(view.matches().size(), 3U);
+    EXPECT_EQ(bar.countLabel()->text(), "1 de 3");
+    for (const auto& [start, end] : view.matches()) {
+        EXPECT_EQ(view.shownText().substr(start, end - start), "peso");
+        EXPECT_NE(send(Sci::SCI_INDICATORALLONFOR, start), 0) << "every match is highlighted";
+    }
+    QTest::keyClick(bar.textBox(), Qt::Key_F3);
+    EXPECT_EQ(bar.countLabel()->text(), "2 de 3");
+    EXPECT_EQ(static_cast<std::size_t>(send(Sci::SCI_GETSELECTIONSTART)), view.matches()[1].first);
+    QTest::keyClick(view.editor(), Qt::Key_F3);
+    settle();
+    EXPECT_EQ(bar.countLabel()->text(), "3 de 3");
+    EXPECT_EQ(currentTreePath(), "recebimento[2].peso") << "the tree follows the match";
+    QTest::keyClick(bar.textBox(), Qt::Key_F3);
+    EXPECT_EQ(bar.countLabel()->text(), "1 de 3") << "past the last match, the first";
+    QTest::keyClick(bar.textBox(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(bar.countLabel()->text(), "3 de 3");
+
+    struct Case {
+        const char* text;
+        bool matchCase;
+        bool wholeWord;
+        const char* count;
+    };
+    // Each search starts at the place of the last match: "PESO" finds the third "peso" first.
+    const Case cases[] = {
+        {"PESO", false, false, "3 de 3"},           {"PESO", true, false, "Nenhuma ocorrência"},
+        {"cnpj", false, false, "1 de 2"},           {"pesagem", false, true, "1 de 1"},
+        {"pes", false, true, "Nenhuma ocorrência"}, {"manual", false, false, "1 de 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bar.matchCaseBox()->setChecked(c.matchCase);
+        bar.wholeWordBox()->setChecked(c.wholeWord);
+        bar.textBox()->setText(c.text);
+        EXPECT_EQ(bar.countLabel()->text(), c.count);
+    }
+    bar.matchCaseBox()->setChecked(false);
+    bar.wholeWordBox()->setChecked(false);
+    bar.textBox()->setText("peso");
+    QTest::keyClick(bar.textBox(), Qt::Key_F3);
+    screenshot("json_view_find");
+
+    QTest::keyClick(bar.textBox(), Qt::Key_Escape);
+    EXPECT_FALSE(bar.isVisible()) << "Esc closes the bar";
+    EXPECT_EQ(send(Sci::SCI_INDICATORALLONFOR, view.matches().empty() ? 0 : view.matches()[0].first), 0);
+    EXPECT_TRUE(view.matches().empty());
+}
+
+TEST_F(JsonDocumentViewTest, ContextMenuCopiesTheSelectionTheDocumentAndAValuesPath) {
+    view.setDocument(kRecebimento);
+    const int peso = view.outline()->findPath("recebimento[2].peso");
+    const auto trigger = [this](int node, const char* action) {
+        const std::unique_ptr<QMenu> menu = view.contextMenu(node);
+        QAction* item = menu->findChild<QAction*>(action);
+        ASSERT_TRUE(item) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+    };
+
+    trigger(peso, "CopyPath");
+    EXPECT_EQ(ui::clipboardText(), "recebimento[2].peso");
+    EXPECT_EQ(view.contextMenu(peso)->findChild<QAction*>("CopyPath")->text(),
+              "Copiar caminho (recebimento[2].peso)");
+    trigger(view.outline()->findPath("cnpj[0]"), "CopyPath");
+    EXPECT_EQ(ui::clipboardText(), "cnpj[0]");
+    EXPECT_FALSE(view.contextMenu(0)->findChild<QAction*>("CopyPath")->isEnabled()) << "the root has no path";
+
+    trigger(peso, "CopyDocument");
+    EXPECT_EQ(ui::clipboardText(), view.shownText());
+
+    EXPECT_FALSE(view.contextMenu(peso)->findChild<QAction*>("CopySelection")->isEnabled())
+        << "nothing selected";
+    view.selectNode(peso);
+    trigger(peso, "CopySelection");
+    EXPECT_EQ(ui::clipboardText(), "\"peso\":402.25");
+}
+
+TEST_F(JsonDocumentViewTest, TextThatIsNotJsonIsShownAsItIsWithWhereReadingStopped) {
+    const std::string html = "<html>\r\n<body>\r\n<h1>502 Bad Gateway</h1>\r\n</body>\r\n</html>";
+    const std::string cortado = R"({"recebimento":[{"id":1,"peso":410.5},{"id":2,"pe)";
+    struct Case {
+        std::string text;
+        const char* where;
+    };
+    for (const Case& c : {Case{html, "linha 1, coluna 1"}, Case{cortado, "linha 1, coluna 50"}}) {
+        SCOPED_TRACE(c.text);
+        view.setDocument(c.text);
+        EXPECT_FALSE(view.isJson());
+        EXPECT_EQ(view.editor()->text().toStdString(), c.text) << "nothing hidden, nothing changed";
+        EXPECT_EQ(view.editor()->lexer(), nullptr) << "plain text";
+        EXPECT_TRUE(view.messageLabel()->isVisible());
+        EXPECT_TRUE(view.message().startsWith("O documento não é um JSON válido"))
+            << view.message().toStdString();
+        EXPECT_TRUE(view.message().contains(c.where)) << view.message().toStdString();
+        EXPECT_FALSE(view.treeVisible());
+        EXPECT_EQ(view.currentNode(), -1);
+    }
+    screenshot("json_view_invalid");
+
+    view.setDocument("");
+    EXPECT_EQ(view.message(), "Documento vazio.");
+    view.setDocument(kRecebimento);
+    EXPECT_TRUE(view.isJson());
+    EXPECT_FALSE(view.messageLabel()->isVisible());
+    EXPECT_TRUE(view.treeVisible()) << "a valid document brings the tree back";
+}
+
+TEST_F(JsonDocumentViewTest, ScreenshotWithFoldingColoursAndAnActiveFind) {
+    json::Json lotes = json::Json::array();
+    for (int i = 0; i < 6; ++i)
+        lotes.push_back({{"id_lote_abate", 48210 + i},
+                         {"data_abate", "2024-03-25 00:00:00"},
+                         {"encerrado", i % 2 == 0},
+                         {"observacao", nullptr},
+                         {"peso_total", 12840.75 + i}});
+    view.setDocument(json::Json{{"cnpj", {{{"cnpj", "12345678000190"}}}}, {"lote_abate", lotes}}.dump());
+    send(Sci::SCI_COLOURISE, 0, -1);
+    view.openFind();
+    view.findBar()->textBox()->setText("peso_total");
+    view.findNext();
+    view.tree()->expandAll();
+    view.editor()->foldLine(view.lineOfNode(view.outline()->findPath("cnpj")));
+    view.editor()->foldLine(view.lineOfNode(view.outline()->findPath("lote_abate[2]")));
+    EXPECT_EQ(view.findBar()->countLabel()->text(), "2 de 6");
+    EXPECT_TRUE(view.lineFolded(view.lineOfNode(view.outline()->findPath("lote_abate[2]"))));
+    screenshot("json_view_folding_find");
+}
+
+}  // namespace
+}  // namespace platform::jsonview
