@@ -17,6 +17,14 @@ bool needsQuotes(std::string_view field) {
     return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 
+// A text from outside (an answer, a key) that a spreadsheet would read as a formula is kept as text:
+// a leading apostrophe, as spreadsheets themselves write it.
+std::string asPlainText(std::string text) {
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(0, 1, '\'');
+    return text;
+}
+
 std::string dateTimeText(db::DateTime value) {
     const db::DateTime::Parts p = value.parts();
     char text[32];
@@ -44,6 +52,8 @@ std::string CsvWriter::fieldText(const db::Variant& value) {
             return dateTimeText(value.toDateTime());
         case db::Variant::Type::Boolean:
             return value.toBool() ? "1" : "0";
+        case db::Variant::Type::String:
+            return asPlainText(value.toString());
         default:
             return value.toString();
     }

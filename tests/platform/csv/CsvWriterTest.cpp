@@ -76,6 +76,14 @@ TEST(CsvWriter, ValuesReadBackAsAPtBrSpreadsheetReadsThem) {
         std::string::npos);
 }
 
+TEST(CsvWriter, TextsThatASpreadsheetWouldRunAsFormulasStayText) {
+    CsvWriter csv;
+    csv.addRow({Variant("=HYPERLINK(\"http://x\")"), Variant("+1"), Variant("-2"), Variant("@SUM(A1)"),
+                Variant("a=b"), Variant(-3.0)});
+    EXPECT_THAT(readBack(csv.text()), ElementsAre(ElementsAre("'=HYPERLINK(\"http://x\")", "'+1", "'-2",
+                                                              "'@SUM(A1)", "a=b", "-3")));
+}
+
 TEST(CsvWriter, SavesTheTextAsItIsAndSaysWhichFileItCouldNotWrite) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "kravo_csv_test.csv";
     CsvWriter csv;
