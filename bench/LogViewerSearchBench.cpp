@@ -126,9 +126,9 @@ double bytesOfResults() {
     return bytes;
 }
 
-BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 

@@ -41,7 +41,7 @@ run_program() {
     return
   fi
   local verdict
-  verdict=$(awk '
+  verdict=$(sed 's/\x1b\[[0-9;]*m//g' "$output" | awk '
     /^ratio .*: [0-9.]+ \(target: at most [0-9.]+\)$/ {
       ratios++
       match($0, /: [0-9.]+ \(target/); r = substr($0, RSTART + 2, RLENGTH - 10) + 0
@@ -49,7 +49,7 @@ run_program() {
       if (r > t) print "over its target: " $0
     }
     /^ratio .*: not measured$/ { print $0 }
-    END { if (!ratios) print "printed no ratio" }' "$output")
+    END { if (!ratios) print "printed no ratio" }')
   [ -z "$verdict" ] || failed+=("$program: $verdict")
 }
 
