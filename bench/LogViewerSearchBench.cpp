@@ -84,8 +84,6 @@ void BM_Viewer(benchmark::State& state) {
     heldBytes = static_cast<double>(mallinfo2().uordblks - antes);
     listedEntries = w.Q_Log.recordCount();
     state.counters["held_MB"] = heldBytes / 1e6;
-    statementLog = comLiterais(w.Q_Log);
-    statementItem = comLiterais(w.Q_Log_Item);
     platform::ui::Application::instance().destroyForm(&w);
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
 }
@@ -113,6 +111,16 @@ void BM_Libpq(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(chars);
     }
+}
+
+// The statements of one search as the driver sends them, for the libpq side.
+void recordStatements() {
+    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
+    w.B_Localiza->click();
+    statementLog = comLiterais(w.Q_Log);
+    statementItem = comLiterais(w.Q_Log_Item);
+    platform::ui::Application::instance().destroyForm(&w);
+    platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
 }
 
 // The bytes libpq's results of the two statements hold.
@@ -169,6 +177,7 @@ int main(int argc, char** argv) {
                       logRows(1, 1'000'000) + "reset session_replication_role; analyze");
     benchConnection = conn.get();
     DBSync(0, benchConnection, 0);
+    recordStatements();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -185,7 +194,7 @@ int main(int argc, char** argv) {
         testkit::exec(conn.get(), "set session_replication_role = replica;" + logRows(1'000'001, 10'000'000) +
                                       "reset session_replication_role; analyze");
         RatioReporter large;
-        benchmark::RunSpecifiedBenchmarks(&large, "^BM_Viewer$|^BM_Libpq$");
+        benchmark::RunSpecifiedBenchmarks(&large, "^BM_Viewer/|^BM_Libpq/");
         RatioReporter::printRatio(large.fastest("BM_Viewer"), reporter.fastest("BM_Viewer"),
                                   "log search 10,000,000/1,000,000 entries wall", 1.3);
         RatioReporter::printRatio(large.fastest("BM_Viewer", RatioReporter::Clock::Cpu),
