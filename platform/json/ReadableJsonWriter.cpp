@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace platform::json {
 namespace {
 
@@ -197,6 +200,7 @@ class ReadableWriter {
     ReadableWriter(std::string& text, std::size_t expectedSize) : text_(text) {
         text_.reserve(expectedSize);
         at_ = end_ = text_.data();
+        adviseLargePages();
     }
     ReadableWriter(const ReadableWriter&) = delete;
     ReadableWriter& operator=(const ReadableWriter&) = delete;
@@ -237,6 +241,21 @@ class ReadableWriter {
 
   private:
     static constexpr std::size_t kSliceSize = 16 * 1024;
+    static constexpr std::size_t kLargeText = 8 * 1024 * 1024;
+
+    // A text of many megabytes is new memory, each page of which costs the system a fault when first
+    // written: asking for large pages there spares most of them. Only a hint; smaller texts and
+    // systems without large pages go on as before.
+    void adviseLargePages() {
+        if (text_.capacity() < kLargeText) {
+            return;
+        }
+        const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(text_.data());
+        const std::uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
+        const std::uintptr_t last = (start + text_.capacity()) / pageSize * pageSize;
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
 
     std::size_t written() const { return static_cast<std::size_t>(at_ - text_.data()); }
 
