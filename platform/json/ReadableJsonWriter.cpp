@@ -60,8 +60,8 @@ constexpr std::size_t kSampledElements = 8;
 
 // About the size of the value's text, so that the text is usually written into a single allocation:
 // growing a text of tens of megabytes step by step costs more than writing it. Strings without
-// escapes are counted exactly, numbers generously, a long array from its first elements. Nothing past
-// the depth limit is counted: the writer refuses it.
+// escapes are counted exactly, numbers by a typical length, a long array from its first elements. Nothing
+// past the depth limit is counted: the writer refuses it.
 std::size_t estimatedSize(const Json& value, int level) {
     if (level >= kMaxJsonDepth) {
         return 0;
