@@ -1,11 +1,17 @@
-// The integration console over 10,000 resources with jobs: each opening of its main query with the
-// grid filled and drawn, against the same translated statement run and read through plain libpq.
-// Prints the ratio of the two (target: at most 1.5).
+// The integration console over 1,000 and then 10,000 resources with jobs: each opening of its main
+// query with the grid filled and drawn, against the same translated statement run and read through
+// plain libpq. Prints the ratio of the two at 10,000 resources (target: at most 1.15), the cost of one
+// resource at 10,000 against at 1,000 (target: at most 1.1) and the statements one opening sends at
+// each size, which must not grow with the rows.
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include "platform/db/OracleTranslation.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <stdio.h>
+
+#include <cstdio>
+#include <string_view>
 
 #include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
@@ -42,6 +48,33 @@ void BM_Console(benchmark::State& state) {
     platform::ui::Application::instance().destroyForm(&console);
 }
 
+// The statements one opening sends, counted in libpq's trace of the connection: one Sync ends each
+// extended-protocol exchange, one Query message is a simple one.
+int statementsPerOpening() {
+    TF_ConsoleIntegracao& console = *F_ConsoleIntegracao;
+    char* traceText = nullptr;
+    size_t traceSize = 0;
+    FILE* trace = open_memstream(&traceText, &traceSize);
+    PQtrace(benchConnection, trace);
+    PQsetTraceFlags(benchConnection, PQTRACE_SUPPRESS_TIMESTAMPS);
+    console.MainTable.close();
+    console.MainTable.open();
+    console.view_Recurso->viewport()->grab();
+    PQuntrace(benchConnection);
+    std::fclose(trace);
+    int statements = 0;
+    for (std::string_view text(traceText, traceSize); !text.empty();) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        if (line.starts_with("F\t") && (line.find("\tSync") != std::string_view::npos ||
+                                        line.find("\tQuery\t") != std::string_view::npos))
+            ++statements;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    std::free(traceText);
+    return statements;
+}
+
 // The same statement through libpq, every value of every row read as the text the server sent.
 void BM_Libpq(benchmark::State& state) {
     const std::string sql = translatedStatement();
@@ -53,8 +86,39 @@ void BM_Libpq(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Console)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Console)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// Resources first..last, with their jobs.
+void addResources(PGconn* conn, int first, int last) {
+    const std::string range = std::to_string(first) + ", " + std::to_string(last);
+    testkit::exec(
+        conn,
+        "insert into kravo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,"
+        "    stored_procedure, forma_consumo, metodo, frequencia, id_job, ultima_mensagem)"
+        "  select 100 + g, 1 + g % 4, 'Recurso ' || g, 'KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES', 'P', 'T',"
+        "         g % 60, 100 + g, repeat('Mensagem da execução ', 1 + g % 5)"
+        "    from generate_series(" +
+            range +
+            ") g;"
+            "insert into dbms_job.job (job, what, \"interval\", last_date, next_date, broken)"
+            "  select 100 + g, ' begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES; COMMIT; end; ',"
+            "         '(sysdate + (1/24/60) *' || (g % 60) || ')', localtimestamp(0) - interval '1 hour',"
+            "         localtimestamp(0) + interval '1 day', case when g % 10 = 0 then 'Y' else 'N' end"
+            "    from generate_series(" +
+            range +
+            ") g;"
+            "analyze");
+}
+
+// Runs both benchmarks over the resources there are, with the console open.
+int measure(RatioReporter& reporter) {
+    Ex_F_ConsoleIntegracao(0, 0);
+    const int statements = statementsPerOpening();
+    platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return statements;
+}
 
 }  // namespace
 
@@ -62,26 +126,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     testkit::TestDatabase database;
     testkit::Connection conn = database.connect();
-    testkit::exec(
-        conn.get(),
-        "insert into kravo_mat.integracao_usuario select id_integracao_api, session_user, 1"
-        "  from kravo_mat.integracao_api;"
-        "insert into kravo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,"
-        "    stored_procedure, forma_consumo, metodo, frequencia, id_job, ultima_mensagem)"
-        "  select 100 + g, 1 + g % 4, 'Recurso ' || g, 'KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES', 'P', 'T',"
-        "         g % 60, 100 + g, repeat('Mensagem da execução ', 1 + g % 5)"
-        "    from generate_series(1, 10000) g;"
-        "insert into dbms_job.job (job, what, \"interval\", last_date, next_date, broken)"
-        "  select 100 + g, ' begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES; COMMIT; end; ',"
-        "         '(sysdate + (1/24/60) *' || (g % 60) || ')', localtimestamp(0) - interval '1 hour',"
-        "         localtimestamp(0) + interval '1 day', case when g % 10 = 0 then 'Y' else 'N' end"
-        "    from generate_series(1, 10000) g;"
-        "analyze");
+    testkit::exec(conn.get(),
+                  "insert into kravo_mat.integracao_usuario select id_integracao_api, session_user, 1"
+                  "  from kravo_mat.integracao_api");
     benchConnection = conn.get();
     DBSync(0, benchConnection, 0);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_Console", "BM_Libpq", "console opening/libpq", 1.5);
+    addResources(conn.get(), 1, 1000);
+    RatioReporter small;
+    const int smallStatements = measure(small);
+    addResources(conn.get(), 1001, 10000);
+    RatioReporter large;
+    const int largeStatements = measure(large);
+
+    std::printf("statements sent per opening: %d with 1,000 resources, %d with 10,000\n", smallStatements,
+                largeStatements);
+    large.printRatio("BM_Console", "BM_Libpq", "console opening/libpq, 10,000 resources", 1.15);
+    std::printf("console opening/libpq with 1,000 resources: %.2f\n",
+                small.fastest("BM_Console") / small.fastest("BM_Libpq"));
+    RatioReporter::printRatio(large.fastest("BM_Console") / 10000, small.fastest("BM_Console") / 1000,
+                              "console opening per resource, 10,000/1,000 resources", 1.1);
+    RatioReporter::printRatio(largeStatements, smallStatements,
+                              "statements per opening, 10,000/1,000 resources", 1.0);
     benchmark::Shutdown();
 }

@@ -1,5 +1,5 @@
 // A printed listing of 10,000 rows of a ten-column grid written to PDF, against drawing the same texts
-// at the same places with plain QPainter into a PDF. Prints the ratio of the two (target: at most 1.5).
+// at the same places with plain QPainter into a PDF. Prints the ratio of the two (target: at most 1.1).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -118,8 +118,8 @@ void BM_PlainPainter(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_Listing", "BM_PlainPainter", "listing/QPainter", 1.5);
+    reporter.printRatio("BM_Listing", "BM_PlainPainter", "listing/QPainter", 1.1);
     benchmark::Shutdown();
     db.detach();
 }

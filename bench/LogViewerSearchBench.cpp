@@ -1,8 +1,11 @@
 // One search of the integration log viewer over a log of 1,000,000 entries and 1,000,000 sub-items,
 // of which the resource and period select about 10,000: from "Localiza" to the grid filled, sub-item
 // level included, and drawn, against the same translated statements run and read through plain
-// libpq. Prints the ratio of the two (target: at most 1.5) and the memory the window holds after the
-// search.
+// libpq. Prints the ratios of the two in wall time (target: at most 1.25) and in the client's CPU time
+// (target: at most 1.6), and the memory the window holds after the search against the bytes of the
+// same rows in libpq's results (target: at most 1.5). With --large-log the log then grows to
+// 10,000,000 entries and sub-items, the search selecting the same rows, and the search's time there is
+// compared with its time at 1,000,000 (target: at most 1.3).
 //
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include <cctype>
@@ -36,6 +39,10 @@ std::string comLiterais(platform::db::Query& q) {
 #include <libpq-fe.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -63,6 +70,7 @@ TF_ConsoleIntegracaoDetalheLog& abreVisualizador() {
 }
 
 std::string statementLog, statementItem;
+double heldBytes = 0, listedEntries = 0;
 
 void BM_Viewer(benchmark::State& state) {
     TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
@@ -73,9 +81,9 @@ void BM_Viewer(benchmark::State& state) {
     }
     state.counters["entries"] = w.Q_Log.recordCount();
     state.counters["subitems"] = w.Q_Log_Item.recordCount();
-    state.counters["held_MB"] = static_cast<double>(mallinfo2().uordblks - antes) / 1e6;
-    statementLog = comLiterais(w.Q_Log);
-    statementItem = comLiterais(w.Q_Log_Item);
+    heldBytes = static_cast<double>(mallinfo2().uordblks - antes);
+    listedEntries = w.Q_Log.recordCount();
+    state.counters["held_MB"] = heldBytes / 1e6;
     platform::ui::Application::instance().destroyForm(&w);
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
 }
@@ -105,38 +113,93 @@ void BM_Libpq(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
+// The statements of one search as the driver sends them, for the libpq side.
+void recordStatements() {
+    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
+    w.B_Localiza->click();
+    statementLog = comLiterais(w.Q_Log);
+    statementItem = comLiterais(w.Q_Log_Item);
+    platform::ui::Application::instance().destroyForm(&w);
+    platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
+}
+
+// The bytes libpq's results of the two statements hold.
+double bytesOfResults() {
+    const size_t antes = mallinfo2().uordblks;
+    PGresult* log = PQexec(benchConnection, statementLog.c_str());
+    PGresult* item = PQexec(benchConnection, statementItem.c_str());
+    const double bytes = static_cast<double>(mallinfo2().uordblks - antes);
+    PQclear(item);
+    PQclear(log);
+    return bytes;
+}
+
+BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 
+// Entries g of first..last and one sub-item each: resource 6 for every tenth, one day further back
+// for each 100,000, so that today's entries of resource 6 are those of the first 100,000.
+std::string logRows(int first, int last) {
+    const std::string range = std::to_string(first) + ", " + std::to_string(last);
+    return "insert into kravo_mat.integracao_log (id_integracao_log, id_integracao_recurso, data_criacao_log,"
+           "    identificador, chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno,"
+           "    resolve_integracao)"
+           "  select 100000000 + g, case when g % 10 = 0 then 6 else 1 + g % 5 end,"
+           "         current_date - (g / 100000) + (g % 86000) * interval '1 second', 'enviarGta', g::text,"
+           "         case when g % 3 = 0 then 'ERRO' else 'OK' end, repeat('{\"gta\":1}', 60),"
+           "         '{\"result\":1}', 'OK', g % 2"
+           "    from generate_series(" +
+           range +
+           ") g;"
+           "insert into kravo_mat.integracao_log_item (id_integracao_log_item, id_integracao_log, chave,"
+           "    situacao, arquivo_envio, mensagem_retorno, resolve_integracao)"
+           "  select 100000000 + g, 100000000 + g, g::text, case when g % 3 = 0 then 'ERRO' else 'OK' end,"
+           "         repeat('{\"gta\":1}', 60), 'Success', 0"
+           "    from generate_series(" +
+           range + ") g;";
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const bool largeLog =
+        std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--large-log") == 0; });
     testkit::TestDatabase database;
     testkit::Connection conn = database.connect();
-    // About 10,000 entries of resource 6 today, the rest on other resources and earlier days.
-    testkit::exec(
-        conn.get(),
-        "insert into kravo_mat.integracao_usuario select id_integracao_api, session_user, 1"
-        "  from kravo_mat.integracao_api;"
-        "insert into kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador,"
-        "    chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, resolve_integracao)"
-        "  select case when g % 10 = 0 then 6 else 1 + g % 5 end,"
-        "         current_date - (g / 100000) + (g % 86000) * interval '1 second', 'enviarGta', g::text,"
-        "         case when g % 3 = 0 then 'ERRO' else 'OK' end, repeat('{\"gta\":1}', 60),"
-        "         '{\"result\":1}', 'OK', g % 2"
-        "    from generate_series(1, 1000000) g;"
-        "insert into kravo_mat.integracao_log_item (id_integracao_log, chave, situacao, arquivo_envio,"
-        "    mensagem_retorno, resolve_integracao)"
-        "  select id_integracao_log, chave_caracter, situacao, json_envio, 'Success', 0"
-        "    from kravo_mat.integracao_log;"
-        "analyze");
+    // The rows are written with their ids, without the id and key triggers: millions of rows are set
+    // up in minutes.
+    testkit::exec(conn.get(),
+                  "insert into kravo_mat.integracao_usuario select id_integracao_api, session_user, 1"
+                  "  from kravo_mat.integracao_api;"
+                  "set session_replication_role = replica;" +
+                      logRows(1, 1'000'000) + "reset session_replication_role; analyze");
     benchConnection = conn.get();
     DBSync(0, benchConnection, 0);
+    recordStatements();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_Viewer", "BM_Libpq", "log search/libpq", 1.5);
+    reporter.printRatio("BM_Viewer", "BM_Libpq", "log search/libpq wall", 1.25);
+    reporter.printRatio("BM_Viewer", "BM_Libpq", "log search/libpq client CPU", 1.6,
+                        RatioReporter::Clock::Cpu);
+    const double resultBytes = bytesOfResults();
+    std::printf("bytes per listed entry: %.0f held by the window after the search, %.0f in libpq's results\n",
+                heldBytes / listedEntries, resultBytes / listedEntries);
+    RatioReporter::printRatio(heldBytes, resultBytes, "search memory/libpq results", 1.5);
+    if (largeLog) {
+        std::printf("growing the log to 10,000,000 entries and sub-items\n");
+        std::fflush(stdout);
+        testkit::exec(conn.get(), "set session_replication_role = replica;" + logRows(1'000'001, 10'000'000) +
+                                      "reset session_replication_role; analyze");
+        RatioReporter large;
+        benchmark::RunSpecifiedBenchmarks(&large, "^BM_Viewer/|^BM_Libpq/");
+        RatioReporter::printRatio(large.fastest("BM_Viewer"), reporter.fastest("BM_Viewer"),
+                                  "log search 10,000,000/1,000,000 entries wall", 1.3);
+        RatioReporter::printRatio(large.fastest("BM_Viewer", RatioReporter::Clock::Cpu),
+                                  reporter.fastest("BM_Viewer", RatioReporter::Clock::Cpu),
+                                  "log search 10,000,000/1,000,000 entries client CPU", 1.3);
+    }
     benchmark::Shutdown();
 }

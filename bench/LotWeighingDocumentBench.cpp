@@ -1,6 +1,7 @@
 // The carcass-weighing document of a slaughter lot with 100,000 weighings, built by the API client
-// from the reference database, written in the readable layout against nlohmann's own dump(2) of the
-// same values. Prints the ratio of the two (target: at most 1.0).
+// from the reference database, written in the readable layout against nlohmann's own dump(2) and
+// RapidJSON's PrettyWriter (indent 2) of the same values. Prints the ratios of ours to the two
+// (targets: at most 1.0 and 0.9).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

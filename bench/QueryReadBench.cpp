@@ -1,5 +1,6 @@
 // Opening a query over 200,000 rows of mixed columns and reading every field, against a plain libpq
-// loop over the same statement. Prints the ratio of the two (target: at most 1.3).
+// loop over the same statement. Prints the ratios of the two in wall time (target: at most 1.1) and in
+// the client's CPU time (target: at most 1.2).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -55,8 +56,8 @@ void BM_Libpq(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_Query", "BM_Libpq", "Query/libpq", 1.3);
+    reporter.printRatio("BM_Query", "BM_Libpq", "Query/libpq wall", 1.1);
+    reporter.printRatio("BM_Query", "BM_Libpq", "Query/libpq client CPU", 1.2, RatioReporter::Clock::Cpu);
     benchmark::Shutdown();
 }

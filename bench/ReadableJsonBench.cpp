@@ -1,5 +1,6 @@
 // Writes the carcass-weighing document of one slaughter lot with 100,000 weighings in the readable
-// layout, against nlohmann's own indented dump of the same values, and prints the ratio of the two.
+// layout, against nlohmann's own indented dump and RapidJSON's PrettyWriter (indent 2) of the same
+// values, and prints the ratios of ours to the two.
 
 #include <benchmark/benchmark.h>
 

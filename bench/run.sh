@@ -1,14 +1,66 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark; those that need a database get a private cluster for the run.
+# Each benchmark prints lines "ratio <what>: <r> (target: at most <t>)"; the script fails when a ratio
+# is over its target, or when a benchmark fails or prints no ratio.
+#   --large-log   also runs the log search over 10,000,000 entries (long set-up: several minutes)
+# Other arguments go to every benchmark program (for example --benchmark_repetitions=1). By default
+# each benchmark runs in three repetitions, interleaved at random with the others of its program, and
+# its fastest is compared: on a shared machine the load then falls on both sides of a ratio alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${BUILD_DIR:-build-bench}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target $(sed -n 's/^kravo_add_bench(\([a-z_]*\).*/\1/p' bench/CMakeLists.txt)
-cluster="$PWD/$build_dir/bench-cluster"
-trap 'bash tests/testkit/pgcluster.sh stop "$cluster" >/dev/null' EXIT
-bash tests/testkit/pgcluster.sh start "$cluster" "$PWD" >/dev/null
-for program in $(sed -n 's/^kravo_add_bench(\([a-z_]*\).*/\1/p' bench/CMakeLists.txt); do
-  echo "== $program"
-  KRAVO_TEST_CLUSTER="$cluster" "$build_dir/bench/$program"
+
+large_log=0
+program_args=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
+for argument in "$@"; do
+  case $argument in
+  --large-log) large_log=1 ;;
+  *) program_args+=("$argument") ;;
+  esac
 done
+
+build_dir=${BUILD_DIR:-build-bench}
+programs=$(sed -n 's/^kravo_add_bench(\([a-z_]*\).*/\1/p' bench/CMakeLists.txt)
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target $programs
+build_dir=$(realpath "$build_dir")
+cluster="$build_dir/bench-cluster"
+output=$(mktemp)
+trap 'rm -f "$output"; bash tests/testkit/pgcluster.sh stop "$cluster" >/dev/null' EXIT
+bash tests/testkit/pgcluster.sh start "$cluster" "$PWD" >/dev/null
+
+failed=()
+
+# Runs one benchmark program and checks the ratios it prints.
+run_program() {
+  local program=$1
+  shift
+  echo "== $program $*"
+  if ! KRAVO_TEST_CLUSTER="$cluster" "$build_dir/bench/$program" "$@" ${program_args[@]+"${program_args[@]}"} |
+    tee "$output"; then
+    failed+=("$program: exited with an error")
+    return
+  fi
+  local verdict
+  verdict=$(sed 's/\x1b\[[0-9;]*m//g' "$output" | awk '
+    /^ratio .*: [0-9.]+ \(target: at most [0-9.]+\)$/ {
+      ratios++
+      match($0, /: [0-9.]+ \(target/); r = substr($0, RSTART + 2, RLENGTH - 10) + 0
+      match($0, /at most [0-9.]+\)$/); t = substr($0, RSTART + 8, RLENGTH - 9) + 0
+      if (r > t) print "over its target: " $0
+    }
+    /^ratio .*: not measured$/ { print $0 }
+    END { if (!ratios) print "printed no ratio" }')
+  [ -z "$verdict" ] || failed+=("$program: $verdict")
+}
+
+for program in $programs; do
+  run_program "$program"
+done
+((large_log)) && run_program bench_log_viewer_search --large-log
+
+if ((${#failed[@]})); then
+  echo "== benchmarks over their targets or failed:"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "== every ratio within its target"

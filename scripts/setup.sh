@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config ccache clang-format clang-tidy
   qt6-base-dev libqt6printsupport6 libgl-dev libqscintilla2-qt6-dev
   libpq-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
 )

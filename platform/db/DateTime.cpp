@@ -97,6 +97,25 @@ bool readTime(std::string_view s, size_t& pos, DateTime::Parts& p, bool secondsR
     return true;
 }
 
+// "yyyy-mm-dd hh:mm:ss", the server's text of every timestamp without a fraction of a second, read
+// without the general routine's steps; false for any other text.
+bool readPlainTimestamp(std::string_view s, DateTime::Parts& p) {
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return false;
+    bool digits = true;
+    const auto number = [s, &digits](size_t at, size_t count) {
+        int value = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+            digits = digits && digit <= 9;
+            value = value * 10 + static_cast<int>(digit);
+        }
+        return value;
+    };
+    p = {number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2), 0};
+    return digits;
+}
+
 [[noreturn]] void invalid(std::string_view text) {
     throw ConversionError("'" + std::string(text) + "' is not a valid date and time");
 }
@@ -110,6 +129,10 @@ DateTime DateTime::fromParts(const Parts& p) {
                       p.minute, p.second);
         throw ConversionError(std::string("invalid date and time ") + buf);
     }
+    return fromValidParts(p);
+}
+
+DateTime DateTime::fromValidParts(const Parts& p) {
     const long long day = daysFromCivil(p.year, p.month, p.day) - kEpochOffset;
     const long long ms = ((p.hour * 60LL + p.minute) * 60 + p.second) * 1000 + p.millisecond;
     return DateTime(static_cast<double>(day) + static_cast<double>(ms) / kMsPerDay);
@@ -127,6 +150,8 @@ DateTime DateTime::now() {
 
 DateTime DateTime::parseIso(std::string_view s) {
     Parts p;
+    if (readPlainTimestamp(s, p) && validParts(p))
+        return fromValidParts(p);
     size_t pos = 0;
     if (!readNumber(s, pos, 4, 4, p.year) || !expect(s, pos, '-') || !readNumber(s, pos, 2, 2, p.month) ||
         !expect(s, pos, '-') || !readNumber(s, pos, 2, 2, p.day) || !readTime(s, pos, p, true) ||

@@ -41,6 +41,8 @@ class DateTime {
     friend constexpr auto operator<=>(DateTime a, DateTime b) = default;
 
   private:
+    static DateTime fromValidParts(const Parts& parts);
+
     double days_ = 0;
 };
 

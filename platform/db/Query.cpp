@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -44,7 +45,7 @@ std::string oracleColumnName(std::string name) {
 
 DateTime parseServerDateTime(std::string_view text) {
     // timestamptz comes with its offset; the module works in the session's local time.
-    const size_t offset = text.find_first_of("+-", 10);
+    const size_t offset = text.size() > 19 ? text.find_first_of("+-", 19) : std::string_view::npos;
     if (offset != std::string_view::npos)
         text = text.substr(0, offset);
     return DateTime::parseIso(text);
@@ -85,15 +86,21 @@ Variant Field::value() const {
 
 std::optional<std::string_view> Field::serverText() const {
     const Query::Cell cell = query_->currentCell(index_);
-    if (cell.stored || query_->resultNull(cell.source, index_))
+    if (cell.stored)
         return std::nullopt;
-    return query_->resultText(cell.source, index_);
+    const std::string_view text = query_->resultText(cell.source, index_);
+    // Only an empty text may be null.
+    if (text.empty() && query_->resultNull(cell.source, index_))
+        return std::nullopt;
+    return text;
 }
 
 Variant Field::oldValue() const {
     query_->checkActive();
     if (query_->isEmpty())
         return Variant();
+    if (!query_->rowsBuilt_)
+        return query_->resultValue(query_->cursor_, index_);
     return query_->originalValue(query_->currentRow(), index_);
 }
 
@@ -134,6 +141,9 @@ std::int64_t Field::asLargeInt() const {
     return converted<std::int64_t>([](const Variant& v) { return v.toInt64(); });
 }
 bool Field::asBoolean() const {
+    if (kind_ == FieldKind::Boolean)
+        if (const auto text = serverText())
+            return *text == "t";
     return converted<bool>([](const Variant& v) { return v.toBool(); });
 }
 DateTime Field::asDateTime() const {
@@ -252,13 +262,10 @@ void Query::open() {
             std::make_unique<Field>(*this, oracleColumnName(PQfname(result.get(), i)), kinds[i], i, size));
     }
     const int n = PQntuples(result.get());
-    rows_.resize(n);
-    visible_.resize(n);
-    for (int i = 0; i < n; ++i) {
-        rows_[i].id = nextId_++;
-        rows_[i].source = i;
-        visible_[i] = i;
-    }
+    rowsBuilt_ = false;
+    resultRows_ = n;
+    firstId_ = nextId_;
+    nextId_ += static_cast<Bookmark>(n);
     result_ = std::move(result);
     cursor_ = n ? 0 : -1;
     bof_ = true;
@@ -281,6 +288,8 @@ void Query::close() {
     fields_.clear();
     rows_.clear();
     visible_.clear();
+    rowsBuilt_ = false;
+    resultRows_ = 0;
     buffer_.clear();
     blobModified_.clear();
     cursor_ = -1;
@@ -350,8 +359,10 @@ Query::Cell Query::currentCell(int column) const {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return {&buffer_.at(column)};
-    if (visible_.empty())
+    if (isEmpty())
         return {&null};
+    if (!rowsBuilt_)
+        return {nullptr, cursor_};
     const Row& row = currentRow();
     if (!row.current.empty())
         return {&row.current[column]};
@@ -375,6 +386,11 @@ Variant Query::rowValue(int row, int column) const {
     checkActive();
     if (row == cursor_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return buffer_.at(column);
+    if (!rowsBuilt_) {
+        if (row < 0 || row >= resultRows_)
+            throw std::out_of_range("Query::rowValue: no such row");
+        return resultValue(row, column);
+    }
     return storedValue(rows_.at(visible_.at(row)), column);
 }
 
@@ -396,20 +412,20 @@ void Query::moveTo(int visibleIndex) {
 void Query::first() {
     checkBrowseMode();
     bof_ = true;
-    eof_ = visible_.empty();
-    moveTo(visible_.empty() ? -1 : 0);
+    eof_ = isEmpty();
+    moveTo(isEmpty() ? -1 : 0);
 }
 
 void Query::last() {
     checkBrowseMode();
     eof_ = true;
-    bof_ = visible_.empty();
-    moveTo(static_cast<int>(visible_.size()) - 1);
+    bof_ = isEmpty();
+    moveTo(recordCount() - 1);
 }
 
 void Query::next() {
     checkBrowseMode();
-    if (cursor_ + 1 >= static_cast<int>(visible_.size())) {
+    if (cursor_ + 1 >= recordCount()) {
         eof_ = true;
         return;
     }
@@ -448,11 +464,14 @@ bool Query::locate(std::string_view keyFields, const std::vector<Variant>& value
     }
     if (keys.size() != values.size())
         throw DatabaseError("Locate needs one value for each key field");
-    for (size_t i = 0; i < visible_.size(); ++i) {
-        const Row& row = rows_[visible_[i]];
+    for (int i = 0; i < recordCount(); ++i) {
         bool match = true;
-        for (size_t k = 0; k < keys.size() && match; ++k)
-            match = sameValue(storedValue(row, keys[k]->index()), keys[k]->kind(), values[k], options);
+        for (size_t k = 0; k < keys.size() && match; ++k) {
+            const int column = keys[k]->index();
+            const Variant value =
+                rowsBuilt_ ? storedValue(rows_[visible_[i]], column) : resultValue(i, column);
+            match = sameValue(value, keys[k]->kind(), values[k], options);
+        }
         if (match) {
             bof_ = eof_ = false;
             moveTo(static_cast<int>(i));
@@ -464,15 +483,24 @@ bool Query::locate(std::string_view keyFields, const std::vector<Variant>& value
 
 Bookmark Query::bookmark() const {
     checkActive();
-    return visible_.empty() ? 0 : currentRow().id;
+    if (isEmpty())
+        return 0;
+    return rowsBuilt_ ? currentRow().id : firstId_ + static_cast<Bookmark>(cursor_);
 }
 
 bool Query::bookmarkValid(Bookmark bookmark) const {
+    if (!rowsBuilt_)
+        return bookmark >= firstId_ && bookmark - firstId_ < static_cast<Bookmark>(resultRows_);
     return std::ranges::any_of(visible_, [&](size_t r) { return rows_[r].id == bookmark; });
 }
 
 void Query::gotoBookmark(Bookmark bookmark) {
     checkBrowseMode();
+    if (!rowsBuilt_ && bookmarkValid(bookmark)) {
+        bof_ = eof_ = false;
+        moveTo(static_cast<int>(bookmark - firstId_));
+        return;
+    }
     for (size_t i = 0; i < visible_.size(); ++i)
         if (rows_[visible_[i]].id == bookmark) {
             bof_ = eof_ = false;
@@ -480,6 +508,19 @@ void Query::gotoBookmark(Bookmark bookmark) {
             return;
         }
     throw DatabaseError("Record not found: the bookmark is no longer valid");
+}
+
+void Query::buildRows() {
+    if (rowsBuilt_)
+        return;
+    rows_.resize(static_cast<size_t>(resultRows_));
+    visible_.resize(static_cast<size_t>(resultRows_));
+    for (int i = 0; i < resultRows_; ++i) {
+        rows_[i].id = firstId_ + static_cast<Bookmark>(i);
+        rows_[i].source = i;
+        visible_[i] = static_cast<size_t>(i);
+    }
+    rowsBuilt_ = true;
 }
 
 void Query::rebuildVisible() {
@@ -495,10 +536,11 @@ void Query::edit() {
     requireEditable();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
-    if (visible_.empty()) {
+    if (isEmpty()) {
         insert();
         return;
     }
+    buildRows();
     buffer_.resize(fields_.size());
     for (size_t c = 0; c < fields_.size(); ++c)
         buffer_[c] = storedValue(currentRow(), static_cast<int>(c));
@@ -509,6 +551,7 @@ void Query::edit() {
 void Query::startInsert(bool atEnd) {
     requireEditable();
     checkBrowseMode();
+    buildRows();
     Row row;
     row.id = nextId_++;
     row.status = UpdateStatus::Inserted;
@@ -573,9 +616,10 @@ void Query::deleteRecord() {
     }
     if (state_ == DataSetState::Edit)
         cancel();
-    if (visible_.empty())
+    if (isEmpty())
         throw DatabaseError("Cannot perform this operation on an empty dataset");
     fire(beforeDelete);
+    buildRows();
     const size_t position = visible_[cursor_];
     if (rows_[position].status == UpdateStatus::Inserted)
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position));
@@ -600,6 +644,8 @@ void Query::setCachedUpdates(bool on) {
 }
 
 bool Query::updatesPending() const {
+    if (!rowsBuilt_)
+        return false;
     // The row being inserted is not in the cache until it is posted.
     const Row* inserting = state_ == DataSetState::Insert ? &currentRow() : nullptr;
     return std::ranges::any_of(
@@ -608,7 +654,7 @@ bool Query::updatesPending() const {
 
 UpdateStatus Query::updateStatus() const {
     checkActive();
-    return visible_.empty() ? UpdateStatus::Unmodified : currentRow().status;
+    return isEmpty() || !rowsBuilt_ ? UpdateStatus::Unmodified : currentRow().status;
 }
 
 void Query::applyRow(const Row& row, UpdateKind kind) {
@@ -656,6 +702,8 @@ void Query::applyUpdates() {
 
 void Query::commitUpdates() {
     checkBrowseMode();
+    if (!rowsBuilt_)
+        return;
     const Bookmark here = bookmark();
     std::erase_if(rows_, [](const Row& r) { return r.status == UpdateStatus::Deleted; });
     for (Row& row : rows_) {
@@ -675,6 +723,11 @@ void Query::cancelUpdates() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         cancel();
+    if (!rowsBuilt_) {
+        bof_ = eof_ = isEmpty();
+        notifyData(nullptr);
+        return;
+    }
     std::erase_if(rows_, [](const Row& r) { return r.status == UpdateStatus::Inserted; });
     for (Row& row : rows_) {
         row.current.clear();

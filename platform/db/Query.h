@@ -112,8 +112,8 @@ class Query {
     void prior();
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    bool isEmpty() const { return visible_.empty(); }
-    int recordCount() const { return static_cast<int>(visible_.size()); }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const { return rowsBuilt_ ? static_cast<int>(visible_.size()) : resultRows_; }
     int recNo() const { return cursor_ + 1; }  // 1-based; 0 when empty
     // The value of a column in any row (0-based, in navigation order) without moving to it; the row
     // being edited shows its edit buffer. For grids, which draw every row.
@@ -180,6 +180,9 @@ class Query {
     Variant storedValue(const Row& row, int column) const;
     Variant originalValue(const Row& row, int column) const;
     void setCurrentValue(Field& field, Variant value);
+    // Until the first change the rows are the result's, in its order, and no row list exists: opening
+    // costs nothing per row. The first change builds the list.
+    void buildRows();
     void rebuildVisible();
     void moveTo(int visibleIndex);
     void startInsert(bool atEnd);
@@ -196,9 +199,12 @@ class Query {
     DataSetState state_ = DataSetState::Inactive;
     PgResult result_;
     std::vector<std::unique_ptr<Field>> fields_;
+    bool rowsBuilt_ = false;
+    int resultRows_ = 0;    // rows of the result, while the row list is not built
+    Bookmark firstId_ = 0;  // bookmark of the result's first row
     std::vector<Row> rows_;
     std::vector<size_t> visible_;  // indexes into rows_ of the rows not deleted, in order
-    int cursor_ = -1;              // index into visible_
+    int cursor_ = -1;              // index into visible_, or into the result while no list is built
     bool bof_ = true, eof_ = true;
     Bookmark nextId_ = 1;
     std::vector<Variant> buffer_;  // the record being edited or inserted

@@ -24,6 +24,9 @@ std::string formatFloat(double value) {
     if (std::isinf(value))
         return value > 0 ? "INF" : "-INF";
     char buf[64];
+    // Whole numbers (keys, counts) take the much cheaper integer form, which writes the same digits.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value)
+        return std::to_string(static_cast<std::int64_t>(value));
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     std::string text(buf, end);
     if (text == "-0")

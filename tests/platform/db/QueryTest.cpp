@@ -150,6 +150,31 @@ TEST_F(QueryOverSample, BookmarksSurviveEditsAndDieWithTheirRow) {
     EXPECT_THROW(q->gotoBookmark(third), DatabaseError);
 }
 
+// Rows as read carry bookmarks of their own opening: a bookmark of an earlier opening leads nowhere,
+// and one taken before any change leads to its row after rows were inserted and deleted.
+TEST_F(QueryOverSample, BookmarksOfUnchangedRowsBelongToTheirOpening) {
+    q->setRecNo(2);
+    const Bookmark second = q->bookmark();
+    EXPECT_TRUE(q->bookmarkValid(second));
+    q->close();
+    q->open();
+    EXPECT_FALSE(q->bookmarkValid(second));
+    EXPECT_THROW(q->gotoBookmark(second), DatabaseError);
+
+    q->setCachedUpdates(true);
+    q->last();
+    const Bookmark last = q->bookmark();
+    q->first();
+    q->deleteRecord();
+    q->append();
+    q->fieldByName("id").setValue(9);
+    q->post();
+    q->gotoBookmark(last);
+    EXPECT_EQ(q->fieldByName("name").asString(), "boi magro");
+    EXPECT_EQ(q->recNo(), 3);
+    EXPECT_EQ(q->rowValue(2, q->fieldByName("name").index()).toString(), "boi magro");
+}
+
 TEST_F(DbTest, ChangingTheSqlClosesAndKeepsParametersThatRemain) {
     Query q;
     q.sql().add("select name from platform_test.sample where id = :id and name like :pattern");

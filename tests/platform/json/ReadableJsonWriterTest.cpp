@@ -1,9 +1,14 @@
 #include "platform/json/ReadableJsonWriter.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,44 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{std::numeric_limits<std::uint64_t>::max(), "1.84467440737096e+19"},
                     TextCase{0.0001, "0.0001"}, TextCase{0.00001, "1e-05"}, TextCase{1.5e-7, "1.5e-07"}));
 
+// Fractions are written as printf's "%.15g" writes them, whatever the route to the digits: numbers
+// whose shortest form has more than 15 digits, ties at the 16th, carries into a new digit, and
+// numbers drawn from every magnitude.
+TEST(ReadableJsonWriter, WritesFractionsAsPrintfWithFifteenDigits) {
+    std::vector<double> numbers = {0.1 + 0.2,
+                                   118.5 + 3 * 0.35,
+                                   0.30000000000000004,
+                                   9.9999999999999995,
+                                   0.99999999999999989,
+                                   1.0000000000000002,
+                                   1.234567890123455,
+                                   2.0000000000000004e-5,
+                                   99999.999999999985,
+                                   1.5e300,
+                                   4.9406564584124654e-324,
+                                   2.2250738585072014e-308,
+                                   -123.456,
+                                   1e15 + 0.5,
+                                   5e-5};
+    std::mt19937_64 random(20240325);
+    for (int i = 0; i < 100'000; ++i) {
+        const double number = std::bit_cast<double>(random());
+        if (std::isfinite(number)) {
+            numbers.push_back(number);
+        }
+        numbers.push_back(118.5 + static_cast<double>(random() % 100'000) * 0.35);
+        numbers.push_back(static_cast<double>(random() % 1'000'000'000) / 1e6);
+    }
+    for (const double number : numbers) {
+        if (std::trunc(number) == number && std::fabs(number) < 1e15) {
+            continue;  // whole numbers take the integer form
+        }
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.15g", number);
+        ASSERT_EQ(writeReadableJson(Json(number)), expected) << std::hexfloat << number;
+    }
+}
+
 TEST(ReadableJsonWriter, EscapesMemberNames) {
     EXPECT_EQ(writeReadableJson(Json{{"a/b", 1}}), "{\r\n  \"a\\/b\":1\r\n}");
 }
@@ -132,6 +175,42 @@ TEST(ReadableJsonWriter, RefusesValuesNestedPastTheLimitInsteadOfCrashing) {
     answer["status"] = std::move(deep);
 
     EXPECT_THROW(writeReadableJson(answer), JsonError);
+}
+
+// Nesting up to the limit is written, one level more is refused.
+TEST(ReadableJsonWriter, WritesValuesNestedUpToTheLimit) {
+    const auto nested = [](int levels) {
+        Json value = 1;
+        for (int level = 0; level < levels; ++level) {
+            value = Json::array({std::move(value)});
+        }
+        return value;
+    };
+    const std::string text = writeReadableJson(nested(kMaxJsonDepth - 1));
+    EXPECT_NE(text.find("\r\n" + std::string(2 * (kMaxJsonDepth - 1), ' ') + "1\r\n"), std::string::npos)
+        << "the innermost value on its own line, indented to its level";
+    EXPECT_THROW(writeReadableJson(nested(kMaxJsonDepth)), JsonError);
+}
+
+// A document larger than its estimated size (an array whose first elements are small) is written
+// whole: the text grows where the estimate fell short.
+TEST(ReadableJsonWriter, WritesDocumentsLargerThanTheirFirstElementsSuggest) {
+    Json elements = Json::array();
+    for (int i = 0; i < 8; ++i) {
+        elements.push_back(1);
+    }
+    std::string expected = "[";
+    for (int i = 0; i < 8; ++i) {
+        expected += "\r\n  1,";
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text(1000, static_cast<char>('a' + i % 26));
+        elements.push_back(text);
+        expected += "\r\n  \"" + text + "\",";
+    }
+    elements.push_back("\x01\"");
+    expected += "\r\n  \"\\u0001\\\"\"\r\n]";
+    EXPECT_EQ(writeReadableJson(elements), expected);
 }
 
 }  // namespace

@@ -175,6 +175,8 @@ TEST_F(DataControls, GridCellsReadAsOnABrazilianWorkstation) {
             model.data(model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
         EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, expected[column].alignment);
     }
+    // The grid belongs to the window, which outlives this test's query and data source.
+    grid->setDataSource(nullptr);
 }
 
 namespace {
