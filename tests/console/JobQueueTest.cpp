@@ -251,19 +251,19 @@ TEST_F(JobQueue, MoreQueuesThanPgCronsDefaultLoseNoMinute) {
         return true;
     };
     ASSERT_TRUE(eventually(kFirstRun, todasRodando)) << "not every queue started";
-    // Two whole minutes after every queue ran once.
+    // A whole minute after every queue ran once: with pg_cron's default slots some queue misses it.
     const std::string inicio = asOwner("SELECT date_trunc('minute', localtimestamp) + interval '1 minute'");
     ASSERT_TRUE(eventually(std::chrono::seconds(200), [&] {
         return asOwner("SELECT localtimestamp >= '" + inicio +
-                       "'::timestamp + interval '2 minutes 3 seconds'") == "t";
+                       "'::timestamp + interval '1 minute 3 seconds'") == "t";
     }));
     for (testkit::Connection& dono : donos)
         EXPECT_EQ(
             testkit::scalar(dono.get(),
                             "SELECT count(DISTINCT date_trunc('minute', quando)) FROM teste_fila.visto "
                             "WHERE quando >= '" +
-                                inicio + "' AND quando < '" + inicio + "'::timestamp + interval '2 minutes'"),
-            "2")
+                                inicio + "' AND quando < '" + inicio + "'::timestamp + interval '1 minute'"),
+            "1")
             << testkit::scalar(dono.get(), "SELECT current_database()");
 }
 
