@@ -109,7 +109,8 @@ TEST_F(ResourceEditor, TheFrequencyIsTypedAndShownWithTheDecimalComma) {
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
         type(editor.DBE_API, "1");
         type(editor.DBE_Recurso, "Romaneio");
-        emit editor.DBC_Metodo->activated(1);  // Sob Demanda
+        emit editor.DBC_Consumo->activated(1);  // REST
+        emit editor.DBC_Metodo->activated(1);   // Sob Demanda
         type(editor.DBE_StoredProcedure, "/romaneio");
         type(editor.DBE_Frequencia, "2,5");
         userClick(editor.B_Grava);
