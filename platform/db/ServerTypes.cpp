@@ -11,6 +11,18 @@ const ServerType* firstRow(Predicate matches) {
     return row == std::ranges::end(kServerTypes) ? nullptr : &*row;
 }
 
+constexpr bool everyFieldKindHasARow() {
+    for (FieldKind kind :
+         {FieldKind::String, FieldKind::Memo, FieldKind::Float, FieldKind::Integer, FieldKind::SmallInt,
+          FieldKind::LargeInt, FieldKind::Boolean, FieldKind::DateTime, FieldKind::Blob}) {
+        if (std::ranges::none_of(kServerTypes, [&](const ServerType& t) { return t.kind == kind; }))
+            return false;
+    }
+    return true;
+}
+// paramTypeOf reads the first row of a kind without a check.
+static_assert(everyFieldKindHasARow(), "every field kind needs a row in kServerTypes");
+
 }  // namespace
 
 std::optional<FieldKind> fieldKindOf(unsigned oid) {

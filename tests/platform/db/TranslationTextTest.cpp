@@ -93,6 +93,9 @@ TEST(SqlLexer, SplitsTextIntoTokensAndFindsTheParameters) {
         {"s.a(+)", "Word(s) Symbol(.) Word(a) Symbol(() Symbol(+) Symbol())", {}},
         {"'open :p", "String('open :p)", {}},
         {"/* open :p", "Comment(/* open :p)", {}},
+        {"a -- end", "Word(a) Space Comment(-- end)", {}},
+        {"1e+ :", "Number(1) Word(e) Symbol(+) Space Symbol(:)", {}},
+        {"'a''", "String('a'')", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tokenList(c.sql), c.tokens) << c.sql;
