@@ -5,7 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
+#include "console/LogLinksWindow.h"
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
@@ -75,6 +77,8 @@ class LogViewerTest : public ConsoleWindowTest {
                 onJson(*json);
             } else if (auto* previa = dynamic_cast<ResendPreviewWindow*>(&window)) {
                 onPreview(*previa);
+            } else if (auto* lista = dynamic_cast<LogLinksWindow*>(&window)) {
+                onLinks(*lista);
             } else {
                 aberto = true;
                 user(dynamic_cast<TF_ConsoleIntegracaoDetalheLog&>(window));
@@ -165,6 +169,7 @@ class LogViewerTest : public ConsoleWindowTest {
 
     std::function<void(TF_ConsoleIntegracaoDetalheLogJson&)> onJson = [](auto&) {};
     std::function<void(ResendPreviewWindow&)> onPreview = [](auto&) {};
+    std::function<void(LogLinksWindow&)> onLinks = [](auto&) {};
 };
 
 TEST_F(LogViewerTest, DefaultsListTodaysErrorsWithinAnHourOfTheServerClock) {
@@ -974,4 +979,195 @@ TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {
         QApplication::processEvents();
         EXPECT_EQ(posicoes(), maximizada);
     });
+}
+
+namespace {
+
+// A failed exchange of the plant API run again through the simulator, and the ties that run leaves
+// between the entries.
+class LogLinksTest : public LogViewerTest {
+  protected:
+    LogLinksTest() {
+        porta = simulador.start();
+        elsewhere("UPDATE kravo_mat.integracao_api SET url = 'http://127.0.0.1:" + std::to_string(porta) +
+                  "', senha = 'senha-do-teste' WHERE nome = 'QUILLORYAPI'");
+    }
+    // Order 1001 goes through production line 1, which sends online.
+    std::string recebimentoComFalha() {
+        return committed(
+            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, "
+            "chave_caracter, "
+            "situacao, mensagem_retorno, resolve_integracao) VALUES (1, 'enviarRecebimento (Ordem Compra "
+            "Gado)', 1001, '1001', 'ERRO', 'Ordem recusada', 1) RETURNING id_integracao_log");
+    }
+    void recusaRecebimentos() {
+        simulador.setAnswer("/recebimento", {200, R"({"result":0,"status":"Ordem inexistente"})"});
+    }
+    void aceitaRecebimentos() { simulador.setAnswer("/recebimento", {}); }
+    // The user marks the entry and runs it again; the viewer searches again afterwards.
+    static void executaDeNovo(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(id)}));
+        const int linha = w.grid_log->gridModel().shownRow(w.Q_Log.recNo() - 1);
+        w.grid_log->model()->setData(w.grid_log->masterIndex(linha, 0), Qt::Checked, Qt::CheckStateRole);
+        codeClick(w.b_Executar);
+    }
+    static std::string atual(TF_ConsoleIntegracaoDetalheLog& w) {
+        return w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").asString();
+    }
+    // The shown row of a listed entry; -1 when the filter hides it.
+    static int linhaDe(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const int f = w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+        for (int row = 0; row < w.Q_Log.recordCount(); ++row)
+            if (w.Q_Log.rowValue(row, f).toString() == id)
+                return w.grid_log->gridModel().shownRow(row);
+        return -1;
+    }
+    static void ctrlEnter(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const int linha = linhaDe(w, id);
+        ASSERT_GE(linha, 0);
+        w.grid_log->setCurrentIndex(w.grid_log->masterIndex(linha, 1));
+        QCoreApplication::processEvents();
+        QTest::keyClick(w.grid_log, Qt::Key_Return, Qt::ControlModifier);
+    }
+    static QString celula(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id, const char* coluna) {
+        return w.view_log->cellText(w.grid_log->gridModel().masterRow(linhaDe(w, id)),
+                                    w.view_log->columnIndex(coluna));
+    }
+    // The tooltip the user sees resting the mouse over a cell of the entry.
+    static QString dica(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const QRect celula = w.grid_log->visualRect(
+            w.grid_log->masterIndex(linhaDe(w, id), w.view_log->columnIndex("view_logCHAVE")));
+        QHelpEvent evento(QEvent::ToolTip, celula.center(),
+                          w.grid_log->viewport()->mapToGlobal(celula.center()));
+        QApplication::sendEvent(w.grid_log->viewport(), &evento);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    std::string horaDe(const std::string& id) {
+        return committed(
+            "SELECT to_char(data_criacao_log, 'HH24:MI:SS') FROM kravo_mat.integracao_log "
+            "WHERE id_integracao_log = " +
+            id);
+    }
+    std::string ultimaEntrada() {
+        return committed("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
+    }
+
+    sim::PlantApiSimulator simulador{"api", "senha-do-teste"};
+    int porta = 0;
+};
+
+}  // namespace
+
+TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackToIt) {
+    const std::string falha = recebimentoComFalha();
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        ASSERT_TRUE(w.rbSituacaoErro->isChecked());
+        executaDeNovo(w, falha);
+        const std::string novo = ultimaEntrada();
+        ASSERT_NE(novo, falha);
+        EXPECT_EQ(committed("SELECT situacao || ' ' || id_resolve_integracao FROM kravo_mat.integracao_log l "
+                            "WHERE id_integracao_log = " +
+                            falha),
+                  "ERRO " + novo);
+        // Only errors are listed: the entry the run wrote is not.
+        EXPECT_EQ(linhaDe(w, novo), -1);
+        ASSERT_GE(linhaDe(w, falha), 0);
+        EXPECT_EQ(celula(w, falha, "view_logID_RESOLVE_INTEGRACAO").toStdString(), novo);
+
+        duploClique(w, linhaDe(w, falha), "view_logID_RESOLVE_INTEGRACAO");
+        EXPECT_EQ(atual(w), novo);
+        EXPECT_TRUE(w.RbSituacaoTodos->isChecked());
+        EXPECT_TRUE(w.pnlVinculo->isVisibleTo(&w));
+        EXPECT_EQ(w.lblVinculo->text().toStdString(), "Registro " + novo +
+                                                          ", cuja execução resolveu o registro " + falha +
+                                                          ". O filtro foi ampliado para mostrá-lo.");
+        EXPECT_TRUE(w.b_RestaurarFiltro->isVisibleTo(&w));
+        EXPECT_EQ(celula(w, novo, "view_logVINCULOS").toStdString(), "Resolveu 1");
+        EXPECT_EQ(dica(w, novo).toStdString(), "Resolveu 1 registro(s) com falha");
+        screenshot(w, "log-viewer-after-following-a-link");
+
+        // Back: the entry the run wrote lists the one failure it settled, which becomes current.
+        ctrlEnter(w, novo);
+        EXPECT_EQ(atual(w), falha);
+        EXPECT_EQ(w.lblVinculo->text().toStdString(),
+                  "Registro " + falha + ", com falha, resolvido pelo registro " + novo + ".");
+
+        codeClick(w.b_RestaurarFiltro);
+        EXPECT_TRUE(w.rbSituacaoErro->isChecked());
+        EXPECT_EQ(linhaDe(w, novo), -1);
+        EXPECT_EQ(atual(w), falha);
+        EXPECT_FALSE(w.b_RestaurarFiltro->isVisibleTo(&w));
+        EXPECT_EQ(w.lblVinculo->text().toStdString(), "Filtro restaurado.");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(simulador.receivedRequests().size(), 1u);
+}
+
+TEST_F(LogLinksTest, AFailureRunAgainAndFailingAgainListsItsAttemptsInOrder) {
+    recusaRecebimentos();
+    const std::string falha = recebimentoComFalha();
+    std::vector<std::string> listadas;
+    std::string escolhida;
+    onLinks = [&](LogLinksWindow& lista) {
+        EXPECT_EQ(lista.windowTitle().toStdString(), "Tentativas do registro " + falha);
+        listadas.clear();
+        for (int i = 0; i < lista.list->topLevelItemCount(); ++i)
+            listadas.push_back(lista.list->topLevelItem(i)->text(0).toStdString() + " " +
+                               lista.list->topLevelItem(i)->text(2).toStdString());
+        screenshot(lista, "log-viewer-attempts-list");
+        lista.choose(lista.list->topLevelItemCount() - 1);
+    };
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        executaDeNovo(w, falha);
+        const std::string segunda = ultimaEntrada();
+        // The second attempt is run from the first one's own failed entry: still one list of attempts.
+        executaDeNovo(w, segunda);
+        const std::string terceira = ultimaEntrada();
+        ASSERT_NE(segunda, terceira);
+        for (const std::string& id : {falha, segunda, terceira}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(celula(w, id, "view_logVINCULOS").toStdString(), "3 tentativas");
+            EXPECT_EQ(dica(w, id).toStdString(), "3 tentativas; última às " + horaDe(terceira));
+        }
+        ctrlEnter(w, falha);
+        EXPECT_THAT(listadas, ElementsAre(falha + " ERRO", segunda + " ERRO", terceira + " ERRO"));
+        EXPECT_EQ(atual(w), terceira);
+        EXPECT_EQ(w.lblVinculo->text().toStdString(),
+                  "Registro " + terceira + ": tentativa 3 de 3 do registro " + falha + ".");
+
+        // The plant accepts it now: the fourth attempt settles the failure and both failed attempts.
+        aceitaRecebimentos();
+        executaDeNovo(w, terceira);
+        const std::string resolvido = ultimaEntrada();
+        EXPECT_EQ(committed("SELECT string_agg(id_integracao_log::text, ',' ORDER BY id_integracao_log) "
+                            "FROM kravo_mat.integracao_log WHERE id_resolve_integracao = " +
+                            resolvido),
+                  falha + "," + segunda + "," + terceira);
+        w.RbSituacaoTodos->setChecked(true);
+        localiza(w);
+        EXPECT_EQ(celula(w, resolvido, "view_logVINCULOS").toStdString(), "Resolveu 3; 4 tentativas");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(simulador.receivedRequests().size(), 3u);
+}
+
+TEST_F(LogLinksTest, AnEntryWithoutTiesSaysSoAndLeavesTheFilterAlone) {
+    const std::string falha = recebimentoComFalha();
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        ctrlEnter(w, falha);
+        EXPECT_EQ(atual(w), falha);
+        EXPECT_EQ(w.lblVinculo->text().toStdString(),
+                  "O registro " + falha +
+                      " não foi resolvido nem executado novamente, e não resolveu outros registros.");
+        EXPECT_FALSE(w.b_RestaurarFiltro->isVisibleTo(&w));
+        EXPECT_TRUE(w.rbSituacaoErro->isChecked());
+        EXPECT_TRUE(celula(w, falha, "view_logVINCULOS").isEmpty());
+    });
+    EXPECT_TRUE(simulador.receivedRequests().empty());
 }
