@@ -728,6 +728,7 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
 
     const bool quillory = F_ConsoleIntegracao->MainTable.fieldByName("NOME_API").asString() == "QUILLORY-API";
     view_log->columnByName("view_logCodigoEmpresa")->visible = quillory;
+    view_log->columnByName("view_logVINCULOS")->caption = QString::fromStdString(texto("Vinculos"));
     view_log->applyColumns();
     pnlEmpresa->setVisible(quillory);
     b_PreVisualizar->setEnabled(F_ConsoleIntegracao->MainTable.fieldByName("FORMA_CONSUMO").asString() ==
@@ -918,10 +919,8 @@ std::vector<TF_ConsoleIntegracaoDetalheLog::Vinculado> TF_ConsoleIntegracaoDetal
     Q_Vinculados.paramByName("id_integracao_recurso")
         .setFloat(F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat());
     Q_Vinculados.paramByName("id_integracao_log").setFloat(static_cast<double>(id));
-    if (idResolve.isNull())
-        Q_Vinculados.paramByName("id_resolve_integracao").setValue(Variant());
-    else
-        Q_Vinculados.paramByName("id_resolve_integracao").setFloat(idResolve.toDouble());
+    // No entry has the id 0: an entry nobody settled reads no settling entry.
+    Q_Vinculados.paramByName("id_resolve_integracao").setFloat(idResolve.isNull() ? 0 : idResolve.toDouble());
     Q_Vinculados.open();
     const auto fecha = qScopeGuard([this] { Q_Vinculados.close(); });
     std::vector<Vinculado> vinculados;
