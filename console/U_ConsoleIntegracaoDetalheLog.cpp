@@ -844,10 +844,12 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
         Q_Log_Item.close();
         Q_Log_Item.open();
     }
-    if (grid_log->detailLevelVisible())
+    if (grid_log->detailLevelVisible()) {
+        vinculos_.clear();
         abreSubitensComFalha();
-    else
+    } else {
         leVinculos();
+    }
 }
 
 TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::periodoDoFiltro() const {

@@ -938,13 +938,14 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
         const char* todos;
         const char* erro;
         const char* aguarde;
+        const char* restaurar;
     } cases[] = {
         {2, "Consola de Integración - LOG", "E&jecutar", "Situación", "Todos", "Integración con error",
-         "...Espere, cargando datos"},
+         "...Espere, cargando datos", "Restaurar &filtro"},
         {3, "Integration Console - LOG", "&Run", "Status", "All", "Integration with errors",
-         "...Please wait, loading data"},
+         "...Please wait, loading data", "Restore &filter"},
         {1, "Console de Integração - LOG", "E&xecutar", "Situação", "Todos", "Integração com erro",
-         "...Aguarde Carregando dados"},
+         "...Aguarde Carregando dados", "Restaurar &filtro"},
     };
     comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
         for (const auto& c : cases) {
@@ -956,6 +957,7 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
             EXPECT_EQ(w.RbSituacaoTodos->text().toStdString(), c.todos);
             EXPECT_EQ(w.findChild<QLabel*>("lblIntegracaoErro")->text().toStdString(), c.erro);
             EXPECT_EQ(w.pnlAguarde->text().toStdString(), c.aguarde);
+            EXPECT_EQ(w.b_RestaurarFiltro->text().toStdString(), c.restaurar);
             screenshot(w, QString("log-viewer-language-%1").arg(c.language));
         }
     });
