@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -654,17 +655,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
             partes << QString::fromStdString(texto("Tentativas")).arg(v->tentativas);
         return partes.join("; ");
     };
-    // The tie of an entry is followed from its "Id Resolve" or "Vínculos" cell, or by Ctrl+Enter.
-    connect(grid_log, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        const int coluna = index.column() - 1;
-        if (index.parent().isValid() || (coluna != view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO") &&
-                                         coluna != view_log->columnIndex("view_logVINCULOS")))
-            return;
-        Application::instance().dispatch([this, linha = index.row()] {
-            Q_Log.setRecNo(grid_log->gridModel().masterRow(linha) + 1);
-            seguirVinculo();
-        });
-    });
+    // The tie of an entry is followed by Ctrl+Enter, or a double click on its "Id Resolve" or "Vínculos".
     new FiltroDeEventos(grid_log, [this](QEvent* evento) {
         if (evento->type() != QEvent::KeyPress)
             return false;
@@ -676,6 +667,22 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         return true;
     });
     new FiltroDeEventos(grid_log->viewport(), [this](QEvent* evento) {
+        if (evento->type() == QEvent::MouseButtonDblClick) {
+            const auto* clique = static_cast<QMouseEvent*>(evento);
+            const QModelIndex index = grid_log->indexAt(clique->position().toPoint());
+            const int coluna = index.column() - 1;
+            if (clique->button() != Qt::LeftButton || !index.isValid() || index.parent().isValid() ||
+                (coluna != view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO") &&
+                 coluna != view_log->columnIndex("view_logVINCULOS")))
+                return false;
+            Application::instance().dispatch([this, linha = index.row()] {
+                grid_log->setCurrentIndex(
+                    grid_log->masterIndex(linha, view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO")));
+                Q_Log.setRecNo(grid_log->gridModel().masterRow(linha) + 1);
+                seguirVinculo();
+            });
+            return true;
+        }
         if (evento->type() != QEvent::ToolTip)
             return false;
         const auto* ajuda = static_cast<QHelpEvent*>(evento);

@@ -990,6 +990,8 @@ namespace {
 class LogLinksTest : public LogViewerTest {
   protected:
     LogLinksTest() {
+        // The demo's own failures of the same order would be settled by the same runs.
+        elsewhere("DELETE FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 1");
         porta = simulador.start();
         elsewhere("UPDATE kravo_mat.integracao_api SET url = 'http://127.0.0.1:" + std::to_string(porta) +
                   "', senha = 'senha-do-teste' WHERE nome = 'QUILLORYAPI'");
@@ -1086,8 +1088,10 @@ TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackT
                                                           ", cuja execução resolveu o registro " + falha +
                                                           ". O filtro foi ampliado para mostrá-lo.");
         EXPECT_TRUE(w.b_RestaurarFiltro->isVisibleTo(&w));
-        EXPECT_EQ(celula(w, novo, "view_logVINCULOS").toStdString(), "Resolveu 1");
-        EXPECT_EQ(dica(w, novo).toStdString(), "Resolveu 1 registro(s) com falha");
+        // The run that settled the failure was its second try.
+        EXPECT_EQ(celula(w, novo, "view_logVINCULOS").toStdString(), "Resolveu 1; 2 tentativas");
+        EXPECT_EQ(dica(w, novo).toStdString(),
+                  "2 tentativas; última às " + horaDe(novo) + "\nResolveu 1 registro(s) com falha");
         screenshot(w, "log-viewer-after-following-a-link");
 
         // Back: the entry the run wrote lists the one failure it settled, which becomes current.
