@@ -659,10 +659,10 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
         const std::string data = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
         EXPECT_EQ(texto.substr(3),
                   "Id;Situação;Data/Hora do envio;Identificador;Chave;Id Resolve;Mensagem Retorno;"
-                  "Informações Adicionais\r\n" +
+                  "Informações Adicionais;Vínculos\r\n" +
                       a2 + ";ERRO;" + data +
-                      " 03:04:05;teste;\"1;0\";;\"peso \"\"inválido\"\"; refazer\";\r\n" + a1 + ";ERRO;" +
-                      data + " 01:00:00;teste;10;;;\r\n")
+                      " 03:04:05;teste;\"1;0\";;\"peso \"\"inválido\"\"; refazer\";;\r\n" + a1 + ";ERRO;" +
+                      data + " 01:00:00;teste;10;;;;\r\n")
             << "the filtered rows in display order, no mark column, no documents";
         EXPECT_EQ(script.shownTexts().back(),
                   "Exportação concluída: 2 registro(s) gravado(s) em " + arquivo + ".");
