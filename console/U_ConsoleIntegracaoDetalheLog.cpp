@@ -1036,7 +1036,7 @@ bool TF_ConsoleIntegracaoDetalheLog::tornaAtual(long long id) {
             return false;
         Q_Log.setRecNo(row + 1);
         const QModelIndex index =
-            grid_log->masterIndex(mostrada, view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO"));
+            grid_log->masterIndex(mostrada, view_log->columnIndex("view_logID_INTEGRACAO_LOG"));
         grid_log->setCurrentIndex(index);
         grid_log->scrollTo(index);
         grid_log->setFocus(Qt::OtherFocusReason);

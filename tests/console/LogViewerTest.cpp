@@ -1092,6 +1092,7 @@ TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackT
         EXPECT_EQ(celula(w, novo, "view_logVINCULOS").toStdString(), "Resolveu 1; 2 tentativas");
         EXPECT_EQ(dica(w, novo).toStdString(),
                   "2 tentativas; última às " + horaDe(novo) + "\nResolveu 1 registro(s) com falha");
+        w.resize(1366, 768);  // as maximized on the users' screens
         screenshot(w, "log-viewer-after-following-a-link");
 
         // Back: the entry the run wrote lists the one failure it settled, which becomes current.
