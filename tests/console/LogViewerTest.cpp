@@ -1178,3 +1178,47 @@ TEST_F(LogLinksTest, AnEntryWithoutTiesSaysSoAndLeavesTheFilterAlone) {
     });
     EXPECT_TRUE(simulador.receivedRequests().empty());
 }
+
+TEST_F(LogLinksTest, FollowingWidensPeriodSituationAndTheGridsFilterAndRestoreGivesThemBack) {
+    if (pertoDaMeiaNoite())
+        GTEST_SKIP() << "the hour window crosses midnight";
+    const std::string resolvedor = committed(
+        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, "
+        "situacao) "
+        "VALUES (1, 'enviarRecebimento (Ordem Compra Gado)', '1001', 'OK') RETURNING id_integracao_log");
+    const std::string falha = committed(
+        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
+        "chave_caracter, situacao, resolve_integracao, id_resolve_integracao) VALUES (1, "
+        "date_trunc('day', localtimestamp(0)) - interval '14 hours', 'enviarRecebimento (Ordem Compra "
+        "Gado)', "
+        "'1001', 'ERRO', 0, " +
+        resolvedor + ") RETURNING id_integracao_log");
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 1);  // yesterday, from 08:00 to 18:00
+        w.edtHorarioInicial->setText("08:00");
+        w.edtHorarioFinal->setText("18:00");
+        localiza(w);
+        filtra(w, "view_logSITUACAO", "ERRO");
+        ASSERT_GE(linhaDe(w, falha), 0);
+
+        duploClique(w, linhaDe(w, falha), "view_logID_RESOLVE_INTEGRACAO");
+        EXPECT_EQ(atual(w), resolvedor);
+        EXPECT_EQ(w.combo_periodos->currentIndex(), 6) << "Personalizado";
+        EXPECT_TRUE(w.PNLData->isVisibleTo(&w));
+        EXPECT_FALSE(w.PNLHorario->isVisibleTo(&w));
+        EXPECT_TRUE(w.RbSituacaoTodos->isChecked());
+        EXPECT_FALSE(w.grid_log->filterRowVisible());
+        EXPECT_GE(linhaDe(w, falha), 0) << "the widened period still holds the entry followed from";
+
+        codeClick(w.b_RestaurarFiltro);
+        EXPECT_EQ(w.combo_periodos->currentIndex(), 1);
+        EXPECT_TRUE(w.PNLHorario->isVisibleTo(&w));
+        EXPECT_EQ(w.edtHorarioInicial->text().toStdString(), "08:00");
+        EXPECT_TRUE(w.rbSituacaoErro->isChecked());
+        EXPECT_TRUE(w.grid_log->filterRowVisible());
+        EXPECT_EQ(w.grid_log->filterBox(w.view_log->columnIndex("view_logSITUACAO"))->text().toStdString(),
+                  "ERRO");
+        EXPECT_EQ(linhaDe(w, resolvedor), -1);
+        EXPECT_EQ(atual(w), falha);
+    });
+}
