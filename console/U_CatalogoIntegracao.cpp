@@ -209,6 +209,21 @@ void ExecutarResolucao(const std::string& recurso, const std::string& procedimen
     executarBloco({"BEGIN", "  " + procedimentoResolve + "(" + std::to_string(id) + "); ", "END;"});
 }
 
+ResolucaoEmCurso::ResolucaoEmCurso(long long idIntegracaoLog) {
+    executarBloco(
+        {"BEGIN",
+         "  KRAVO_MAT.PKG_INTEGRACAO_LOG.INICIAR_RESOLUCAO(" + std::to_string(idIntegracaoLog) + "); ",
+         "END;"});
+}
+
+ResolucaoEmCurso::~ResolucaoEmCurso() {
+    try {
+        executarBloco({"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_LOG.ENCERRAR_RESOLUCAO; ", "END;"});
+    } catch (const std::exception&) {
+        // A connection that is gone takes its session setting with it.
+    }
+}
+
 const std::vector<std::string>& LinhasInserirLog() {
     static const std::vector<std::string> linhas = [] {
         const std::string chamada = "  kravo_mat.pkg_integracao_log.inserir_log(";

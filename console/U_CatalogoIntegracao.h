@@ -47,6 +47,16 @@ void ExecutarCargaInicial(const std::string& recurso, const std::string& storedP
 // procedimentoResolve is the resolution procedure's name already joined ("..._RESOLVE").
 void ExecutarResolucao(const std::string& recurso, const std::string& procedimentoResolve, long long id);
 
+// While it lives, the entries the session writes are kept as attempts of the resolution of the log
+// entry idIntegracaoLog, so a failed re-run stays tied to the entry it was run for.
+class ResolucaoEmCurso {
+  public:
+    explicit ResolucaoEmCurso(long long idIntegracaoLog);
+    ~ResolucaoEmCurso();
+    ResolucaoEmCurso(const ResolucaoEmCurso&) = delete;
+    ResolucaoEmCurso& operator=(const ResolucaoEmCurso&) = delete;
+};
+
 struct RegistroLog {
     double idIntegracaoRecurso = 0;
     std::string identificador;

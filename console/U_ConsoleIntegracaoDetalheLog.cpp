@@ -2,15 +2,23 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "console/ConsoleCsvExport.h"
+#include "console/LogLinksWindow.h"
 #include "console/ResendPreviewWindow.h"
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -129,6 +137,55 @@ const char* const kLinhasEmpresa[] = {
     "   from kravo.dual",
 };
 
+// The ties of the entries the search lists, one row per entry that has any: the same filter as the
+// entries, so the search stays two statements however many rows it lists.
+const char* const kLinhasVinculos[] = {
+    "select v.id_integracao_log,",
+    "       v.resolvidos,",
+    "       v.tentativas,",
+    "       v.ultima_tentativa",
+    "  from kravo_mat.integracao_log_vinculo v",
+    " where v.id_integracao_recurso = :id_integracao_recurso",
+    "   and v.data_criacao_log between :data_ini and :data_fim",
+    "   and upper(v.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
+    "upper(v.situacao) end",
+    "   and nvl(v.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(v.codigo_empresa,0), "
+    ":codigo_empresa)",
+    "   and (v.resolvidos > 0 or v.tentativas > 1)",
+};
+
+// The entries tied to one entry of the resource: 1 the entry whose resolution settled it, 2 the
+// failed entries it settled, 3 the tries of its chain of attempts, first try included.
+const char* const kLinhasVinculados[] = {
+    "select 1 tipo, l.id_integracao_log, l.data_criacao_log, l.situacao, l.codigo_empresa,",
+    "       substr(l.mensagem_retorno,1,200) mensagem_retorno",
+    "  from kravo_mat.integracao_log l",
+    " where l.id_integracao_recurso = :id_integracao_recurso",
+    "   and l.id_integracao_log = :id_resolve_integracao",
+    "union all",
+    "select 2 tipo, l.id_integracao_log, l.data_criacao_log, l.situacao, l.codigo_empresa,",
+    "       substr(l.mensagem_retorno,1,200) mensagem_retorno",
+    "  from kravo_mat.integracao_log l",
+    " where l.id_integracao_recurso = :id_integracao_recurso",
+    "   and l.id_resolve_integracao = :id_integracao_log",
+    "union all",
+    "select 3 tipo, l.id_integracao_log, l.data_criacao_log, l.situacao, l.codigo_empresa,",
+    "       substr(l.mensagem_retorno,1,200) mensagem_retorno",
+    "  from kravo_mat.integracao_log l,",
+    "       (select nvl((select t.id_integracao_log from kravo_mat.integracao_log_tentativa t",
+    "                     where t.id_integracao_log_tentativa = :id_integracao_log), :id_integracao_log) "
+    "raiz",
+    "          from kravo.dual) c",
+    " where l.id_integracao_recurso = :id_integracao_recurso",
+    "   and (l.id_integracao_log = c.raiz",
+    "        or l.id_integracao_log in (select t.id_integracao_log_tentativa",
+    "                                     from kravo_mat.integracao_log_tentativa t",
+    "                                    where t.id_integracao_log = c.raiz))",
+    "order by 1, 2",
+};
+
+enum TipoVinculo { ResolvidoPor = 1, Resolveu = 2, Tentativa = 3 };
+
 // One second short of the next day: a date-only bound then covers its whole final day.
 constexpr double kFimDoDia = 1.0 - 1.0 / 86400.0;
 
@@ -211,6 +268,41 @@ QLineEdit* caixaDeData(QWidget* parent, const char* name) {
     return edit;
 }
 
+// Hands a widget's events to the window before the widget sees them.
+class FiltroDeEventos : public QObject {
+  public:
+    FiltroDeEventos(QObject* alvo, std::function<bool(QEvent*)> filtro)
+        : QObject(alvo), filtro_(std::move(filtro)) {
+        alvo->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* evento) override { return filtro_(evento); }
+
+  private:
+    std::function<bool(QEvent*)> filtro_;
+};
+
+DateTime inicioDoMinuto(DateTime valor) {
+    DateTime::Parts p = valor.parts();
+    p.second = 0;
+    p.millisecond = 0;
+    return DateTime::fromParts(p);
+}
+
+DateTime fimDoMinuto(DateTime valor) {
+    const DateTime inicio = inicioDoMinuto(valor);
+    return inicio == valor ? inicio : inicio + 1.0 / 1440.0;
+}
+
+QString horario(DateTime valor) {
+    const DateTime::Parts p = valor.parts();
+    return QString("%1:%2:%3")
+        .arg(p.hour, 2, 10, QChar('0'))
+        .arg(p.minute, 2, 10, QChar('0'))
+        .arg(p.second, 2, 10, QChar('0'));
+}
+
 }  // namespace
 
 TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
@@ -232,6 +324,10 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
         Q_Datas.sql().add(linha);
     for (const char* linha : kLinhasEmpresa)
         Q_Empresa.sql().add(linha);
+    for (const char* linha : kLinhasVinculos)
+        Q_Vinculos.sql().add(linha);
+    for (const char* linha : kLinhasVinculados)
+        Q_Vinculados.sql().add(linha);
 
     b_Executar = new SpeedButton(toolStrip_.ToolBar1, "b_Executar", "E&xecutar",
                                  "Executa a rotina de integração dos registros selecionados");
@@ -342,6 +438,23 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     view_logNavigator = new GridNavigator(*grid_log, clientArea(), "view_logNavigator");
     layout->addWidget(view_logNavigator);
 
+    pnlVinculo = new Panel(clientArea(), "pnlVinculo");
+    auto* barra = new QHBoxLayout(pnlVinculo);
+    barra->setContentsMargins(6, 2, 6, 2);
+    lblVinculo = rotulo(pnlVinculo, "lblVinculo", "");
+    lblVinculo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    b_RestaurarFiltro = new SpeedButton(pnlVinculo, "b_RestaurarFiltro", "Restaurar &filtro",
+                                        "Volta ao filtro de antes de seguir o vínculo");
+    b_RestaurarFiltro->onClick = [this] { b_RestaurarFiltroClick(); };
+    b_RestaurarFiltro->hide();
+    barra->addWidget(lblVinculo, 1);
+    barra->addWidget(b_RestaurarFiltro);
+    pnlVinculo->setStyleSheet(
+        "#pnlVinculo { background: rgb(255, 255, 225); border-top: 1px solid rgb(160, 160, "
+        "160); }");
+    pnlVinculo->hide();
+    layout->addWidget(pnlVinculo);
+
     pnlAguarde = new WaitingPanel(grid_log, "pnlAguarde", "...Aguarde Carregando dados");
     pnlProgresso = new WorkProgress(grid_log, "pnlProgresso");
 
@@ -392,6 +505,7 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
           "Integration adjusted by Resolve"}},
         {"pnlAguarde",
          {"...Aguarde Carregando dados", "...Espere, cargando datos", "...Please wait, loading data"}},
+        {"b_RestaurarFiltro", {"Restaurar &filtro", "Restaurar &filtro", "Restore &filter"}},
     };
     for (const auto& [nome, textos] : legendas)
         siLang_F_ConsoleIntegracaoDetalheLog.setCaption(nome, textos);
@@ -404,9 +518,63 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
         {"B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"}},
         {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar todos", "Select all"}},
         {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar todos", "Clear all"}},
+        {"b_RestaurarFiltro",
+         {"Volta ao filtro de antes de seguir o vínculo", "Vuelve al filtro de antes de seguir el vínculo",
+          "Goes back to the filter used before following the link"}},
     };
     for (const auto& [nome, textos] : dicas)
         siLang_F_ConsoleIntegracaoDetalheLog.setHint(nome, textos);
+    const std::pair<const char*, TranslationComponent::Texts> textos[] = {
+        {"Vinculos", {"Vínculos", "Vínculos", "Links"}},
+        {"Resolveu", {"Resolveu %1", "Resolvió %1", "Settled %1"}},
+        {"Tentativas", {"%1 tentativas", "%1 intentos", "%1 attempts"}},
+        {"DicaTentativas",
+         {"%1 tentativas; última às %2", "%1 intentos; el último a las %2", "%1 attempts; last at %2"}},
+        {"DicaResolveu",
+         {"Resolveu %1 registro(s) com falha", "Resolvió %1 registro(s) con error",
+          "Settled %1 failed entries"}},
+        {"ResolvidoPor",
+         {"Registro %1, cuja execução resolveu o registro %2.",
+          "Registro %1, cuya ejecución resolvió el registro %2.", "Entry %1, whose run settled entry %2."}},
+        {"ResolvedorAusente",
+         {"O registro %1, que resolveu o registro %2, não está no log deste recurso.",
+          "El registro %1, que resolvió el registro %2, no está en el log de este recurso.",
+          "Entry %1, which settled entry %2, is not in this resource's log."}},
+        {"ResolvidoPeloAtual",
+         {"Registro %1, com falha, resolvido pelo registro %2.",
+          "Registro %1, con error, resuelto por el registro %2.",
+          "Entry %1, a failure settled by entry %2."}},
+        {"TentativaDe",
+         {"Registro %1: tentativa %2 de %3 do registro %4.", "Registro %1: intento %2 de %3 del registro %4.",
+          "Entry %1: attempt %2 of %3 of entry %4."}},
+        {"SemVinculo",
+         {"O registro %1 não foi resolvido nem executado novamente, e não resolveu outros registros.",
+          "El registro %1 no fue resuelto ni ejecutado de nuevo, y no resolvió otros registros.",
+          "Entry %1 was neither settled nor run again, and settled no other entry."}},
+        {"FiltroAmpliado",
+         {"O filtro foi ampliado para mostrá-lo.", "El filtro fue ampliado para mostrarlo.",
+          "The filter was widened to show it."}},
+        {"FiltroNaoMostra",
+         {"Nem o filtro ampliado o mostra.", "Ni el filtro ampliado lo muestra.",
+          "Not even the widened filter shows it."}},
+        {"FiltroRestaurado", {"Filtro restaurado.", "Filtro restaurado.", "Filter restored."}},
+        {"TituloResolvidos",
+         {"Registros resolvidos pelo registro %1", "Registros resueltos por el registro %1",
+          "Entries settled by entry %1"}},
+        {"TituloTentativas",
+         {"Tentativas do registro %1", "Intentos del registro %1", "Attempts of entry %1"}},
+        {"EscolhaRegistro",
+         {"Escolha o registro que passa a ser o atual.", "Elija el registro que pasa a ser el actual.",
+          "Choose the entry to make current."}},
+        {"Ok", {"OK", "Aceptar", "OK"}},
+        {"Cancelar", {"Cancelar", "Cancelar", "Cancel"}},
+        {"ColunaId", {"Id", "Id", "Id"}},
+        {"ColunaData", {"Data/Hora do envio", "Fecha/Hora del envío", "Sent at"}},
+        {"ColunaSituacao", {"Situação", "Situación", "Status"}},
+        {"ColunaMensagem", {"Mensagem Retorno", "Mensaje de retorno", "Returned message"}},
+    };
+    for (const auto& [id, traducoes] : textos)
+        siLang_F_ConsoleIntegracaoDetalheLog.setString(id, traducoes);
     if (DataModule_Library)
         siLang_F_ConsoleIntegracaoDetalheLog.bind(DataModule_Library->siLangDispatcher_Main);
 }
@@ -435,6 +603,8 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         {"view_logMENSAGEM_RETORNO", "Mensagem Retorno", "MENSAGEM_RETORNO", 330, CellKind::Memo},
         {"view_logINFORMACOES", "Informações Adicionais", "INFORMACOES", 330},
         {"view_logRESOLVE_INTEGRACAO", "", "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
+        // Beside the columns above: what ties the entry to others.
+        {"view_logVINCULOS", "Vínculos", "", 150},
     };
     const Coluna colunasItem[] = {
         {"view_log_itemSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
@@ -473,6 +643,60 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         view_logJSON_ENVIOPropertiesInitPopup();
     };
     view_log->columnByName("view_logJSON_RETORNO")->onPopupOpen = [this] { view_logJSON_RETORNOAbrir(); };
+    view_log->columnByName("view_logVINCULOS")->text = [this](int row) {
+        const platform::db::Field* f = Q_Log.findField("ID_INTEGRACAO_LOG");
+        const Vinculo* v = f ? vinculoDe(Q_Log.rowValue(row, f->index()).toInt64()) : nullptr;
+        if (!v)
+            return QString();
+        QStringList partes;
+        if (v->resolvidos > 0)
+            partes << QString::fromStdString(texto("Resolveu")).arg(v->resolvidos);
+        if (v->tentativas > 1)
+            partes << QString::fromStdString(texto("Tentativas")).arg(v->tentativas);
+        return partes.join("; ");
+    };
+    // The tie of an entry is followed by Ctrl+Enter, or a double click on its "Id Resolve" or "Vínculos".
+    new FiltroDeEventos(grid_log, [this](QEvent* evento) {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if ((tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) ||
+            !(tecla->modifiers() & Qt::ControlModifier))
+            return false;
+        Application::instance().dispatch([this] { seguirVinculo(); });
+        return true;
+    });
+    new FiltroDeEventos(grid_log->viewport(), [this](QEvent* evento) {
+        if (evento->type() == QEvent::MouseButtonDblClick) {
+            const auto* clique = static_cast<QMouseEvent*>(evento);
+            const QModelIndex index = grid_log->indexAt(clique->position().toPoint());
+            const int coluna = index.column() - 1;
+            if (clique->button() != Qt::LeftButton || !index.isValid() || index.parent().isValid() ||
+                (coluna != view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO") &&
+                 coluna != view_log->columnIndex("view_logVINCULOS")))
+                return false;
+            Application::instance().dispatch([this, linha = index.row()] {
+                grid_log->setCurrentIndex(
+                    grid_log->masterIndex(linha, view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO")));
+                Q_Log.setRecNo(grid_log->gridModel().masterRow(linha) + 1);
+                seguirVinculo();
+            });
+            return true;
+        }
+        if (evento->type() != QEvent::ToolTip)
+            return false;
+        const auto* ajuda = static_cast<QHelpEvent*>(evento);
+        const QModelIndex index = grid_log->indexAt(ajuda->pos());
+        const platform::db::Field* f = Q_Log.active() ? Q_Log.findField("ID_INTEGRACAO_LOG") : nullptr;
+        if (!index.isValid() || index.parent().isValid() || !f)
+            return false;
+        const int linha = grid_log->gridModel().masterRow(index.row());
+        const QString dica = dicaDoVinculo(Q_Log.rowValue(linha, f->index()).toInt64());
+        if (dica.isEmpty())
+            return false;
+        QToolTip::showText(ajuda->globalPos(), dica, grid_log->viewport());
+        return true;
+    });
     // A tick is kept at once, so a count or a run right after it sees it.
     for (auto [fonte, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
         fonte->onDataChange = [q = q](const platform::db::Field* campo) {
@@ -511,6 +735,7 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
 
     const bool quillory = F_ConsoleIntegracao->MainTable.fieldByName("NOME_API").asString() == "QUILLORY-API";
     view_log->columnByName("view_logCodigoEmpresa")->visible = quillory;
+    view_log->columnByName("view_logVINCULOS")->caption = QString::fromStdString(texto("Vinculos"));
     view_log->applyColumns();
     pnlEmpresa->setVisible(quillory);
     b_PreVisualizar->setEnabled(F_ConsoleIntegracao->MainTable.fieldByName("FORMA_CONSUMO").asString() ==
@@ -600,24 +825,12 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
 
     Q_Log.close();
     const double recurso = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
-    const int posicao = combo_periodos->currentIndex();
-    DateTime inicio, fim;
-    if (posicao == Hoje || posicao == Ontem) {
-        const std::string dia = (DateTime::now().date() - (posicao == Ontem ? 1 : 0)).shortDate();
-        inicio = DateTime::parse(dia + " " + edtHorarioInicial->text().toStdString());
-        fim = DateTime::parse(dia + " " + edtHorarioFinal->text().toStdString());
-    } else {
-        inicio = dataDaCaixa(edtDataInicial);
-        fim = dataDaCaixa(edtDataFinal);
-        // A date-only preset means whole days, today's entries included.
-        if (posicao != Personalizado && fim.date() == fim)
-            fim = fim + kFimDoDia;
-    }
+    const Periodo periodo = periodoDoFiltro();
     const Variant empresa = ComboEmpresa->editValue();
-    for (Query* q : {&Q_Log, &Q_Log_Item}) {
+    for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos}) {
         q->paramByName("id_integracao_recurso").setFloat(recurso);
-        q->paramByName("data_ini").setDateTime(inicio);
-        q->paramByName("data_fim").setDateTime(fim);
+        q->paramByName("data_ini").setDateTime(periodo.inicio);
+        q->paramByName("data_fim").setDateTime(periodo.fim);
         q->paramByName("codigo_empresa").setFloat(empresa.isNull() ? 0 : empresa.toDouble());
         q->paramByName("erro").setInteger(rbSituacaoErro->isChecked() ? 1 : 0);
         q->paramByName("ok").setInteger(rbSituacaoOK->isChecked() ? 1 : 0);
@@ -638,8 +851,280 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
         Q_Log_Item.close();
         Q_Log_Item.open();
     }
-    if (grid_log->detailLevelVisible())
+    if (grid_log->detailLevelVisible()) {
+        vinculos_.clear();
         abreSubitensComFalha();
+    } else {
+        leVinculos();
+    }
+}
+
+TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::periodoDoFiltro() const {
+    const int posicao = combo_periodos->currentIndex();
+    Periodo periodo;
+    if (posicao == Hoje || posicao == Ontem) {
+        const std::string dia = (DateTime::now().date() - (posicao == Ontem ? 1 : 0)).shortDate();
+        periodo.inicio = DateTime::parse(dia + " " + edtHorarioInicial->text().toStdString());
+        periodo.fim = DateTime::parse(dia + " " + edtHorarioFinal->text().toStdString());
+    } else {
+        periodo.inicio = dataDaCaixa(edtDataInicial);
+        periodo.fim = dataDaCaixa(edtDataFinal);
+        // A date-only preset means whole days, today's entries included.
+        if (posicao != Personalizado && periodo.fim.date() == periodo.fim)
+            periodo.fim = periodo.fim + kFimDoDia;
+    }
+    return periodo;
+}
+
+// With the sub-item level shown, the search already reads its two statements: the ties are then
+// read only when the user follows one.
+void TF_ConsoleIntegracaoDetalheLog::leVinculos() {
+    vinculos_.clear();
+    Q_Vinculos.close();
+    if (Q_Log.isEmpty())
+        return;
+    Q_Vinculos.open();
+    const auto closeVinculos = qScopeGuard([this] { Q_Vinculos.close(); });
+    const int id = Q_Vinculos.fieldByName("ID_INTEGRACAO_LOG").index();
+    const int resolvidos = Q_Vinculos.fieldByName("RESOLVIDOS").index();
+    const int tentativas = Q_Vinculos.fieldByName("TENTATIVAS").index();
+    const int ultima = Q_Vinculos.fieldByName("ULTIMA_TENTATIVA").index();
+    for (int row = 0; row < Q_Vinculos.recordCount(); ++row) {
+        const Variant quando = Q_Vinculos.rowValue(row, ultima);
+        vinculos_[Q_Vinculos.rowValue(row, id).toInt64()] = Vinculo{
+            Q_Vinculos.rowValue(row, resolvidos).toInt(), Q_Vinculos.rowValue(row, tentativas).toInt(),
+            quando.isNull() ? DateTime() : quando.toDateTime()};
+    }
+    grid_log->viewport()->update();
+}
+
+const TF_ConsoleIntegracaoDetalheLog::Vinculo* TF_ConsoleIntegracaoDetalheLog::vinculoDe(
+    long long idIntegracaoLog) const {
+    const auto v = vinculos_.find(idIntegracaoLog);
+    return v == vinculos_.end() ? nullptr : &v->second;
+}
+
+QString TF_ConsoleIntegracaoDetalheLog::dicaDoVinculo(long long idIntegracaoLog) const {
+    const Vinculo* v = vinculoDe(idIntegracaoLog);
+    if (!v)
+        return {};
+    QStringList linhas;
+    if (v->tentativas > 1)
+        linhas << QString::fromStdString(texto("DicaTentativas"))
+                      .arg(v->tentativas)
+                      .arg(horario(v->ultimaTentativa));
+    if (v->resolvidos > 0)
+        linhas << QString::fromStdString(texto("DicaResolveu")).arg(v->resolvidos);
+    return linhas.join("\n");
+}
+
+std::string TF_ConsoleIntegracaoDetalheLog::texto(const char* id) const {
+    return siLang_F_ConsoleIntegracaoDetalheLog.string(id);
+}
+
+std::vector<TF_ConsoleIntegracaoDetalheLog::Vinculado> TF_ConsoleIntegracaoDetalheLog::leVinculados(
+    long long id, const Variant& idResolve) {
+    Q_Vinculados.close();
+    Q_Vinculados.paramByName("id_integracao_recurso")
+        .setFloat(F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat());
+    Q_Vinculados.paramByName("id_integracao_log").setFloat(static_cast<double>(id));
+    // No entry has the id 0: an entry nobody settled reads no settling entry.
+    Q_Vinculados.paramByName("id_resolve_integracao").setFloat(idResolve.isNull() ? 0 : idResolve.toDouble());
+    Q_Vinculados.open();
+    const auto fecha = qScopeGuard([this] { Q_Vinculados.close(); });
+    std::vector<Vinculado> vinculados;
+    for (Q_Vinculados.first(); !Q_Vinculados.eof(); Q_Vinculados.next()) {
+        const auto campo = [this](const char* nome) -> const platform::db::Field& {
+            return Q_Vinculados.fieldByName(nome);
+        };
+        vinculados.push_back(Vinculado{
+            campo("TIPO").asInteger(), campo("ID_INTEGRACAO_LOG").asLargeInt(),
+            campo("DATA_CRIACAO_LOG").asDateTime(), QString::fromStdString(campo("SITUACAO").asString()),
+            QString::fromStdString(campo("MENSAGEM_RETORNO").asString()), campo("CODIGO_EMPRESA").value()});
+    }
+    return vinculados;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::seguirVinculo() {
+    if (!Q_Log.active() || Q_Log.isEmpty())
+        return;
+    const long long id = Q_Log.fieldByName("ID_INTEGRACAO_LOG").asLargeInt();
+    const Variant idResolve = Q_Log.fieldByName("ID_RESOLVE_INTEGRACAO").value();
+    const std::vector<Vinculado> vinculados = leVinculados(id, idResolve);
+    const auto doTipo = [&](int tipo) {
+        std::vector<Vinculado> escolhidos;
+        for (const Vinculado& v : vinculados)
+            if (v.tipo == tipo)
+                escolhidos.push_back(v);
+        return escolhidos;
+    };
+    const QString idTexto = QString::number(id);
+    if (!idResolve.isNull()) {
+        const auto resolvedor = doTipo(ResolvidoPor);
+        if (resolvedor.empty())
+            return mostraVinculo(QString::fromStdString(texto("ResolvedorAusente"))
+                                     .arg(QString::fromStdString(idResolve.toString()), idTexto));
+        return vaiPara(resolvedor.front(), QString::fromStdString(texto("ResolvidoPor"))
+                                               .arg(QString::number(resolvedor.front().id), idTexto));
+    }
+    if (const auto resolvidos = doTipo(Resolveu); !resolvidos.empty()) {
+        const Vinculado* alvo = resolvidos.size() == 1 ? &resolvidos.front()
+                                                       : escolheVinculado(resolvidos, "TituloResolvidos", id);
+        if (alvo)
+            vaiPara(
+                *alvo,
+                QString::fromStdString(texto("ResolvidoPeloAtual")).arg(QString::number(alvo->id), idTexto));
+        return;
+    }
+    const auto tentativas = doTipo(Tentativa);
+    if (tentativas.size() > 1) {
+        const long long raiz = tentativas.front().id;
+        if (const Vinculado* alvo = escolheVinculado(tentativas, "TituloTentativas", raiz)) {
+            const auto posicao = std::find_if(tentativas.begin(), tentativas.end(),
+                                              [alvo](const Vinculado& v) { return v.id == alvo->id; }) -
+                                 tentativas.begin() + 1;
+            vaiPara(*alvo, QString::fromStdString(texto("TentativaDe"))
+                               .arg(QString::number(alvo->id))
+                               .arg(posicao)
+                               .arg(tentativas.size())
+                               .arg(QString::number(raiz)));
+        }
+        return;
+    }
+    mostraVinculo(QString::fromStdString(texto("SemVinculo")).arg(idTexto));
+}
+
+const TF_ConsoleIntegracaoDetalheLog::Vinculado* TF_ConsoleIntegracaoDetalheLog::escolheVinculado(
+    const std::vector<Vinculado>& vinculados, const char* titulo, long long id) {
+    const auto t = [this](const char* nome) { return QString::fromStdString(texto(nome)); };
+    LogLinksWindow::Texts textos{t(titulo).arg(id),
+                                 t("EscolhaRegistro"),
+                                 t("Ok"),
+                                 t("Cancelar"),
+                                 {t("ColunaId"), t("ColunaData"), t("ColunaSituacao"), t("ColunaMensagem")}};
+    std::vector<LogLinksWindow::Row> linhas;
+    for (const Vinculado& v : vinculados)
+        linhas.push_back(
+            {v.id,
+             {QString::number(v.id), QString::fromStdString(v.data.text()), v.situacao, v.mensagem},
+             v.situacao.toUpper() == "ERRO"});
+    auto& lista = Application::instance().createForm<LogLinksWindow>(textos, linhas);
+    ReleaseOnExit release(lista);
+    lista.showModal();
+    const long long escolhido = lista.chosenId();
+    for (const Vinculado& v : vinculados)
+        if (v.id == escolhido)
+            return &v;
+    return nullptr;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::mostraVinculo(const QString& mensagem) {
+    lblVinculo->setText(mensagem);
+    b_RestaurarFiltro->setVisible(filtroSalvo_.has_value());
+    pnlVinculo->show();
+}
+
+bool TF_ConsoleIntegracaoDetalheLog::tornaAtual(long long id) {
+    if (!Q_Log.active())
+        return false;
+    const int campo = Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+    for (int row = 0; row < Q_Log.recordCount(); ++row) {
+        if (Q_Log.rowValue(row, campo).toInt64() != id)
+            continue;
+        const int mostrada = grid_log->gridModel().shownRow(row);
+        if (mostrada < 0)
+            return false;
+        Q_Log.setRecNo(row + 1);
+        const QModelIndex index =
+            grid_log->masterIndex(mostrada, view_log->columnIndex("view_logID_INTEGRACAO_LOG"));
+        grid_log->setCurrentIndex(index);
+        grid_log->scrollTo(index);
+        grid_log->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::vaiPara(const Vinculado& alvo, const QString& motivo) {
+    if (tornaAtual(alvo.id))
+        return mostraVinculo(motivo);
+    if (!filtroSalvo_) {
+        FiltroSalvo salvo{combo_periodos->currentIndex(),
+                          edtHorarioInicial->text(),
+                          edtHorarioFinal->text(),
+                          edtDataInicial->text(),
+                          edtDataFinal->text(),
+                          rbSituacaoErro->isChecked() ? 0
+                          : rbSituacaoOK->isChecked() ? 1
+                                                      : 2,
+                          ComboEmpresa->editValue(),
+                          grid_log->filterRowVisible(),
+                          {},
+                          Q_Log.fieldByName("ID_INTEGRACAO_LOG").asLargeInt()};
+        for (int c = 0; c < static_cast<int>(view_log->columns().size()); ++c)
+            salvo.textosDoFiltro.push_back(grid_log->filterBox(c) ? grid_log->filterBox(c)->text()
+                                                                  : QString());
+        filtroSalvo_ = std::move(salvo);
+    }
+    ampliaFiltroPara(alvo);
+    B_LocalizaClick();
+    mostraVinculo(motivo + " " +
+                  QString::fromStdString(texto(tornaAtual(alvo.id) ? "FiltroAmpliado" : "FiltroNaoMostra")));
+}
+
+void TF_ConsoleIntegracaoDetalheLog::ampliaFiltroPara(const Vinculado& alvo) {
+    if (view_logNavigator->filterButton()->isChecked())
+        view_logNavigator->filterButton()->setChecked(false);
+    const QString situacao = alvo.situacao.toUpper();
+    if ((rbSituacaoErro->isChecked() && situacao != "ERRO") ||
+        (rbSituacaoOK->isChecked() && situacao != "OK"))
+        RbSituacaoTodos->setChecked(true);
+    const Variant empresa = ComboEmpresa->editValue();
+    const double filtrada = empresa.isNull() ? 0 : empresa.toDouble();
+    if (filtrada != 0 && (alvo.empresa.isNull() ? 0 : alvo.empresa.toDouble()) != filtrada) {
+        Q_Empresa.last();
+        ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
+    }
+    Periodo periodo{inicioDoMinuto(alvo.data), fimDoMinuto(alvo.data)};
+    try {
+        const Periodo atual = periodoDoFiltro();
+        if (alvo.data >= atual.inicio && alvo.data <= atual.fim)
+            return;
+        periodo = {std::min(atual.inicio, periodo.inicio), std::max(atual.fim, periodo.fim)};
+    } catch (const std::exception&) {
+        // Boxes the user left empty or half typed: the period is the entry's own minute.
+    }
+    combo_periodos->setCurrentIndex(Personalizado);
+    PNLData->show();
+    PNLHorario->hide();
+    escreveData(edtDataInicial, periodo.inicio);
+    escreveData(edtDataFinal, periodo.fim);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_RestaurarFiltroClick() {
+    if (!filtroSalvo_)
+        return;
+    const FiltroSalvo salvo = *filtroSalvo_;
+    filtroSalvo_.reset();
+    combo_periodos->setCurrentIndex(salvo.periodo);
+    PNLData->setVisible(salvo.periodo == Personalizado);
+    PNLHorario->setVisible(salvo.periodo == Hoje || salvo.periodo == Ontem);
+    edtHorarioInicial->setText(salvo.horarioInicial);
+    edtHorarioFinal->setText(salvo.horarioFinal);
+    edtDataInicial->setText(salvo.dataInicial);
+    edtDataFinal->setText(salvo.dataFinal);
+    QRadioButton* situacoes[] = {rbSituacaoErro, rbSituacaoOK, RbSituacaoTodos};
+    situacoes[salvo.situacao]->setChecked(true);
+    ComboEmpresa->setEditValue(salvo.empresa);
+    B_LocalizaClick();
+    if (salvo.linhaDeFiltro) {
+        view_logNavigator->filterButton()->setChecked(true);
+        for (int c = 0; c < static_cast<int>(salvo.textosDoFiltro.size()); ++c)
+            if (QLineEdit* caixa = grid_log->filterBox(c); caixa && !salvo.textosDoFiltro[c].isEmpty())
+                caixa->setText(salvo.textosDoFiltro[c]);
+    }
+    tornaAtual(salvo.origem);
+    mostraVinculo(QString::fromStdString(texto("FiltroRestaurado")));
 }
 
 void TF_ConsoleIntegracaoDetalheLog::abreSubitensComFalha() {
@@ -754,16 +1239,21 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
                 break;
             const std::int64_t id = q.fieldByName(campoId).asLargeInt();
             const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
+            // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
+            const std::int64_t idLog = subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asLargeInt() : id;
+            std::optional<console::ResolucaoEmCurso> emCurso;
+            try {
+                emCurso.emplace(idLog);
+            } catch (const std::exception&) {
+                // Without it the entries this run writes are only not tied to the entry it was for.
+            }
             try {
                 console::ExecutarResolucao(recurso, procedimento, id);
             } catch (const std::exception&) {
                 // A resolution that fails leaves that row pending; the others still run.
             }
             try {
-                // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
-                const double idLog =
-                    subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asFloat() : static_cast<double>(id);
-                quilloryAPI->resolverIntegracao(idLog);
+                quilloryAPI->resolverIntegracao(static_cast<double>(idLog));
             } catch (const std::exception&) {
                 // The entry stays as it was; the next search shows it.
             }

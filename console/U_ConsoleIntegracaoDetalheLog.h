@@ -5,6 +5,9 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
 #include "framework/C_Form5.h"
@@ -36,6 +39,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::db::Query Q_Datas{"data_base"};
     platform::db::Query Q_Empresa{"Data_Base"};
     platform::db::DataSource DS_Empresa{&Q_Empresa};
+    // What ties the listed entries to others: read with the search, one row per tied entry.
+    platform::db::Query Q_Vinculos{"Data_Base"};
+    // The entries tied to one entry, read when the user follows it.
+    platform::db::Query Q_Vinculados{"Data_Base"};
 
     platform::ui::SpeedButton *b_Executar, *B_Localiza;
     platform::ui::SpeedButton *b_PreVisualizar, *b_ExportarCsv;
@@ -54,6 +61,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::WaitingPanel* pnlAguarde;
     // Re-running marked entries: which one runs, and "Cancelar".
     platform::ui::WorkProgress* pnlProgresso;
+    // Under the grid: where following a tie led, and the command that gives back the user's filter.
+    platform::ui::Panel* pnlVinculo;
+    QLabel* lblVinculo;
+    platform::ui::SpeedButton* b_RestaurarFiltro;
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLog{this};
 
     void FormCreate() override;
@@ -74,6 +85,20 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void b_ExportarCsvClick();
     // "Abrir" in the pop-up of "Arquivo (Retorno)": the whole answer in the JSON window.
     virtual void view_logJSON_RETORNOAbrir();
+    // Double click on "Id Resolve" or Ctrl+Enter: from the current entry to the entry whose
+    // resolution settled it, to the failed entries it settled, or to its attempts.
+    virtual void seguirVinculo();
+    virtual void b_RestaurarFiltroClick();
+
+    // The ties of one listed entry, as the search read them.
+    struct Vinculo {
+        int resolvidos = 0;
+        int tentativas = 1;
+        platform::db::DateTime ultimaTentativa;
+    };
+    const Vinculo* vinculoDe(long long idIntegracaoLog) const;
+    // The text of the row's tooltip; empty when the entry has no tie.
+    QString dicaDoVinculo(long long idIntegracaoLog) const;
 
   private:
     void criaLayout();
@@ -87,4 +112,42 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::db::Query& consultaMarcada() { return trabalhaSubitens() ? Q_Log_Item : Q_Log; }
     void mostraAguarde(bool visivel);
     void abreSubitensComFalha();
+
+    struct Periodo {
+        platform::db::DateTime inicio, fim;
+    };
+    Periodo periodoDoFiltro() const;
+    void leVinculos();
+    // One entry tied to the current one, as Q_Vinculados reads it.
+    struct Vinculado {
+        int tipo = 0;
+        long long id = 0;
+        platform::db::DateTime data;
+        QString situacao, mensagem;
+        platform::db::Variant empresa;
+    };
+    std::vector<Vinculado> leVinculados(long long id, const platform::db::Variant& idResolve);
+    // Makes the entry current, widening the filter when it hides the entry; says so in the bar.
+    void vaiPara(const Vinculado& alvo, const QString& motivo);
+    // More than one tied entry: the user picks one in a list; null when he picks none.
+    const Vinculado* escolheVinculado(const std::vector<Vinculado>& vinculados, const char* titulo,
+                                      long long id);
+    void mostraVinculo(const QString& mensagem);
+    bool tornaAtual(long long id);
+    void ampliaFiltroPara(const Vinculado& alvo);
+    std::string texto(const char* id) const;
+
+    // The filter as the user left it before a tie widened it.
+    struct FiltroSalvo {
+        int periodo = 0;
+        QString horarioInicial, horarioFinal, dataInicial, dataFinal;
+        int situacao = 0;
+        platform::db::Variant empresa;
+        bool linhaDeFiltro = false;
+        std::vector<QString> textosDoFiltro;
+        long long origem = 0;
+    };
+    std::optional<FiltroSalvo> filtroSalvo_;
+    std::unordered_map<long long, Vinculo> vinculos_;
+    bool buscaComVinculos_ = false;
 };

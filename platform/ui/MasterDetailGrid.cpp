@@ -112,6 +112,8 @@ db::Variant GridView::value(int row, int column) const {
     const db::Query* q = query();
     if (!q || !q->active())
         return {};
+    if (const auto& text = columns_.at(column).text)
+        return text(row).toStdString();
     const db::Field* f = q->findField(columns_.at(column).fieldName);
     return f ? q->rowValue(row, f->index()) : db::Variant();
 }

@@ -42,6 +42,8 @@ struct GridColumn {
     std::function<void()> onInitPopup = nullptr;
     // When set, a memo cell's pop-up carries an "Abrir" button that closes it and runs this.
     std::function<void()> onPopupOpen = nullptr;
+    // A master-detail grid's column that shows no field of its query: each row's text, from the window.
+    std::function<QString(int row)> text = nullptr;
 };
 
 // How one cell is painted; a custom-draw handler may change it.

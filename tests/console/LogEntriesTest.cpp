@@ -105,3 +105,42 @@ TEST_F(LogEntries, ASuccessfulResendSettlesThePendingFailure) {
     EXPECT_EQ(q->fieldByName("resolve_integracao").asInteger(), 0);
     EXPECT_EQ(q->fieldByName("id_resolve_integracao").asFloat(), resolvido);
 }
+
+TEST_F(LogEntries, EntriesWrittenDuringAResolutionAreTiedToTheEarlierEntryOfTheSameResourceItWasFor) {
+    InserirLog(registro("Falha na Execução"));
+    const std::string falha = asOwner("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
+    const std::string deOutroRecurso = asOwner(
+        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, situacao) "
+        "VALUES (1, 'outro', 'ERRO') RETURNING id_integracao_log");
+    const auto tentativaDe = [this](const std::string& resolvida) -> std::string {
+        InserirLog(registro("Falha na Execução"));
+        return asOwner(
+            "SELECT coalesce(max(t.id_integracao_log)::text, 'nenhuma') FROM "
+            "kravo_mat.integracao_log_tentativa t "
+            "WHERE t.id_integracao_log_tentativa = (SELECT max(id_integracao_log) FROM "
+            "kravo_mat.integracao_log) "
+            "AND t.id_integracao_log = " +
+            resolvida);
+    };
+    {
+        ResolucaoEmCurso emCurso(std::stoll(falha));
+        EXPECT_EQ(tentativaDe(falha), falha);
+        // An attempt run again is one more try of the first entry.
+        const std::string segunda = asOwner("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
+        ResolucaoEmCurso deNovo(std::stoll(segunda));
+        EXPECT_EQ(tentativaDe(falha), falha);
+    }
+    EXPECT_EQ(tentativaDe(falha), "nenhuma") << "no resolution runs";
+    {
+        ResolucaoEmCurso emCurso(std::stoll(deOutroRecurso));
+        EXPECT_EQ(tentativaDe(deOutroRecurso), "nenhuma") << "an entry of another resource";
+    }
+    EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_log_tentativa"), "2");
+
+    // Only the log's owner writes the ties: a user's own statement is refused.
+    Query q("Data_Base");
+    q.sql().add("insert into kravo_mat.integracao_log_tentativa values (" + deOutroRecurso + ", " + falha +
+                ")");
+    EXPECT_THROW(q.execSql(), std::exception);
+    EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_log_tentativa"), "2");
+}

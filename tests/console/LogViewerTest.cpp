@@ -5,7 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
+#include "console/LogLinksWindow.h"
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
@@ -75,6 +77,8 @@ class LogViewerTest : public ConsoleWindowTest {
                 onJson(*json);
             } else if (auto* previa = dynamic_cast<ResendPreviewWindow*>(&window)) {
                 onPreview(*previa);
+            } else if (auto* lista = dynamic_cast<LogLinksWindow*>(&window)) {
+                onLinks(*lista);
             } else {
                 aberto = true;
                 user(dynamic_cast<TF_ConsoleIntegracaoDetalheLog&>(window));
@@ -165,6 +169,7 @@ class LogViewerTest : public ConsoleWindowTest {
 
     std::function<void(TF_ConsoleIntegracaoDetalheLogJson&)> onJson = [](auto&) {};
     std::function<void(ResendPreviewWindow&)> onPreview = [](auto&) {};
+    std::function<void(LogLinksWindow&)> onLinks = [](auto&) {};
 };
 
 TEST_F(LogViewerTest, DefaultsListTodaysErrorsWithinAnHourOfTheServerClock) {
@@ -654,10 +659,10 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
         const std::string data = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
         EXPECT_EQ(texto.substr(3),
                   "Id;Situação;Data/Hora do envio;Identificador;Chave;Id Resolve;Mensagem Retorno;"
-                  "Informações Adicionais\r\n" +
+                  "Informações Adicionais;Vínculos\r\n" +
                       a2 + ";ERRO;" + data +
-                      " 03:04:05;teste;\"1;0\";;\"peso \"\"inválido\"\"; refazer\";\r\n" + a1 + ";ERRO;" +
-                      data + " 01:00:00;teste;10;;;\r\n")
+                      " 03:04:05;teste;\"1;0\";;\"peso \"\"inválido\"\"; refazer\";;\r\n" + a1 + ";ERRO;" +
+                      data + " 01:00:00;teste;10;;;;\r\n")
             << "the filtered rows in display order, no mark column, no documents";
         EXPECT_EQ(script.shownTexts().back(),
                   "Exportação concluída: 2 registro(s) gravado(s) em " + arquivo + ".");
@@ -933,13 +938,14 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
         const char* todos;
         const char* erro;
         const char* aguarde;
+        const char* restaurar;
     } cases[] = {
         {2, "Consola de Integración - LOG", "E&jecutar", "Situación", "Todos", "Integración con error",
-         "...Espere, cargando datos"},
+         "...Espere, cargando datos", "Restaurar &filtro"},
         {3, "Integration Console - LOG", "&Run", "Status", "All", "Integration with errors",
-         "...Please wait, loading data"},
+         "...Please wait, loading data", "Restore &filter"},
         {1, "Console de Integração - LOG", "E&xecutar", "Situação", "Todos", "Integração com erro",
-         "...Aguarde Carregando dados"},
+         "...Aguarde Carregando dados", "Restaurar &filtro"},
     };
     comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
         for (const auto& c : cases) {
@@ -951,6 +957,7 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
             EXPECT_EQ(w.RbSituacaoTodos->text().toStdString(), c.todos);
             EXPECT_EQ(w.findChild<QLabel*>("lblIntegracaoErro")->text().toStdString(), c.erro);
             EXPECT_EQ(w.pnlAguarde->text().toStdString(), c.aguarde);
+            EXPECT_EQ(w.b_RestaurarFiltro->text().toStdString(), c.restaurar);
             screenshot(w, QString("log-viewer-language-%1").arg(c.language));
         }
     });
@@ -973,5 +980,245 @@ TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {
         w.resize(900, 600);
         QApplication::processEvents();
         EXPECT_EQ(posicoes(), maximizada);
+    });
+}
+
+namespace {
+
+// A failed exchange of the plant API run again through the simulator, and the ties that run leaves
+// between the entries.
+class LogLinksTest : public LogViewerTest {
+  protected:
+    LogLinksTest() {
+        // The demo's own failures of the same order would be settled by the same runs.
+        elsewhere("DELETE FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 1");
+        porta = simulador.start();
+        elsewhere("UPDATE kravo_mat.integracao_api SET url = 'http://127.0.0.1:" + std::to_string(porta) +
+                  "', senha = 'senha-do-teste' WHERE nome = 'QUILLORYAPI'");
+    }
+    // Order 1001 goes through production line 1, which sends online.
+    std::string recebimentoComFalha() {
+        return committed(
+            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, "
+            "chave_caracter, "
+            "situacao, mensagem_retorno, resolve_integracao) VALUES (1, 'enviarRecebimento (Ordem Compra "
+            "Gado)', 1001, '1001', 'ERRO', 'Ordem recusada', 1) RETURNING id_integracao_log");
+    }
+    void recusaRecebimentos() {
+        simulador.setAnswer("/recebimento", {200, R"({"result":0,"status":"Ordem inexistente"})"});
+    }
+    void aceitaRecebimentos() { simulador.setAnswer("/recebimento", {}); }
+    // The user marks the entry and runs it again; the viewer searches again afterwards.
+    static void executaDeNovo(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(id)}));
+        const int linha = w.grid_log->gridModel().shownRow(w.Q_Log.recNo() - 1);
+        w.grid_log->model()->setData(w.grid_log->masterIndex(linha, 0), Qt::Checked, Qt::CheckStateRole);
+        codeClick(w.b_Executar);
+    }
+    static std::string atual(TF_ConsoleIntegracaoDetalheLog& w) {
+        return w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").asString();
+    }
+    // The shown row of a listed entry; -1 when the filter hides it.
+    static int linhaDe(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const int f = w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+        for (int row = 0; row < w.Q_Log.recordCount(); ++row)
+            if (w.Q_Log.rowValue(row, f).toString() == id)
+                return w.grid_log->gridModel().shownRow(row);
+        return -1;
+    }
+    static void ctrlEnter(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const int linha = linhaDe(w, id);
+        ASSERT_GE(linha, 0);
+        w.grid_log->setCurrentIndex(w.grid_log->masterIndex(linha, 1));
+        QCoreApplication::processEvents();
+        QTest::keyClick(w.grid_log, Qt::Key_Return, Qt::ControlModifier);
+    }
+    static QString celula(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id, const char* coluna) {
+        return w.view_log->cellText(w.grid_log->gridModel().masterRow(linhaDe(w, id)),
+                                    w.view_log->columnIndex(coluna));
+    }
+    // The tooltip the user sees resting the mouse over a cell of the entry.
+    static QString dica(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const QRect celula = w.grid_log->visualRect(
+            w.grid_log->masterIndex(linhaDe(w, id), w.view_log->columnIndex("view_logCHAVE")));
+        QHelpEvent evento(QEvent::ToolTip, celula.center(),
+                          w.grid_log->viewport()->mapToGlobal(celula.center()));
+        QApplication::sendEvent(w.grid_log->viewport(), &evento);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    std::string horaDe(const std::string& id) {
+        return committed(
+            "SELECT to_char(data_criacao_log, 'HH24:MI:SS') FROM kravo_mat.integracao_log "
+            "WHERE id_integracao_log = " +
+            id);
+    }
+    std::string ultimaEntrada() {
+        return committed("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
+    }
+
+    sim::PlantApiSimulator simulador{"api", "senha-do-teste"};
+    int porta = 0;
+};
+
+}  // namespace
+
+TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackToIt) {
+    const std::string falha = recebimentoComFalha();
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        ASSERT_TRUE(w.rbSituacaoErro->isChecked());
+        executaDeNovo(w, falha);
+        const std::string novo = ultimaEntrada();
+        ASSERT_NE(novo, falha);
+        EXPECT_EQ(committed("SELECT situacao || ' ' || id_resolve_integracao FROM kravo_mat.integracao_log l "
+                            "WHERE id_integracao_log = " +
+                            falha),
+                  "ERRO " + novo);
+        // Only errors are listed: the entry the run wrote is not.
+        EXPECT_EQ(linhaDe(w, novo), -1);
+        ASSERT_GE(linhaDe(w, falha), 0);
+        EXPECT_EQ(celula(w, falha, "view_logID_RESOLVE_INTEGRACAO").toStdString(), novo);
+
+        duploClique(w, linhaDe(w, falha), "view_logID_RESOLVE_INTEGRACAO");
+        EXPECT_EQ(atual(w), novo);
+        EXPECT_TRUE(w.RbSituacaoTodos->isChecked());
+        EXPECT_TRUE(w.pnlVinculo->isVisibleTo(&w));
+        EXPECT_EQ(w.lblVinculo->text().toStdString(), "Registro " + novo +
+                                                          ", cuja execução resolveu o registro " + falha +
+                                                          ". O filtro foi ampliado para mostrá-lo.");
+        EXPECT_TRUE(w.b_RestaurarFiltro->isVisibleTo(&w));
+        // The run that settled the failure was its second try.
+        EXPECT_EQ(celula(w, novo, "view_logVINCULOS").toStdString(), "Resolveu 1; 2 tentativas");
+        EXPECT_EQ(dica(w, novo).toStdString(),
+                  "2 tentativas; última às " + horaDe(novo) + "\nResolveu 1 registro(s) com falha");
+        w.resize(1366, 768);  // as maximized on the users' screens
+        screenshot(w, "log-viewer-after-following-a-link");
+
+        // Back: the entry the run wrote lists the one failure it settled, which becomes current.
+        ctrlEnter(w, novo);
+        EXPECT_EQ(atual(w), falha);
+        EXPECT_EQ(w.lblVinculo->text().toStdString(),
+                  "Registro " + falha + ", com falha, resolvido pelo registro " + novo + ".");
+
+        codeClick(w.b_RestaurarFiltro);
+        EXPECT_TRUE(w.rbSituacaoErro->isChecked());
+        EXPECT_EQ(linhaDe(w, novo), -1);
+        EXPECT_EQ(atual(w), falha);
+        EXPECT_FALSE(w.b_RestaurarFiltro->isVisibleTo(&w));
+        EXPECT_EQ(w.lblVinculo->text().toStdString(), "Filtro restaurado.");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(simulador.receivedRequests().size(), 1u);
+}
+
+TEST_F(LogLinksTest, AFailureRunAgainAndFailingAgainListsItsAttemptsInOrder) {
+    recusaRecebimentos();
+    const std::string falha = recebimentoComFalha();
+    std::vector<std::string> listadas;
+    std::string escolhida;
+    onLinks = [&](LogLinksWindow& lista) {
+        EXPECT_EQ(lista.windowTitle().toStdString(), "Tentativas do registro " + falha);
+        listadas.clear();
+        for (int i = 0; i < lista.list->topLevelItemCount(); ++i)
+            listadas.push_back(lista.list->topLevelItem(i)->text(0).toStdString() + " " +
+                               lista.list->topLevelItem(i)->text(2).toStdString());
+        screenshot(lista, "log-viewer-attempts-list");
+        lista.choose(lista.list->topLevelItemCount() - 1);
+    };
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        executaDeNovo(w, falha);
+        const std::string segunda = ultimaEntrada();
+        // The second attempt is run from the first one's own failed entry: still one list of attempts.
+        executaDeNovo(w, segunda);
+        const std::string terceira = ultimaEntrada();
+        ASSERT_NE(segunda, terceira);
+        for (const std::string& id : {falha, segunda, terceira}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(celula(w, id, "view_logVINCULOS").toStdString(), "3 tentativas");
+            EXPECT_EQ(dica(w, id).toStdString(), "3 tentativas; última às " + horaDe(terceira));
+        }
+        ctrlEnter(w, falha);
+        EXPECT_THAT(listadas, ElementsAre(falha + " ERRO", segunda + " ERRO", terceira + " ERRO"));
+        EXPECT_EQ(atual(w), terceira);
+        EXPECT_EQ(w.lblVinculo->text().toStdString(),
+                  "Registro " + terceira + ": tentativa 3 de 3 do registro " + falha + ".");
+
+        // The plant accepts it now: the fourth attempt settles the failure and both failed attempts.
+        aceitaRecebimentos();
+        executaDeNovo(w, terceira);
+        const std::string resolvido = ultimaEntrada();
+        EXPECT_EQ(committed("SELECT string_agg(id_integracao_log::text, ',' ORDER BY id_integracao_log) "
+                            "FROM kravo_mat.integracao_log WHERE id_resolve_integracao = " +
+                            resolvido),
+                  falha + "," + segunda + "," + terceira);
+        w.RbSituacaoTodos->setChecked(true);
+        localiza(w);
+        EXPECT_EQ(celula(w, resolvido, "view_logVINCULOS").toStdString(), "Resolveu 3; 4 tentativas");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(simulador.receivedRequests().size(), 3u);
+}
+
+TEST_F(LogLinksTest, AnEntryWithoutTiesSaysSoAndLeavesTheFilterAlone) {
+    const std::string falha = recebimentoComFalha();
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 4);
+        localiza(w);
+        ctrlEnter(w, falha);
+        EXPECT_EQ(atual(w), falha);
+        EXPECT_EQ(w.lblVinculo->text().toStdString(),
+                  "O registro " + falha +
+                      " não foi resolvido nem executado novamente, e não resolveu outros registros.");
+        EXPECT_FALSE(w.b_RestaurarFiltro->isVisibleTo(&w));
+        EXPECT_TRUE(w.rbSituacaoErro->isChecked());
+        EXPECT_TRUE(celula(w, falha, "view_logVINCULOS").isEmpty());
+    });
+    EXPECT_TRUE(simulador.receivedRequests().empty());
+}
+
+TEST_F(LogLinksTest, FollowingWidensPeriodSituationAndTheGridsFilterAndRestoreGivesThemBack) {
+    if (pertoDaMeiaNoite())
+        GTEST_SKIP() << "the hour window crosses midnight";
+    const std::string resolvedor = committed(
+        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, "
+        "situacao) "
+        "VALUES (1, 'enviarRecebimento (Ordem Compra Gado)', '1001', 'OK') RETURNING id_integracao_log");
+    const std::string falha = committed(
+        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
+        "chave_caracter, situacao, resolve_integracao, id_resolve_integracao) VALUES (1, "
+        "date_trunc('day', localtimestamp(0)) - interval '14 hours', 'enviarRecebimento (Ordem Compra "
+        "Gado)', "
+        "'1001', 'ERRO', 0, " +
+        resolvedor + ") RETURNING id_integracao_log");
+    comVisualizador(1, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        periodo(w, 1);  // yesterday, from 08:00 to 18:00
+        w.edtHorarioInicial->setText("08:00");
+        w.edtHorarioFinal->setText("18:00");
+        localiza(w);
+        filtra(w, "view_logSITUACAO", "ERRO");
+        ASSERT_GE(linhaDe(w, falha), 0);
+
+        duploClique(w, linhaDe(w, falha), "view_logID_RESOLVE_INTEGRACAO");
+        EXPECT_EQ(atual(w), resolvedor);
+        EXPECT_EQ(w.combo_periodos->currentIndex(), 6) << "Personalizado";
+        EXPECT_TRUE(w.PNLData->isVisibleTo(&w));
+        EXPECT_FALSE(w.PNLHorario->isVisibleTo(&w));
+        EXPECT_TRUE(w.RbSituacaoTodos->isChecked());
+        EXPECT_FALSE(w.grid_log->filterRowVisible());
+        EXPECT_GE(linhaDe(w, falha), 0) << "the widened period still holds the entry followed from";
+
+        codeClick(w.b_RestaurarFiltro);
+        EXPECT_EQ(w.combo_periodos->currentIndex(), 1);
+        EXPECT_TRUE(w.PNLHorario->isVisibleTo(&w));
+        EXPECT_EQ(w.edtHorarioInicial->text().toStdString(), "08:00");
+        EXPECT_TRUE(w.rbSituacaoErro->isChecked());
+        EXPECT_TRUE(w.grid_log->filterRowVisible());
+        EXPECT_EQ(w.grid_log->filterBox(w.view_log->columnIndex("view_logSITUACAO"))->text().toStdString(),
+                  "ERRO");
+        EXPECT_EQ(linhaDe(w, resolvedor), -1);
+        EXPECT_EQ(atual(w), falha);
     });
 }

@@ -399,6 +399,34 @@ TEST_F(StatementTexts, LogViewer) {
     };
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
     ReleaseOnExit liberaJson(json);
+    // The demo's failures of the plant API settled by later entries: each settling entry is tied.
+    const int resolvedores =
+        std::stoi(asOwner("SELECT count(DISTINCT id_resolve_integracao) FROM kravo_mat.integracao_log WHERE "
+                          "id_integracao_recurso = 1"));
+    const std::string resolvida = asOwner(
+        "SELECT min(id_integracao_log) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 1 "
+        "AND id_resolve_integracao IS NOT NULL");
+    const std::string resolvedor = asOwner(
+        "SELECT id_resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " + resolvida);
+    run({{"Q_Vinculos",
+          &log.Q_Vinculos,
+          filtro(1, 0, 0, 0),
+          {{"id_integracao_log", F}, {"resolvidos", L}, {"tentativas", L}, {"ultima_tentativa", D}},
+          resolvedores},
+         {"Q_Vinculados: the settling entry and the entry itself as its only try",
+          &log.Q_Vinculados,
+          [&](Query& q) {
+              q.paramByName("id_integracao_recurso").setFloat(1);
+              q.paramByName("id_integracao_log").setFloat(std::stod(resolvida));
+              q.paramByName("id_resolve_integracao").setFloat(std::stod(resolvedor));
+          },
+          {{"tipo", I},
+           {"id_integracao_log", F},
+           {"data_criacao_log", D},
+           {"situacao", S},
+           {"codigo_empresa", F},
+           {"mensagem_retorno", S}},
+          2}});
     run({{"Q_Log, every situation", &log.Q_Log, filtro(4, 0, 0, 0), qLog, 21},
          {"Q_Log, errors of company 1", &log.Q_Log, filtro(4, 1, 0, 1), qLog, 6},
          {"Q_Log, OK", &log.Q_Log, filtro(4, 0, 1, 0), qLog, 15},
