@@ -2,8 +2,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+
+#include "platform/ui/Grids.h"
+#include "platform/ui/MasterDetailGrid.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -49,6 +54,8 @@ void TranslationComponent::translate(int language) {
             label->setText(text);
         else if (auto* group = qobject_cast<QGroupBox*>(target))
             group->setTitle(text);
+        else if (auto* grid = dynamic_cast<MasterDetailGrid*>(target))
+            grid->setEmptyText(text);
     }
     for (const auto& [name, texts] : hints_) {
         const QString text = QString::fromStdString(pick(texts, language));
@@ -57,6 +64,43 @@ void TranslationComponent::translate(int language) {
             widget->setToolTip(text);
         else if (auto* action = qobject_cast<QAction*>(target))
             action->setToolTip(text);
+    }
+    translateColumns(language);
+    translateItems(language);
+}
+
+void TranslationComponent::translateColumns(int language) {
+    if (columns_.empty())
+        return;
+    auto caption = [&](GridColumn& column) {
+        if (auto it = columns_.find(column.name); it != columns_.end())
+            column.caption = QString::fromStdString(pick(it->second, language));
+    };
+    for (QueryGrid* grid : window_->findChildren<QueryGrid*>()) {
+        for (GridColumn& column : grid->columns())
+            caption(column);
+        if (grid->model() && !grid->columns().empty())
+            emit grid->model()->headerDataChanged(Qt::Horizontal, 0,
+                                                  static_cast<int>(grid->columns().size()) - 1);
+    }
+    for (MasterDetailGrid* grid : window_->findChildren<MasterDetailGrid*>()) {
+        for (GridView* view : {&grid->masterView(), &grid->detailView()})
+            for (GridColumn& column : view->columns())
+                caption(column);
+        grid->header()->viewport()->update();
+        grid->viewport()->update();
+    }
+}
+
+void TranslationComponent::translateItems(int language) {
+    for (const auto& [name, lists] : items_) {
+        auto* combo = window_->findChild<QComboBox*>(QString::fromStdString(name));
+        if (!combo)
+            continue;
+        const std::vector<std::string>& chosen = lists[static_cast<size_t>(language - 1)];
+        const std::vector<std::string>& items = chosen.empty() ? lists[0] : chosen;
+        for (int i = 0; i < combo->count() && i < static_cast<int>(items.size()); ++i)
+            combo->setItemText(i, QString::fromStdString(items[static_cast<size_t>(i)]));
     }
 }
 

@@ -956,6 +956,46 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
     });
 }
 
+TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* enviado;
+        const char* retornoDoItem;
+        const char* mesAtual;
+        const char* semDados;
+        const char* previsualizar;
+        const char* exportar;
+        const char* abrir;
+    } cases[] = {
+        {2, "Archivo (enviado)", "Archivo de respuesta", "Mes actual",
+         "Sin datos, haga clic en el botón Encontra", "&Vista previa", "Exportar a &CSV", "Abrir"},
+        {3, "File (sent)", "Response file", "This month", "No data, click the Find button", "Pre&view",
+         "Export to &CSV", "Open"},
+        {1, "Arquivo (Enviado)", "Arquivo Retorno", "Mês Atual", "Sem dados, clique no botão Localiza",
+         "&Pré-visualizar", "Exportar &CSV", "Abrir"},
+    };
+    comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        w.combo_periodos->setCurrentIndex(4);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            EXPECT_EQ(w.view_log->columnByName("view_logJSON_ENVIO")->caption.toStdString(), c.enviado);
+            EXPECT_EQ(w.view_log_item->columnByName("view_log_itemARQUIVO_RETORNO")->caption.toStdString(),
+                      c.retornoDoItem);
+            EXPECT_EQ(w.combo_periodos->currentIndex(), 4) << "the chosen period stays chosen";
+            EXPECT_EQ(w.combo_periodos->currentText().toStdString(), c.mesAtual);
+            EXPECT_EQ(w.combo_periodos->count(), 7);
+            EXPECT_EQ(w.grid_log->emptyText().toStdString(), c.semDados);
+            EXPECT_EQ(w.b_PreVisualizar->text().toStdString(), c.previsualizar);
+            EXPECT_EQ(w.b_ExportarCsv->text().toStdString(), c.exportar);
+            ASSERT_TRUE(w.grid_log->memoPopup());
+            EXPECT_EQ(w.grid_log->memoPopup()->findChild<QPushButton*>("MemoPopupOpen")->text().toStdString(),
+                      c.abrir);
+            screenshot(w, QString("log-viewer-columns-language-%1").arg(c.language));
+        }
+    });
+}
+
 TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {
     comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
         QApplication::processEvents();
