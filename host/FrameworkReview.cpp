@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
@@ -110,19 +112,24 @@ void FrameworkReview::browseWindow() {
     window.MainTable.open();
     QApplication::processEvents();
 
-    walk_.expect([this](QWidget& dialog) {
-        auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(dialog);
-        criterio(filtro, "DATA_CRIACAO_LOG", "INICIADO", "01/01/2026");
-        walk_.record(filtro, "filter-builder");
-        walk_.setMessageContext("filter-date");
-        filtro.B_OK->click();
-        criterio(filtro, "ID_INTEGRACAO_LOG", "IGUAL", "1 or 1=1");
-        walk_.setMessageContext("filter-criterion");
-        filtro.B_OK->click();
-        walk_.setMessageContext({});
-        filtro.B_Cancela->click();
-    });
-    window.B_Filtro->click();
+    // The builder checks its criteria once it has closed with OK: each error box follows a filter.
+    const std::tuple<const char*, const char*, const char*, const char*> recusados[] = {
+        {"filter-date", "DATA_CRIACAO_LOG", "INICIADO", "01/01/2026"},
+        {"filter-criterion", "ID_INTEGRACAO_LOG", "IGUAL", "1 or 1=1"},
+    };
+    for (const auto& [contexto, campo, operador, valor] : recusados) {
+        walk_.expect(
+            [this, contexto = contexto, campo = campo, operador = operador, valor = valor](QWidget& dialog) {
+                auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(dialog);
+                criterio(filtro, campo, operador, valor);
+                if (std::string_view(contexto) == "filter-date")
+                    walk_.record(filtro, "filter-builder");
+                filtro.B_OK->click();
+            });
+        walk_.setMessageContext(contexto);
+        window.B_Filtro->click();
+    }
+    walk_.setMessageContext({});
 
     walk_.expect([this](QWidget& preview) {
         walk_.record(preview, "listing-page-1");

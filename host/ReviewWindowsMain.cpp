@@ -48,14 +48,12 @@ ReviewOptions parseOptions(const QCoreApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ReviewOptions options;
-    {
-        const QCoreApplication parsing(argc, argv);
-        options = parseOptions(parsing);
-    }
+    // The module is linked in: its global windows follow the first application object made, so the
+    // options are read with the one QApplication.
     const std::filesystem::path screenConfig = useOffscreenWorkstationScreen();
     QApplication app(argc, argv);
     std::filesystem::remove(screenConfig);
+    const ReviewOptions options = parseOptions(app);
     SnapshotWalk walk(options.folder, options.language);
     try {
         const std::string server =
