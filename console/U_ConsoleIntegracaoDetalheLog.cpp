@@ -445,6 +445,15 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
     };
     for (const auto& [coluna, textos] : colunas)
         siLang_F_ConsoleIntegracaoDetalheLog.setColumnCaption(coluna, textos);
+    siLang_F_ConsoleIntegracaoDetalheLog.onTranslate([this](int idioma) {
+        const GridNavigator::Texts textos[] = {
+            {},
+            {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros",
+             "%1 de %2 registros"},
+            {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records"},
+        };
+        view_logNavigator->setTexts(textos[idioma - 1]);
+    });
     siLang_F_ConsoleIntegracaoDetalheLog.setItems(
         "combo_periodos",
         {{{"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"},

@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "frame/U_Datamodule_Library.h"
+
 TF_ConsoleIntegracaoDetalheLogJson::TF_ConsoleIntegracaoDetalheLogJson() {
     setObjectName("F_ConsoleIntegracaoDetalheLogJson");
     setWindowTitle("Console de Integração - Json");
@@ -20,6 +22,38 @@ TF_ConsoleIntegracaoDetalheLogJson::TF_ConsoleIntegracaoDetalheLogJson() {
     Memo1 = new platform::jsonview::JsonDocumentView(clientArea());
     Memo1->setObjectName("Memo1");
     layout->addWidget(Memo1);
+    traduzLegendas();
+}
+
+void TF_ConsoleIntegracaoDetalheLogJson::traduzLegendas() {
+    using Texts = platform::ui::TranslationComponent::Texts;
+    const std::pair<const char*, Texts> legendas[] = {
+        {"F_ConsoleIntegracaoDetalheLogJson",
+         {"Console de Integração - Json", "Consola de Integración - Json", "Integration Console - Json"}},
+        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
+        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
+        {"TreeButton", {"Árvore", "Árbol", "Tree"}},
+        {"FindButton", {"Localizar", "Buscar", "Find"}},
+        {"FindMatchCase", {"Maiúsculas/minúsculas", "Mayúsculas/minúsculas", "Match case"}},
+        {"FindWholeWord", {"Palavra inteira", "Palabra completa", "Whole word"}},
+    };
+    for (const auto& [nome, textos] : legendas)
+        siLang_F_ConsoleIntegracaoDetalheLogJson.setCaption(nome, textos);
+    const std::pair<const char*, Texts> dicas[] = {
+        {"TreeButton",
+         {"Mostra ou esconde a árvore do documento", "Muestra u oculta el árbol del documento",
+          "Shows or hides the document's tree"}},
+        {"FindButton",
+         {"Localizar no documento (Ctrl+F)", "Buscar en el documento (Ctrl+F)",
+          "Find in the document (Ctrl+F)"}},
+        {"FindPrevious", {"Anterior (Shift+F3)", "Anterior (Shift+F3)", "Previous (Shift+F3)"}},
+        {"FindNext", {"Próxima (F3)", "Siguiente (F3)", "Next (F3)"}},
+        {"FindClose", {"Fechar (Esc)", "Cerrar (Esc)", "Close (Esc)"}},
+    };
+    for (const auto& [nome, textos] : dicas)
+        siLang_F_ConsoleIntegracaoDetalheLogJson.setHint(nome, textos);
+    if (DataModule_Library)
+        siLang_F_ConsoleIntegracaoDetalheLogJson.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_ConsoleIntegracaoDetalheLogJson::carregar_json(int p_id_integracao_log) {

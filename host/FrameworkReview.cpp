@@ -86,7 +86,12 @@ void FrameworkReview::searchDialogs() {
         "where upper(nome) like :WordSearch");
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
-    recordAndCancel("search");
+    // This dialog lists nothing until a search: an empty word finds every row.
+    walk_.expect([this](QWidget& dialog) {
+        click(dialog, "B_Pesquisa");
+        walk_.record(dialog, "search");
+        dialog.close();
+    });
     F_PesquisaGlobal->Open();
 
     recordAndCancel("search");

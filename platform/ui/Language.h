@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class TranslationComponent {
     void setItems(const std::string& component, std::array<std::vector<std::string>, 3> items) {
         items_[component] = std::move(items);
     }
+    // Runs after each translation, for texts a window composes itself.
+    void onTranslate(std::function<void(int language)> handler) { handlers_.push_back(std::move(handler)); }
 
     // A string in the active language; raises when the id is unknown.
     std::string string(const std::string& id) const;
@@ -53,6 +56,8 @@ class TranslationComponent {
 
     std::map<std::string, Texts> captions_, hints_, strings_, columns_;
     std::map<std::string, std::array<std::vector<std::string>, 3>> items_;
+    std::vector<std::function<void(int)>> handlers_;
+    std::map<std::string, int> designedWidths_;  // by column name, as first translated
 };
 
 // Holds the active language and retranslates every bound window when it changes. Dispatcher and

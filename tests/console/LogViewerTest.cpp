@@ -1,10 +1,13 @@
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
@@ -994,6 +997,39 @@ TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
             screenshot(w, QString("log-viewer-columns-language-%1").arg(c.language));
         }
     });
+}
+
+TEST_F(LogViewerTest, TheDocumentAndPreviewWindowsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* documento;
+        const char* previa;
+        const char* atual;
+        const char* arvore;
+        const char* palavra;
+    } cases[] = {
+        {2, "Consola de Integración - Json", "Consola de Integración - Vista previa del reenvío",
+         "Documento que se enviaría ahora", "Árbol", "Palabra completa"},
+        {3, "Integration Console - Json", "Integration Console - Resend preview",
+         "Document that would be sent now", "Tree", "Whole word"},
+        {1, "Console de Integração - Json", "Console de Integração - Pré-visualização do reenvio",
+         "Documento que seria enviado agora", "Árvore", "Palavra inteira"},
+    };
+    TF_ConsoleIntegracaoDetalheLogJson documento;
+    ResendPreviewWindow previa;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        EXPECT_EQ(documento.windowTitle().toStdString(), c.documento);
+        EXPECT_EQ(documento.findChild<QToolButton*>("TreeButton")->text().toStdString(), c.arvore);
+        EXPECT_EQ(documento.findChild<QCheckBox*>("FindWholeWord")->text().toStdString(), c.palavra);
+        EXPECT_EQ(previa.windowTitle().toStdString(), c.previa);
+        EXPECT_EQ(previa.findChild<QLabel*>("currentViewTitle")->text().toStdString(), c.atual);
+        // Each of the two document views, not only the first one found.
+        for (QToolButton* arvore : previa.findChildren<QToolButton*>("TreeButton"))
+            EXPECT_EQ(arvore->text().toStdString(), c.arvore);
+        EXPECT_EQ(previa.findChildren<QToolButton*>("TreeButton").size(), 2);
+    }
 }
 
 TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {
