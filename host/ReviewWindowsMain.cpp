@@ -21,7 +21,7 @@ struct ReviewOptions {
     QString folder;
 };
 
-ReviewOptions parseOptions(const QCoreApplication& app) {
+ReviewOptions parseOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Review pictures of the framework's windows, for kravo-host --snapshot-all");
@@ -33,7 +33,7 @@ ReviewOptions parseOptions(const QCoreApplication& app) {
     const QCommandLineOption folder("snapshot-all", "folder of the pictures", "DIR");
     const QCommandLineOption module("module", "ignored: the module is linked in", "path");
     parser.addOptions({server, language, folder, module});
-    parser.process(app);
+    parser.process(arguments);
     ReviewOptions options;
     options.server = parser.value(server).toStdString();
     options.language = parser.value(language).toInt();
@@ -45,15 +45,30 @@ ReviewOptions parseOptions(const QCoreApplication& app) {
     return options;
 }
 
+// The host's application object exists before the module loads, and the module's load sequence
+// creates its windows while the program initialises; so this program makes its application first, as
+// the test programs do, and never destroys it: the module's windows go before it.
+int qtArgc = 1;
+char programName[] = "kravo-review-windows";
+char* qtArgv[] = {programName, nullptr};
+
+struct HostApplication {
+    HostApplication() : screenConfig(useOffscreenWorkstationScreen()) {
+        application = new QApplication(qtArgc, qtArgv);  // deliberately never destroyed
+    }
+    std::filesystem::path screenConfig;
+    QApplication* application;
+};
+__attribute__((init_priority(101))) HostApplication hostApplication;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The module is linked in: its global windows follow the first application object made, so the
-    // options are read with the one QApplication.
-    const std::filesystem::path screenConfig = useOffscreenWorkstationScreen();
-    QApplication app(argc, argv);
-    std::filesystem::remove(screenConfig);
-    const ReviewOptions options = parseOptions(app);
+    std::filesystem::remove(hostApplication.screenConfig);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ReviewOptions options = parseOptions(arguments);
     SnapshotWalk walk(options.folder, options.language);
     try {
         const std::string server =
