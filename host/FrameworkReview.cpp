@@ -26,7 +26,7 @@ void click(QWidget& window, const char* button) {
         b->click();
 }
 
-// Every entry of the demo's log, enough for a listing of two pages.
+// Every entry of the demo's log, enough for a listing of several pages.
 class LogBrowseWindow : public TF_EntryGrid5 {
   public:
     LogBrowseWindow() {
@@ -139,7 +139,7 @@ void FrameworkReview::browseWindow() {
     walk_.expect([this](QWidget& preview) {
         walk_.record(preview, "listing-page-1");
         click(preview, "B_Ultima");
-        walk_.record(preview, "listing-page-2");
+        walk_.record(preview, "listing-last-page");
         click(preview, "B_Fechar");
     });
     window.B_Print->click();

@@ -80,7 +80,7 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "QMessageBox-filter-date-message-error",
         "QMessageBox-filter-criterion-message-error",
         "ReportPreview-listing-page-1",
-        "ReportPreview-listing-page-2",
+        "ReportPreview-listing-last-page",
         "F_Erro-error",
         "F_Erro-error-technical-text-menu",
         "F_ProcessarContabilizacaoInconsistencia-accounting",
@@ -105,12 +105,11 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
             EXPECT_GE(colours.size(), 10u);
             image.save(QDir(SCREENSHOT_DIR).filePath("snapshot-all-" + name));
         }
-        // The listing's preview went on to its second page.
-        const auto page = [&](int n) {
+        // The listing's preview went on to another page.
+        const auto listing = [&](const char* page) {
             return QImage(
-                QDir(folder.path())
-                    .filePath(QString("%1-ReportPreview-listing-page-%2.png").arg(language).arg(n)));
+                QDir(folder.path()).filePath(QString("%1-ReportPreview-listing-%2.png").arg(language, page)));
         };
-        EXPECT_NE(page(1), page(2)) << language;
+        EXPECT_NE(listing("page-1"), listing("last-page")) << language;
     }
 }
