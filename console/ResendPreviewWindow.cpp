@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
 #include "platform/ui/Screen.h"
@@ -145,13 +146,13 @@ void ResendPreviewWindow::traduzLegendas() {
         {"currentViewTitle",
          {"Documento que seria enviado agora", "Documento que se enviaría ahora",
           "Document that would be sent now"}},
-        {"TreeButton", {"Árvore", "Árbol", "Tree"}},
-        {"FindButton", {"Localizar", "Buscar", "Find"}},
-        {"FindMatchCase", {"Maiúsculas/minúsculas", "Mayúsculas/minúsculas", "Match case"}},
-        {"FindWholeWord", {"Palavra inteira", "Palabra completa", "Whole word"}},
     };
     for (const auto& [nome, textos] : legendas)
         siLang_F_ResendPreview.setCaption(nome, textos);
+    siLang_F_ResendPreview.onTranslate([this](int idioma) {
+        for (platform::jsonview::JsonDocumentView* lado : {sentView, currentView})
+            lado->setTexts(TextosDoDocumento(idioma));
+    });
     if (DataModule_Library)
         siLang_F_ResendPreview.bind(DataModule_Library->siLangDispatcher_Main);
 }

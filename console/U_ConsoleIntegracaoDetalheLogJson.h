@@ -5,6 +5,9 @@
 #include "platform/jsonview/JsonDocumentView.h"
 #include "platform/ui/Language.h"
 
+// What the document views of the console's windows say in the language (1 to 3).
+platform::jsonview::ViewTexts TextosDoDocumento(int idioma);
+
 // The whole document that one log entry sent (or the answer it received), read when the window is
 // asked for it and shown formatted, searchable and folded per object and array.
 class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {

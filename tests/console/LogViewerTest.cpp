@@ -1007,15 +1007,19 @@ TEST_F(LogViewerTest, TheDocumentAndPreviewWindowsFollowTheModulesLanguage) {
         const char* atual;
         const char* arvore;
         const char* palavra;
+        const char* chave;
+        const char* nenhuma;
     } cases[] = {
         {2, "Consola de Integración - Json", "Consola de Integración - Vista previa del reenvío",
-         "Documento que se enviaría ahora", "Árbol", "Palabra completa"},
+         "Documento que se enviaría ahora", "Árbol", "Palabra completa", "Clave", "Ninguna coincidencia"},
         {3, "Integration Console - Json", "Integration Console - Resend preview",
-         "Document that would be sent now", "Tree", "Whole word"},
+         "Document that would be sent now", "Tree", "Whole word", "Key", "No matches"},
         {1, "Console de Integração - Json", "Console de Integração - Pré-visualização do reenvio",
-         "Documento que seria enviado agora", "Árvore", "Palavra inteira"},
+         "Documento que seria enviado agora", "Árvore", "Palavra inteira", "Chave", "Nenhuma ocorrência"},
     };
     TF_ConsoleIntegracaoDetalheLogJson documento;
+    documento.Memo1->setDocument(R"({"recebimento": [{"peso": 250.5}]})");
+    documento.Memo1->findBar()->textBox()->setText("nada disso");
     ResendPreviewWindow previa;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -1023,6 +1027,10 @@ TEST_F(LogViewerTest, TheDocumentAndPreviewWindowsFollowTheModulesLanguage) {
         EXPECT_EQ(documento.windowTitle().toStdString(), c.documento);
         EXPECT_EQ(documento.findChild<QToolButton*>("TreeButton")->text().toStdString(), c.arvore);
         EXPECT_EQ(documento.findChild<QCheckBox*>("FindWholeWord")->text().toStdString(), c.palavra);
+        EXPECT_EQ(documento.Memo1->tree()->model()->headerData(0, Qt::Horizontal).toString().toStdString(),
+                  c.chave);
+        EXPECT_EQ(documento.Memo1->findBar()->countLabel()->text().toStdString(), c.nenhuma)
+            << "the count shown follows the language";
         EXPECT_EQ(previa.windowTitle().toStdString(), c.previa);
         EXPECT_EQ(previa.findChild<QLabel*>("currentViewTitle")->text().toStdString(), c.atual);
         // Each of the two document views, not only the first one found.
