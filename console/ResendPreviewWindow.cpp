@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include "console/U_ConsoleIntegracaoDetalheLogJson.h"
+#include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
 #include "platform/ui/Screen.h"
 
@@ -118,6 +120,41 @@ ResendPreviewWindow::ResendPreviewWindow() {
         if (item)
             selecionaDiferenca(differenceList->indexOfTopLevelItem(item));
     });
+    traduzLegendas();
+}
+
+// The window's fixed texts; what it reports of each preview stays Portuguese, as the module's messages.
+void ResendPreviewWindow::traduzLegendas() {
+    using Texts = platform::ui::TranslationComponent::Texts;
+    const std::pair<const char*, Texts> legendas[] = {
+        {"F_ResendPreview",
+         {"Console de Integração - Pré-visualização do reenvio",
+          "Consola de Integración - Vista previa del reenvío", "Integration Console - Resend preview"}},
+        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
+        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
+        {"statementLabel",
+         {"A pré-visualização mostra o que seria enviado neste momento, montado com os dados atuais. Nada "
+          "foi "
+          "enviado nem gravado no log, e os dados podem mudar antes de um reenvio efetivo.",
+          "La vista previa muestra lo que se enviaría en este momento, armado con los datos actuales. No se "
+          "envió "
+          "nada ni se grabó nada en el log, y los datos pueden cambiar antes de un reenvío efectivo.",
+          "The preview shows what would be sent at this moment, built from the current data. Nothing was "
+          "sent or "
+          "written to the log, and the data may change before an actual resend."}},
+        {"sentViewTitle", {"Documento enviado", "Documento enviado", "Document sent"}},
+        {"currentViewTitle",
+         {"Documento que seria enviado agora", "Documento que se enviaría ahora",
+          "Document that would be sent now"}},
+    };
+    for (const auto& [nome, textos] : legendas)
+        siLang_F_ResendPreview.setCaption(nome, textos);
+    siLang_F_ResendPreview.onTranslate([this](int idioma) {
+        for (platform::jsonview::JsonDocumentView* lado : {sentView, currentView})
+            lado->setTexts(TextosDoDocumento(idioma));
+    });
+    if (DataModule_Library)
+        siLang_F_ResendPreview.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void ResendPreviewWindow::previsualizar(tQuilloryApi& api, double idLog) {

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/json/JsonDiff.h"
 #include "platform/jsonview/JsonDocumentView.h"
+#include "platform/ui/Language.h"
 
 // The document a re-send of one log entry would send now, beside the document the entry sent, as a
 // structural difference: changed, added and removed values with their paths, both sides folded to
@@ -31,8 +32,10 @@ class ResendPreviewWindow : public TF_Single_Form5 {
     QTreeWidget* differenceList;
     platform::jsonview::JsonDocumentView* sentView;
     platform::jsonview::JsonDocumentView* currentView;
+    platform::ui::TranslationComponent siLang_F_ResendPreview{this};
 
   private:
+    void traduzLegendas();
     void leEnviado(double idLog);
     void compara();
     void mostraFalha(const QString& mensagem);

@@ -262,6 +262,7 @@ void TF_ConsoleIntegracao::traduzLegendas() {
         {"B_Detalhe", {"&Detalhes", "&Detalles", "&Details"}},
         {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
         {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
+        {"B_ExportarCsv", {"Exportar", "Exportar", "Export"}},
     };
     for (const auto& [nome, textos] : legendas)
         siLang_F_EntryGrid5.setCaption(nome, textos);
@@ -269,6 +270,26 @@ void TF_ConsoleIntegracao::traduzLegendas() {
                                 {"Visualizar os detalhes de registros realizados pela operação selecionada",
                                  "Ver los detalles de los registros realizados por la operación seleccionada",
                                  "View the details of the records made by the selected operation"});
+    siLang_F_EntryGrid5.setHint(
+        "B_ExportarCsv", {"Exporta para CSV os recursos listados", "Exporta a CSV los recursos listados",
+                          "Exports the listed resources to CSV"});
+    const std::pair<const char*, TranslationComponent::Texts> colunas[] = {
+        {"view_RecursoNOME_INTEGRACAO", {"API", "API", "API"}},
+        {"view_RecursoNOME_RECURSO", {"Recurso", "Recurso", "Resource"}},
+        {"view_RecursoMETODO_DESCRICAO", {"Método", "Método", "Method"}},
+        {"view_RecursoID_JOB", {"JOB", "JOB", "JOB"}},
+        {"view_RecursoULTIMA_EXECUCAO", {"Última Execução", "Última ejecución", "Last run"}},
+        {"view_RecursoPROXIMA_EXECUCAO", {"Próxima Execução", "Próxima ejecución", "Next run"}},
+        {"view_RecursoULTIMA_MENSAGEM", {"Última Mensagem", "Último mensaje", "Last message"}},
+        {"view_RecursoFORMA_CONSUMO_DESCRICAO", {"Forma Consumo", "Forma de consumo", "Consumed as"}},
+        {"view_RecursoURL", {"Url Completa", "URL completa", "Full URL"}},
+        {"view_RecursoFREQUENCIA", {"Frequência(Min.)", "Frecuencia (min.)", "Frequency (min.)"}},
+        {"view_RecursoSTORED_PROCEDURE",
+         {"Stored Procedure / Sufixo da API", "Procedimiento almacenado / Sufijo de la API",
+          "Stored procedure / API suffix"}},
+    };
+    for (const auto& [coluna, textos] : colunas)
+        siLang_F_EntryGrid5.setColumnCaption(coluna, textos);
     if (DataModule_Library)
         siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }

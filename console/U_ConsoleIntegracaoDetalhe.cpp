@@ -88,6 +88,12 @@ void TF_ConsoleIntegracaoDetalhe::traduzLegendas() {
     };
     for (const auto& [nome, textos] : legendas)
         siLang_F_DetailGrid5.setCaption(nome, textos);
+    siLang_F_DetailGrid5.setItems("DBC_Consumo", {{{"Stored Procedure", "REST", "SOAP"},
+                                                   {"Procedimiento almacenado", "REST", "SOAP"},
+                                                   {"Stored procedure", "REST", "SOAP"}}});
+    siLang_F_DetailGrid5.setItems("DBC_Metodo", {{{"Intervalo de Tempo", "Sob Demanda"},
+                                                  {"Intervalo de tiempo", "Bajo demanda"},
+                                                  {"Time interval", "On demand"}}});
     if (DataModule_Library)
         siLang_F_DetailGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }

@@ -506,6 +506,12 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
         {"pnlAguarde",
          {"...Aguarde Carregando dados", "...Espere, cargando datos", "...Please wait, loading data"}},
         {"b_RestaurarFiltro", {"Restaurar &filtro", "Restaurar &filtro", "Restore &filter"}},
+        {"grid_log",
+         {"Sem dados, clique no botão Localiza", "Sin datos, haga clic en el botón Encontra",
+          "No data, click the Find button"}},
+        {"b_PreVisualizar", {"&Pré-visualizar", "&Vista previa", "Pre&view"}},
+        {"b_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"}},
+        {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
     };
     for (const auto& [nome, textos] : legendas)
         siLang_F_ConsoleIntegracaoDetalheLog.setCaption(nome, textos);
@@ -521,6 +527,15 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
         {"b_RestaurarFiltro",
          {"Volta ao filtro de antes de seguir o vínculo", "Vuelve al filtro de antes de seguir el vínculo",
           "Goes back to the filter used before following the link"}},
+        {"b_PreVisualizar",
+         {"Mostra o que um reenvio do registro atual enviaria agora, sem enviar",
+          "Muestra lo que un reenvío del registro actual enviaría ahora, sin enviarlo",
+          "Shows what resending the current record would send now, without sending it"}},
+        {"b_ExportarCsv",
+         {"Exporta para CSV os registros listados", "Exporta a CSV los registros listados",
+          "Exports the listed records to CSV"}},
+        {"MemoPopupOpen",
+         {"Abre o documento inteiro", "Abre el documento completo", "Opens the whole document"}},
     };
     for (const auto& [nome, textos] : dicas)
         siLang_F_ConsoleIntegracaoDetalheLog.setHint(nome, textos);
@@ -575,6 +590,43 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
     };
     for (const auto& [id, traducoes] : textos)
         siLang_F_ConsoleIntegracaoDetalheLog.setString(id, traducoes);
+    const std::pair<const char*, TranslationComponent::Texts> colunas[] = {
+        {"view_logID_INTEGRACAO_LOG", {"Id", "Id", "Id"}},
+        {"view_logSITUACAO", {"Situação", "Situación", "Status"}},
+        {"view_logTIMESTAMP_LOG", {"Data/Hora do envio", "Fecha/hora del envío", "Sent at"}},
+        {"view_logCodigoEmpresa", {"Empresa", "Empresa", "Company"}},
+        {"view_logIDENTIFICADOR", {"Identificador", "Identificador", "Identifier"}},
+        {"view_logCHAVE", {"Chave", "Clave", "Key"}},
+        {"view_logJSON_ENVIO", {"Arquivo (Enviado)", "Archivo (enviado)", "File (sent)"}},
+        {"view_logJSON_RETORNO", {"Arquivo (Retorno)", "Archivo (respuesta)", "File (response)"}},
+        {"view_logID_RESOLVE_INTEGRACAO", {"Id Resolve", "Id Resolve", "Resolve Id"}},
+        {"view_logMENSAGEM_RETORNO", {"Mensagem Retorno", "Mensaje de respuesta", "Response message"}},
+        {"view_logINFORMACOES",
+         {"Informações Adicionais", "Información adicional", "Additional information"}},
+        {"view_log_itemID_INTEGRACAO_LOG_ITEM", {"Id", "Id", "Id"}},
+        {"view_log_itemCHAVE", {"Chave", "Clave", "Key"}},
+        {"view_log_itemSITUACAO", {"Situação", "Situación", "Status"}},
+        {"view_log_itemARQUIVO_ENVIO", {"Arquivo Enviado", "Archivo enviado", "Sent file"}},
+        {"view_log_itemARQUIVO_RETORNO", {"Arquivo Retorno", "Archivo de respuesta", "Response file"}},
+        {"view_log_itemMENSAGEM_RETORNO", {"Mensagem Retorno", "Mensaje de respuesta", "Response message"}},
+        {"view_log_itemRESOLVE_INTEGRACAO", {"Resolve", "Resolve", "Resolve"}},
+    };
+    for (const auto& [coluna, textos] : colunas)
+        siLang_F_ConsoleIntegracaoDetalheLog.setColumnCaption(coluna, textos);
+    siLang_F_ConsoleIntegracaoDetalheLog.onTranslate([this](int idioma) {
+        const GridNavigator::Texts textos[] = {
+            {},
+            {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros",
+             "%1 de %2 registros"},
+            {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records"},
+        };
+        view_logNavigator->setTexts(textos[idioma - 1]);
+    });
+    siLang_F_ConsoleIntegracaoDetalheLog.setItems(
+        "combo_periodos",
+        {{{"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"},
+          {"Hoy", "Ayer", "Esta semana", "Semana anterior", "Mes actual", "Mes anterior", "Personalizado"},
+          {"Today", "Yesterday", "This week", "Last week", "This month", "Last month", "Custom"}}});
     if (DataModule_Library)
         siLang_F_ConsoleIntegracaoDetalheLog.bind(DataModule_Library->siLangDispatcher_Main);
 }

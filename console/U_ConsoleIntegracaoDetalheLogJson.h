@@ -3,6 +3,10 @@
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/jsonview/JsonDocumentView.h"
+#include "platform/ui/Language.h"
+
+// What the document views of the console's windows say in the language (1 to 3).
+platform::jsonview::ViewTexts TextosDoDocumento(int idioma);
 
 // The whole document that one log entry sent (or the answer it received), read when the window is
 // asked for it and shown formatted, searchable and folded per object and array.
@@ -14,11 +18,13 @@ class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
     platform::db::Query Q_Retorno{"Data_Base"};
     // In the memo's place: the document view.
     platform::jsonview::JsonDocumentView* Memo1;
+    platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLogJson{this};
 
     void carregar_json(int p_id_integracao_log);
     // The answer the entry received, in the same view.
     void carregar_json_retorno(int p_id_integracao_log);
 
   private:
+    void traduzLegendas();
     void carrega(platform::db::Query& consulta, const char* campo, int p_id_integracao_log);
 };

@@ -3,12 +3,15 @@
 #include <QImage>
 
 #include "frame/CompanyIdentity.h"
+#include "frame/U_Datamodule_Library.h"
 
 using namespace platform::report;
 
 TF_Relatorio_Default5::TF_Relatorio_Default5() {
     title = "Visualização";
     beforePrint = [this] { QuickRepBeforePrint(); };
+    if (DataModule_Library)
+        languages = &DataModule_Library->siLangDispatcher_Main;
     const double width = bandWidth();
 
     QRBand2 = &addBand(BandKind::PageHeader, pixels(60));

@@ -44,6 +44,12 @@ HostConnection connectToErp(const std::string& server) {
     return conn;
 }
 
+std::string asUser(const std::string& server, const std::string& user) {
+    // In a connection string the last value of a keyword wins.
+    const std::string base = server.find('=') == std::string::npos ? "service=" + server : server;
+    return base + " user=" + user;
+}
+
 void writeModuleRows(PGconn* conn, const std::string& server, int language, int company) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"*BDE*SERVER NAME", withoutPassword(server)},

@@ -13,6 +13,9 @@ using HostConnection = std::unique_ptr<PGconn, PgConnCloser>;
 // Opens the ERP database as the host does: a libpq service name or connection string.
 HostConnection connectToErp(const std::string& server);
 
+// The same server logged in as another user: a service name or connection string with its user replaced.
+std::string asUser(const std::string& server, const std::string& user);
+
 // Writes the module's "*BDE*" rows for this session: the connection keys (never a password),
 // LANGUAGE and DEFAULT COMPANY.
 void writeModuleRows(PGconn* conn, const std::string& server, int language, int company);

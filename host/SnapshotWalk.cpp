@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,11 +18,18 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <array>
 #include <cstdio>
 
 namespace {
 
 const char* const kLanguageTags[] = {"pt-BR", "es", "en"};
+
+// A column caption in the three languages of the walk.
+using Caption = std::array<const char*, 3>;
+constexpr Caption kRecurso = {"Recurso", "Recurso", "Resource"};
+constexpr Caption kFormaConsumo = {"Forma Consumo", "Forma de consumo", "Consumed as"};
+constexpr Caption kArquivoEnviado = {"Arquivo (Enviado)", "Archivo (enviado)", "File (sent)"};
 
 void click(QWidget& window, const char* button) {
     if (auto* b = window.findChild<QAbstractButton*>(button))
@@ -73,7 +81,7 @@ void doubleClick(QAbstractItemView& grid, const QModelIndex& index) {
 }  // namespace
 
 SnapshotWalk::SnapshotWalk(const QString& folder, int language)
-    : folder_(QDir(folder).absolutePath()), language_(kLanguageTags[language - 1]) {
+    : folder_(QDir(folder).absolutePath()), language_(language), languageTag_(kLanguageTags[language - 1]) {
     QDir().mkpath(folder_);
     qApp->installEventFilter(this);
 }
@@ -99,13 +107,16 @@ void SnapshotWalk::windowShown(QWidget* window) {
                              : box->icon() == QMessageBox::Question ? "confirmation"
                              : box->icon() == QMessageBox::Critical ? "error"
                                                                     : "information";
-        record(*box, "message-" + kind);
+        record(*box, (messageContext_.isEmpty() ? "" : messageContext_ + "-") + "message-" + kind);
         box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
         return;
     }
     if (!consoleSeen_ && window->objectName() == "F_ConsoleIntegracao") {
         consoleSeen_ = true;
-        walkConsole(*window);
+        if (nonAdministrator_)
+            walkReadOnlyEditor(*window);
+        else
+            walkConsole(*window);
         window->close();
         return;
     }
@@ -119,12 +130,17 @@ void SnapshotWalk::windowShown(QWidget* window) {
     window->close();
 }
 
-void SnapshotWalk::record(QWidget& window, const QString& state) {
+void SnapshotWalk::record(QWidget& window, const QString& state, QWidget* popup) {
     QApplication::processEvents();
     const QString name =
         window.objectName().isEmpty() ? window.metaObject()->className() : window.objectName();
-    const QString file = QDir(folder_).filePath(QString("%1-%2-%3.png").arg(language_, name, state));
-    window.grab().save(file);
+    const QString file = QDir(folder_).filePath(QString("%1-%2-%3.png").arg(languageTag_, name, state));
+    QPixmap picture = window.grab();
+    if (popup && popup->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    picture.save(file);
     ++count_;
     std::printf("kravo-host: %s\n", qPrintable(file));
 }
@@ -142,7 +158,7 @@ void SnapshotWalk::walkConsole(QWidget& console) {
                                                          {"SOAP", "editor-soap"},
                                                          {"Stored Procedure", "editor-stored-procedure"}};
     for (const auto& [kind, state] : kinds) {
-        const int row = rowWith(*grid, "Forma Consumo", kind);
+        const int row = rowWith(*grid, kFormaConsumo[language_ - 1], kind);
         if (row < 0)
             continue;
         grid->setCurrentIndex(grid->model()->index(row, 0));
@@ -150,14 +166,14 @@ void SnapshotWalk::walkConsole(QWidget& console) {
         click(console, "B_Altera");
     }
 
-    const int logged = rowWith(*grid, "Forma Consumo", "API REST");
+    const int logged = rowWith(*grid, kFormaConsumo[language_ - 1], "API REST");
     if (logged >= 0)
         grid->setCurrentIndex(grid->model()->index(logged, 0));
     expect([this](QWidget& viewer) { walkLogViewer(viewer); });
     click(console, "B_Detalhe");
 
     // The GTA job logs each entry's sub-items.
-    const int subitems = rowWith(*grid, "Recurso", "GTAs SIF");
+    const int subitems = rowWith(*grid, kRecurso[language_ - 1], "GTAs SIF");
     if (subitems >= 0) {
         grid->setCurrentIndex(grid->model()->index(subitems, 0));
         expect([this](QWidget& viewer) {
@@ -169,6 +185,20 @@ void SnapshotWalk::walkConsole(QWidget& console) {
         });
         click(console, "B_Detalhe");
     }
+}
+
+void SnapshotWalk::walkReadOnlyEditor(QWidget& console) {
+    auto* grid = console.findChild<QTableView*>("view_Recurso");
+    // The demo's operator is a user, not an administrator, of the daily production API.
+    const int row = grid ? rowWith(*grid, kRecurso[language_ - 1], "ProducaoDiaria") : -1;
+    if (row < 0)
+        return;
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    expect([this](QWidget& editor) {
+        record(editor, "editor-read-only");
+        click(editor, "B_Sair");
+    });
+    click(console, "B_Altera");
 }
 
 void SnapshotWalk::searchThisMonth(QWidget& viewer) {
@@ -216,7 +246,7 @@ void SnapshotWalk::walkLogViewer(QWidget& viewer) {
     }
     auto* grid = viewer.findChild<QTreeView*>("grid_log");
     if (grid && grid->model() && grid->model()->rowCount() > 0) {
-        const int column = columnCaptioned(*grid, "Arquivo (Enviado)");
+        const int column = columnCaptioned(*grid, kArquivoEnviado[language_ - 1]);
         if (column >= 0) {
             expect([this](QWidget& json) {
                 record(json, "document");

@@ -2,19 +2,19 @@
 // module, hands it the connection and opens the integration console.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "host/HostSession.h"
 #include "host/ModuleLibrary.h"
+#include "host/OffscreenScreen.h"
 #include "host/SnapshotRecorder.h"
 #include "host/SnapshotWalk.h"
 
@@ -27,6 +27,7 @@ struct HostOptions {
     QString snapshotFolder;
     QString walkFolder;
     bool oneLanguage = false;
+    std::string walkUser;
     std::string modulePath = KRAVO_MODULE_PATH;
 };
 
@@ -50,8 +51,11 @@ HostOptions parseOptions(const QCoreApplication& app) {
         "DIR");
     QCommandLineOption oneLanguage("snapshot-all-language", "walk in the language of --language only");
     oneLanguage.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption walkUser("snapshot-all-user", "walk logged in as this user of the same database",
+                                "name");
+    walkUser.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption module("module", "path of libkravo_integracao.so", "path");
-    parser.addOptions({server, language, modeless, snapshot, snapshotAll, oneLanguage, module});
+    parser.addOptions({server, language, modeless, snapshot, snapshotAll, oneLanguage, walkUser, module});
     parser.process(app);
 
     HostOptions options;
@@ -66,6 +70,7 @@ HostOptions parseOptions(const QCoreApplication& app) {
     options.snapshotFolder = parser.value(snapshot);
     options.walkFolder = parser.value(snapshotAll);
     options.oneLanguage = parser.isSet(oneLanguage);
+    options.walkUser = parser.value(walkUser).toStdString();
     if (parser.isSet(module))
         options.modulePath = parser.value(module).toStdString();
     return options;
@@ -75,17 +80,6 @@ bool hasDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-// Snapshots show the windows as on a common workstation screen of 1366 x 768 at 96 dpi.
-// The platform reads the file while the application starts.
-std::filesystem::path writeScreenConfig() {
-    const std::filesystem::path config =
-        std::filesystem::temp_directory_path() / ("kravo-host-screen-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config)
-        << R"({"windowFrameMargins": false, "screens": [{"name": "Workstation", "x": 0, "y": 0, "width": 1366, )"
-           R"("height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    return config;
-}
-
 const char* languageName(int language) {
     static const char* const names[] = {"Portuguese", "Spanish", "English"};
     return names[language - 1];
@@ -93,8 +87,10 @@ const char* languageName(int language) {
 
 int runHost(QApplication& app, const HostOptions& options) {
     try {
-        const std::string server =
+        std::string server =
             options.server.empty() ? startLocalDatabase(KRAVO_LOCALDB_SCRIPT) : options.server;
+        if (!options.walkUser.empty())
+            server = asUser(server, options.walkUser);
         HostConnection conn = connectToErp(server);
         writeModuleRows(conn.get(), server, options.language, 1);
         std::printf("kravo-host: interface language %d, %s\n", options.language,
@@ -119,20 +115,30 @@ int runHost(QApplication& app, const HostOptions& options) {
 
 }  // namespace
 
-// One walk per language, each in a process of its own: a process loads the module once.
+// One walk per language, each in a process of its own: a process loads the module once. Each
+// language has three: the console as its administrator, the console as a user who administers
+// none of an API's resources, and the framework's windows that the console does not open.
 int walkEveryLanguage(int argc, char** argv) {
+    QStringList common;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--language") == 0)
+            ++i;  // and its value
+        else if (std::strncmp(argv[i], "--language=", 11) != 0)
+            common << QString::fromLocal8Bit(argv[i]);
+    }
+    const QString host = QString::fromLocal8Bit(argv[0]);
+    const QString review = QFileInfo(host).absoluteDir().filePath("kravo-review-windows");
     int status = 0;
     for (int language = 1; language <= 3; ++language) {
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "--language") == 0)
-                ++i;  // and its value
-            else if (std::strncmp(argv[i], "--language=", 11) != 0)
-                arguments << QString::fromLocal8Bit(argv[i]);
-        }
-        arguments << "--language" << QString::number(language) << "--snapshot-all-language";
-        const int walked = QProcess::execute(QString::fromLocal8Bit(argv[0]), arguments);
-        status = status != 0 ? status : walked;
+        const QStringList walk = common + QStringList{"--language", QString::number(language)};
+        const int walked[] = {
+            QProcess::execute(host, walk + QStringList{"--snapshot-all-language"}),
+            QProcess::execute(
+                host, walk + QStringList{"--snapshot-all-language", "--snapshot-all-user", "kravo_operador"}),
+            QProcess::execute(review, walk),
+        };
+        for (const int w : walked)
+            status = status != 0 ? status : w;
     }
     return status;
 }
@@ -148,8 +154,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path screenConfig;
     if (!options.snapshotFolder.isEmpty() || !options.walkFolder.isEmpty()) {
-        screenConfig = writeScreenConfig();
-        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig.string()).c_str(), 1);
+        screenConfig = useOffscreenWorkstationScreen();
     } else if (!hasDisplay()) {
         std::fprintf(stderr,
                      "kravo-host: no display to show the console on; --snapshot DIR writes its windows as "
@@ -161,9 +166,11 @@ int main(int argc, char** argv) {
         std::filesystem::remove(screenConfig);
     std::unique_ptr<SnapshotRecorder> recorder;
     std::unique_ptr<SnapshotWalk> walk;
-    if (!options.walkFolder.isEmpty())
+    if (!options.walkFolder.isEmpty()) {
         walk = std::make_unique<SnapshotWalk>(options.walkFolder, options.language);
-    else if (!options.snapshotFolder.isEmpty())
+        if (!options.walkUser.empty())
+            walk->walkAsNonAdministrator();
+    } else if (!options.snapshotFolder.isEmpty())
         recorder = std::make_unique<SnapshotRecorder>(options.snapshotFolder);
     const int status = runHost(app, options);
     if (recorder)

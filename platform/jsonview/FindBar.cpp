@@ -7,11 +7,10 @@ namespace platform::jsonview {
 
 namespace {
 
-QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+QToolButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
-    b->setToolTip(hint);
     b->setAutoRaise(true);
     return b;
 }
@@ -24,21 +23,21 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(4, 2, 4, 2);
     text_ = new QLineEdit(this);
     text_->setObjectName("FindText");
-    text_->setPlaceholderText("Localizar");
     text_->setClearButtonEnabled(true);
     text_->setMinimumWidth(220);
     text_->installEventFilter(this);
-    matchCase_ = new QCheckBox("Maiúsculas/minúsculas", this);
+    matchCase_ = new QCheckBox(this);
     matchCase_->setObjectName("FindMatchCase");
-    wholeWord_ = new QCheckBox("Palavra inteira", this);
+    wholeWord_ = new QCheckBox(this);
     wholeWord_->setObjectName("FindWholeWord");
-    previous_ = button(this, "FindPrevious", "\u25B2", "Anterior (Shift+F3)");
-    next_ = button(this, "FindNext", "\u25BC", "Próxima (F3)");
-    close_ = button(this, "FindClose", "\u2715", "Fechar (Esc)");
+    previous_ = button(this, "FindPrevious", "\u25B2");
+    next_ = button(this, "FindNext", "\u25BC");
+    close_ = button(this, "FindClose", "\u2715");
     count_ = new QLabel(this);
     count_->setObjectName("FindCount");
     count_->setMinimumWidth(120);
-    layout->addWidget(new QLabel("Localizar:", this));
+    label_ = new QLabel(this);
+    layout->addWidget(label_);
     layout->addWidget(text_);
     layout->addWidget(previous_);
     layout->addWidget(next_);
@@ -54,6 +53,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     connect(previous_, &QToolButton::clicked, this, [this] { run(onPrevious); });
     connect(next_, &QToolButton::clicked, this, [this] { run(onNext); });
     connect(close_, &QToolButton::clicked, this, [this] { run(onClose); });
+    setTexts(texts_);
 }
 
 void FindBar::run(const std::function<void()>& handler) const {
@@ -68,12 +68,26 @@ void FindBar::open() {
 }
 
 void FindBar::showCount(int current, int total) {
+    current_ = current;
+    total_ = total;
     if (text_->text().isEmpty())
         count_->clear();
     else if (total == 0)
-        count_->setText("Nenhuma ocorrência");
+        count_->setText(texts_.noMatch);
     else
-        count_->setText(QString("%1 de %2").arg(current).arg(total));
+        count_->setText(texts_.matchOf.arg(current).arg(total));
+}
+
+void FindBar::setTexts(const ViewTexts& texts) {
+    texts_ = texts;
+    label_->setText(texts_.findLabel);
+    text_->setPlaceholderText(texts_.find);
+    matchCase_->setText(texts_.matchCase);
+    wholeWord_->setText(texts_.wholeWord);
+    previous_->setToolTip(texts_.previousHint);
+    next_->setToolTip(texts_.nextHint);
+    close_->setToolTip(texts_.closeHint);
+    showCount(current_, total_);
 }
 
 // Esc belongs to the bar while its text has the focus: the window's own Esc (close) waits.

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "platform/jsonview/ViewTexts.h"
+
 namespace platform::jsonview {
 
 // The find bar of a document view: text, match case, whole word, the count of matches and the
@@ -27,6 +29,7 @@ class FindBar : public QWidget {
     void open();
     // current is 1-based, 0 when none is current.
     void showCount(int current, int total);
+    void setTexts(const ViewTexts& texts);
 
     std::function<void()> onCriteriaChanged, onNext, onPrevious, onClose;
 
@@ -36,6 +39,8 @@ class FindBar : public QWidget {
   private:
     void run(const std::function<void()>& handler) const;
 
+    ViewTexts texts_;
+    QLabel* label_;
     QLineEdit* text_;
     QCheckBox* matchCase_;
     QCheckBox* wholeWord_;
@@ -43,6 +48,7 @@ class FindBar : public QWidget {
     QToolButton* previous_;
     QToolButton* next_;
     QToolButton* close_;
+    int current_ = 0, total_ = 0;
 };
 
 }  // namespace platform::jsonview

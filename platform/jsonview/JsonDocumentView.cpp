@@ -98,18 +98,14 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     stripLayout->setContentsMargins(4, 2, 4, 2);
     treeButton_ = new QToolButton(strip);
     treeButton_->setObjectName("TreeButton");
-    treeButton_->setText("Árvore");
-    treeButton_->setToolTip("Mostra ou esconde a árvore do documento");
     treeButton_->setCheckable(true);
     treeButton_->setChecked(true);
     treeButton_->setAutoRaise(true);
-    auto* findButton = new QToolButton(strip);
-    findButton->setObjectName("FindButton");
-    findButton->setText("Localizar");
-    findButton->setToolTip("Localizar no documento (Ctrl+F)");
-    findButton->setAutoRaise(true);
+    findButton_ = new QToolButton(strip);
+    findButton_->setObjectName("FindButton");
+    findButton_->setAutoRaise(true);
     stripLayout->addWidget(treeButton_);
-    stripLayout->addWidget(findButton);
+    stripLayout->addWidget(findButton_);
     stripLayout->addStretch();
     layout->addWidget(strip);
 
@@ -169,7 +165,7 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter_, 1);
 
     connect(treeButton_, &QToolButton::toggled, this, [this](bool on) { tree_->setVisible(on); });
-    connect(findButton, &QToolButton::clicked, this, [this] { openFind(); });
+    connect(findButton_, &QToolButton::clicked, this, [this] { openFind(); });
     connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this] { editorCursorMoved(); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { treeCurrentChanged(current); });
@@ -190,6 +186,18 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &JsonDocumentView::openFind);
     shortcut(QKeySequence(Qt::Key_F3), &JsonDocumentView::findNext);
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), &JsonDocumentView::findPrevious);
+    setTexts(texts_);
+}
+
+void JsonDocumentView::setTexts(const ViewTexts& texts) {
+    texts_ = texts;
+    treeButton_->setText(texts_.tree);
+    treeButton_->setToolTip(texts_.treeHint);
+    findButton_->setText(texts_.find);
+    findButton_->setToolTip(texts_.findHint);
+    findBar_->setTexts(texts_);
+    model_->setTexts(texts_);
+    tree_->viewport()->update();
 }
 
 JsonDocumentView::~JsonDocumentView() = default;
@@ -214,14 +222,9 @@ void JsonDocumentView::setDocument(std::string text) {
         return;
     }
     const json::ParseStop& stop = *read.stop;
-    showPlainText(
-        document_,
-        QString("O documento não é um JSON válido e é mostrado como texto: a leitura parou na linha %1, "
-                "coluna %2 (%3).")
-            .arg(stop.line)
-            .arg(stop.column)
-            .arg(QString::fromStdString(stop.detail)),
-        stop.offset);
+    showPlainText(document_,
+                  texts_.notJson.arg(stop.line).arg(stop.column).arg(QString::fromStdString(stop.detail)),
+                  stop.offset);
 }
 
 void JsonDocumentView::showJson(const json::Json& value) {
@@ -438,23 +441,22 @@ void JsonDocumentView::copyPath(int node) const {
 
 std::unique_ptr<QMenu> JsonDocumentView::contextMenu(int node) {
     auto menu = std::make_unique<QMenu>(this);
-    QAction* copy = menu->addAction("Copiar", [this] { copySelection(); });
+    QAction* copy = menu->addAction(texts_.copy, [this] { copySelection(); });
     copy->setObjectName("CopySelection");
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(editor_->hasSelectedText());
-    menu->addAction("Copiar documento", [this] { copyDocument(); })->setObjectName("CopyDocument");
+    menu->addAction(texts_.copyDocument, [this] { copyDocument(); })->setObjectName("CopyDocument");
     const bool hasPath = outline_ && node > 0 && node < outline_->size();
     QAction* path = menu->addAction(
-        hasPath ? QString("Copiar caminho (%1)").arg(QString::fromStdString(outline_->path(node)))
-                : "Copiar caminho",
+        hasPath ? texts_.copyPathOf.arg(QString::fromStdString(outline_->path(node))) : texts_.copyPath,
         [this, node] { copyPath(node); });
     path->setObjectName("CopyPath");
     path->setEnabled(hasPath);
     menu->addSeparator();
-    QAction* find = menu->addAction("Localizar...", [this] { openFind(); });
+    QAction* find = menu->addAction(texts_.findMenu, [this] { openFind(); });
     find->setObjectName("Find");
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    QAction* tree = menu->addAction("Mostrar árvore", [this](bool on) { setTreeVisible(on); });
+    QAction* tree = menu->addAction(texts_.showTree, [this](bool on) { setTreeVisible(on); });
     tree->setObjectName("ShowTree");
     tree->setCheckable(true);
     tree->setChecked(treeButton_->isChecked());

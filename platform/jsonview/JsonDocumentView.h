@@ -18,6 +18,7 @@
 #include "platform/json/JsonOutline.h"
 #include "platform/jsonview/FindBar.h"
 #include "platform/jsonview/JsonTreeModel.h"
+#include "platform/jsonview/ViewTexts.h"
 
 class QsciScintilla;
 class QsciLexerJSON;
@@ -53,6 +54,8 @@ class JsonDocumentView : public QWidget {
 
     void setTreeVisible(bool visible);
     bool treeVisible() const;
+    // What the view says from now on; a window in another language sets its own.
+    void setTexts(const ViewTexts& texts);
 
     // The value at the text's cursor; -1 when the text is not JSON.
     int currentNode() const;
@@ -107,6 +110,8 @@ class JsonDocumentView : public QWidget {
     FindBar* findBar_;
     QLabel* message_;
     QToolButton* treeButton_;
+    QToolButton* findButton_;
+    ViewTexts texts_;
     std::vector<std::pair<std::size_t, std::size_t>> matches_;
     int currentMatch_ = -1;
     int nextMarker_ = 0;

@@ -11,6 +11,11 @@ void JsonTreeModel::setOutline(const json::JsonOutline* outline) {
     endResetModel();
 }
 
+void JsonTreeModel::setTexts(const ViewTexts& texts) {
+    texts_ = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
 QModelIndex JsonTreeModel::indexOfNode(int node) const {
     if (!outline_ || node < 0 || node >= outline_->size())
         return {};
@@ -63,12 +68,12 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
         case Name:
             if (node.parent < 0)
-                return QStringLiteral("(documento)");
+                return texts_.documentRoot;
             if (outline_->node(node.parent).kind == NodeKind::Array)
                 return QStringLiteral("[%1]").arg(node.index);
             return QString::fromStdString(node.name);
         case Kind:
-            return QString::fromUtf8(json::nodeKindName(node.kind));
+            return texts_.kinds.at(static_cast<std::size_t>(node.kind));
         case Value:
             return container ? QVariant() : QString::fromStdString(node.value);
         case Children:
@@ -81,8 +86,8 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
 QVariant JsonTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const captions[] = {"Chave", "Tipo", "Valor", "Filhos"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? texts_.treeColumns.at(static_cast<std::size_t>(section))
+                                                 : QVariant();
 }
 
 }  // namespace platform::jsonview

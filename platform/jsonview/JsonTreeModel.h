@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 
 #include "platform/json/JsonOutline.h"
+#include "platform/jsonview/ViewTexts.h"
 
 namespace platform::jsonview {
 
@@ -17,6 +18,7 @@ class JsonTreeModel : public QAbstractItemModel {
     // The outline must outlive its use here; nullptr shows nothing.
     void setOutline(const json::JsonOutline* outline);
     const json::JsonOutline* outline() const { return outline_; }
+    void setTexts(const ViewTexts& texts);
 
     QModelIndex indexOfNode(int node) const;
     static int nodeOf(const QModelIndex& index) { return static_cast<int>(index.internalId()); }
@@ -30,6 +32,7 @@ class JsonTreeModel : public QAbstractItemModel {
 
   private:
     const json::JsonOutline* outline_ = nullptr;
+    ViewTexts texts_;
 };
 
 }  // namespace platform::jsonview

@@ -23,6 +23,10 @@ namespace platform::db {
 class Query;
 }
 
+namespace platform::ui {
+class LanguageDispatcher;
+}
+
 namespace platform::report {
 
 // Lengths of a report are millimetres; layouts drawn on a 96-dpi screen give theirs in pixels.
@@ -184,6 +188,8 @@ class Report {
     QMarginsF margins{10, 10, 10, 10};  // left, top, right, bottom
     db::Query* dataSet = nullptr;
     std::function<void()> beforePrint;
+    // The preview's own texts follow this dispatcher's language; Portuguese without one.
+    ui::LanguageDispatcher* languages = nullptr;
 
     Band& addBand(BandKind kind, double height);
     Band* band(BandKind kind) const;

@@ -75,6 +75,45 @@ ReportPreview::ReportPreview(Report& report) : report_(report), printer_(QPrinte
     layout->addWidget(tools);
     layout->addWidget(view_, 1);
     setWindowState(Qt::WindowMaximized);
+    translateTexts();
+}
+
+void ReportPreview::translateTexts() {
+    const std::pair<const char*, ui::TranslationComponent::Texts> captions[] = {
+        {"B_Salvar", {"&Salvar PDF", "&Guardar PDF", "&Save PDF"}},
+        {"B_Imprimir", {"&Imprimir", "&Imprimir", "&Print"}},
+        {"B_Fechar", {"&Fechar", "&Cerrar", "&Close"}},
+        {"B_PaginaInteira", {"Página &inteira", "Página &entera", "&Whole page"}},
+        {"B_Largura", {"&Largura", "&Ancho", "&Width"}},
+    };
+    for (const auto& [name, texts] : captions)
+        texts_.setCaption(name, texts);
+    const std::pair<const char*, ui::TranslationComponent::Texts> hints[] = {
+        {"B_Salvar",
+         {"Salva o relatório em um arquivo PDF", "Guarda el informe en un archivo PDF",
+          "Saves the report as a PDF file"}},
+        {"B_Imprimir", {"Imprime o relatório", "Imprime el informe", "Prints the report"}},
+        {"B_Fechar", {"Fecha a visualização", "Cierra la vista previa", "Closes the preview"}},
+        {"B_Primeira", {"Primeira página", "Primera página", "First page"}},
+        {"B_Anterior", {"Página anterior", "Página anterior", "Previous page"}},
+        {"B_Proxima", {"Próxima página", "Página siguiente", "Next page"}},
+        {"B_Ultima", {"Última página", "Última página", "Last page"}},
+        {"B_Reduzir", {"Reduzir", "Reducir", "Zoom out"}},
+        {"B_Ampliar", {"Ampliar", "Ampliar", "Zoom in"}},
+        {"B_PaginaInteira", {"Mostra a página inteira", "Muestra la página entera", "Shows the whole page"}},
+        {"B_Largura",
+         {"Ajusta a página à largura da janela", "Ajusta la página al ancho de la ventana",
+          "Fits the page to the window's width"}},
+    };
+    for (const auto& [name, texts] : hints)
+        texts_.setHint(name, texts);
+    texts_.setString("pagina", {"Página %1 de %2", "Página %1 de %2", "Page %1 of %2"});
+    texts_.setString("salvarComo", {"Salvar como PDF", "Guardar como PDF", "Save as PDF"});
+    texts_.setString("arquivosPdf", {"Arquivos PDF (*.pdf)", "Archivos PDF (*.pdf)", "PDF files (*.pdf)"});
+    if (report_.languages)
+        texts_.bind(*report_.languages);
+    else
+        texts_.translate(1);
 }
 
 void ReportPreview::onShow() {
@@ -96,7 +135,7 @@ QString ReportPreview::pageCounterText() const {
 
 void ReportPreview::showPageState() {
     const int page = view_->currentPage(), pages = view_->pageCount();
-    pageCounter_->setText(QString("Página %1 de %2").arg(page).arg(pages));
+    pageCounter_->setText(QString::fromStdString(texts_.string("pagina")).arg(page).arg(pages));
     B_Primeira->setEnabled(page > 1);
     B_Anterior->setEnabled(page > 1);
     B_Proxima->setEnabled(page < pages);
@@ -108,8 +147,9 @@ void ReportPreview::savePdf(const QString& path) {
 }
 
 void ReportPreview::askAndSavePdf() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, "Salvar como PDF", report_.title + ".pdf", "Arquivos PDF (*.pdf)");
+    const QString path = QFileDialog::getSaveFileName(
+        this, QString::fromStdString(texts_.string("salvarComo")), report_.title + ".pdf",
+        QString::fromStdString(texts_.string("arquivosPdf")));
     if (!path.isEmpty())
         savePdf(path);
 }

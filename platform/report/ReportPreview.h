@@ -4,6 +4,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Language.h"
 
 class QLabel;
 class QPrintPreviewWidget;
@@ -20,7 +21,7 @@ class ReportPreview : public ui::Form {
 
     int pageCount() const;
     int currentPage() const;
-    // "Página 2 de 5", as the counter shows it.
+    // "Página 2 de 5", as the counter shows it in the active language.
     QString pageCounterText() const;
     QPrintPreviewWidget* view() const { return view_; }
     // Writes the report to a PDF file, as the save button does after asking for the file.
@@ -36,11 +37,13 @@ class ReportPreview : public ui::Form {
   private:
     void askAndSavePdf();
     void showPageState();
+    void translateTexts();
 
     Report& report_;
     QPrinter printer_;
     QPrintPreviewWidget* view_;
     QLabel* pageCounter_;
+    ui::TranslationComponent texts_{this};
 };
 
 }  // namespace platform::report

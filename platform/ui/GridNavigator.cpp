@@ -1,6 +1,7 @@
 #include "platform/ui/GridNavigator.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 #include "platform/db/Query.h"
 #include "platform/ui/MasterDetailGrid.h"
@@ -14,8 +15,6 @@ GridNavigator::GridNavigator(MasterDetailGrid& grid, QWidget* parent, const char
     layout->setContentsMargins(2, 1, 2, 1);
     filterButton_ = new QToolButton(this);
     filterButton_->setObjectName(QString(name) + "Filtro");
-    filterButton_->setText("Filtrar");
-    filterButton_->setToolTip("Filtrar as linhas pelo texto das colunas");
     filterButton_->setCheckable(true);
     filterButton_->setAutoRaise(true);
     count_ = new QLabel(this);
@@ -32,6 +31,16 @@ GridNavigator::GridNavigator(MasterDetailGrid& grid, QWidget* parent, const char
             }
     });
     grid.onRowsShownChanged = [this] { showCount(); };
+    setTexts(texts_);
+}
+
+void GridNavigator::setTexts(const Texts& texts) {
+    texts_ = texts;
+    filterButton_->setText(texts_.filter);
+    filterButton_->setToolTip(texts_.filterHint);
+    for (int column = 0; column < static_cast<int>(grid_.masterView().columns().size()); ++column)
+        if (QLineEdit* box = grid_.filterBox(column))
+            box->setPlaceholderText(texts_.filter);
     showCount();
 }
 
@@ -39,8 +48,7 @@ void GridNavigator::showCount() {
     const db::Query* q = grid_.masterView().query();
     const int total = q && q->active() ? q->recordCount() : 0;
     const int shown = grid_.gridModel().shownCount();
-    count_->setText(shown == total ? QString("%1 registros").arg(total)
-                                   : QString("%1 de %2 registros").arg(shown).arg(total));
+    count_->setText(shown == total ? texts_.allRows.arg(total) : texts_.someRows.arg(shown).arg(total));
 }
 
 }  // namespace platform::ui

@@ -14,8 +14,17 @@ class GridNavigator : public QWidget {
   public:
     GridNavigator(MasterDetailGrid& grid, QWidget* parent, const char* name);
 
+    // What the bar and the grid's filter row say, in the window's language.
+    struct Texts {
+        QString filter = "Filtrar";
+        QString filterHint = "Filtrar as linhas pelo texto das colunas";
+        QString allRows = "%1 registros";         // %1: the rows
+        QString someRows = "%1 de %2 registros";  // %1: the rows shown, %2: all rows
+    };
+
     QToolButton* filterButton() const { return filterButton_; }
     QString countText() const { return count_->text(); }
+    void setTexts(const Texts& texts);
 
   private:
     void showCount();
@@ -23,6 +32,7 @@ class GridNavigator : public QWidget {
     MasterDetailGrid& grid_;
     QToolButton* filterButton_;
     QLabel* count_;
+    Texts texts_;
 };
 
 }  // namespace platform::ui

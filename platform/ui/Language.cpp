@@ -2,13 +2,27 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+
+#include "platform/ui/Grids.h"
+#include "platform/ui/MasterDetailGrid.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace platform::ui {
+
+namespace {
+
+// Room around a header caption: its margins and a sort mark.
+constexpr int kCaptionPadding = 14;
+
+}  // namespace
 
 TranslationComponent::~TranslationComponent() {
     if (dispatcher_)
@@ -31,32 +45,86 @@ void TranslationComponent::translate(int language) {
     language_ = language;
     if (!window_)
         return;
-    auto find = [&](const std::string& name) -> QObject* {
+    // Every component of the name: a window may hold a composite control more than once.
+    auto find = [&](const std::string& name) -> QList<QObject*> {
         if (window_->objectName().toStdString() == name)
-            return window_.data();
-        return window_->findChild<QObject*>(QString::fromStdString(name));
+            return {window_.data()};
+        return window_->findChildren<QObject*>(QString::fromStdString(name));
     };
     for (const auto& [name, texts] : captions_) {
         const QString text = QString::fromStdString(pick(texts, language));
-        QObject* target = find(name);
-        if (target == window_.data())
-            window_->setWindowTitle(text);
-        else if (auto* button = qobject_cast<QAbstractButton*>(target))
-            button->setText(text);
-        else if (auto* action = qobject_cast<QAction*>(target))
-            action->setText(text);
-        else if (auto* label = qobject_cast<QLabel*>(target))
-            label->setText(text);
-        else if (auto* group = qobject_cast<QGroupBox*>(target))
-            group->setTitle(text);
+        for (QObject* target : find(name)) {
+            if (target == window_.data())
+                window_->setWindowTitle(text);
+            else if (auto* button = qobject_cast<QAbstractButton*>(target))
+                button->setText(text);
+            else if (auto* action = qobject_cast<QAction*>(target))
+                action->setText(text);
+            else if (auto* label = qobject_cast<QLabel*>(target))
+                label->setText(text);
+            else if (auto* group = qobject_cast<QGroupBox*>(target))
+                group->setTitle(text);
+            else if (auto* grid = dynamic_cast<MasterDetailGrid*>(target))
+                grid->setEmptyText(text);
+        }
     }
     for (const auto& [name, texts] : hints_) {
         const QString text = QString::fromStdString(pick(texts, language));
-        QObject* target = find(name);
-        if (auto* widget = qobject_cast<QWidget*>(target))
-            widget->setToolTip(text);
-        else if (auto* action = qobject_cast<QAction*>(target))
-            action->setToolTip(text);
+        for (QObject* target : find(name)) {
+            if (auto* widget = qobject_cast<QWidget*>(target))
+                widget->setToolTip(text);
+            else if (auto* action = qobject_cast<QAction*>(target))
+                action->setToolTip(text);
+        }
+    }
+    translateColumns(language);
+    translateItems(language);
+    for (const auto& handler : handlers_)
+        handler(language);
+}
+
+void TranslationComponent::translateColumns(int language) {
+    if (columns_.empty())
+        return;
+    // A column keeps its designed width in Portuguese and grows to a longer translated caption.
+    auto caption = [&](GridColumn& column, const QFont& headerFont) {
+        auto it = columns_.find(column.name);
+        if (it == columns_.end())
+            return;
+        column.caption = QString::fromStdString(pick(it->second, language));
+        const int designed = designedWidths_.try_emplace(column.name, column.width).first->second;
+        const int needed =
+            QFontMetrics(column.headerFont.value_or(headerFont)).horizontalAdvance(column.caption) +
+            kCaptionPadding;
+        column.width = language == 1 ? designed : std::max(designed, needed);
+    };
+    for (QueryGrid* grid : window_->findChildren<QueryGrid*>()) {
+        for (GridColumn& column : grid->columns())
+            caption(column, grid->horizontalHeader()->font());
+        grid->applyColumns();
+        if (grid->model() && !grid->columns().empty())
+            emit grid->model()->headerDataChanged(Qt::Horizontal, 0,
+                                                  static_cast<int>(grid->columns().size()) - 1);
+    }
+    for (MasterDetailGrid* grid : window_->findChildren<MasterDetailGrid*>()) {
+        for (GridView* view : {&grid->masterView(), &grid->detailView()})
+            for (GridColumn& column : view->columns())
+                caption(column, grid->header()->font());
+        grid->applyColumns();
+        grid->header()->viewport()->update();
+        grid->viewport()->update();
+    }
+}
+
+void TranslationComponent::translateItems(int language) {
+    for (const auto& [name, lists] : items_) {
+        auto* combo = window_->findChild<QComboBox*>(QString::fromStdString(name));
+        if (!combo)
+            continue;
+        const std::vector<std::string>& chosen = lists[static_cast<size_t>(language - 1)];
+        const std::vector<std::string>& items = chosen.empty() ? lists[0] : chosen;
+        for (int i = 0; i < combo->count() && i < static_cast<int>(items.size()); ++i)
+            combo->setItemText(i, QString::fromStdString(items[static_cast<size_t>(i)]));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace platform::ui {
 class LanguageDispatcher;
 
 // The texts of one window in the three languages (1 Portuguese, 2 Spanish, 3 English): captions and
-// hints of its components by object name, and strings by id. A missing text falls back to Portuguese.
+// hints of its components by object name, grid column captions by column name, combo box items, and
+// strings by id. A missing text falls back to Portuguese. A master-detail grid's caption is the text
+// it shows while it has no rows.
 class TranslationComponent {
   public:
     using Texts = std::array<std::string, 3>;
@@ -26,6 +29,13 @@ class TranslationComponent {
     void setCaption(const std::string& component, Texts texts) { captions_[component] = std::move(texts); }
     void setHint(const std::string& component, Texts texts) { hints_[component] = std::move(texts); }
     void setString(const std::string& id, Texts texts) { strings_[id] = std::move(texts); }
+    void setColumnCaption(const std::string& column, Texts texts) { columns_[column] = std::move(texts); }
+    // The items of a combo box in their order; the current item stays the current one.
+    void setItems(const std::string& component, std::array<std::vector<std::string>, 3> items) {
+        items_[component] = std::move(items);
+    }
+    // Runs after each translation, for texts a window composes itself.
+    void onTranslate(std::function<void(int language)> handler) { handlers_.push_back(std::move(handler)); }
 
     // A string in the active language; raises when the id is unknown.
     std::string string(const std::string& id) const;
@@ -41,7 +51,13 @@ class TranslationComponent {
     QPointer<QWidget> window_;
     LanguageDispatcher* dispatcher_ = nullptr;
     int language_ = 1;
-    std::map<std::string, Texts> captions_, hints_, strings_;
+    void translateColumns(int language);
+    void translateItems(int language);
+
+    std::map<std::string, Texts> captions_, hints_, strings_, columns_;
+    std::map<std::string, std::array<std::vector<std::string>, 3>> items_;
+    std::vector<std::function<void(int)>> handlers_;
+    std::map<std::string, int> designedWidths_;  // by column name, as first translated
 };
 
 // Holds the active language and retranslates every bound window when it changes. Dispatcher and

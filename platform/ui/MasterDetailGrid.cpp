@@ -410,6 +410,8 @@ MasterDetailGrid::MasterDetailGrid(QWidget* parent, const char* name)
     header_->setStretchLastSection(false);
     header_->setMinimumSectionSize(1);
     setHeader(header_);
+    // Made at once, so that a window's translation reaches its texts before it first opens.
+    popup_ = new MemoPopup(this);  // owned by the grid
     setModel(model_.get());
     setUniformRowHeights(true);
     setRootIsDecorated(true);
@@ -826,8 +828,6 @@ void MasterDetailGrid::openPopup(const GridView& view, int shownRow, int item, i
     const QRect cell =
         master ? visualRect(masterIndex(shownRow, column)) : detailCellRect(shownRow, item, column);
     const int row = master ? model_->masterRow(shownRow) : model_->detailRows(shownRow).at(item);
-    if (!popup_)
-        popup_ = new MemoPopup(this);  // owned by the grid
     popup_->showText(QString::fromStdString(view.value(row, column).toString()),
                      QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()), target.onPopupOpen);
 }

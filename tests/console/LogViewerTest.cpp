@@ -1,10 +1,13 @@
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 #include "console/LogLinksWindow.h"
@@ -961,6 +964,87 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
             screenshot(w, QString("log-viewer-language-%1").arg(c.language));
         }
     });
+}
+
+TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* enviado;
+        const char* retornoDoItem;
+        const char* mesAtual;
+        const char* semDados;
+        const char* previsualizar;
+        const char* exportar;
+        const char* abrir;
+    } cases[] = {
+        {2, "Archivo (enviado)", "Archivo de respuesta", "Mes actual",
+         "Sin datos, haga clic en el botón Encontra", "&Vista previa", "Exportar a &CSV", "Abrir"},
+        {3, "File (sent)", "Response file", "This month", "No data, click the Find button", "Pre&view",
+         "Export to &CSV", "Open"},
+        {1, "Arquivo (Enviado)", "Arquivo Retorno", "Mês Atual", "Sem dados, clique no botão Localiza",
+         "&Pré-visualizar", "Exportar &CSV", "Abrir"},
+    };
+    comVisualizador(novoRecurso(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        w.combo_periodos->setCurrentIndex(4);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            EXPECT_EQ(w.view_log->columnByName("view_logJSON_ENVIO")->caption.toStdString(), c.enviado);
+            EXPECT_EQ(w.view_log_item->columnByName("view_log_itemARQUIVO_RETORNO")->caption.toStdString(),
+                      c.retornoDoItem);
+            EXPECT_EQ(w.combo_periodos->currentIndex(), 4) << "the chosen period stays chosen";
+            EXPECT_EQ(w.combo_periodos->currentText().toStdString(), c.mesAtual);
+            EXPECT_EQ(w.combo_periodos->count(), 7);
+            EXPECT_EQ(w.grid_log->emptyText().toStdString(), c.semDados);
+            EXPECT_EQ(w.b_PreVisualizar->text().toStdString(), c.previsualizar);
+            EXPECT_EQ(w.b_ExportarCsv->text().toStdString(), c.exportar);
+            ASSERT_TRUE(w.grid_log->memoPopup());
+            EXPECT_EQ(w.grid_log->memoPopup()->findChild<QPushButton*>("MemoPopupOpen")->text().toStdString(),
+                      c.abrir);
+            screenshot(w, QString("log-viewer-columns-language-%1").arg(c.language));
+        }
+    });
+}
+
+TEST_F(LogViewerTest, TheDocumentAndPreviewWindowsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* documento;
+        const char* previa;
+        const char* atual;
+        const char* arvore;
+        const char* palavra;
+        const char* chave;
+        const char* nenhuma;
+    } cases[] = {
+        {2, "Consola de Integración - Json", "Consola de Integración - Vista previa del reenvío",
+         "Documento que se enviaría ahora", "Árbol", "Palabra completa", "Clave", "Ninguna coincidencia"},
+        {3, "Integration Console - Json", "Integration Console - Resend preview",
+         "Document that would be sent now", "Tree", "Whole word", "Key", "No matches"},
+        {1, "Console de Integração - Json", "Console de Integração - Pré-visualização do reenvio",
+         "Documento que seria enviado agora", "Árvore", "Palavra inteira", "Chave", "Nenhuma ocorrência"},
+    };
+    TF_ConsoleIntegracaoDetalheLogJson documento;
+    documento.Memo1->setDocument(R"({"recebimento": [{"peso": 250.5}]})");
+    documento.Memo1->findBar()->textBox()->setText("nada disso");
+    ResendPreviewWindow previa;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        EXPECT_EQ(documento.windowTitle().toStdString(), c.documento);
+        EXPECT_EQ(documento.findChild<QToolButton*>("TreeButton")->text().toStdString(), c.arvore);
+        EXPECT_EQ(documento.findChild<QCheckBox*>("FindWholeWord")->text().toStdString(), c.palavra);
+        EXPECT_EQ(documento.Memo1->tree()->model()->headerData(0, Qt::Horizontal).toString().toStdString(),
+                  c.chave);
+        EXPECT_EQ(documento.Memo1->findBar()->countLabel()->text().toStdString(), c.nenhuma)
+            << "the count shown follows the language";
+        EXPECT_EQ(previa.windowTitle().toStdString(), c.previa);
+        EXPECT_EQ(previa.findChild<QLabel*>("currentViewTitle")->text().toStdString(), c.atual);
+        // Each of the two document views, not only the first one found.
+        for (QToolButton* arvore : previa.findChildren<QToolButton*>("TreeButton"))
+            EXPECT_EQ(arvore->text().toStdString(), c.arvore);
+        EXPECT_EQ(previa.findChildren<QToolButton*>("TreeButton").size(), 2);
+    }
 }
 
 TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {

@@ -510,6 +510,50 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
     EXPECT_THAT(errors, IsEmpty());
 }
 
+TEST_F(ResourceList, ColumnCaptionsAndTheEditorsListsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* ultimaExecucao;
+        const char* formaConsumo;
+        const char* exportar;
+        const char* procedimento;  // the editor's item for "P"
+        const char* intervalo;     // and for "T"
+    } cases[] = {
+        {2, "Última ejecución", "Forma de consumo", "Exportar", "Procedimiento almacenado",
+         "Intervalo de tiempo"},
+        {3, "Last run", "Consumed as", "Export", "Stored procedure", "Time interval"},
+        {1, "Última Execução", "Forma Consumo", "Exportar", "Stored Procedure", "Intervalo de Tempo"},
+    };
+    TF_ConsoleIntegracao& console = openConsole();
+    selectResource(5);  // a procedure run at intervals
+    const auto caption = [&](const std::string& field) {
+        const auto& columns = console.view_Recurso->columns();
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].fieldName == field)
+                return console.view_Recurso->model()
+                    ->headerData(static_cast<int>(c), Qt::Horizontal, Qt::DisplayRole)
+                    .toString()
+                    .toStdString();
+        return std::string("no column ") + field;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        EXPECT_EQ(caption("LAST_DATE"), c.ultimaExecucao);
+        EXPECT_EQ(caption("FORMA_CONSUMO_DESCRICAO"), c.formaConsumo);
+        EXPECT_EQ(console.B_ExportarCsv->text().toStdString(), c.exportar);
+        withEditor([&](TF_ConsoleIntegracaoDetalhe& editor) {
+            EXPECT_EQ(editor.DBC_Consumo->currentText().toStdString(), c.procedimento);
+            EXPECT_EQ(editor.DBC_Metodo->currentText().toStdString(), c.intervalo);
+            EXPECT_EQ(editor.DBC_Metodo->count(), 2);
+            screenshot(editor, QString("resource-editor-lists-language-%1").arg(c.language));
+        });
+        userClick(console.B_Altera);
+        EXPECT_EQ(console.MainTable.fieldByName("METODO").asString(), "T") << "the values stay codes";
+    }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(ResourceList, ExportsTheListedResourcesToCsv) {
     TF_ConsoleIntegracao& console = openConsole();
     console.cxApi->setCurrentIndex(3);  // SIF-PGA

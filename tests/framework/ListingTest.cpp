@@ -250,3 +250,33 @@ TEST_F(Listing, WithoutAnyGridNothingIsPrinted) {
 }
 
 }  // namespace
+
+TEST_F(Listing, ThePreviewsOwnTextsFollowTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* salvar;
+        const char* fechar;
+        const char* largura;
+        const char* contador;
+    } cases[] = {
+        {2, "&Guardar PDF", "&Cerrar", "&Ancho", "Página 1 de 1"},
+        {3, "&Save PDF", "&Close", "&Width", "Page 1 of 1"},
+        {1, "&Salvar PDF", "&Fechar", "&Largura", "Página 1 de 1"},
+    };
+    TF_Listavel window(kEmpresas);
+    window.usaGrade({column("codigo_empresa", "Código", 60), column("razao_social", "Razão", 250)});
+    window.MainTable.open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        script.onModal = [&](platform::ui::Form& form) {
+            auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
+            EXPECT_EQ(preview.B_Salvar->text().toStdString(), c.salvar);
+            EXPECT_EQ(preview.B_Fechar->text().toStdString(), c.fechar);
+            EXPECT_EQ(preview.B_Largura->text().toStdString(), c.largura);
+            EXPECT_EQ(preview.pageCounterText().toStdString(), c.contador);
+            preview.B_Fechar->click();
+        };
+        window.B_Print->click();
+    }
+}

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -73,6 +72,23 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "F_ConsoleIntegracaoDetalheLog-own-filter",
         "F_ConsoleIntegracaoDetalheLog-with-sub-items",
         "F_ConsoleIntegracaoDetalheLogJson-document",
+        "F_ConsoleIntegracaoDetalhe-editor-read-only",
+        "F_PesquisaGlobal-search",
+        "F_PesquisaGlobal5-search",
+        "F_PesquisaGlobal5Report-multiple-selection",
+        "F_FiltroGlobal2-filter-builder",
+        "QMessageBox-filter-date-message-error",
+        "QMessageBox-filter-criterion-message-error",
+        "ReportPreview-listing-page-1",
+        "ReportPreview-listing-last-page",
+        "F_Erro-error",
+        "F_Erro-error-technical-text-menu",
+        "F_ProcessarContabilizacaoInconsistencia-accounting",
+        "QMessageBox-module-message-information",
+        "QMessageBox-module-message-warning",
+        "QMessageBox-module-message-error",
+        "QMessageBox-module-message-confirmation",
+        "QMessageBox-message-warning",
     };
     QDir().mkpath(SCREENSHOT_DIR);
     for (const char* language : {"pt-BR", "es", "en"}) {
@@ -89,7 +105,11 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
             EXPECT_GE(colours.size(), 10u);
             image.save(QDir(SCREENSHOT_DIR).filePath("snapshot-all-" + name));
         }
-        const QString message = QString("%1-QMessageBox-message-warning.png").arg(language);
-        EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(message))) << message.toStdString();
+        // The listing's preview went on to another page.
+        const auto listing = [&](const char* page) {
+            return QImage(
+                QDir(folder.path()).filePath(QString("%1-ReportPreview-listing-%2.png").arg(language, page)));
+        };
+        EXPECT_NE(listing("page-1"), listing("last-page")) << language;
     }
 }
