@@ -539,7 +539,7 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
     };
     for (const auto& [nome, textos] : dicas)
         siLang_F_ConsoleIntegracaoDetalheLog.setHint(nome, textos);
-    const std::pair<const char*, TranslationComponent::Texts> textos[] = {
+    const std::pair<const char*, TranslationComponent::Texts> mensagens[] = {
         {"Vinculos", {"Vínculos", "Vínculos", "Links"}},
         {"Resolveu", {"Resolveu %1", "Resolvió %1", "Settled %1"}},
         {"Tentativas", {"%1 tentativas", "%1 intentos", "%1 attempts"}},
@@ -588,7 +588,7 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
         {"ColunaSituacao", {"Situação", "Situación", "Status"}},
         {"ColunaMensagem", {"Mensagem Retorno", "Mensaje de retorno", "Returned message"}},
     };
-    for (const auto& [id, traducoes] : textos)
+    for (const auto& [id, traducoes] : mensagens)
         siLang_F_ConsoleIntegracaoDetalheLog.setString(id, traducoes);
     const std::pair<const char*, TranslationComponent::Texts> colunas[] = {
         {"view_logID_INTEGRACAO_LOG", {"Id", "Id", "Id"}},
