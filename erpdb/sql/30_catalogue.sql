@@ -117,6 +117,22 @@ CREATE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RE
                     WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user AND u.admin = 1)
   $$;
 
+-- The runs of the resources' jobs, newest last by start, and the jobs running now: the catalogue's
+-- sessions see every job's, a user those of jobs whose resources belong to APIs he has a row for.
+CREATE INDEX integracao_recurso_job ON kravo_mat.integracao_recurso (id_job);
+CREATE VIEW kravo_mat.integracao_job_execucao WITH (security_barrier) AS
+  SELECT e.job AS id_job, e.inicio, e.fim, e.resultado, e.erro, e.sob_demanda
+    FROM dbms_job.execucao e
+   WHERE kravo_mat.sessao_do_catalogo()
+      OR EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
+                  WHERE r.id_job = e.job AND kravo_mat.usuario_ve_api(r.id_integracao_api));
+CREATE VIEW kravo_mat.integracao_job_em_execucao WITH (security_barrier) AS
+  SELECT x.job AS id_job, x.desde
+    FROM dbms_job.em_execucao x
+   WHERE kravo_mat.sessao_do_catalogo()
+      OR EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
+                  WHERE r.id_job = x.job AND kravo_mat.usuario_ve_api(r.id_integracao_api));
+
 -- For the resources' procedures that act on a resource's log for the user who asked.
 CREATE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric) RETURNS void
   LANGUAGE plpgsql STABLE

@@ -42,6 +42,8 @@ struct GridColumn {
     std::function<void()> onInitPopup = nullptr;
     // When set, a memo cell's pop-up carries an "Abrir" button that closes it and runs this.
     std::function<void()> onPopupOpen = nullptr;
+    // When set, gives the cell's text for a row instead of the field's value.
+    std::function<QString(int row)> text = nullptr;
 };
 
 // How one cell is painted; a custom-draw handler may change it.
@@ -77,6 +79,8 @@ class QueryModel : public QAbstractTableModel, public db::DataLink {
     // Text of a cell as the grid shows it.
     QString cellText(int row, int column) const;
     std::function<void(const GridColumn& column, int row, CellStyle& style)> onCustomDrawCell;
+    // The tooltip of every cell of a row; an empty text shows none.
+    std::function<QString(int row)> onRowToolTip;
     CellStyle cellStyle(int row, int column) const;
     // How every cell starts before custom drawing; rows alternate between the two backgrounds
     // (counting from 0, which is even) when they are valid colours.
