@@ -614,12 +614,12 @@ QString TF_ConsoleIntegracao::estadoDoJob(int row) const {
 
 QString TF_ConsoleIntegracao::dicaDoJob(int row) const {
     const QString executando = executandoDesde(row);
-    const Variant data = valorDaLinha(row, "DATA_ULTIMO_ERRO");
-    if (executando.isEmpty() && data.isNull())
+    const Variant falhaEm = valorDaLinha(row, "DATA_ULTIMO_ERRO");
+    if (executando.isEmpty() && falhaEm.isNull())
         return {};
     QString dica = executando.toHtmlEscaped();
-    if (!data.isNull()) {
-        const platform::db::DateTime::Parts p = data.toDateTime().parts();
+    if (!falhaEm.isNull()) {
+        const platform::db::DateTime::Parts p = falhaEm.toDateTime().parts();
         const QString quando = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
                                    .toString("dd/MM/yyyy hh:mm:ss");
         const QString erro = QString::fromStdString(valorDaLinha(row, "ULTIMO_ERRO").toString());
