@@ -168,13 +168,13 @@ void JobHistoryWindow::mostraExecucoes(int job, const std::string& recurso) {
     const int larguras[] = {170, 80, 150, 100};
     for (int coluna = 0; coluna < 4; ++coluna)
         runList->header()->resizeSection(coluna, larguras[coluna]);
-    if (runList->topLevelItemCount() > 0)
-        runList->setCurrentItem(runList->topLevelItem(0));
 
     auto* grafico = new QChart;
     grafico->setTitle(texto("Grafico"));
     grafico->legend()->setAlignment(Qt::AlignRight);
     grafico->setMargins(QMargins(4, 4, 4, 4));
+    grafico->setLocalizeNumbers(true);
+    grafico->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     auto* duracoes = new QLineSeries(grafico);
     duracoes->setName(texto("Duracoes"));
     duracoes->setPointsVisible(true);
@@ -199,9 +199,13 @@ void JobHistoryWindow::mostraExecucoes(int job, const std::string& recurso) {
                          ? "dd/MM hh:mm"
                          : "hh:mm:ss");
     tempo->setTickCount(6);
-    if (!execucoes.empty())
-        tempo->setRange(dataHora(execucoes.back().inicio).addMSecs(-500),
-                        dataHora(execucoes.front().inicio).addMSecs(500));
+    if (!execucoes.empty()) {
+        // A margin on each side, so that the first and last points are not cut by the plot's edges.
+        const QDateTime primeira = dataHora(execucoes.back().inicio),
+                        ultima = dataHora(execucoes.front().inicio);
+        const qint64 margem = std::max<qint64>(1000, primeira.msecsTo(ultima) / 40);
+        tempo->setRange(primeira.addMSecs(-margem), ultima.addMSecs(margem));
+    }
     auto* segundos = new QValueAxis;
     segundos->setRange(0, maior > 0 ? maior * 1.15 : 1);
     segundos->setLabelFormat("%.1f");

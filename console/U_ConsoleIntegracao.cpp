@@ -108,6 +108,24 @@ SpeedButton* botaoPainel(QWidget* parent, const char* name, const char* caption)
     return b;
 }
 
+// Breaks a text into lines of at most that many characters at its spaces, so that a long error
+// makes a tooltip taller rather than as wide as the screen.
+QString quebraEmLinhas(const QString& texto, int largura) {
+    QStringList linhas;
+    for (const QString& paragrafo : texto.split('\n')) {
+        QString linha;
+        for (const QString& palavra : paragrafo.split(' ')) {
+            if (!linha.isEmpty() && linha.size() + 1 + palavra.size() > largura) {
+                linhas << linha;
+                linha.clear();
+            }
+            linha += (linha.isEmpty() ? "" : " ") + palavra;
+        }
+        linhas << linha;
+    }
+    return linhas.join('\n');
+}
+
 }  // namespace
 
 std::string IntervaloJob(const std::string& frequencia) {
@@ -291,7 +309,7 @@ void TF_ConsoleIntegracao::traduzLegendas() {
     siLang_F_EntryGrid5.setString("ExecutandoDesde",
                                   {"Executando desde %1", "Ejecutando desde %1", "Running since %1"});
     siLang_F_EntryGrid5.setString(
-        "UltimaFalha", {"Última falha em %1: %2", "Último fallo el %1: %2", "Last failure at %1: %2"});
+        "UltimaFalha", {"Última falha em %1:\n%2", "Último fallo el %1:\n%2", "Last failure at %1:\n%2"});
     if (DataModule_Library)
         siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
@@ -613,23 +631,19 @@ QString TF_ConsoleIntegracao::estadoDoJob(int row) const {
 }
 
 QString TF_ConsoleIntegracao::dicaDoJob(int row) const {
-    const QString executando = executandoDesde(row);
-    const Variant falhaEm = valorDaLinha(row, "DATA_ULTIMO_ERRO");
-    if (executando.isEmpty() && falhaEm.isNull())
-        return {};
-    QString dica = executando.toHtmlEscaped();
-    if (!falhaEm.isNull()) {
+    QStringList dica;
+    if (const QString executando = executandoDesde(row); !executando.isEmpty())
+        dica << executando;
+    if (const Variant falhaEm = valorDaLinha(row, "DATA_ULTIMO_ERRO"); !falhaEm.isNull()) {
         const platform::db::DateTime::Parts p = falhaEm.toDateTime().parts();
         const QString quando = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
                                    .toString("dd/MM/yyyy hh:mm:ss");
         const QString erro = QString::fromStdString(valorDaLinha(row, "ULTIMO_ERRO").toString());
-        dica +=
-            (dica.isEmpty() ? "" : "<br>") + QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha"))
-                                                 .arg(quando, erro)
-                                                 .toHtmlEscaped();
+        dica << quebraEmLinhas(
+            QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(quando, erro), 100);
     }
-    // Rich text, so that a long error wraps instead of making the tooltip as wide as the screen.
-    return "<p style='white-space: pre-wrap'>" + dica + "</p>";
+    // Plain text: Qt looks for markup in the first line only, which is never the error's.
+    return dica.join('\n');
 }
 
 void TF_ConsoleIntegracao::B_ExportarCsvClick() {

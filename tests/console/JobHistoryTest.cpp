@@ -110,8 +110,9 @@ class JobHistory : public ConsoleWindowTest {
         QPixmap shot = console.grab();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->inherits("QTipLabel") && window->isVisible()) {
+                // Where the pointer is, as the tooltip opens on a screen.
                 QPainter painter(&shot);
-                painter.drawPixmap(console.mapFromGlobal(window->pos()), window->grab());
+                painter.drawPixmap(view.viewport()->mapTo(&console, at) + QPoint(2, 16), window->grab());
             }
         }
         QDir().mkpath(SCREENSHOT_DIR);
@@ -179,7 +180,7 @@ TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondError
     const QString tip = toolTip(console, row);
     const QString failedAt = QString::fromStdString(asOwner(
         "SELECT to_char(max(inicio), 'DD/MM/YYYY HH24:MI:SS') FROM dbms_job.execucao WHERE resultado = 'F'"));
-    EXPECT_TRUE(tip.contains("Última falha em " + failedAt + ": tentativa 2 falhou")) << tip.toStdString();
+    EXPECT_EQ(tip, "Última falha em " + failedAt + ":\ntentativa 2 falhou");
     screenshotWithToolTip(console, row, "console-resource-list-last-error-tooltip");
 
     ASSERT_TRUE(console.B_Historico->isEnabled());
