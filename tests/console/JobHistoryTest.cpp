@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/JobHistoryWindow.h"
@@ -110,9 +111,11 @@ class JobHistory : public ConsoleWindowTest {
         QPixmap shot = console.grab();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->inherits("QTipLabel") && window->isVisible()) {
-                // Where the pointer is, as the tooltip opens on a screen.
+                // Below the pointer and within the screen, as a tooltip opens.
+                QPoint place = view.viewport()->mapTo(&console, at) + QPoint(2, 16);
+                place.setX(std::min(place.x(), shot.width() - window->width()));
                 QPainter painter(&shot);
-                painter.drawPixmap(view.viewport()->mapTo(&console, at) + QPoint(2, 16), window->grab());
+                painter.drawPixmap(place, window->grab());
             }
         }
         QDir().mkpath(SCREENSHOT_DIR);
