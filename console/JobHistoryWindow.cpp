@@ -31,7 +31,7 @@ const char* const kLinhasExecucoes[] = {
     "       e.sob_demanda",
     "  from kravo_mat.integracao_job_execucao e",
     " where e.id_job = cast(:ID_JOB as integer)",
-    " order by e.inicio desc, e.fim desc",
+    " order by e.inicio desc",
     " fetch first 100 rows only",
 };
 
