@@ -118,7 +118,7 @@ CREATE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RE
   $$;
 
 -- The runs of the resources' jobs, their last failures and the jobs running now: the catalogue's
--- sessions see every job's, a user those of jobs whose resources belong to APIs he has a row for
+-- sessions see every resource's, a user those of jobs whose resources belong to APIs he has a row for
 -- (kravo_mat.usuario_ve_api's rule). The session's kind and the user's APIs are read once per query,
 -- not once per row: the resource list reads the last failure of thousands of jobs.
 CREATE INDEX integracao_recurso_job ON kravo_mat.integracao_recurso (id_job);

@@ -361,8 +361,8 @@ TEST_F(JobQueue, EveryRunIsRecordedWithItsOutcomeAndRunsStartedNowAreMarked) {
 
     // A broken job that comes due is skipped, and that is recorded once.
     execAsOwner(
-        "UPDATE dbms_job.job SET broken = 'Y', next_date = localtimestamp(0) - interval '1 second' WHERE job "
-        "= 120");
+        "UPDATE dbms_job.job SET broken = 'Y', next_date = localtimestamp(0) - interval '1 second' "
+        "WHERE job = 120");
     for (int i = 0; i < 3; ++i)
         testkit::exec(fila().get(), "CALL dbms_job.executar_pendentes()");
     EXPECT_TRUE(eventually(std::chrono::seconds(5), [&] { return runCount(120) == 5; }));
@@ -410,18 +410,18 @@ TEST_F(JobQueue, AFailuresErrorKeepsItsFirst4000CharactersInWholeWords) {
 }
 
 TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
-    // An hour of runs, one a second, recorded as the queue records them.
+    // An hour of runs of the demo's slaughter job, one a second, recorded as the queue records them.
     const char* const umaHora =
         "DO $$ DECLARE maior integer := 0; BEGIN"
         "  FOR i IN 1..3600 LOOP"
-        "    PERFORM dbms_job.registrar_execucao(140, localtimestamp - interval '1 hour' + i * interval '1 "
-        "second',"
+        "    PERFORM dbms_job.registrar_execucao(1,"
+        "      localtimestamp - interval '1 hour' + i * interval '1 second',"
         "      localtimestamp - interval '1 hour' + i * interval '1 second' + interval '20 milliseconds',"
-        "      CASE WHEN i % 10 = 0 THEN 'F' ELSE 'S' END, CASE WHEN i % 10 = 0 THEN 'falha ' || i END, "
-        "false);"
+        "      CASE WHEN i % 10 = 0 THEN 'F' ELSE 'S' END,"
+        "      CASE WHEN i % 10 = 0 THEN 'falha ' || i END, false);"
         "    IF i % 100 = 0 THEN"
-        "      maior := greatest(maior, (SELECT count(*) FROM kravo_mat.integracao_job_execucao WHERE id_job "
-        "= 140));"
+        "      maior := greatest(maior,"
+        "        (SELECT count(*) FROM kravo_mat.integracao_job_execucao WHERE id_job = 1));"
         "    END IF;"
         "  END LOOP;"
         "  PERFORM set_config('teste.maior', maior::text, false);"
@@ -432,7 +432,7 @@ TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
     } casos[] = {{"", "3600 3600 1"}, {"1000", "1000 1000 2601"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.limite);
-        execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 140");
+        execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 1");
         testkit::exec(fila().get(), std::string("SET kravo_fila.historico_por_job = '") + caso.limite + "'");
         testkit::exec(fila().get(), umaHora);
         EXPECT_EQ(
@@ -440,7 +440,7 @@ TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
                 asOwner(
                     "SELECT count(*) || ' ' || "
                     "round(extract(epoch FROM min(inicio) - (max(inicio) - interval '3599 seconds'))) + 1 "
-                    "FROM dbms_job.execucao WHERE job = 140"),
+                    "FROM dbms_job.execucao WHERE job = 1"),
             caso.guardadas)
             << "the most runs kept at any time, those kept at the end and the first of them";
     }
@@ -500,8 +500,8 @@ TEST_F(JobQueue, UsersReadTheHistoryOfTheirApisJobsOnlyAndNobodyButTheQueueWrite
         }
         for (const char* sql :
              {"SELECT count(*) FROM dbms_job.execucao",
-              "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado) VALUES (1, localtimestamp, "
-              "localtimestamp, 'S')",
+              "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado) "
+              "VALUES (1, localtimestamp, localtimestamp, 'S')",
               "DELETE FROM dbms_job.execucao",
               "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'S', NULL, false)",
               "SELECT dbms_job.manter_historico()"}) {
