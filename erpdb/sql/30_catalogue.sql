@@ -130,15 +130,24 @@ CREATE VIEW kravo_mat.integracao_job_visivel WITH (security_barrier) AS
      AND ((SELECT kravo_mat.sessao_do_catalogo())
           OR r.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
                                       WHERE u.username = session_user));
--- One job's runs: the job's resources are found by their index.
-CREATE VIEW kravo_mat.integracao_job_execucao WITH (security_barrier) AS
+-- One job's runs. Row security rather than a barrier view: the policy filters the rows as the
+-- index gives them, so a query's ORDER BY and LIMIT read a job's newest runs alone, whatever its
+-- history. The view belongs to KRAVO_MAT, to whom the policy applies (the table's owner bypasses it).
+CREATE FUNCTION kravo_mat.usuario_ve_job(p_job bigint) RETURNS boolean
+  LANGUAGE plpgsql STABLE
+  AS $$
+  BEGIN
+    RETURN kravo_mat.sessao_do_catalogo()
+        OR EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
+                    WHERE r.id_job = p_job AND kravo_mat.usuario_ve_api(r.id_integracao_api));
+  END $$;
+ALTER TABLE dbms_job.execucao ENABLE ROW LEVEL SECURITY;
+CREATE POLICY execucao_leitura ON dbms_job.execucao FOR SELECT TO kravo_mat
+  USING (kravo_mat.usuario_ve_job(job));
+CREATE VIEW kravo_mat.integracao_job_execucao AS
   SELECT e.job AS id_job, e.inicio, e.fim, e.resultado, e.erro, e.sob_demanda
-    FROM dbms_job.execucao e
-   WHERE EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
-                  WHERE r.id_job = e.job
-                    AND ((SELECT kravo_mat.sessao_do_catalogo())
-                         OR r.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
-                                                     WHERE u.username = session_user)));
+    FROM dbms_job.execucao e;
+ALTER VIEW kravo_mat.integracao_job_execucao OWNER TO kravo_mat;
 -- The last failure of each job a user may see, for the resource list: one index probe per job.
 CREATE VIEW kravo_mat.integracao_job_ultima_falha WITH (security_barrier) AS
   SELECT v.id_job, f.inicio, f.erro
