@@ -43,9 +43,9 @@ CREATE VIEW oracompat.dba_jobs AS
 
 -- Every run of every job: start and end with milliseconds, the outcome (S success, F failure,
 -- T timed out, B skipped because the job is broken) and a failure's error. Only the queue writes
--- it, through the definer routines below; the catalogue offers it to users through a view, where
--- a bigint job number lets a query's equality reach the index through the view's barrier (numeric
--- equality is not leakproof).
+-- it, through the definer routines below; the catalogue offers it to users through a view under
+-- row security, where a bigint job number lets a query's equality reach the index before the
+-- policy's check (numeric equality is not leakproof).
 CREATE TABLE dbms_job.execucao (
   id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   job bigint NOT NULL,
