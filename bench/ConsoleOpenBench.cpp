@@ -1,8 +1,8 @@
-// The integration console over 1,000 and then 10,000 resources with jobs: each opening of its main
-// query with the grid filled and drawn, against the same translated statement run and read through
-// plain libpq. Prints the ratio of the two at 10,000 resources (target: at most 1.15), the cost of one
-// resource at 10,000 against at 1,000 (target: at most 1.1) and the statements one opening sends at
-// each size, which must not grow with the rows.
+// The integration console over 1,000 and then 10,000 resources with jobs and their runs: each opening
+// of its main query with the grid filled and drawn, against the same translated statement run and read
+// through plain libpq. Prints the ratio of the two at 10,000 resources (target: at most 1.15), the cost
+// of one resource at 10,000 against at 1,000 (target: at most 1.1) and the statements one opening
+// sends at each size, which must not grow with the rows.
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include "platform/db/OracleTranslation.h"
 
@@ -108,6 +108,16 @@ void addResources(PGconn* conn, int first, int last) {
             "    from generate_series(" +
             range +
             ") g;"
+            // Twenty runs of each job, some failed, for the last error and its time in the list.
+            "insert into dbms_job.execucao (job, inicio, fim, resultado, erro)"
+            "  select 100 + g, localtimestamp - k * interval '1 hour', localtimestamp - k * interval '1 "
+            "hour' + "
+            "         interval '1 second', case when (g + k) % 7 = 0 then 'F' else 'S' end,"
+            "         case when (g + k) % 7 = 0 then 'ORA-29273: falha na requisição HTTP ao SIF (' || g || "
+            "')' end"
+            "    from generate_series(" +
+            range +
+            ") g, generate_series(1, 20) k;"
             "analyze");
 }
 

@@ -2,7 +2,8 @@
 # Builds and runs every benchmark; those that need a database get a private cluster for the run.
 # Each benchmark prints lines "ratio <what>: <r> (target: at most <t>)"; the script fails when a ratio
 # is over its target, or when a benchmark fails or prints no ratio.
-#   --large-log   also runs the log search over 10,000,000 entries (long set-up: several minutes)
+#   --large-log       also runs the log search over 10,000,000 entries (long set-up: several minutes)
+#   --large-history   reads one job's runs among 10,000,000 history rows instead of 1,000,000 (long set-up)
 # Other arguments go to every benchmark program (for example --benchmark_repetitions=1). By default
 # each benchmark runs in three repetitions, interleaved at random with the others of its program, and
 # its fastest is compared: on a shared machine the load then falls on both sides of a ratio alike.
@@ -10,10 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 large_log=0
+large_history=()
 program_args=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
 for argument in "$@"; do
   case $argument in
   --large-log) large_log=1 ;;
+  --large-history) large_history=(--large-history) ;;
   *) program_args+=("$argument") ;;
   esac
 done
@@ -54,7 +57,11 @@ run_program() {
 }
 
 for program in $programs; do
-  run_program "$program"
+  if [ "$program" = bench_job_history ]; then
+    run_program "$program" ${large_history[@]+"${large_history[@]}"}
+  else
+    run_program "$program"
+  fi
 done
 ((large_log)) && run_program bench_log_viewer_search --large-log
 

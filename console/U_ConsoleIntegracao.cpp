@@ -1,5 +1,6 @@
 #include "console/U_ConsoleIntegracao.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "console/ConsoleCsvExport.h"
+#include "console/JobHistoryWindow.h"
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
@@ -52,11 +54,18 @@ const char* const kLinhasMainTable[] = {
     "       nvl(j.broken, 'N') broken,",
     "       u.admin,",
     "       r.gravar_log_subitem",
+    "     , f.inicio data_ultimo_erro",
+    "     , f.erro ultimo_erro",
+    "     , x.desde executando_desde",
     "  from kravo_mat.integracao_recurso r,",
     "       kravo_mat.integracao_api a,",
     "       kravo_mat.integracao_usuario u,",
     "       dba_jobs j",
+    "     , kravo_mat.integracao_job_ultima_falha f",
+    "     , kravo_mat.integracao_job_em_execucao x",
     " where j.job(+)            = r.id_job",
+    "   and f.id_job(+)         = r.id_job",
+    "   and x.id_job(+)         = r.id_job",
     "   and a.id_integracao_api = r.id_integracao_api",
     "   and u.id_integracao_api = r.id_integracao_api",
     "   and u.Username = user",
@@ -96,6 +105,24 @@ SpeedButton* botaoPainel(QWidget* parent, const char* name, const char* caption)
         palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(palette);
     return b;
+}
+
+// Breaks a text into lines of at most that many characters at its spaces, so that a long error
+// makes a tooltip taller rather than as wide as the screen.
+QString quebraEmLinhas(const QString& texto, int largura) {
+    QStringList linhas;
+    for (const QString& paragrafo : texto.split('\n')) {
+        QString linha;
+        for (const QString& palavra : paragrafo.split(' ')) {
+            if (!linha.isEmpty() && linha.size() + 1 + palavra.size() > largura) {
+                linhas << linha;
+                linha.clear();
+            }
+            linha += (linha.isEmpty() ? "" : " ") + palavra;
+        }
+        linhas << linha;
+    }
+    return linhas.join('\n');
 }
 
 }  // namespace
@@ -169,6 +196,7 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     B_IniciarJob->onClick = [this] { B_IniciarJobClick(); };
     B_CargaInicial->onClick = [this] { B_CargaInicialClick(); };
     B_Detalhe->onClick = [this] { B_DetalheClick(); };
+    B_Historico->onClick = [this] { B_HistoricoClick(); };
     B_ExportarCsv->onClick = [this] { B_ExportarCsvClick(); };
     cxApi->onClick = [this] { cxApiClick(); };
     connect(view_Recurso, &QAbstractItemView::doubleClicked, this,
@@ -176,6 +204,7 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     view_Recurso->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         view_RecursoCustomDrawCell(column, row, style);
     });
+    view_Recurso->setRowToolTip([this](int row) { return dicaDoJob(row); });
     cxGridBandTV = view_Recurso;
 }
 
@@ -240,13 +269,16 @@ void TF_ConsoleIntegracao::criaLayout() {
     B_Executar = botaoPainel(Panel3, "B_Executar", "Executar");
     B_Detalhe = botaoPainel(Panel3, "B_Detalhe", "&Detalhes");
     B_Detalhe->setToolTip("Visualizar os detalhes de registros realizados pela operação selecionada");
+    B_Historico = botaoPainel(Panel3, "B_Historico", "&Histórico");
+    B_Historico->setToolTip("Visualizar as execuções do job do recurso selecionado");
     B_CargaInicial = botaoPainel(Panel3, "B_CargaInicial", "Carga Inicial");
     B_ExportarCsv = botaoPainel(Panel3, "B_ExportarCsv", "Exportar");
     B_ExportarCsv->setToolTip("Exporta para CSV os recursos listados");
-    for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_CargaInicial, B_ExportarCsv})
+    for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_Historico, B_CargaInicial, B_ExportarCsv})
         botoes->addWidget(b);
     botoes->addStretch();
     B_IniciarJob->setEnabled(false);
+    B_Historico->setEnabled(false);
     B_Executar->setEnabled(false);
     corpo->addWidget(Panel3);
     layout->addLayout(corpo, 1);
@@ -260,6 +292,7 @@ void TF_ConsoleIntegracao::traduzLegendas() {
         {"B_IniciarJob", {"Iniciar Job", "Iniciar Job", "Start Job"}},
         {"B_Executar", {"Executar", "Ejecutar", "Run"}},
         {"B_Detalhe", {"&Detalhes", "&Detalles", "&Details"}},
+        {"B_Historico", {"&Histórico", "&Historial", "&History"}},
         {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
         {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
         {"B_ExportarCsv", {"Exportar", "Exportar", "Export"}},
@@ -287,9 +320,17 @@ void TF_ConsoleIntegracao::traduzLegendas() {
         {"view_RecursoSTORED_PROCEDURE",
          {"Stored Procedure / Sufixo da API", "Procedimiento almacenado / Sufijo de la API",
           "Stored procedure / API suffix"}},
+        {"view_RecursoULTIMO_ERRO", {"Último Erro", "Último error", "Last error"}},
     };
     for (const auto& [coluna, textos] : colunas)
         siLang_F_EntryGrid5.setColumnCaption(coluna, textos);
+    siLang_F_EntryGrid5.setHint("B_Historico", {"Visualizar as execuções do job do recurso selecionado",
+                                                "Ver las ejecuciones del job del recurso seleccionado",
+                                                "View the runs of the selected resource's job"});
+    siLang_F_EntryGrid5.setString("ExecutandoDesde",
+                                  {"Executando desde %1", "Ejecutando desde %1", "Running since %1"});
+    siLang_F_EntryGrid5.setString(
+        "UltimaFalha", {"Última falha em %1:\n%2", "Último fallo el %1:\n%2", "Last failure at %1:\n%2"});
     if (DataModule_Library)
         siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
@@ -317,6 +358,7 @@ void TF_ConsoleIntegracao::criaColunas() {
         {"view_RecursoSTORED_PROCEDURE", "Stored Procedure / Sufixo da API", "STORED_PROCEDURE", 257},
         {"view_RecursoID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64},
         {"view_RecursoBROKEN", "", "BROKEN", 64},
+        {"view_RecursoULTIMO_ERRO", "Último Erro", "ULTIMO_ERRO", 320},
     };
     // A date with its time is wider than the designed widths of the two run columns; they grow to it.
     const QFont fonte("Verdana", 8);
@@ -335,6 +377,8 @@ void TF_ConsoleIntegracao::criaColunas() {
         if (column.fieldName == "URL")
             column.headerBackground = Qt::white;
         column.visible = *c.caption != '\0';
+        if (column.fieldName == "ULTIMO_ERRO")
+            column.text = [this](int row) { return estadoDoJob(row); };
         view_Recurso->addColumn(column);
     }
     view_Recurso->setContentStyle({Qt::black, Qt::white, fonte});
@@ -379,11 +423,13 @@ void TF_ConsoleIntegracao::AtualizaBotoes() {
     if (!MainTable.active() || MainTable.isEmpty()) {
         B_Executar->setEnabled(false);
         B_IniciarJob->setEnabled(false);
+        B_Historico->setEnabled(false);
         B_CargaInicial->setVisible(false);
         return;
     }
     B_Executar->setEnabled(campo("METODO").asString() == "D" && campo("FORMA_CONSUMO").asString() == "P");
     B_IniciarJob->setEnabled((campo("ID_JOB").isNull() ? 0 : campo("ID_JOB").asInteger()) > 0);
+    B_Historico->setEnabled(B_IniciarJob->isEnabled());
     B_CargaInicial->setVisible(!campo("CARGA_INICIAL").isNull() && campo("CARGA_INICIAL").asFloat() == 1);
 }
 
@@ -575,6 +621,50 @@ void TF_ConsoleIntegracao::B_DetalheClick() {
     auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
     ReleaseOnExit release(log);
     log.showModal();
+}
+
+void TF_ConsoleIntegracao::B_HistoricoClick() {
+    auto& historico = Application::instance().createForm<JobHistoryWindow>();
+    ReleaseOnExit release(historico);
+    historico.mostraExecucoes(campo("ID_JOB").asInteger(), campo("NOME_RECURSO").asString());
+    historico.showModal();
+}
+
+Variant TF_ConsoleIntegracao::valorDaLinha(int row, const char* nome) const {
+    const platform::db::Field* field = MainTable.findField(nome);
+    return field ? MainTable.rowValue(row, field->index()) : Variant();
+}
+
+QString TF_ConsoleIntegracao::executandoDesde(int row) const {
+    const Variant desde = valorDaLinha(row, "EXECUTANDO_DESDE");
+    if (desde.isNull())
+        return {};
+    const platform::db::DateTime::Parts p = desde.toDateTime().parts();
+    return QString::fromStdString(siLang_F_EntryGrid5.string("ExecutandoDesde"))
+        .arg(QTime(p.hour, p.minute, p.second).toString("hh:mm:ss"));
+}
+
+QString TF_ConsoleIntegracao::estadoDoJob(int row) const {
+    const QString executando = executandoDesde(row);
+    if (!executando.isEmpty())
+        return executando;
+    return QString::fromStdString(valorDaLinha(row, "ULTIMO_ERRO").toString()).section('\n', 0, 0);
+}
+
+QString TF_ConsoleIntegracao::dicaDoJob(int row) const {
+    QStringList dica;
+    if (const QString executando = executandoDesde(row); !executando.isEmpty())
+        dica << executando;
+    if (const Variant falhaEm = valorDaLinha(row, "DATA_ULTIMO_ERRO"); !falhaEm.isNull()) {
+        const platform::db::DateTime::Parts p = falhaEm.toDateTime().parts();
+        const QString quando = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
+                                   .toString("dd/MM/yyyy hh:mm:ss");
+        const QString erro = QString::fromStdString(valorDaLinha(row, "ULTIMO_ERRO").toString());
+        dica << quebraEmLinhas(
+            QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(quando, erro), 100);
+    }
+    // Plain text: Qt looks for markup in the first line only, which is never the error's.
+    return dica.join('\n');
 }
 
 void TF_ConsoleIntegracao::B_ExportarCsvClick() {

@@ -27,6 +27,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     platform::ui::Panel* Panel3;
     platform::ui::SpeedButton *B_IniciarJob, *B_Executar, *B_Detalhe, *B_CargaInicial;
     platform::ui::SpeedButton* B_ExportarCsv;
+    // The runs of the selected resource's job; enabled like "Iniciar Job".
+    platform::ui::SpeedButton* B_Historico;
     platform::ui::GridTableView* view_Recurso;
     // Over the grid while "Executar", "Iniciar Job" or "Carga Inicial" runs on the server.
     platform::ui::WaitingPanel* pnlAguarde;
@@ -56,6 +58,7 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     virtual void B_CargaInicialClick();
     virtual void B_DetalheClick();
     virtual void B_ExportarCsvClick();
+    virtual void B_HistoricoClick();
     virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                             platform::ui::CellStyle& style);
 
@@ -70,6 +73,13 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     // Runs a server call of Panel3 and reports its outcome in an information box.
     void executaIntegracao(const std::function<void()>& chamada);
     platform::db::Field& campo(const char* nome) const { return MainTable.fieldByName(nome); }
+    platform::db::Variant valorDaLinha(int row, const char* nome) const;
+    // "Executando desde hh:nn:ss" while the row's job runs, else nothing.
+    QString executandoDesde(int row) const;
+    // What the "Último Erro" column shows: the job running now, or the first line of its last failure.
+    QString estadoDoJob(int row) const;
+    // The row's tooltip: the job running now and its last failure's time and whole error.
+    QString dicaDoJob(int row) const;
 };
 
 // The console created by the most recent call of the export, while it exists.

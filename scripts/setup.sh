@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config ccache clang-format clang-tidy
-  qt6-base-dev libqt6printsupport6 libgl-dev libqscintilla2-qt6-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6printsupport6 libgl-dev libqscintilla2-qt6-dev
   libpq-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron

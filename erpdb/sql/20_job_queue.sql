@@ -41,6 +41,94 @@ CREATE VIEW oracompat.dba_jobs AS
          last_date, next_date, broken, failures
     FROM dbms_job.job;
 
+-- Every run of every job: start and end with milliseconds, the outcome (S success, F failure,
+-- T timed out, B skipped because the job is broken) and a failure's error. Only the queue writes
+-- it, through the definer routines below; the catalogue offers it to users through a view under
+-- row security, where a bigint job number lets a query's equality reach the index before the
+-- policy's check (numeric equality is not leakproof).
+CREATE TABLE dbms_job.execucao (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  job bigint NOT NULL,
+  inicio timestamp(3) NOT NULL,
+  fim timestamp(3) NOT NULL,
+  resultado varchar(1) NOT NULL CHECK (resultado IN ('S', 'F', 'T', 'B')),
+  erro varchar(4000),
+  sob_demanda boolean NOT NULL DEFAULT false
+);
+CREATE INDEX execucao_job_inicio ON dbms_job.execucao (job, inicio);
+-- The last failure of each job, which the resource list shows, without reading its successes.
+CREATE INDEX execucao_job_falha ON dbms_job.execucao (job, inicio) WHERE resultado IN ('F', 'T');
+CREATE INDEX execucao_inicio ON dbms_job.execucao (inicio);
+REVOKE ALL ON dbms_job.execucao FROM PUBLIC;
+
+-- How long runs are kept and how many of each job: settings of the database
+-- (ALTER DATABASE ... SET kravo_fila.historico_dias = '30'), 90 days and 10,000 runs by default.
+CREATE FUNCTION dbms_job.historico_dias() RETURNS integer
+  LANGUAGE sql STABLE
+  AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_dias', true), ''), '90')::integer $$;
+CREATE FUNCTION dbms_job.historico_por_job() RETURNS integer
+  LANGUAGE sql STABLE
+  AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_por_job', true), ''), '10000')::integer $$;
+
+-- A run's error as kept: the first 4,000 characters, cut after the last whole word that fits.
+-- Texts are characters here, so no cut falls inside a multibyte character.
+CREATE FUNCTION dbms_job.texto_do_erro(p_erro text) RETURNS varchar
+  LANGUAGE sql IMMUTABLE
+  AS $$
+    SELECT CASE WHEN length(p_erro) <= 4000 THEN p_erro
+                ELSE coalesce(substring(left(p_erro, 4001) FROM '^(.*[^[:space:]])[[:space:]]'), left(p_erro, 4000)) END
+  $$;
+
+-- Records one run and drops the job's runs beyond its cap, a small batch at a time and skipping
+-- rows another session holds, so that nobody waits on it.
+CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar,
+                                            p_erro text, p_sob_demanda boolean) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+  BEGIN
+    INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda)
+    VALUES (p_job, p_inicio, p_fim, p_resultado, dbms_job.texto_do_erro(p_erro), p_sob_demanda);
+    DELETE FROM dbms_job.execucao
+     WHERE id IN (SELECT id FROM dbms_job.execucao WHERE job = p_job
+                   ORDER BY inicio DESC OFFSET dbms_job.historico_por_job() LIMIT 100
+                     FOR UPDATE SKIP LOCKED);
+  END $$;
+
+-- Records once that a broken job came due and was skipped, then drops a batch of runs older than
+-- the retention period.
+CREATE FUNCTION dbms_job.manter_historico() RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+  BEGIN
+    INSERT INTO dbms_job.execucao (job, inicio, fim, resultado)
+    SELECT j.job, clock_timestamp()::timestamp(3), clock_timestamp()::timestamp(3), 'B'
+      FROM dbms_job.job j
+     WHERE j.broken = 'Y' AND j.next_date <= localtimestamp
+       AND NOT EXISTS (SELECT 1 FROM dbms_job.execucao e
+                        WHERE e.job = j.job AND e.resultado = 'B' AND e.inicio >= j.next_date);
+    DELETE FROM dbms_job.execucao
+     WHERE id IN (SELECT id FROM dbms_job.execucao
+                   WHERE inicio < localtimestamp - make_interval(days => dbms_job.historico_dias())
+                   ORDER BY inicio LIMIT 1000
+                     FOR UPDATE SKIP LOCKED);
+  END $$;
+
+-- The jobs running now in the queue's sessions of this database, and since when: the session's
+-- application name says so while a job runs, and every user may read it.
+CREATE VIEW dbms_job.em_execucao AS
+  SELECT j.job, to_timestamp(a.desde)::timestamp(0) AS desde
+    FROM (SELECT s.usesysid,
+                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
+                      THEN split_part(s.application_name, ' ', 3)::numeric END AS job,
+                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
+                      THEN split_part(s.application_name, ' ', 7)::bigint END AS desde
+            FROM pg_catalog.pg_stat_activity s
+           WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
+    JOIN dbms_job.job j ON j.job = a.job
+                       AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
+
 -- The pieces of a job's block: identifiers in lower case ("i:name"), numbers ("n:1.5"), texts
 -- between single quotes with '' for a quote ("s:text") and the punctuation ( ) , ; . + - * /
 -- ("p:;"). Anything else (other quotes, dollar quoting, comments, backslashes outside a text) is
@@ -346,6 +434,7 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
+    inicio_exato constant timestamp(3) := clock_timestamp()::timestamp(3);
   BEGIN
     CALL dbms_job.exigir_sessao_comum();
     CALL dbms_job.exigir_proprio(p_job);
@@ -355,6 +444,7 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
        SET last_date = inicio, next_date = dbms_job.proxima_data(definicao."interval", inicio),
            failures = 0, broken = 'N', last_error = NULL
      WHERE job = p_job;
+    PERFORM dbms_job.registrar_execucao(p_job, inicio_exato, clock_timestamp()::timestamp(3), 'S', NULL, true);
   END $$;
 
 -- How long a job may wait for a lock, and the least time it may run: settings of the database
@@ -392,8 +482,12 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
     inicio timestamp;
     proxima timestamp;
     erro text;
+    resultado varchar(1);
+    inicio_exato timestamp(3);
   BEGIN
     CALL dbms_job.exigir_sessao_comum();
+    PERFORM dbms_job.manter_historico();
+    COMMIT;
     FOR pendente IN SELECT job FROM dbms_job.job
                      WHERE log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
                      ORDER BY next_date, job LOOP
@@ -402,11 +496,14 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
          FOR UPDATE SKIP LOCKED;
       IF FOUND THEN
         inicio := date_trunc('second', clock_timestamp())::timestamp;
+        inicio_exato := clock_timestamp()::timestamp(3);
         PERFORM pg_catalog.set_config('lock_timeout', dbms_job.espera_bloqueio(), true);
         PERFORM pg_catalog.set_config('application_name',
-          format('kravo_fila job %s ate %s', definicao.job,
-                 floor(extract(epoch FROM clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio)))), true);
+          format('kravo_fila job %s ate %s desde %s', definicao.job,
+                 floor(extract(epoch FROM clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio))),
+                 floor(extract(epoch FROM inicio_exato::timestamptz))), true);
         erro := NULL;
+        resultado := 'S';
         BEGIN
           CALL dbms_job.executar_comandos(definicao.what);
           UPDATE dbms_job.job
@@ -416,8 +513,10 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
         EXCEPTION
           WHEN query_canceled THEN
             erro := format('ORA-01013: o job %s passou do tempo limite de execução e foi cancelado', definicao.job);
+            resultado := 'T';
           WHEN OTHERS THEN
             GET STACKED DIAGNOSTICS erro = MESSAGE_TEXT;
+            resultado := 'F';
         END;
         IF erro IS NOT NULL THEN
           BEGIN
@@ -432,6 +531,8 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
                  last_error = left(erro, 4000)
            WHERE job = definicao.job;
         END IF;
+        PERFORM dbms_job.registrar_execucao(definicao.job, inicio_exato, clock_timestamp()::timestamp(3), resultado,
+                                            erro, false);
       END IF;
       COMMIT;
     END LOOP;
@@ -602,7 +703,7 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
     SELECT pg_cancel_backend(a.pid)
       FROM pg_stat_activity a
       JOIN kravo_job_tick.banco_servido b ON b.banco = a.datid
-     WHERE CASE WHEN a.application_name ~ '^kravo_fila job [0-9.]+ ate [0-9]+$'
+     WHERE CASE WHEN a.application_name ~ '^kravo_fila job [0-9.]+ ate [0-9]+( desde [0-9]+)?$'
                 THEN split_part(a.application_name, ' ', 5)::bigint < extract(epoch FROM clock_timestamp()) END
        AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = a.usesysid);
   $$;

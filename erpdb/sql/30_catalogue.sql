@@ -117,6 +117,49 @@ CREATE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RE
                     WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user AND u.admin = 1)
   $$;
 
+-- The runs of the resources' jobs, their last failures and the jobs running now: the catalogue's
+-- sessions see every resource's, a user those of jobs whose resources belong to APIs he has a row for
+-- (kravo_mat.usuario_ve_api's rule). The session's kind and the user's APIs are read once per query,
+-- not once per row: the resource list reads the last failure of thousands of jobs.
+CREATE INDEX integracao_recurso_job ON kravo_mat.integracao_recurso (id_job);
+-- The jobs of the resources a user sees.
+CREATE VIEW kravo_mat.integracao_job_visivel WITH (security_barrier) AS
+  SELECT DISTINCT r.id_job
+    FROM kravo_mat.integracao_recurso r
+   WHERE r.id_job IS NOT NULL
+     AND ((SELECT kravo_mat.sessao_do_catalogo())
+          OR r.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
+                                      WHERE u.username = session_user));
+-- One job's runs. Row security rather than a barrier view: the policy filters the rows as the
+-- index gives them, so a query's ORDER BY and LIMIT read a job's newest runs alone, whatever its
+-- history. The view belongs to KRAVO_MAT, to whom the policy applies (the table's owner bypasses it).
+CREATE FUNCTION kravo_mat.usuario_ve_job(p_job bigint) RETURNS boolean
+  LANGUAGE plpgsql STABLE
+  AS $$
+  BEGIN
+    RETURN kravo_mat.sessao_do_catalogo()
+        OR EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
+                    WHERE r.id_job = p_job AND kravo_mat.usuario_ve_api(r.id_integracao_api));
+  END $$;
+ALTER TABLE dbms_job.execucao ENABLE ROW LEVEL SECURITY;
+CREATE POLICY execucao_leitura ON dbms_job.execucao FOR SELECT TO kravo_mat
+  USING (kravo_mat.usuario_ve_job(job));
+CREATE VIEW kravo_mat.integracao_job_execucao AS
+  SELECT e.job AS id_job, e.inicio, e.fim, e.resultado, e.erro, e.sob_demanda
+    FROM dbms_job.execucao e;
+ALTER VIEW kravo_mat.integracao_job_execucao OWNER TO kravo_mat;
+-- The last failure of each job a user may see, for the resource list: one index probe per job.
+CREATE VIEW kravo_mat.integracao_job_ultima_falha WITH (security_barrier) AS
+  SELECT v.id_job, f.inicio, f.erro
+    FROM kravo_mat.integracao_job_visivel v
+    CROSS JOIN LATERAL (SELECT e.inicio, e.erro FROM dbms_job.execucao e
+                         WHERE e.job = v.id_job::bigint AND e.resultado IN ('F', 'T')
+                         ORDER BY e.inicio DESC LIMIT 1) f;
+CREATE VIEW kravo_mat.integracao_job_em_execucao WITH (security_barrier) AS
+  SELECT x.job AS id_job, x.desde
+    FROM dbms_job.em_execucao x
+   WHERE x.job IN (SELECT v.id_job FROM kravo_mat.integracao_job_visivel v);
+
 -- For the resources' procedures that act on a resource's log for the user who asked.
 CREATE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric) RETURNS void
   LANGUAGE plpgsql STABLE

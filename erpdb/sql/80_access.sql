@@ -24,6 +24,9 @@ GRANT EXECUTE ON ALL ROUTINES IN SCHEMA dbms_job TO kravo_mat;
 GRANT EXECUTE ON FUNCTION dbms_job.elementos(text), dbms_job.chamadas(text) TO kravo_user;
 GRANT SELECT, INSERT, DELETE ON dbms_job.job TO kravo_mat;
 GRANT UPDATE (last_date, next_date, failures, broken, last_error) ON dbms_job.job TO kravo_mat;
+-- The run history is read through the view of its runs, which belongs to KRAVO_MAT; row security
+-- limits it to the runs the session's user may see. Only the queue's routines write it.
+GRANT SELECT ON dbms_job.execucao TO kravo_mat;
 
 -- An extension's definer routine that does not pin its search path runs its owner's rights with
 -- the caller's search path, where a temporary table or function of the caller's can stand in for

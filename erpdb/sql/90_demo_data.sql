@@ -283,3 +283,16 @@ UPDATE kravo_mat.integracao_log SET data_criacao_log = data_criacao_log - interv
 -- shows it as a stopped job.
 UPDATE dbms_job.job SET broken = 'Y', failures = 16, last_error = 'ORA-29273: falha na requisição HTTP ao SIF'
  WHERE job = 2;
+
+-- The jobs' runs: the slaughter job every 15 minutes for a day, failing now and then; the GTA job
+-- every hour, failing 16 times in a row before the queue stopped it.
+INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro)
+SELECT 1, t.inicio, t.inicio + (0.4 + (n % 7) * 0.35) * interval '1 second',
+       CASE WHEN n % 11 = 5 THEN 'F' ELSE 'S' END,
+       CASE WHEN n % 11 = 5 THEN 'ORA-12170: TNS: tempo esgotado na conexão com o servidor do SIF' END
+  FROM generate_series(1, 96) n, LATERAL (SELECT localtimestamp(3) - n * interval '15 minutes' AS inicio) t;
+INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro)
+SELECT 2, t.inicio, t.inicio + (CASE WHEN n <= 16 THEN 2.5 ELSE 1.2 END + (n % 3) * 0.2) * interval '1 second',
+       CASE WHEN n <= 16 THEN 'F' ELSE 'S' END,
+       CASE WHEN n <= 16 THEN 'ORA-29273: falha na requisição HTTP ao SIF' END
+  FROM generate_series(1, 30) n, LATERAL (SELECT localtimestamp(3) - n * interval '1 hour' AS inicio) t;

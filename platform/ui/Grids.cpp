@@ -47,6 +47,7 @@ void QueryGrid::setDataSource(db::DataSource* source) {
         return;
     model_ = std::make_unique<QueryModel>(*source, columns_, nullptr);
     model_->onCustomDrawCell = customDrawCell_;
+    model_->onRowToolTip = rowToolTip_;
     applyStyles();
     setModel(model_.get());
     connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { followQuery(); });
@@ -160,6 +161,12 @@ GridTableView::GridTableView(QWidget* parent, const char* name, bool banded)
     : QueryGrid(parent, name), banded_(banded) {
     // The suite's views show no indicator unless asked to.
     setRowIndicatorWidth(0);
+}
+
+void QueryGrid::setRowToolTip(std::function<QString(int row)> handler) {
+    rowToolTip_ = std::move(handler);
+    if (model_)
+        model_->onRowToolTip = rowToolTip_;
 }
 
 void GridTableView::setCustomDrawCell(std::function<void(const GridColumn&, int, CellStyle&)> handler) {

@@ -34,11 +34,14 @@ class QueryGrid : public QTableView {
     // The narrow column left of the rows that marks the current one with a triangle; 0 hides it.
     // Whatever its width, the whole current row is tinted.
     void setRowIndicatorWidth(int width);
+    // The tooltip of a row's cells; an empty text shows none.
+    void setRowToolTip(std::function<QString(int row)> handler);
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     virtual void headerClicked(int section) = 0;
     std::function<void(const GridColumn&, int row, CellStyle&)> customDrawCell_;
+    std::function<QString(int row)> rowToolTip_;
 
   private:
     void followQuery();

@@ -68,6 +68,8 @@ int QueryModel::fieldIndex(int column) const {
 }
 
 QString QueryModel::cellText(int row, int column) const {
+    if (columns_.at(column).text)
+        return columns_.at(column).text(row);
     const int field = fieldIndex(column);
     if (field < 0)
         return {};
@@ -106,6 +108,12 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
             return cellStyle(index.row(), index.column()).background;
         case Qt::FontRole:
             return cellStyle(index.row(), index.column()).font;
+        case Qt::ToolTipRole: {
+            if (!onRowToolTip)
+                return {};
+            const QString tip = onRowToolTip(index.row());
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
         case Qt::TextAlignmentRole: {
             const int field = fieldIndex(index.column());
             const bool number = field >= 0 && isNumberKind(query()->field(field).kind());

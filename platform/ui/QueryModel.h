@@ -42,7 +42,7 @@ struct GridColumn {
     std::function<void()> onInitPopup = nullptr;
     // When set, a memo cell's pop-up carries an "Abrir" button that closes it and runs this.
     std::function<void()> onPopupOpen = nullptr;
-    // A master-detail grid's column that shows no field of its query: each row's text, from the window.
+    // When set, gives the cell's text for a row instead of the field's value (or where no field is).
     std::function<QString(int row)> text = nullptr;
 };
 
@@ -79,6 +79,8 @@ class QueryModel : public QAbstractTableModel, public db::DataLink {
     // Text of a cell as the grid shows it.
     QString cellText(int row, int column) const;
     std::function<void(const GridColumn& column, int row, CellStyle& style)> onCustomDrawCell;
+    // The tooltip of every cell of a row; an empty text shows none.
+    std::function<QString(int row)> onRowToolTip;
     CellStyle cellStyle(int row, int column) const;
     // How every cell starts before custom drawing; rows alternate between the two backgrounds
     // (counting from 0, which is even) when they are valid colours.

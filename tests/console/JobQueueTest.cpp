@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "console/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
 #include "tests/erpdb/ErpDbTest.h"
@@ -34,6 +36,20 @@ constexpr const char* kProcedimentosDeTeste = R"sql(
                                 localtimestamp(0)::timestamp + interval '1 day', '(sysdate + 1)')
         $$;
         CREATE PROCEDURE teste_fila.dormir(p_segundos numeric) LANGUAGE sql AS $$ SELECT pg_sleep(p_segundos) $$;
+        CREATE SEQUENCE teste_fila.tentativas;
+        GRANT USAGE ON SEQUENCE teste_fila.tentativas TO PUBLIC;
+        CREATE PROCEDURE teste_fila.falhar_duas_vezes() LANGUAGE plpgsql AS $$
+        DECLARE
+          tentativa constant bigint := nextval('teste_fila.tentativas');
+        BEGIN
+          IF tentativa <= 2 THEN
+            RAISE EXCEPTION 'tentativa % falhou', tentativa;
+          END IF;
+        END $$;
+        CREATE PROCEDURE teste_fila.falhar(p_palavra varchar, p_vezes integer) LANGUAGE plpgsql AS $$
+        BEGIN
+          RAISE EXCEPTION '%', repeat(p_palavra, p_vezes);
+        END $$;
 )sql";
 
 std::string intervaloEmMinutos(const std::string& fator) {
@@ -48,9 +64,41 @@ class JobQueue : public ErpDbTest {
         return asOwner("SELECT " + coluna + " FROM dba_jobs WHERE job = " + std::to_string(numero));
     }
 
+    // The job's runs as recorded, oldest first: "outcome|on demand|error".
+    std::string runs(int numero) {
+        return asOwner(
+            "SELECT string_agg(resultado || '|' || sob_demanda || '|' || coalesce(erro, ''), ',' ORDER BY "
+            "inicio) "
+            "FROM dbms_job.execucao WHERE job = " +
+            std::to_string(numero));
+    }
+    int runCount(int numero) {
+        return std::stoi(
+            asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = " + std::to_string(numero)));
+    }
+    // Makes the job due and runs the queue's pass as the scheduler's session does. The scheduler may
+    // take the job first: either way it runs once, and the run is waited for.
+    void runWhenDue(int numero) {
+        const int antes = runCount(numero);
+        execAsOwner(
+            "UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 second' WHERE job = " +
+            std::to_string(numero));
+        testkit::exec(fila().get(), "CALL dbms_job.executar_pendentes()");
+        ASSERT_TRUE(eventually(std::chrono::seconds(10), [&] { return runCount(numero) > antes; }))
+            << "job " << numero << " did not run";
+    }
+    testkit::Connection& fila() {
+        if (!fila_)
+            fila_ = database.connect("kravo_mat");
+        return fila_;
+    }
+
     // The scheduler opens a database's session at the full minute after it sees the job's owner,
     // and it looks from the first full minute of the cluster on.
     static constexpr std::chrono::seconds kFirstRun{180};
+
+  private:
+    testkit::Connection fila_;
 };
 
 }  // namespace
@@ -134,6 +182,15 @@ TEST_F(JobQueue, AJobRunsAsItsOwnerOnlyAndAPoisonedIntervalFailsAlone) {
     EXPECT_EQ(job(75, "failures"), "16");
     EXPECT_EQ(asOwner("SELECT left(last_error, 9) FROM dbms_job.job WHERE job = 75"), "ORA-23420");
     EXPECT_EQ(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'envenenado'"), "0");
+    // The scheduler's runs are recorded: each failure with its error, then once that it was skipped.
+    EXPECT_THAT(runs(71), ::testing::StartsWith("S|false|"));
+    EXPECT_TRUE(eventually(std::chrono::seconds(5), [&] {
+        return asOwner(
+                   "SELECT string_agg(DISTINCT resultado || ':' || left(coalesce(erro, '-'), 9), ',') || ' ' "
+                   "|| "
+                   "count(*) FILTER (WHERE resultado = 'F') FROM dbms_job.execucao WHERE job = 75") ==
+               "B:-,F:ORA-23420 16";
+    })) << runs(75);
 }
 
 TEST_F(JobQueue, ASlowJobInOneDatabaseDoesNotDelayAnothersQueue) {
@@ -219,6 +276,8 @@ TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn)
     EXPECT_TRUE(eventually(std::chrono::seconds(60), [&] { return job(97, "failures") != "0"; }))
         << "the job running past its limit was not stopped";
     EXPECT_EQ(asOwner("SELECT left(last_error, 9) FROM dbms_job.job WHERE job = 97"), "ORA-01013");
+    EXPECT_THAT(runs(97), ::testing::StartsWith("T|false|ORA-01013"));
+    EXPECT_THAT(runs(93), ::testing::HasSubstr("F|false|"));
     const int antes = livres();
     EXPECT_TRUE(eventually(std::chrono::seconds(40), [&] { return livres() > antes; }))
         << "the other job stopped behind the lock";
@@ -288,4 +347,167 @@ TEST_F(JobQueue, ADatabaseWithASixtyByteNameIsServedAndUnscheduledOnceItsJobsAre
     testkit::exec(dono.get(), "DELETE FROM dbms_job.job");
     EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return agendados() == "0"; }))
         << "its queue is still scheduled";
+}
+
+TEST_F(JobQueue, EveryRunIsRecordedWithItsOutcomeAndRunsStartedNowAreMarked) {
+    CriarJob(120, DateTime::now() + 1, "(sysdate + 1)", "begin teste_fila.falhar_duas_vezes; end;");
+    for (int i = 0; i < 3; ++i)
+        runWhenDue(120);
+    ExecutarJob(120);
+    EXPECT_EQ(runs(120), "F|false|tentativa 1 falhou,F|false|tentativa 2 falhou,S|false|,S|true|");
+    EXPECT_EQ(asOwner("SELECT bool_and(fim >= inicio AND fim - inicio < interval '1 minute') "
+                      "FROM dbms_job.execucao WHERE job = 120"),
+              "t");
+
+    // A broken job that comes due is skipped, and that is recorded once.
+    execAsOwner(
+        "UPDATE dbms_job.job SET broken = 'Y', next_date = localtimestamp(0) - interval '1 second' "
+        "WHERE job = 120");
+    for (int i = 0; i < 3; ++i)
+        testkit::exec(fila().get(), "CALL dbms_job.executar_pendentes()");
+    EXPECT_TRUE(eventually(std::chrono::seconds(5), [&] { return runCount(120) == 5; }));
+    EXPECT_EQ(asOwner("SELECT resultado FROM dbms_job.execucao WHERE job = 120 ORDER BY inicio DESC LIMIT 1"),
+              "B");
+    EXPECT_EQ(runCount(120), 5);
+}
+
+TEST_F(JobQueue, AFailuresErrorKeepsItsFirst4000CharactersInWholeWords) {
+    struct Caso {
+        const char* palavra;
+        int vezes;
+        std::string guardado;
+    };
+    const Caso casos[] = {
+        // 10,000 characters of two-byte words: cut after the last whole word within 4,000.
+        {"ação ", 2000,
+         [] {
+             std::string s;
+             for (int i = 0; i < 799; ++i)
+                 s += "ação ";
+             return s + "ação";
+         }()},
+        // One word longer than the limit: its first 4,000 characters, never half a character.
+        {"é", 10000,
+         [] {
+             std::string s;
+             for (int i = 0; i < 4000; ++i)
+                 s += "é";
+             return s;
+         }()},
+        {"curto ", 2, "curto curto "},
+    };
+    int numero = 130;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.palavra);
+        CriarJob(numero, DateTime::now() + 1, "(sysdate + 1)",
+                 std::string("begin teste_fila.falhar('") + caso.palavra + "', " +
+                     std::to_string(caso.vezes) + "); end;");
+        runWhenDue(numero);
+        EXPECT_EQ(asOwner("SELECT erro FROM dbms_job.execucao WHERE job = " + std::to_string(numero)),
+                  caso.guardado);
+        ++numero;
+    }
+}
+
+TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
+    // An hour of runs of the demo's slaughter job, one a second, recorded as the queue records them.
+    const char* const umaHora =
+        "DO $$ DECLARE maior integer := 0; BEGIN"
+        "  FOR i IN 1..3600 LOOP"
+        "    PERFORM dbms_job.registrar_execucao(1,"
+        "      localtimestamp - interval '1 hour' + i * interval '1 second',"
+        "      localtimestamp - interval '1 hour' + i * interval '1 second' + interval '20 milliseconds',"
+        "      CASE WHEN i % 10 = 0 THEN 'F' ELSE 'S' END,"
+        "      CASE WHEN i % 10 = 0 THEN 'falha ' || i END, false);"
+        "    IF i % 100 = 0 THEN"
+        "      maior := greatest(maior,"
+        "        (SELECT count(*) FROM kravo_mat.integracao_job_execucao WHERE id_job = 1));"
+        "    END IF;"
+        "  END LOOP;"
+        "  PERFORM set_config('teste.maior', maior::text, false);"
+        "END $$";
+    const struct {
+        const char* limite;
+        const char* guardadas;
+    } casos[] = {{"", "3600 3600 1"}, {"1000", "1000 1000 2601"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.limite);
+        execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 1");
+        testkit::exec(fila().get(), std::string("SET kravo_fila.historico_por_job = '") + caso.limite + "'");
+        testkit::exec(fila().get(), umaHora);
+        EXPECT_EQ(
+            testkit::scalar(fila().get(), "SELECT current_setting('teste.maior')") + " " +
+                asOwner(
+                    "SELECT count(*) || ' ' || "
+                    "round(extract(epoch FROM min(inicio) - (max(inicio) - interval '3599 seconds'))) + 1 "
+                    "FROM dbms_job.execucao WHERE job = 1"),
+            caso.guardadas)
+            << "the most runs kept at any time, those kept at the end and the first of them";
+    }
+}
+
+TEST_F(JobQueue, RunsPastTheRetentionAreRemovedInSmallBatchesThatNobodyWaitsFor) {
+    // Old runs are removed in batches of 1,000; recent ones stay. The transaction keeps the
+    // scheduler's own passes out until it commits.
+    testkit::exec(ownerSession(),
+                  "BEGIN;"
+                  "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado)"
+                  "  SELECT 1, localtimestamp - interval '91 days' - g * interval '1 minute',"
+                  "         localtimestamp - interval '91 days' - g * interval '1 minute', 'S'"
+                  "    FROM generate_series(1, 2500) g;"
+                  "SELECT dbms_job.manter_historico()");
+    EXPECT_EQ(
+        asOwner("SELECT count(*) FROM dbms_job.execucao WHERE inicio < localtimestamp - interval '90 days'"),
+        "1500");
+    // Meanwhile a user reads the job's history without waiting.
+    testkit::Connection membro = database.connectWithRole("kravo_admin");
+    testkit::exec(membro.get(), "SET statement_timeout = '2s'");
+    EXPECT_EQ(testkit::scalar(membro.get(),
+                              "SELECT count(*) > 0 FROM kravo_mat.integracao_job_execucao WHERE id_job = 1"),
+              "t");
+    testkit::exec(ownerSession(),
+                  "SELECT dbms_job.manter_historico(); SELECT dbms_job.manter_historico(); COMMIT");
+    EXPECT_EQ(
+        asOwner("SELECT count(*) FROM dbms_job.execucao WHERE inicio < localtimestamp - interval '90 days'"),
+        "0");
+    EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = 1"), "96")
+        << "the demo's recent runs";
+
+    // The period is a setting of the database.
+    execAsOwner("ALTER DATABASE " + database.name() + " SET kravo_fila.historico_dias = '0'");
+    testkit::Connection fila = database.connect("kravo_mat");
+    testkit::exec(fila.get(), "SELECT dbms_job.manter_historico()");
+    EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = 1"), "0");
+}
+
+TEST_F(JobQueue, UsersReadTheHistoryOfTheirApisJobsOnlyAndNobodyButTheQueueWritesIt) {
+    // Jobs 1 and 2 belong to resources of the SIF API, of which the operator has no row.
+    const struct {
+        const char* usuario;
+        const char* visiveis;
+    } casos[] = {{"kravo_admin", "126"}, {"kravo_restrito", "126"}, {"kravo_operador", "0"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.usuario);
+        testkit::Connection membro = database.connectWithRole(caso.usuario);
+        EXPECT_EQ(testkit::scalar(membro.get(), "SELECT count(*) FROM kravo_mat.integracao_job_execucao"),
+                  caso.visiveis);
+        if (std::string(caso.visiveis) == "0") {
+            // A condition that would fail on a hidden row's text never sees one.
+            EXPECT_EQ(testkit::scalar(membro.get(),
+                                      "SELECT count(*) FROM kravo_mat.integracao_job_execucao "
+                                      "WHERE id_job = 2 AND erro::integer > 0"),
+                      "0");
+        }
+        for (const char* sql :
+             {"SELECT count(*) FROM dbms_job.execucao",
+              "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado) "
+              "VALUES (1, localtimestamp, localtimestamp, 'S')",
+              "DELETE FROM dbms_job.execucao",
+              "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'S', NULL, false)",
+              "SELECT dbms_job.manter_historico()"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_THROW(testkit::exec(membro.get(), sql), std::runtime_error);
+        }
+    }
+    EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao"), "126");
 }

@@ -55,7 +55,7 @@ TEST_F(ResourceList, GridShowsTheJobStatesAndDrawsStoppedJobsLightRed) {
             captions.push_back(c.caption);
     EXPECT_THAT(captions, ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução",
                                       "Próxima Execução", "Última Mensagem", "Forma Consumo", "Url Completa",
-                                      "Frequência(Min.)", "Stored Procedure / Sufixo da API"));
+                                      "Frequência(Min.)", "Stored Procedure / Sufixo da API", "Último Erro"));
     // Rows 4 and 5 are the SIF resources with jobs 1 (running) and 2 (stopped by the queue).
     EXPECT_EQ(grid.cellText(4, 3), "1");
     EXPECT_EQ(grid.cellText(5, 3), "2");
@@ -92,6 +92,7 @@ TEST_F(ResourceList, ButtonsFollowTheCurrentResource) {
         selectResource(c.resource);
         EXPECT_EQ(console.B_Executar->isEnabled(), c.executar) << c.resource;
         EXPECT_EQ(console.B_IniciarJob->isEnabled(), c.iniciarJob) << c.resource;
+        EXPECT_EQ(console.B_Historico->isEnabled(), c.iniciarJob) << c.resource;
         EXPECT_EQ(console.B_CargaInicial->isVisibleTo(&console), c.cargaInicial) << c.resource;
         EXPECT_TRUE(console.B_Detalhe->isEnabled());
     }

@@ -280,6 +280,9 @@ TEST_F(Attacks, ADatabaseCreatorCannotMakeTheSchedulerRunItsCode) {
 // pg_temp last.
 TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
     const std::set<std::string> reviewed = {
+        "dbms_job.manter_historico()",
+        "dbms_job.registrar_execucao(numeric, timestamp without time zone, timestamp without time zone, "
+        "character varying, text, boolean)",
         "oracompat.role_password_valid(text, text)",
         "pkg_integ_sif.enviar_abates(numeric, character varying)",
         "pkg_integ_sif.enviar_abates_resolve(numeric)",

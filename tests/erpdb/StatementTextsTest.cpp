@@ -22,6 +22,7 @@
 
 #include "apiclient/U_DataModuleQuilloryAPI.h"
 #include "apiclient/U_QuilloryAPI.h"
+#include "console/JobHistoryWindow.h"
 #include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
@@ -180,7 +181,10 @@ const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
                                                {"next_date", D},
                                                {"broken", S},
                                                {"admin", F},
-                                               {"gravar_log_subitem", F}};
+                                               {"gravar_log_subitem", F},
+                                               {"data_ultimo_erro", D},
+                                               {"ultimo_erro", S},
+                                               {"executando_desde", D}};
 
 const std::vector<Coluna> kPesquisaApiColunas = {{"Código", F}, {"API", S}};
 
@@ -316,6 +320,16 @@ TEST_F(StatementTexts, ResourceList) {
     run({{"Q_Filtro", &console.Q_Filtro, {}, {{"id_integracao_api", F}, {"nome", S}}, 5},
          {"log entries before a delete", &consulta({ConsultaLogsRecurso("5")}), {}, {{"?column?", I}}}});
     EXPECT_TRUE(console.VerificaUsuarioAdmin());
+}
+
+TEST_F(StatementTexts, JobHistory) {
+    auto& historico = Application::instance().createForm<JobHistoryWindow>();
+    ReleaseOnExit release(historico);
+    run({{"Q_Execucoes",
+          &historico.Q_Execucoes,
+          [](Query& q) { q.paramByName("ID_JOB").setInteger(2); },
+          {{"inicio", D}, {"fim", D}, {"resultado", S}, {"erro", S}, {"sob_demanda", FieldKind::Boolean}},
+          30}});
 }
 
 TEST_F(StatementTexts, ResourceListUpdateStatements) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QChartView>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "framework/C_Form5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Language.h"
+
+// The newest runs of one resource's job, newest first: start, duration, outcome, error, and whether
+// "Iniciar Job" started it; above them a chart of their durations with the failures marked. The
+// runs are read once when the window opens, and the query is closed at once.
+class JobHistoryWindow : public TF_Single_Form5 {
+  public:
+    // How many of the newest runs the window shows.
+    static constexpr int kRunsShown = 100;
+
+    JobHistoryWindow();
+
+    void mostraExecucoes(int job, const std::string& recurso);
+
+    platform::db::Query Q_Execucoes{"Data_Base"};
+    QLabel* jobLabel;
+    QChartView* durationChart;
+    QTreeWidget* runList;
+    platform::ui::TranslationComponent siLang_JobHistory{this};
+
+  private:
+    void traduzLegendas();
+    void preencheLista();
+    void desenhaGrafico();
+    QString texto(const char* id) const;
+};

@@ -1,0 +1,296 @@
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QLineSeries>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScatterSeries>
+
+#include <algorithm>
+#include <chrono>
+
+#include "console/JobHistoryWindow.h"
+#include "tests/console/ConsoleWindowTest.h"
+#include "tests/testkit/Eventually.h"
+
+using namespace platform::ui;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testkit::eventually;
+
+namespace {
+
+const QColor kFalhaNoLog(255, 174, 174);
+
+// Procedures for the demo's slaughter job (job 1 of resource 5) to run instead of its own.
+constexpr const char* kProcedimentos = R"sql(
+    CREATE SCHEMA teste_historico;
+    GRANT USAGE ON SCHEMA teste_historico TO PUBLIC;
+    CREATE SEQUENCE teste_historico.tentativas;
+    GRANT USAGE ON SEQUENCE teste_historico.tentativas TO PUBLIC;
+    CREATE PROCEDURE teste_historico.falhar_duas_vezes() LANGUAGE plpgsql AS $$
+    DECLARE
+      tentativa constant bigint := nextval('teste_historico.tentativas');
+    BEGIN
+      IF tentativa <= 2 THEN
+        RAISE EXCEPTION 'tentativa % falhou', tentativa;
+      END IF;
+    END $$;
+    CREATE PROCEDURE teste_historico.falhar_sempre() LANGUAGE plpgsql AS $$
+    BEGIN
+      RAISE EXCEPTION 'ORA-29273: o SIF recusou a conexão';
+    END $$;
+    CREATE PROCEDURE teste_historico.dormir(p_segundos numeric) LANGUAGE sql AS $$ SELECT pg_sleep(p_segundos) $$;
+)sql";
+
+class JobHistory : public ConsoleWindowTest {
+  protected:
+    explicit JobHistory(const std::string& user = "kravo_admin") : ConsoleWindowTest(user) {
+        execAsOwner(kProcedimentos);
+        execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 1");
+    }
+
+    // Job 1 runs the block from now on.
+    void jobRuns(const std::string& block) {
+        execAsOwner("UPDATE dbms_job.job SET what = 'begin " + block +
+                    "; end;', \"interval\" = '(sysdate + 1)' WHERE job = 1");
+    }
+    int runCount() { return std::stoi(asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = 1")); }
+    // Makes job 1 due and runs the queue's pass as the scheduler's session does. The scheduler may
+    // take the job first: either way it runs once, and the run is waited for.
+    void runWhenDue() {
+        const int before = runCount();
+        execAsOwner(
+            "UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 second' WHERE job = 1");
+        testkit::exec(queue().get(), "CALL dbms_job.executar_pendentes()");
+        ASSERT_TRUE(eventually(std::chrono::seconds(10), [&] { return runCount() > before; }));
+    }
+    testkit::Connection& queue() {
+        if (!queue_)
+            queue_ = database.connect("kravo_mat");
+        return queue_;
+    }
+
+    // Reads the list again and makes the resource's row current; returns its row.
+    int refreshAt(TF_ConsoleIntegracao& console, int resource) {
+        userClick(console.B_Localiza);
+        selectResource(resource);
+        return console.MainTable.recNo() - 1;
+    }
+    static int lastErrorColumn(TF_ConsoleIntegracao& console) {
+        const auto& columns = console.view_Recurso->columns();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].fieldName == "ULTIMO_ERRO")
+                return static_cast<int>(i);
+        return -1;
+    }
+    static QString lastError(TF_ConsoleIntegracao& console, int row) {
+        return console.view_Recurso->model()->cellText(row, lastErrorColumn(console));
+    }
+    static QString toolTip(TF_ConsoleIntegracao& console, int row) {
+        QueryModel& grid = *console.view_Recurso->model();
+        return grid.data(grid.index(row, 1), Qt::ToolTipRole).toString();
+    }
+
+    // The list scrolled to the new column, with the row's tooltip shown as the user hovers it.
+    static void screenshotWithToolTip(TF_ConsoleIntegracao& console, int row, const QString& name) {
+        console.resize(1366, 768);
+        QTableView& view = *console.view_Recurso;
+        const QModelIndex cell = view.model()->index(row, lastErrorColumn(console));
+        view.scrollTo(cell);
+        QCoreApplication::sendPostedEvents();
+        const QPoint at = view.visualRect(cell).center();
+        QHelpEvent hover(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view.viewport(), &hover);
+        QCoreApplication::sendPostedEvents();
+        QPixmap shot = console.grab();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("QTipLabel") && window->isVisible()) {
+                // Below the pointer and within the screen, as a tooltip opens.
+                QPoint place = view.viewport()->mapTo(&console, at) + QPoint(2, 16);
+                place.setX(std::min(place.x(), shot.width() - window->width()));
+                QPainter painter(&shot);
+                painter.drawPixmap(place, window->grab());
+            }
+        }
+        QDir().mkpath(SCREENSHOT_DIR);
+        shot.save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
+    }
+
+    // Opens "&Histórico" for the current resource and hands its window to the check.
+    void withHistory(TF_ConsoleIntegracao& console, const std::function<void(JobHistoryWindow&)>& check) {
+        bool opened = false;
+        script.onModal = [&](Form& window) {
+            auto* history = dynamic_cast<JobHistoryWindow*>(&window);
+            ASSERT_NE(history, nullptr);
+            opened = true;
+            check(*history);
+            window.closeForm();
+        };
+        userClick(console.B_Historico);
+        EXPECT_TRUE(opened);
+    }
+
+    struct Run {
+        std::string outcome, startedBy, error;
+        bool coloured;
+        auto operator<=>(const Run&) const = default;
+    };
+    static std::vector<Run> listedRuns(JobHistoryWindow& history) {
+        std::vector<Run> runs;
+        for (int i = 0; i < history.runList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem& item = *history.runList->topLevelItem(i);
+            runs.push_back({item.text(2).toStdString(), item.text(3).toStdString(),
+                            item.text(4).toStdString(), item.background(0).color() == kFalhaNoLog});
+        }
+        return runs;
+    }
+
+  private:
+    testkit::Connection queue_;
+};
+
+class JobHistoryOperator : public JobHistory {
+  protected:
+    JobHistoryOperator() : JobHistory("kravo_operador") {}
+};
+
+}  // namespace
+
+TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondErrorWhileItIsTheLastFailure) {
+    jobRuns("teste_historico.falhar_duas_vezes");
+    TF_ConsoleIntegracao& console = openConsole();
+    int row = refreshAt(console, 5);
+    EXPECT_TRUE(lastError(console, row).isEmpty());
+    EXPECT_TRUE(toolTip(console, row).isEmpty());
+
+    runWhenDue();
+    runWhenDue();
+    row = refreshAt(console, 5);
+    EXPECT_EQ(lastError(console, row), "tentativa 2 falhou");
+    EXPECT_THAT(toolTip(console, row).toStdString(),
+                AllOf(HasSubstr("Última falha em "), HasSubstr("tentativa 2 falhou")));
+    EXPECT_THAT(toolTip(console, row).toStdString(), ::testing::Not(HasSubstr("tentativa 1")));
+
+    runWhenDue();
+    row = refreshAt(console, 5);
+    EXPECT_EQ(lastError(console, row), "tentativa 2 falhou");
+    const QString tip = toolTip(console, row);
+    const QString failedAt = QString::fromStdString(asOwner(
+        "SELECT to_char(max(inicio), 'DD/MM/YYYY HH24:MI:SS') FROM dbms_job.execucao WHERE resultado = 'F'"));
+    EXPECT_EQ(tip, "Última falha em " + failedAt + ":\ntentativa 2 falhou");
+    screenshotWithToolTip(console, row, "console-resource-list-last-error-tooltip");
+
+    ASSERT_TRUE(console.B_Historico->isEnabled());
+    withHistory(console, [&](JobHistoryWindow& history) {
+        EXPECT_EQ(history.Q_Execucoes.active(), false) << "the window keeps no query open";
+        EXPECT_THAT(listedRuns(history),
+                    ElementsAre(Run{"Sucesso", "Fila de jobs", "", false},
+                                Run{"Falha", "Fila de jobs", "tentativa 2 falhou", true},
+                                Run{"Falha", "Fila de jobs", "tentativa 1 falhou", true}));
+        const QList<QAbstractSeries*> series = history.durationChart->chart()->series();
+        ASSERT_EQ(series.size(), 2);
+        EXPECT_EQ(static_cast<QLineSeries*>(series[0])->count(), 3);
+        EXPECT_EQ(static_cast<QScatterSeries*>(series[1])->count(), 2) << "the failures are marked";
+        EXPECT_EQ(history.jobLabel->text(), "Job 1 - Abates SIF: 3 execuções mais recentes");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(JobHistory, ABrokenJobsRowShowsItsLastErrorAndRunsStartedNowAreMarked) {
+    jobRuns("teste_historico.falhar_sempre");
+    TF_ConsoleIntegracao& console = openConsole();
+    for (int i = 0; i < 16; ++i)
+        runWhenDue();
+    int row = refreshAt(console, 5);
+    ASSERT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "Y");
+    EXPECT_EQ(console.view_Recurso->model()->cellStyle(row, lastErrorColumn(console)).background,
+              kFalhaNoLog);
+    EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
+    EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("ORA-29273: o SIF recusou a conexão"));
+
+    // Fixed, and started from the console: the run is marked, and the row keeps the last failure.
+    jobRuns("teste_historico.dormir(0)");
+    userClick(console.B_IniciarJob);
+    row = refreshAt(console, 5);
+    EXPECT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "N");
+    EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
+    withHistory(console, [&](JobHistoryWindow& history) {
+        const std::vector<Run> runs = listedRuns(history);
+        ASSERT_EQ(runs.size(), 17u);
+        EXPECT_EQ(runs[0], (Run{"Sucesso", "Iniciar Job", "", false}));
+        EXPECT_EQ(runs[1], (Run{"Falha", "Fila de jobs", "ORA-29273: o SIF recusou a conexão", true}));
+    });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(JobHistory, AJobRunningNowShowsSinceWhen) {
+    jobRuns("teste_historico.dormir(4)");
+    execAsOwner("UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 second' WHERE job = 1");
+    ASSERT_EQ(PQsendQuery(queue().get(), "CALL dbms_job.executar_pendentes()"), 1);
+    ASSERT_TRUE(eventually(std::chrono::seconds(10), [&] {
+        return asOwner("SELECT count(*) FROM dbms_job.em_execucao WHERE job = 1") == "1";
+    }));
+    TF_ConsoleIntegracao& console = openConsole();
+    const int row = refreshAt(console, 5);
+    const QRegularExpression since("^Executando desde \\d\\d:\\d\\d:\\d\\d$");
+    EXPECT_TRUE(since.match(lastError(console, row)).hasMatch()) << lastError(console, row).toStdString();
+    EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("Executando desde "));
+    screenshotWithToolTip(console, row, "console-resource-list-job-running");
+    while (PGresult* result = PQgetResult(queue().get()))
+        PQclear(result);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
+    TF_ConsoleIntegracao& console = openConsole();
+    selectResource(6);
+    const struct {
+        int language;
+        const char* button;
+        const char* title;
+        const char* start;
+        const char* failure;
+    } cases[] = {
+        {2, "&Historial", "Consola de Integración - Historial del Job", "Inicio", "Fallo"},
+        {3, "&History", "Integration Console - Job History", "Start", "Failure"},
+        {1, "&Histórico", "Console de Integração - Histórico do Job", "Início", "Falha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        EXPECT_EQ(console.B_Historico->text().toStdString(), c.button);
+        withHistory(console, [&](JobHistoryWindow& history) {
+            EXPECT_EQ(history.windowTitle().toStdString(), c.title);
+            EXPECT_EQ(history.runList->headerItem()->text(0).toStdString(), c.start);
+            ASSERT_EQ(history.runList->topLevelItemCount(), 30);
+            EXPECT_EQ(history.runList->topLevelItem(0)->text(2).toStdString(), c.failure);
+            if (c.language == 1) {
+                const auto start = [&](int i) {
+                    return QDateTime::fromString(history.runList->topLevelItem(i)->text(0),
+                                                 "dd/MM/yyyy hh:mm:ss.zzz");
+                };
+                for (int i = 1; i < 30; ++i)
+                    EXPECT_GT(start(i - 1), start(i)) << "newest first";
+                EXPECT_EQ(history.runList->topLevelItem(15)->background(0).color(), kFalhaNoLog);
+                EXPECT_NE(history.runList->topLevelItem(16)->background(0).color(), kFalhaNoLog);
+                QCoreApplication::sendPostedEvents();
+                screenshot(history, "job-history");
+            }
+        });
+    }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(JobHistoryOperator, AUserWithoutARowForTheApiSeesNoneOfItsJobsRuns) {
+    auto& history = Application::instance().createForm<JobHistoryWindow>();
+    ReleaseOnExit release(history);
+    history.mostraExecucoes(2, "Envio de GTAs");
+    EXPECT_EQ(history.runList->topLevelItemCount(), 0);
+    EXPECT_EQ(history.jobLabel->text(), "Job 2 - Envio de GTAs: nenhuma execução registrada");
+}
