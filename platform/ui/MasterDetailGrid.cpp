@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -340,24 +341,19 @@ void MasterDetailModel::indexDetailRows() const {
     const db::Field* detailField = detail && detail->active() ? detail->findField(detailKeyField_) : nullptr;
     if (!masterField || !detailField)
         return;
-    // The detail rows of one key are chained in query order: key -> first and last, row -> next.
-    struct Chain {
-        int first, last;
-    };
-    std::unordered_map<LinkKey, Chain> chains;
-    std::vector<int> next(detail->recordCount(), -1);
-    for (int row = 0; row < detail->recordCount(); ++row) {
-        const auto [chain, added] =
-            chains.try_emplace(linkKey(detail->rowValue(row, detailField->index())), Chain{row, row});
-        if (!added) {
-            next[chain->second.last] = row;
-            chain->second.last = row;
-        }
-    }
+    // The detail rows sorted by key, each key's rows in query order: no allocation per key.
+    std::vector<std::pair<LinkKey, int>> byKey;
+    byKey.reserve(detail->recordCount());
+    for (int row = 0; row < detail->recordCount(); ++row)
+        byKey.emplace_back(linkKey(detail->rowValue(row, detailField->index())), row);
+    std::sort(byKey.begin(), byKey.end());
+    detailRows_.reserve(byKey.size());
     for (size_t shown = 0; shown < shown_.size(); ++shown) {
-        const auto found = chains.find(linkKey(master->rowValue(shown_[shown], masterField->index())));
-        for (int row = found == chains.end() ? -1 : found->second.first; row >= 0; row = next[row])
-            detailRows_.push_back(row);
+        const LinkKey key = linkKey(master->rowValue(shown_[shown], masterField->index()));
+        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
+                                        [](const auto&entry, const LinkKey&k) { return entry.first < k; });
+             it != byKey.end() && it->first == key; ++it)
+            detailRows_.push_back(it->second);
         detailStart_[shown + 1] = static_cast<int>(detailRows_.size());
     }
 }
