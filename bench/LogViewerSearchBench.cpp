@@ -1,6 +1,6 @@
 // One search of the integration log viewer over a log of 1,000,000 entries and 1,000,000 sub-items,
 // of which the resource and period select about 10,000: from "Localiza" to the grid filled, sub-item
-// level included, and drawn, against the same translated statements run and read through plain
+// level included, and the window drawn, against the same translated statements run and read through plain
 // libpq. Prints the ratios of the two in wall time (target: at most 1.25) and in the client's CPU time
 // (target: at most 1.6), and the memory the window holds after the search against the bytes of the
 // same rows in libpq's results (target: at most 1.5). With --large-log the log then grows to
@@ -69,6 +69,13 @@ TF_ConsoleIntegracaoDetalheLog& abreVisualizador() {
     return w;
 }
 
+// The window paints what a click changed once the event loop runs again. A grab of the grid beside
+// it would draw the grid twice per search: once grabbed, and once more when the window's own pending
+// paint runs inside the next search's first message loop.
+void drawAsTheEventLoopDoes() {
+    platform::ui::Application::instance().processMessages();
+}
+
 std::string statementLog, statementItem;
 double heldBytes = 0, listedEntries = 0;
 
@@ -77,7 +84,7 @@ void BM_Viewer(benchmark::State& state) {
     const size_t antes = mallinfo2().uordblks;
     for (auto _ : state) {
         w.B_Localiza->click();
-        benchmark::DoNotOptimize(w.grid_log->viewport()->grab());
+        drawAsTheEventLoopDoes();
     }
     state.counters["entries"] = w.Q_Log.recordCount();
     state.counters["subitems"] = w.Q_Log_Item.recordCount();
@@ -94,7 +101,7 @@ void BM_ViewerMarkAll(benchmark::State& state) {
     TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
     for (auto _ : state) {
         w.b_SelecionarTodos->click();
-        benchmark::DoNotOptimize(w.grid_log->viewport()->grab());
+        drawAsTheEventLoopDoes();
     }
     state.counters["open_entries"] = w.grid_log->rowExpanded(0) ? w.grid_log->gridModel().shownCount() : 0;
     platform::ui::Application::instance().destroyForm(&w);

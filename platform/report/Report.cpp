@@ -67,6 +67,9 @@ std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, co
 }  // namespace
 
 QString fittedText(const QString& text, const QFontMetricsF& metrics, double width) {
+    if (!text.contains('\n'))
+        return metrics.horizontalAdvance(text) > width ? metrics.elidedText(text, Qt::ElideRight, width)
+                                                       : text;
     QStringList lines = text.split('\n');
     for (QString& line : lines)
         if (metrics.horizontalAdvance(line) > width)
@@ -163,7 +166,9 @@ void TextElement::paint(PageContext& context, const QRectF& box, const QString& 
     int flags = static_cast<int>(style.alignment) | Qt::AlignTop;
     if (wordWrap)
         flags |= Qt::TextWordWrap;
-    painter.setFont(fontOf(style));
+    // A listing sets the same font for most of its texts; a new one costs a font look-up when drawn.
+    if (const QFont font = fontOf(style); painter.font() != font)
+        painter.setFont(font);
     painter.setPen(style.color);
     // A line that does not fit its box ends with an ellipsis; fitted, it needs no clipping, which
     // would cut glyphs that reach below a low box.

@@ -6,7 +6,12 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <numeric>
+#include <stdexcept>
+#include <variant>
 
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -27,6 +32,29 @@ QString filterableText(const GridView& view, int row, int column) {
     if (view.columns().at(column).kind == CellKind::Memo)
         return QString::fromStdString(view.value(row, column).toString());
     return view.cellText(row, column);
+}
+
+// A link value as a key that matches where the values' texts match, without writing whole numbers
+// out as text: the detail index reads the key of every row of both levels on each search.
+using LinkKey = std::variant<std::int64_t, std::string>;
+
+LinkKey linkKey(const db::Variant& value) {
+    using Type = db::Variant::Type;
+    if (value.type() == Type::Integer || value.type() == Type::LargeInt)
+        return value.toInt64();
+    if (value.type() == Type::Float) {
+        // Whole floats below 1e15 are written as the integer's digits.
+        const double number = value.toDouble();
+        if (std::fabs(number) < 1e15 && std::trunc(number) == number)
+            return static_cast<std::int64_t>(number);
+    }
+    std::string text = value.toString();
+    std::int64_t number = 0;
+    const char* end = text.data() + text.size();
+    if (const auto read = std::from_chars(text.data(), end, number);
+        read.ec == std::errc() && read.ptr == end && std::to_string(number) == text)
+        return number;
+    return text;
 }
 
 // The button at the right of a memo cell that opens its pop-up.
@@ -306,24 +334,47 @@ std::string MasterDetailModel::masterKey(int shownRow) const {
 }
 
 void MasterDetailModel::indexDetailRows() const {
-    detailRowsByKey_.clear();
     detailIndexed_ = true;
-    const db::Query* q = detail_.query();
-    const db::Field* f = q && q->active() ? q->findField(detailKeyField_) : nullptr;
-    if (!f)
+    detailStart_.assign(shown_.size() + 1, 0);
+    detailRows_.clear();
+    const db::Query* master = master_.query();
+    const db::Query* detail = detail_.query();
+    const db::Field* masterField = master && master->active() ? master->findField(masterKeyField_) : nullptr;
+    const db::Field* detailField = detail && detail->active() ? detail->findField(detailKeyField_) : nullptr;
+    if (!masterField || !detailField)
         return;
-    for (int row = 0; row < q->recordCount(); ++row)
-        detailRowsByKey_[q->rowValue(row, f->index()).toString()].push_back(row);
+    // The detail rows sorted by key, each key's rows in query order: no allocation per key.
+    std::vector<std::pair<LinkKey, int>> byKey;
+    byKey.reserve(detail->recordCount());
+    for (int row = 0; row < detail->recordCount(); ++row)
+        byKey.emplace_back(linkKey(detail->rowValue(row, detailField->index())), row);
+    std::sort(byKey.begin(), byKey.end());
+    detailRows_.reserve(byKey.size());
+    for (size_t shown = 0; shown < shown_.size(); ++shown) {
+        const LinkKey key = linkKey(master->rowValue(shown_[shown], masterField->index()));
+        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
+                                        [](const auto&entry, const LinkKey&k) { return entry.first < k; });
+             it != byKey.end() && it->first == key; ++it)
+            detailRows_.push_back(it->second);
+        detailStart_[shown + 1] = static_cast<int>(detailRows_.size());
+    }
 }
 
-const std::vector<int>& MasterDetailModel::detailRows(int shownRow) const {
-    static const std::vector<int> none;
+std::span<const int> MasterDetailModel::detailRows(int shownRow) const {
     if (!detailVisible_)
-        return none;
+        return {};
     if (!detailIndexed_)
         indexDetailRows();
-    const auto found = detailRowsByKey_.find(masterKey(shownRow));
-    return found == detailRowsByKey_.end() ? none : found->second;
+    const int first = detailStart_.at(shownRow);
+    return std::span<const int>(detailRows_).subspan(first, detailStart_.at(shownRow + 1) - first);
+}
+
+int MasterDetailModel::detailRowAt(int shownRow, int item) const {
+    const std::span<const int> rows = detailRows(shownRow);
+    if (item < 0 || item >= static_cast<int>(rows.size()))
+        throw std::out_of_range("no detail row " + std::to_string(item) + " under shown row " +
+                                std::to_string(shownRow));
+    return rows[item];
 }
 
 std::vector<int> MasterDetailModel::filteredRows() const {
@@ -357,7 +408,6 @@ bool MasterDetailModel::refresh() {
     detailQuery_ = detail;
     detailCount_ = detailCount;
     detailIndexed_ = false;
-    detailRowsByKey_.clear();
     endResetModel();
     return true;
 }
@@ -827,7 +877,7 @@ void MasterDetailGrid::openPopup(const GridView& view, int shownRow, int item, i
     const bool master = &view == &master_;
     const QRect cell =
         master ? visualRect(masterIndex(shownRow, column)) : detailCellRect(shownRow, item, column);
-    const int row = master ? model_->masterRow(shownRow) : model_->detailRows(shownRow).at(item);
+    const int row = master ? model_->masterRow(shownRow) : model_->detailRowAt(shownRow, item);
     popup_->showText(QString::fromStdString(view.value(row, column).toString()),
                      QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()), target.onPopupOpen);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -99,15 +100,17 @@ class MasterDetailModel : public QAbstractItemModel {
     // The key of a shown master row, as text.
     std::string masterKey(int shownRow) const;
     // The detail query rows under a shown master row, in query order.
-    const std::vector<int>& detailRows(int shownRow) const;
+    std::span<const int> detailRows(int shownRow) const;
     bool isDetailHeader(const QModelIndex& index) const {
         return index.parent().isValid() && index.row() == 0;
     }
     bool isDetailRow(const QModelIndex& index) const { return index.parent().isValid() && index.row() > 0; }
     // The detail query row of a child index that is a detail row.
     int detailRow(const QModelIndex& index) const {
-        return detailRows(index.parent().row()).at(index.row() - 1);
+        return detailRowAt(index.parent().row(), index.row() - 1);
     }
+    // The item-th detail query row under a shown master row; raises when there is none.
+    int detailRowAt(int shownRow, int item) const;
     // Writes a detail cell as the user's tick does.
     void setDetailValue(int detailRow, int column, const db::Variant& value);
 
@@ -127,8 +130,12 @@ class MasterDetailModel : public QAbstractItemModel {
     bool detailVisible_ = false;
     std::vector<int> shown_;
     std::vector<int> shownOf_;  // master row -> shown row or -1
+    // The detail rows of every shown row, built on first use after each refresh: those of shown row
+    // r are detailRows_[detailStart_[r] .. detailStart_[r + 1]). Views ask a row's count on every
+    // layout, so the keys are read once here rather than on each question.
     mutable bool detailIndexed_ = false;
-    mutable std::unordered_map<std::string, std::vector<int>> detailRowsByKey_;
+    mutable std::vector<int> detailStart_;
+    mutable std::vector<int> detailRows_;
     const db::Query* detailQuery_ = nullptr;
     int detailCount_ = -1;
 };

@@ -1,8 +1,10 @@
 #include "platform/ui/RowIndicator.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace platform::ui {
 namespace {
@@ -21,6 +23,55 @@ void drawTriangle(QPainter* painter, const QRect& area) {
     painter->setBrush(Qt::black);
     painter->drawPolygon(points, 3);
     painter->restore();
+}
+
+// A cell of one line of text that fits, without check box, icon, selection or focus, drawn as the
+// style draws it but from a single layout of its text: the style lays the text out three times (for
+// the cell's layout, for elision and for drawing), which is most of a grid's drawing. Returns false,
+// having drawn nothing, for any other cell.
+bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
+    constexpr auto kOtherFeatures =
+        QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    if (option.features & kOtherFeatures ||
+        option.state & (QStyle::State_Selected | QStyle::State_HasFocus) ||
+        option.direction != Qt::LeftToRight || option.text.contains(QChar::LineSeparator) ||
+        option.text.contains('\n'))
+        return false;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    const bool wraps = option.features & QStyleOptionViewItem::WrapText;
+    textOption.setWrapMode(wraps ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    QTextLayout layout(option.text, option.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+    }
+    const bool oneLine = !line.isValid() || !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine || (line.isValid() && line.naturalTextWidth() > textRect.width()))
+        return false;  // the style wraps or elides it
+    painter->save();
+    painter->setClipRect(option.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    if (!option.text.isEmpty()) {
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : option.state & QStyle::State_Active   ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        const QRect placed = QStyle::alignedRect(Qt::LeftToRight, option.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), textRect);
+        layout.draw(painter, QPointF(textRect.x(), placed.top()));
+    }
+    painter->restore();
+    return true;
 }
 
 int mix(int from, int to) {
@@ -71,6 +122,16 @@ void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int 
 }
 
 CurrentRowDelegate::CurrentRowDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+
+void CurrentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (drawPlainTextCell(painter, cell))
+        return;
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+}
 
 void CurrentRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);

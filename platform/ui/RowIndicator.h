@@ -40,6 +40,8 @@ class RowIndicatorHeader : public QHeaderView {
 class CurrentRowDelegate : public QStyledItemDelegate {
   public:
     explicit CurrentRowDelegate(QAbstractItemView* view);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -80,6 +80,35 @@ TEST_F(MasterDetailGridTest, DetailRowsOpenUnderTheirMasterRowAndStayOpenOverARe
     EXPECT_EQ(detailRows(0), 0);
 }
 
+TEST_F(MasterDetailGridTest, DetailRowsFindTheirMasterRowWhenTheKeysTextsMatchWhateverTheirTypes) {
+    const struct {
+        const char* detailKey;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"cast(lot_id as bigint)", {"10", "11", "12"}},
+        {"cast(lot_id as numeric(12, 2))", {"10", "11", "12"}},
+        {"cast(lot_id as varchar(10))", {"10", "11", "12"}},
+        {"'0' || lot_id", {}},
+        {"lot_id + 0.5", {}},
+    };
+    for (const auto& c : cases) {
+        weighings.close();
+        weighings.sql().setText(std::string("select 0 marked, id, ") + c.detailKey +
+                                " lot_id, weight from platform_test.weighing order by id");
+        weighings.open();
+        grid->expandAllRows();
+        EXPECT_EQ(shown(grid->detailView(), 1), c.expected) << c.detailKey;
+    }
+}
+
+TEST_F(MasterDetailGridTest, AFilteredGridKeepsEachShownRowsOwnDetailRows) {
+    grid->setFilterRowVisible(true);
+    QTest::keyClicks(grid->filterBox(0), "2");
+    grid->expandAllRows();
+    EXPECT_THAT(shown(grid->detailView(), 1), ElementsAre("12"));
+    EXPECT_EQ(grid->model()->rowCount(grid->model()->index(0, 0)), 2) << "a header and one weighing";
+}
+
 TEST_F(MasterDetailGridTest, FilterRowShowsTheRowsThatContainItsTextsWhateverTheCase) {
     grid->setFilterRowVisible(true);
     EXPECT_EQ(grid->filterBox(1)->isVisibleTo(&window), true);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Language.h"
+#include "platform/ui/RowIndicator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLocalizer.h"
 #include "platform/ui/WaitingPanel.h"
@@ -282,4 +285,65 @@ TEST_F(Toolkit, WaitingPanelIsCentredOverItsWidgetAndGoesWhenTheWorkFails) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(panel->isVisible());
+}
+
+namespace {
+
+// The same cells drawn the way the style draws every cell.
+class StyleDrawnDelegate : public CurrentRowDelegate {
+  public:
+    using CurrentRowDelegate::CurrentRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+}  // namespace
+
+TEST(GridCellDrawing, CellsLookExactlyAsTheStyleDrawsThem) {
+    QStandardItemModel model(4, 4);
+    const auto put = [&](int row, int column, const QString& text) {
+        auto* item = new QStandardItem(text);  // owned by the model
+        model.setItem(row, column, item);
+        return item;
+    };
+    put(0, 0, "Lote 12");
+    put(0, 1, "1.234,50")->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    put(0, 2, "");
+    put(0, 3, "Uma mensagem de retorno longa demais para a coluna");
+    put(1, 0, "ERRO")->setForeground(QColor(200, 0, 0));
+    put(1, 1, "Pendente")->setBackground(QColor(255, 255, 160));
+    QFont bold("Liberation Sans", 9);
+    bold.setBold(true);
+    put(1, 2, "Negrito")->setFont(bold);
+    put(1, 3, "centro")->setTextAlignment(Qt::AlignCenter);
+    put(2, 0, "marcado")->setCheckable(true);
+    put(2, 1, "Ação às 10:00");
+    put(3, 0, "W");
+    put(3, 3, "duas\nlinhas");
+    QTableView view;
+    view.setModel(&model);
+    view.resize(520, 200);
+    view.setColumnWidth(3, 120);
+    view.show();
+    view.setCurrentIndex(model.index(1, 1));
+    const auto drawn = [&](QAbstractItemDelegate* delegate) {
+        view.setItemDelegate(delegate);
+        return view.viewport()->grab().toImage();
+    };
+    StyleDrawnDelegate byStyle(&view);
+    CurrentRowDelegate fast(&view);
+    for (const bool wrap : {true, false}) {
+        view.setWordWrap(wrap);
+        const QImage expected = drawn(&byStyle);
+        const QImage actual = drawn(&fast);
+        ASSERT_EQ(actual.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                differing += expected.pixel(x, y) != actual.pixel(x, y);
+        EXPECT_EQ(differing, 0) << (wrap ? "with" : "without") << " word wrap";
+    }
+    view.setItemDelegate(nullptr);
 }
