@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "console/JobHistoryWindow.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "platform/csv/CsvWriter.h"
@@ -154,4 +155,29 @@ void exportarRecursosCsv(TF_ConsoleIntegracao& lista) {
                         dataDoArquivo(DateTime::now())) +
               ".csv",
           csv, recursos.recordCount());
+}
+
+void exportarHistoricoCsv(JobHistoryWindow& historico) {
+    QTreeWidget& lista = *historico.runList;
+    if (lista.topLevelItemCount() == 0) {
+        showWarning("Não há execuções listadas para exportar.");
+        return;
+    }
+    const int colunaErro = lista.columnCount() - 1;
+    CsvWriter csv;
+    std::vector<std::string> cabecalho;
+    for (int c = 0; c < lista.columnCount(); ++c)
+        cabecalho.push_back(lista.headerItem()->text(c).toStdString());
+    csv.addRow(cabecalho);
+    for (int i = 0; i < lista.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& item = *lista.topLevelItem(i);
+        std::vector<std::string> valores;
+        for (int c = 0; c < lista.columnCount(); ++c)
+            valores.push_back((c == colunaErro ? item.toolTip(c) : item.text(c)).toStdString());
+        csv.addRow(valores);
+    }
+    grava(nomeDeArquivo("historico_job_" + std::to_string(historico.job()) + "_" +
+                        dataDoArquivo(DateTime::now())) +
+              ".csv",
+          csv, lista.topLevelItemCount());
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class JobHistoryWindow;
 class TF_ConsoleIntegracao;
 class TF_ConsoleIntegracaoDetalheLog;
 
@@ -11,6 +12,8 @@ class TF_ConsoleIntegracaoDetalheLog;
 void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador);
 // Writes the resource list's rows, in the list's order, to a CSV file the user chooses.
 void exportarRecursosCsv(TF_ConsoleIntegracao& lista);
+// Writes the runs the job history lists, newest first, with each failure's whole error.
+void exportarHistoricoCsv(JobHistoryWindow& historico);
 
 // A file name made of the words given: letters, digits, '-' and '_' kept, anything else '_'.
 std::string nomeDeArquivo(const std::string& texto);

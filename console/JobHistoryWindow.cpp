@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/ConsoleCsvExport.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
 
@@ -71,6 +72,12 @@ JobHistoryWindow::JobHistoryWindow() {
     for (const char* linha : kLinhasExecucoes)
         Q_Execucoes.sql().add(linha);
 
+    B_ExportarCsv = new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_ExportarCsv", "Exportar &CSV",
+                                                  "Exporta para CSV as execuções listadas");
+    toolStrip_.addSeparator("ToolButton1", 8);
+    toolStrip_.add(B_ExportarCsv);
+    B_ExportarCsv->onClick = [this] { exportarHistoricoCsv(*this); };
+
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,6 +104,10 @@ void JobHistoryWindow::traduzLegendas() {
     siLang_JobHistory.setCaption(
         "F_JobHistory", {"Console de Integração - Histórico do Job",
                          "Consola de Integración - Historial del Job", "Integration Console - Job History"});
+    siLang_JobHistory.setCaption("B_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"});
+    siLang_JobHistory.setHint(
+        "B_ExportarCsv", {"Exporta para CSV as execuções listadas", "Exporta a CSV las ejecuciones listadas",
+                          "Exports the listed runs to CSV"});
     const std::pair<const char*, platform::ui::TranslationComponent::Texts> textos[] = {
         {"Inicio", {"Início", "Inicio", "Start"}},
         {"Duracao", {"Duração", "Duración", "Duration"}},
@@ -130,6 +141,7 @@ QString JobHistoryWindow::texto(const char* id) const {
 }
 
 void JobHistoryWindow::mostraExecucoes(int job, const std::string& recurso) {
+    job_ = job;
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();

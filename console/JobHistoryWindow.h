@@ -8,6 +8,7 @@
 
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Language.h"
 
 // The newest runs of one resource's job, newest first: start, duration, outcome, error, and whether
@@ -21,11 +22,13 @@ class JobHistoryWindow : public TF_Single_Form5 {
     JobHistoryWindow();
 
     void mostraExecucoes(int job, const std::string& recurso);
+    int job() const { return job_; }
 
     platform::db::Query Q_Execucoes{"Data_Base"};
     QLabel* jobLabel;
     QChartView* durationChart;
     QTreeWidget* runList;
+    platform::ui::SpeedButton* B_ExportarCsv;
     platform::ui::TranslationComponent siLang_JobHistory{this};
 
   private:
@@ -33,4 +36,6 @@ class JobHistoryWindow : public TF_Single_Form5 {
     void preencheLista();
     void desenhaGrafico();
     QString texto(const char* id) const;
+
+    int job_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLineSeries>
 #include <QPainter>
@@ -199,6 +201,33 @@ TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondError
         EXPECT_EQ(static_cast<QScatterSeries*>(series[1])->count(), 2) << "the failures are marked";
         EXPECT_EQ(history.jobLabel->text(), "Job 1 - Abates SIF: 3 execuções mais recentes");
     });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(JobHistory, ExportsTheListedRunsToCsv) {
+    jobRuns("teste_historico.falhar_duas_vezes");
+    for (int i = 0; i < 3; ++i)
+        runWhenDue();
+    TF_ConsoleIntegracao& console = openConsole();
+    refreshAt(console, 5);
+    const std::string arquivo = (QDir::tempPath() + "/kravo_historico.csv").toStdString();
+    script.onSaveFile = [&](const std::string&) { return arquivo; };
+    withHistory(console, [&](JobHistoryWindow& history) { codeClick(history.B_ExportarCsv); });
+
+    ASSERT_EQ(script.suggestedFileNames.size(), 1u);
+    EXPECT_EQ(script.suggestedFileNames[0],
+              "historico_job_1_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
+    QFile file(QString::fromStdString(arquivo));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(file.readAll().mid(3)).split("\r\n");
+    file.remove();
+    ASSERT_EQ(linhas.size(), 5) << "a header, three runs and the end of the last line";
+    EXPECT_EQ(linhas[0], "Início;Duração;Resultado;Origem;Erro");
+    EXPECT_TRUE(linhas[1].contains(";Sucesso;Fila de jobs;")) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith(";Falha;Fila de jobs;tentativa 2 falhou")) << linhas[2].toStdString();
+    EXPECT_TRUE(linhas[3].endsWith(";Falha;Fila de jobs;tentativa 1 falhou")) << linhas[3].toStdString();
+    EXPECT_EQ(script.shownTexts().back(),
+              "Exportação concluída: 3 registro(s) gravado(s) em " + arquivo + ".");
     EXPECT_THAT(errors, IsEmpty());
 }
 
