@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -89,7 +90,11 @@ TEST(WindowSystem, AMaximizedWindowTakesTheAvailableAreaWithoutAWindowManager) {
     GridWindow window;
     window.setMaximized();
     window.showModeless();
-    QApplication::processEvents();
+    // The X server's answers to the window's mapping arrive when they will on a busy machine.
+    QDeadlineTimer deadline(2000);
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!(window.isMaximized() && window.geometry() == area) && !deadline.hasExpired());
     EXPECT_TRUE(window.isMaximized());
     EXPECT_EQ(window.geometry(), area);
     EXPECT_FALSE(window.grid->verticalScrollBar()->isVisible()) << "nine rows fit a maximized grid";
