@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 
 TDMQuilloryAPI* DMQuilloryAPI = nullptr;
 

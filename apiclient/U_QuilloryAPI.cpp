@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"

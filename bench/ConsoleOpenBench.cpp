@@ -16,7 +16,7 @@
 #include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
-#include "frame/Exports.h"
+#include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "tests/testkit/TestDatabase.h"
 

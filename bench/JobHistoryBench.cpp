@@ -19,7 +19,7 @@
 #include "bench/LibpqBaseline.h"
 #include "bench/RatioReporter.h"
 #include "console/JobHistoryWindow.h"
-#include "frame/Exports.h"
+#include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "tests/testkit/TestDatabase.h"
 

@@ -47,7 +47,7 @@ std::string comLiterais(platform::db::Query& q) {
 #include "bench/RatioReporter.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
-#include "frame/Exports.h"
+#include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "tests/testkit/TestDatabase.h"
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "console/ConsoleCsvExport.h"
 #include "console/JobHistoryWindow.h"
-#include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Datamodule_Library.h"

@@ -17,10 +17,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "console/ConsoleCsvExport.h"
 #include "console/LogLinksWindow.h"
 #include "console/ResendPreviewWindow.h"
-#include "console/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"

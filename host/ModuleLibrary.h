@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/Exports.h"
+#include "module/Exports.h"
 
 // The module loaded with dlopen, its exports resolved by name. When the object goes, LibExit runs
 // (also when an error ended the session) and the module is unloaded.

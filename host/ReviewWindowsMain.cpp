@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "frame/Exports.h"
 #include "host/FrameworkReview.h"
 #include "host/HostSession.h"
 #include "host/OffscreenScreen.h"
 #include "host/SnapshotWalk.h"
+#include "module/Exports.h"
 
 namespace {
 

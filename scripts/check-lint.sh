@@ -12,7 +12,7 @@ fi
 # The compile commands are GCC's: clang leaves the compiler warnings to the build and skips the options
 # it does not know. The count of warnings each file suppresses is left out of the output.
 set +e
-git ls-files -z -- {platform,frame,framework,console,apiclient,reports,soap,host,sim}/'*.cpp' |
+git ls-files -z -- {platform,frame,framework,catalogue,console,apiclient,reports,module,soap,host,sim}/'*.cpp' |
   xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build_dir" --quiet \
     --extra-arg=-Wno-error --extra-arg=-Wno-unknown-warning-option 2>&1 |
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'

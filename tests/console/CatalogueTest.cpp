@@ -2,7 +2,7 @@
 #include <future>
 #include <string>
 
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
 #include "tests/erpdb/ErpDbTest.h"
 #include "tests/testkit/Eventually.h"

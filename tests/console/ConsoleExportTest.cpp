@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/kravo_integracao.h"
+#include "module/kravo_integracao.h"
 #include "tests/console/ConsoleWindowTest.h"
 
 using namespace platform::ui;

@@ -8,8 +8,8 @@
 
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
-#include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
+#include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/testkit/DatabaseTest.h"

@@ -5,7 +5,7 @@
 
 #include <gmock/gmock.h>
 
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
 #include "tests/erpdb/ErpDbTest.h"
 #include "tests/testkit/Eventually.h"

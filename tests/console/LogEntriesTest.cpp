@@ -3,7 +3,7 @@
 #include <string>
 
 #include "apiclient/U_DataModuleQuilloryAPI.h"
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "tests/console/ConsoleWindowTest.h"
 

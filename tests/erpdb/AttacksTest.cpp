@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 #include "tests/erpdb/ErpDbTest.h"
 
 using ::testing::HasSubstr;

@@ -4,9 +4,9 @@
 
 #include <QDir>
 
-#include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
-#include "frame/U_Erro.h"
+#include "module/Exports.h"
+#include "module/U_Erro.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"

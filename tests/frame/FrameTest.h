@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
+#include "module/Exports.h"
 #include "tests/testkit/DatabaseTest.h"
 
 // The module as loaded into this test process, with a host connection to a fresh database.

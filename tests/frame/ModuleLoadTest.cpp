@@ -2,7 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "frame/Exports.h"
+#include "module/Exports.h"
 #include "tests/testkit/TestDatabase.h"
 
 TEST(ModuleLoad, LoadSynchroniseExitTwiceAndUnload) {

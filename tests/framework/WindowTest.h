@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QLineEdit>
 
-#include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
+#include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"

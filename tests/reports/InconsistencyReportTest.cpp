@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QPrinterInfo>
 
-#include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
+#include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"

@@ -1,4 +1,4 @@
-#include "frame/U_Erro.h"
+#include "module/U_Erro.h"
 
 #include <QPainter>
 #include <QScreen>

@@ -1,6 +1,6 @@
 // The library's entry points and its load and exit sequences. This unit is linked last, so that its
 // load sequence runs after every other unit of the module has initialised.
-#include "frame/kravo_integracao.h"
+#include "module/kravo_integracao.h"
 
 #include <libpq-fe.h>
 
@@ -12,14 +12,14 @@
 #include <utility>
 
 #include "console/U_ConsoleIntegracao.h"
-#include "frame/Exports.h"
 #include "frame/U_Datamodule_Library.h"
-#include "frame/U_Erro.h"
 #include "frame/U_Utilitarios.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
+#include "module/Exports.h"
+#include "module/U_Erro.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

@@ -1,4 +1,4 @@
-#include "console/U_CatalogoIntegracao.h"
+#include "catalogue/U_CatalogoIntegracao.h"
 
 #include <initializer_list>
 #include <stdexcept>
