@@ -14,7 +14,9 @@ Transaction::~Transaction() {
         return;
     try {
         rollback();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw while unwinding
+    } catch (...) {
+        // A destructor must not throw while unwinding; the server rolls back what is left when the
+        // connection ends.
     }
 }
 
