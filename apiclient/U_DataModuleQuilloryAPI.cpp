@@ -7,7 +7,7 @@
 TDMQuilloryAPI* DMQuilloryAPI = nullptr;
 
 TDMQuilloryAPI::TDMQuilloryAPI() {
-    Q_InsereLog.sql().assign(console::LinhasInserirLog());
+    Q_InsereLog.sql().assign(catalogue::insertLogLines());
     Q_LinhaProducao.sql().assign({
         "SELECT MAX(lp.utiliza_integ_api_quillory) utiliza_integ_api_quillory",
         "      ,MAX(lp.modo_operacao_integracao) modo_operacao_integracao",
@@ -223,7 +223,7 @@ TDMQuilloryAPI::TDMQuilloryAPI() {
     });
 }
 
-InstanciaDMQuilloryAPI::InstanciaDMQuilloryAPI() {
+DataModuleInstance::DataModuleInstance() {
     if (DMQuilloryAPI != nullptr) {
         throw std::logic_error("Só pode existir um cliente da QuilloryAPI por vez");
     }
@@ -231,6 +231,6 @@ InstanciaDMQuilloryAPI::InstanciaDMQuilloryAPI() {
     DMQuilloryAPI = dataModule_.get();
 }
 
-InstanciaDMQuilloryAPI::~InstanciaDMQuilloryAPI() {
+DataModuleInstance::~DataModuleInstance() {
     DMQuilloryAPI = nullptr;
 }

@@ -34,12 +34,12 @@ extern TDMQuilloryAPI* DMQuilloryAPI;
 
 // Creates the data module and publishes it in DMQuilloryAPI for as long as it lives. A second one
 // while the first lives is refused: both would share, and the first would free, the one instance.
-class InstanciaDMQuilloryAPI {
+class DataModuleInstance {
   public:
-    InstanciaDMQuilloryAPI();
-    ~InstanciaDMQuilloryAPI();
-    InstanciaDMQuilloryAPI(const InstanciaDMQuilloryAPI&) = delete;
-    InstanciaDMQuilloryAPI& operator=(const InstanciaDMQuilloryAPI&) = delete;
+    DataModuleInstance();
+    ~DataModuleInstance();
+    DataModuleInstance(const DataModuleInstance&) = delete;
+    DataModuleInstance& operator=(const DataModuleInstance&) = delete;
 
   private:
     std::unique_ptr<TDMQuilloryAPI> dataModule_;

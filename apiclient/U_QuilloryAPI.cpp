@@ -44,7 +44,7 @@ constexpr const char* kOffline = "Offline";
 
 constexpr const char* kErroNaRequisicao = "Erro na requisição";
 
-std::string textoDataHora(DateTime valor) {
+std::string dateTimeText(DateTime valor) {
     const DateTime::Parts p = valor.parts();
     char texto[32];
     std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
@@ -53,7 +53,7 @@ std::string textoDataHora(DateTime valor) {
 }
 
 // The member value of a field, or null for a field the documents leave out.
-Json valorDoCampo(const Field& campo) {
+Json fieldValue(const Field& campo) {
     if (campo.isNull()) {
         return nullptr;
     }
@@ -65,7 +65,7 @@ Json valorDoCampo(const Field& campo) {
         case FieldKind::Integer:
             return campo.asInteger();
         case FieldKind::DateTime:
-            return textoDataHora(campo.asDateTime());
+            return dateTimeText(campo.asDateTime());
         default:
             return nullptr;
     }
@@ -85,7 +85,7 @@ void abrir(Query& query, const std::string& parametro, DateTime data) {
 
 // "1" and 1 count as 1, true does not. A value that cannot be compared with a number makes the whole
 // answer unreadable.
-bool valeUm(const Json& valor) {
+bool isOne(const Json& valor) {
     if (valor.is_number()) {
         return valor.get<double>() == 1;
     }
@@ -100,7 +100,7 @@ bool valeUm(const Json& valor) {
 
 // A decoded string may hold NUL (\u0000), which no text column keeps: it becomes U+FFFD, as a raw NUL
 // byte of the answer does, so that nothing after it is lost.
-std::string textoDoValor(const Json& valor) {
+std::string valueText(const Json& valor) {
     if (!valor.is_string())
         return valor.dump();
     std::string texto;
@@ -116,7 +116,7 @@ std::string textoDoValor(const Json& valor) {
 // Sets result and message from the answer; any answer not made of an object with the members result
 // and status is a failure whose message is the whole answer, blanks or nothing included. Only those two
 // members are built, so a large answer costs little more than its text.
-void julgarResposta(const std::string& resposta, TResultado& saida) {
+void judgeAnswer(const std::string& resposta, TResultado& saida) {
     try {
         const Json objeto = platform::json::parseJsonMembers(resposta, {"result", "status"});
         if (!objeto.is_object()) {
@@ -128,10 +128,10 @@ void julgarResposta(const std::string& resposta, TResultado& saida) {
             saida.mensagemRetorno = resposta;
             return;
         }
-        saida.result = valeUm(result);
+        saida.result = isOne(result);
         const Json& status = objeto.at("status");
         if (!status.is_null()) {
-            saida.mensagemRetorno = textoDoValor(status);
+            saida.mensagemRetorno = valueText(status);
         }
     } catch (const std::exception&) {
         saida.result = false;
@@ -140,7 +140,7 @@ void julgarResposta(const std::string& resposta, TResultado& saida) {
 }
 
 // A port is a whole number from 0 to 65535; a null port part reads as 0.
-std::uint16_t lerPorta(const Field& porta) {
+std::uint16_t readPort(const Field& porta) {
     if (porta.isNull()) {
         return 0;
     }
@@ -154,13 +154,13 @@ std::uint16_t lerPorta(const Field& porta) {
     return numero;
 }
 
-std::string textoNumero(double numero) {
+std::string numberText(double numero) {
     return platform::db::formatFloat(numero);
 }
 
 // Keys are read back in the form the exchanges write them, and in no other: a plain decimal number
 // ("1001", "4001.0") and a date "dd/mm/yyyy".
-double lerChaveNumero(const std::string& chave) {
+double readNumberKey(const std::string& chave) {
     static const std::regex numero(R"(-?[0-9]+(\.[0-9]+)?)");
     if (!std::regex_match(chave, numero)) {
         throw platform::db::ConversionError("'" + chave + "' is not a valid number");
@@ -168,7 +168,7 @@ double lerChaveNumero(const std::string& chave) {
     return platform::db::parseFloat(chave);
 }
 
-DateTime lerChaveData(const std::string& chave) {
+DateTime readDateKey(const std::string& chave) {
     static const std::regex data(R"([0-9]{1,2}/[0-9]{1,2}/[0-9]{4})");
     if (!std::regex_match(chave, data)) {
         throw platform::db::ConversionError("'" + chave + "' is not a valid date");
@@ -177,12 +177,12 @@ DateTime lerChaveData(const std::string& chave) {
 }
 
 // FResolve is true only while a logged exchange is sent again, also when it fails.
-class ReenvioEmCurso {
+class ResendInProgress {
   public:
-    explicit ReenvioEmCurso(bool& resolve) : resolve_(resolve) { resolve_ = true; }
-    ~ReenvioEmCurso() { resolve_ = false; }
-    ReenvioEmCurso(const ReenvioEmCurso&) = delete;
-    ReenvioEmCurso& operator=(const ReenvioEmCurso&) = delete;
+    explicit ResendInProgress(bool& resolve) : resolve_(resolve) { resolve_ = true; }
+    ~ResendInProgress() { resolve_ = false; }
+    ResendInProgress(const ResendInProgress&) = delete;
+    ResendInProgress& operator=(const ResendInProgress&) = delete;
 
   private:
     bool& resolve_;
@@ -196,7 +196,7 @@ Json gerarListaJSON(Query& query) {
         Json linha = Json::object();
         for (int i = 0; i < query.fieldCount(); ++i) {
             const Field& campo = query.field(i);
-            Json valor = valorDoCampo(campo);
+            Json valor = fieldValue(campo);
             if (!valor.is_null()) {
                 linha[platform::lowerCase(campo.fieldName())] = std::move(valor);
             }
@@ -206,7 +206,7 @@ Json gerarListaJSON(Query& query) {
     return lista;
 }
 
-Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado) {
+Json receptionDocument(TDMQuilloryAPI& dm, double id_ordem_compra_gado) {
     const std::pair<const char*, Query*> membros[] = {
         {"cnpj", &dm.Q_recebimento_cnpj},
         {"recebimento", &dm.q_recebimento_gado},
@@ -226,7 +226,7 @@ Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado) 
     return documento;
 }
 
-Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, DateTime data_abate) {
+Json slaughterScheduleDocument(TDMQuilloryAPI& dm, DateTime data_abate) {
     abrir(dm.q_lote_abate, "data_abate", data_abate);
     abrir(dm.q_lote_abate_curral, "data_abate", data_abate);
     Json documento = Json::object();
@@ -235,7 +235,7 @@ Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, DateTime data_abate) {
     return documento;
 }
 
-Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate) {
+Json carcassWeighingsDocument(TDMQuilloryAPI& dm, double id_lote_abate) {
     abrir(dm.q_lote_abate_cnpj, "id_lote_abate", id_lote_abate);
     abrir(dm.q_carcaca_pesagem, "id_lote_abate", id_lote_abate);
     abrir(dm.q_carcaca_pesagem_lote, "id_lote_abate", id_lote_abate);
@@ -248,15 +248,15 @@ Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate) {
 
 tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBase) {
     carregarConfiguracaoApi();
-    SQLBuscaRecurso = kSQLBuscaRecurso;
+    SQLBuscaRecurso = kResourceLookupSql;
     QBuscaRecurso = std::make_unique<Query>(FDataBase.aliasName());
     QBuscaRecurso->sql().assign({SQLBuscaRecurso});
 }
 
 tQuilloryApi::~tQuilloryApi() = default;
 
-void tQuilloryApi::definirTempoLimiteLeitura(std::chrono::milliseconds tempoLimite) {
-    FTempoLimiteLeitura = tempoLimite;
+void tQuilloryApi::setReadTimeout(std::chrono::milliseconds tempoLimite) {
+    readTimeout_ = tempoLimite;
 }
 
 void tQuilloryApi::carregarConfiguracaoApi() {
@@ -274,7 +274,7 @@ void tQuilloryApi::carregarConfiguracaoApi() {
         return;
     }
     FHost = query.fieldByName("host").asString();
-    FPorta = lerPorta(query.fieldByName("porta"));
+    FPorta = readPort(query.fieldByName("porta"));
     FUsuario = query.fieldByName("usuario").asString();
     FSenha = query.fieldByName("senha").asString();
 }
@@ -291,7 +291,7 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
         return true;
     }
     FServico.clear();
-    QBuscaRecurso->sql().assign(kLinhasApiCadastrada);
+    QBuscaRecurso->sql().assign(kRegisteredApiLines);
     QBuscaRecurso->open();
     if (!QBuscaRecurso->isEmpty()) {
         throw std::runtime_error("Recurso " + nomeRecurso +
@@ -305,7 +305,7 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
 void tQuilloryApi::criarClienteHttp() {
     auto cliente = std::make_unique<platform::http::HttpClient>();
     cliente->setProxy(FHost, FPorta);
-    cliente->setReadTimeout(FTempoLimiteLeitura);
+    cliente->setReadTimeout(readTimeout_);
     FHttpClient = std::move(cliente);
 }
 
@@ -328,12 +328,12 @@ std::string tQuilloryApi::gerarTextoJSON(const Json& objeto) const {
 
 // Never throws: a failed exchange comes back as a text starting with "Erro na requisição". Each
 // exchange has a client of its own.
-std::string tQuilloryApi::executarRequisicao(const std::string& textoJson, Verbo verbo) {
+std::string tQuilloryApi::executarRequisicao(const std::string& textoJson, HttpVerb verb) {
     std::string resposta;
     try {
         FHttpClient->setBasicAuthentication(FUsuario, FSenha);
-        resposta = verbo == Verbo::Put ? FHttpClient->put(FServicoHost, textoJson)
-                                       : FHttpClient->post(FServicoHost, textoJson);
+        resposta = verb == HttpVerb::Put ? FHttpClient->put(FServicoHost, textoJson)
+                                         : FHttpClient->post(FServicoHost, textoJson);
     } catch (const platform::http::HttpStatusError& erro) {
         resposta = kErroNaRequisicao + FServico + erro.body();
     } catch (const std::exception& erro) {
@@ -348,7 +348,7 @@ TResultado tQuilloryApi::tratarRetorno(const TResultado& troca) {
     TResultado saida;
     saida.jsonEnvio = troca.jsonEnvio;
     saida.jsonRetorno = troca.jsonRetorno;
-    julgarResposta(troca.jsonRetorno, saida);
+    judgeAnswer(troca.jsonRetorno, saida);
     if (saida.result) {
         saida.situacaoIntegracao = FResolve ? kResolvido : kExecutada;
     } else {
@@ -368,28 +368,28 @@ void tQuilloryApi::gravarLog(const std::string& chave, const std::string& identi
         FidQuilloryAPIContingencia = 0;
     }
     Query& log = DMQuilloryAPI->Q_InsereLog;
-    console::VinculaRegistroLog(
+    catalogue::bindLogRecord(
         log, {idRecurso, identificador, chave, resultado.situacaoIntegracao, resultado.jsonEnvio,
               resultado.jsonRetorno, resultado.mensagemRetorno, FidQuilloryAPIContingencia});
     log.execSql();
 }
 
-void tQuilloryApi::lerModoOperacao(const Query& configuracao) {
+void tQuilloryApi::readOperationMode(const Query& configuracao) {
     definirModoOperacao(ModoOperacaoIntegracao(configuracao));
     buscarContingencia(configuracao);
 }
 
 // The failed exchange is logged before its exception leaves.
-void tQuilloryApi::executarTroca(TResultado& resultado, const TrocaPreparada& preparada) {
-    const Troca& troca = preparada.troca;
+void tQuilloryApi::runExchange(TResultado& resultado, const PreparedExchange& preparada) {
+    const Exchange& troca = preparada.troca;
     if (!buscarRecurso(troca.recurso)) {
         return;
     }
     criarClienteHttp();
-    const Json documento = preparada.montarDocumento();
+    const Json documento = preparada.buildDocument();
     resultado.jsonEnvio = gerarTextoJSON(documento);
     if (FModoOperacao == tModoOperacao::tonline) {
-        resultado.jsonRetorno = executarRequisicao(resultado.jsonEnvio, troca.verbo);
+        resultado.jsonRetorno = executarRequisicao(resultado.jsonEnvio, troca.verb);
     }
     resultado = tratarRetorno(resultado);
     gravarLog(troca.chave, troca.identificador, resultado, FServicoIdRecurso);
@@ -398,16 +398,15 @@ void tQuilloryApi::executarTroca(TResultado& resultado, const TrocaPreparada& pr
     }
 }
 
-tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarRecebimento(double id_ordem_compra_gado) {
-    return {
-        {kRecursoRecebimento, Verbo::Put, kEnviarRecebimento, textoNumero(id_ordem_compra_gado)},
-        [id_ordem_compra_gado] { return gerarDocumentoRecebimento(*DMQuilloryAPI, id_ordem_compra_gado); }};
+tQuilloryApi::PreparedExchange tQuilloryApi::sendReceptionExchange(double id_ordem_compra_gado) {
+    return {{kRecursoRecebimento, HttpVerb::Put, kEnviarRecebimento, numberText(id_ordem_compra_gado)},
+            [id_ordem_compra_gado] { return receptionDocument(*DMQuilloryAPI, id_ordem_compra_gado); }};
 }
 
 // The API knows the order by its integration id, sent under the ERP's member name.
-tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirRecebimento(double id_ordem_compra_gado) {
+tQuilloryApi::PreparedExchange tQuilloryApi::deleteReceptionExchange(double id_ordem_compra_gado) {
     return {
-        {kRecursoRecebimento, Verbo::Post, kExcluirRecebimento, textoNumero(id_ordem_compra_gado)},
+        {kRecursoRecebimento, HttpVerb::Post, kExcluirRecebimento, numberText(id_ordem_compra_gado)},
         [id_ordem_compra_gado] {
             Query& ordem = DMQuilloryAPI->Q_OrdemCompraGado;
             abrir(ordem, "id_ordem_compra_gado", id_ordem_compra_gado);
@@ -415,58 +414,58 @@ tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirRecebimento(double id_ord
         }};
 }
 
-tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarEscalaAbate(DateTime data_abate) {
-    return {{kRecursoEscalaAbate, Verbo::Put, kEnviarEscalaAbate, data_abate.shortDate()},
-            [data_abate] { return gerarDocumentoEscalaAbate(*DMQuilloryAPI, data_abate); }};
+tQuilloryApi::PreparedExchange tQuilloryApi::sendSlaughterScheduleExchange(DateTime data_abate) {
+    return {{kRecursoEscalaAbate, HttpVerb::Put, kEnviarEscalaAbate, data_abate.shortDate()},
+            [data_abate] { return slaughterScheduleDocument(*DMQuilloryAPI, data_abate); }};
 }
 
-tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirEscalaAbate(DateTime data_abate) {
-    return {{kRecursoEscalaAbate, Verbo::Post, kExcluirEscalaAbate, data_abate.shortDate()}, [data_abate] {
-                return Json{{"data_abate", textoDataHora(data_abate.date())}};
+tQuilloryApi::PreparedExchange tQuilloryApi::deleteSlaughterScheduleExchange(DateTime data_abate) {
+    return {{kRecursoEscalaAbate, HttpVerb::Post, kExcluirEscalaAbate, data_abate.shortDate()}, [data_abate] {
+                return Json{{"data_abate", dateTimeText(data_abate.date())}};
             }};
 }
 
-tQuilloryApi::TrocaPreparada tQuilloryApi::trocaEnviarPesagensAbate(double id_lote_abate) {
-    return {{kRecursoPesagemAbate, Verbo::Put, kEnviarPesagensAbate, textoNumero(id_lote_abate)},
-            [id_lote_abate] { return gerarDocumentoPesagensAbate(*DMQuilloryAPI, id_lote_abate); }};
+tQuilloryApi::PreparedExchange tQuilloryApi::sendCarcassWeighingsExchange(double id_lote_abate) {
+    return {{kRecursoPesagemAbate, HttpVerb::Put, kEnviarPesagensAbate, numberText(id_lote_abate)},
+            [id_lote_abate] { return carcassWeighingsDocument(*DMQuilloryAPI, id_lote_abate); }};
 }
 
-tQuilloryApi::TrocaPreparada tQuilloryApi::trocaExcluirPesagensAbate(double id_lote_abate) {
-    return {{kRecursoPesagemAbate, Verbo::Post, kExcluirPesagensAbate, textoNumero(id_lote_abate)},
+tQuilloryApi::PreparedExchange tQuilloryApi::deleteCarcassWeighingsExchange(double id_lote_abate) {
+    return {{kRecursoPesagemAbate, HttpVerb::Post, kExcluirPesagensAbate, numberText(id_lote_abate)},
             [id_lote_abate] {
                 return Json{{"id_lote_abate", id_lote_abate}};
             }};
 }
 
 void tQuilloryApi::enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
-    executarTroca(resultado, trocaEnviarRecebimento(id_ordem_compra_gado));
+    runExchange(resultado, sendReceptionExchange(id_ordem_compra_gado));
 }
 
 void tQuilloryApi::excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
-    executarTroca(resultado, trocaExcluirRecebimento(id_ordem_compra_gado));
+    runExchange(resultado, deleteReceptionExchange(id_ordem_compra_gado));
 }
 
 void tQuilloryApi::enviarEscalaAbate(TResultado& resultado, DateTime data_abate) {
-    executarTroca(resultado, trocaEnviarEscalaAbate(data_abate));
+    runExchange(resultado, sendSlaughterScheduleExchange(data_abate));
 }
 
 void tQuilloryApi::excluirEscalaAbate(TResultado& resultado, DateTime data_abate) {
-    executarTroca(resultado, trocaExcluirEscalaAbate(data_abate));
+    runExchange(resultado, deleteSlaughterScheduleExchange(data_abate));
 }
 
 void tQuilloryApi::enviarPesagensAbate(TResultado& resultado, double id_lote_abate) {
-    executarTroca(resultado, trocaEnviarPesagensAbate(id_lote_abate));
+    runExchange(resultado, sendCarcassWeighingsExchange(id_lote_abate));
 }
 
 void tQuilloryApi::excluirPesagensAbate(TResultado& resultado, double id_lote_abate) {
-    executarTroca(resultado, trocaExcluirPesagensAbate(id_lote_abate));
+    runExchange(resultado, deleteCarcassWeighingsExchange(id_lote_abate));
 }
 
-TResultado tQuilloryApi::integrarNoModoDaLinha(const Query& configuracao, tOperacao operacao,
-                                               const std::function<void(TResultado&)>& enviar,
-                                               const std::function<void(TResultado&)>& excluir) {
+TResultado tQuilloryApi::integrateInConfiguredMode(const Query& configuracao, tOperacao operacao,
+                                                   const std::function<void(TResultado&)>& enviar,
+                                                   const std::function<void(TResultado&)>& excluir) {
     TResultado resultado;
-    lerModoOperacao(configuracao);
+    readOperationMode(configuracao);
     (operacao == tOperacao::tInsere ? enviar : excluir)(resultado);
     return resultado;
 }
@@ -480,7 +479,7 @@ TResultado tQuilloryApi::integrarRecebimentoGado(double id_ordem_compra_gado, tO
     if (configuracao.fieldByName("id_ordem_compra_integracao").isNull()) {
         throw std::runtime_error("Ordem de Compra Integração não Informada!");
     }
-    return integrarNoModoDaLinha(
+    return integrateInConfiguredMode(
         configuracao, operacao, [&](TResultado& r) { enviarRecebimento(r, id_ordem_compra_gado); },
         [&](TResultado& r) { excluirRecebimento(r, id_ordem_compra_gado); });
 }
@@ -491,7 +490,7 @@ TResultado tQuilloryApi::integrarEscalaAbate(DateTime data_abate, tOperacao oper
     if (!UtilizaIntegApiQuillory(configuracao)) {
         return {};
     }
-    return integrarNoModoDaLinha(
+    return integrateInConfiguredMode(
         configuracao, operacao, [&](TResultado& r) { enviarEscalaAbate(r, data_abate); },
         [&](TResultado& r) { excluirEscalaAbate(r, data_abate); });
 }
@@ -504,34 +503,34 @@ TResultado tQuilloryApi::integrarPesagensAbate(double id_lote_abate, DateTime da
     if (!UtilizaIntegApiQuillory(configuracao)) {
         return {};
     }
-    return integrarNoModoDaLinha(
+    return integrateInConfiguredMode(
         configuracao, operacao, [&](TResultado& r) { enviarPesagensAbate(r, id_lote_abate); },
         [&](TResultado& r) { excluirPesagensAbate(r, id_lote_abate); });
 }
 
-std::optional<tQuilloryApi::TrocaPreparada> tQuilloryApi::trocaDoLog(const Query& log) const {
+std::optional<tQuilloryApi::PreparedExchange> tQuilloryApi::exchangeFromLog(const Query& log) const {
     if (platform::upperCase(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
         return std::nullopt;
     }
     const std::string identificador = log.fieldByName("identificador").asString();
     const std::string chave = log.fieldByName("chave").asString();
     if (identificador == kEnviarRecebimento) {
-        return trocaEnviarRecebimento(lerChaveNumero(chave));
+        return sendReceptionExchange(readNumberKey(chave));
     }
     if (identificador == kExcluirRecebimento) {
-        return trocaExcluirRecebimento(lerChaveNumero(chave));
+        return deleteReceptionExchange(readNumberKey(chave));
     }
     if (identificador == kEnviarEscalaAbate) {
-        return trocaEnviarEscalaAbate(lerChaveData(chave));
+        return sendSlaughterScheduleExchange(readDateKey(chave));
     }
     if (identificador == kExcluirEscalaAbate) {
-        return trocaExcluirEscalaAbate(lerChaveData(chave));
+        return deleteSlaughterScheduleExchange(readDateKey(chave));
     }
     if (identificador == kEnviarPesagensAbate) {
-        return trocaEnviarPesagensAbate(lerChaveNumero(chave));
+        return sendCarcassWeighingsExchange(readNumberKey(chave));
     }
     if (identificador == kExcluirPesagensAbate) {
-        return trocaExcluirPesagensAbate(lerChaveNumero(chave));
+        return deleteCarcassWeighingsExchange(readNumberKey(chave));
     }
     return std::nullopt;
 }
@@ -544,18 +543,18 @@ TResultado tQuilloryApi::resolverIntegracao(double id_log) {
     abrir(log, "id_integracao_log", id_log);
     FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
     FModoOperacao = tModoOperacao::tonline;
-    const ReenvioEmCurso reenvio(FResolve);
-    if (const auto troca = trocaDoLog(log)) {
-        executarTroca(resultado, *troca);
+    const ResendInProgress reenvio(FResolve);
+    if (const auto troca = exchangeFromLog(log)) {
+        runExchange(resultado, *troca);
     }
     return resultado;
 }
 
-ResendPreview tQuilloryApi::previsualizarIntegracao(double id_log) {
+ResendPreview tQuilloryApi::previewResend(double id_log) {
     Query& log = DMQuilloryAPI->q_log_integracao;
     abrir(log, "id_integracao_log", id_log);
     ResendPreview previa;
-    const auto troca = trocaDoLog(log);
+    const auto troca = exchangeFromLog(log);
     if (!troca) {
         return previa;
     }
@@ -566,7 +565,7 @@ ResendPreview tQuilloryApi::previsualizarIntegracao(double id_log) {
     previa.identificador = troca->troca.identificador;
     previa.chave = troca->troca.chave;
     previa.recurso = troca->troca.recurso;
-    previa.verbo = troca->troca.verbo == Verbo::Put ? "PUT" : "POST";
-    previa.jsonEnvio = gerarTextoJSON(troca->montarDocumento());
+    previa.verb = troca->troca.verb == HttpVerb::Put ? "PUT" : "POST";
+    previa.jsonEnvio = gerarTextoJSON(troca->buildDocument());
     return previa;
 }

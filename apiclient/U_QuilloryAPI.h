@@ -31,7 +31,7 @@ struct ResendPreview {
     std::string identificador;
     std::string chave;
     std::string recurso;
-    std::string verbo;      // "PUT" or "POST"
+    std::string verb;       // "PUT" or "POST"
     std::string jsonEnvio;  // the document, in the layout it would be sent in
 };
 
@@ -43,19 +43,19 @@ enum class tModoOperacao { tonline, toffline };
 platform::json::Json gerarListaJSON(platform::db::Query& query);
 
 // The documents sent to the API, built from the data module's queries.
-platform::json::Json gerarDocumentoRecebimento(TDMQuilloryAPI& dm, double id_ordem_compra_gado);
-platform::json::Json gerarDocumentoEscalaAbate(TDMQuilloryAPI& dm, platform::db::DateTime data_abate);
-platform::json::Json gerarDocumentoPesagensAbate(TDMQuilloryAPI& dm, double id_lote_abate);
+platform::json::Json receptionDocument(TDMQuilloryAPI& dm, double id_ordem_compra_gado);
+platform::json::Json slaughterScheduleDocument(TDMQuilloryAPI& dm, platform::db::DateTime data_abate);
+platform::json::Json carcassWeighingsDocument(TDMQuilloryAPI& dm, double id_lote_abate);
 
 // The client's look-ups of a resource of the API by name, and of the API itself when the resource
 // is missing.
-inline constexpr const char* kSQLBuscaRecurso =
+inline constexpr const char* kResourceLookupSql =
     "SELECT R.ID_INTEGRACAO_RECURSO      , A.ID_INTEGRACAO_API      , R.NOME_RECURSO"
     "      , R.STORED_PROCEDURE"
     "   FROM KRAVO_MAT.INTEGRACAO_RECURSO R INNER JOIN KRAVO_MAT.INTEGRACAO_API A"
     " ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API"
     "  WHERE Upper(A.NOME) = 'QUILLORYAPI'    AND R.NOME_RECURSO = :NOME_RECURSO";
-inline const std::vector<std::string> kLinhasApiCadastrada = {
+inline const std::vector<std::string> kRegisteredApiLines = {
     " SELECT a.id_integracao_api ",
     "   FROM KRAVO_MAT.INTEGRACAO_API A ",
     "  WHERE Upper(A.NOME) = 'QUILLORYAPI'",
@@ -82,29 +82,29 @@ class tQuilloryApi {
     // the same steps; nothing is sent or logged and the client's state is left as it was. Throws
     // what the re-send would throw before sending (a key that does not read, a resource or an API
     // not registered, a query's error).
-    ResendPreview previsualizarIntegracao(double id_log);
+    ResendPreview previewResend(double id_log);
 
     // How long an exchange waits for the API's answer. The module keeps the default.
-    void definirTempoLimiteLeitura(std::chrono::milliseconds tempoLimite);
+    void setReadTimeout(std::chrono::milliseconds tempoLimite);
 
   protected:
     tModoOperacao FModoOperacao = tModoOperacao::tonline;
 
   private:
-    enum class Verbo { Put, Post };
+    enum class HttpVerb { Put, Post };
 
     // What tells one exchange from another, besides its document.
-    struct Troca {
+    struct Exchange {
         std::string recurso;
-        Verbo verbo;
+        HttpVerb verb;
         std::string identificador;
         std::string chave;
     };
 
     // One exchange ready to run: what tells it apart and how its document is built.
-    struct TrocaPreparada {
-        Troca troca;
-        std::function<platform::json::Json()> montarDocumento;
+    struct PreparedExchange {
+        Exchange troca;
+        std::function<platform::json::Json()> buildDocument;
     };
 
     void carregarConfiguracaoApi();
@@ -113,28 +113,28 @@ class tQuilloryApi {
     void definirModoOperacao(int modo);
     void buscarContingencia(const platform::db::Query& configuracao);
     std::string gerarTextoJSON(const platform::json::Json& objeto) const;
-    std::string executarRequisicao(const std::string& textoJson, Verbo verbo);
+    std::string executarRequisicao(const std::string& textoJson, HttpVerb verb);
     TResultado tratarRetorno(const TResultado& troca);
     void gravarLog(const std::string& chave, const std::string& identificador, const TResultado& resultado,
                    double idRecurso);
 
     // The mode and the open contingency of the production line the configuration query is on.
-    void lerModoOperacao(const platform::db::Query& configuracao);
+    void readOperationMode(const platform::db::Query& configuracao);
     // The production line uses the API: the exchange runs in the line's mode, sending or withdrawing.
-    TResultado integrarNoModoDaLinha(const platform::db::Query& configuracao, tOperacao operacao,
-                                     const std::function<void(TResultado&)>& enviar,
-                                     const std::function<void(TResultado&)>& excluir);
-    void executarTroca(TResultado& resultado, const TrocaPreparada& preparada);
+    TResultado integrateInConfiguredMode(const platform::db::Query& configuracao, tOperacao operacao,
+                                         const std::function<void(TResultado&)>& enviar,
+                                         const std::function<void(TResultado&)>& excluir);
+    void runExchange(TResultado& resultado, const PreparedExchange& preparada);
     // The exchange the open log row names, as a re-send runs it; none for rows of other APIs and for
     // identifiers a re-send does not know. Throws when the key does not read.
-    std::optional<TrocaPreparada> trocaDoLog(const platform::db::Query& log) const;
+    std::optional<PreparedExchange> exchangeFromLog(const platform::db::Query& log) const;
 
-    static TrocaPreparada trocaEnviarRecebimento(double id_ordem_compra_gado);
-    static TrocaPreparada trocaExcluirRecebimento(double id_ordem_compra_gado);
-    static TrocaPreparada trocaEnviarEscalaAbate(platform::db::DateTime data_abate);
-    static TrocaPreparada trocaExcluirEscalaAbate(platform::db::DateTime data_abate);
-    static TrocaPreparada trocaEnviarPesagensAbate(double id_lote_abate);
-    static TrocaPreparada trocaExcluirPesagensAbate(double id_lote_abate);
+    static PreparedExchange sendReceptionExchange(double id_ordem_compra_gado);
+    static PreparedExchange deleteReceptionExchange(double id_ordem_compra_gado);
+    static PreparedExchange sendSlaughterScheduleExchange(platform::db::DateTime data_abate);
+    static PreparedExchange deleteSlaughterScheduleExchange(platform::db::DateTime data_abate);
+    static PreparedExchange sendCarcassWeighingsExchange(double id_lote_abate);
+    static PreparedExchange deleteCarcassWeighingsExchange(double id_lote_abate);
 
     void enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado);
     void excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado);
@@ -144,7 +144,7 @@ class tQuilloryApi {
     void excluirPesagensAbate(TResultado& resultado, double id_lote_abate);
 
     // Declared first so that it goes last, after the queries that use its connection alias.
-    InstanciaDMQuilloryAPI FDataModule;
+    DataModuleInstance FDataModule;
     std::unique_ptr<platform::http::HttpClient> FHttpClient;
     platform::db::Database& FDataBase;
     std::string FHost;
@@ -158,5 +158,5 @@ class tQuilloryApi {
     bool FResolve = false;
     std::unique_ptr<platform::db::Query> QBuscaRecurso;
     platform::db::Variant FidQuilloryAPIContingencia;
-    std::chrono::milliseconds FTempoLimiteLeitura = platform::http::HttpClient::kDefaultReadTimeout;
+    std::chrono::milliseconds readTimeout_ = platform::http::HttpClient::kDefaultReadTimeout;
 };

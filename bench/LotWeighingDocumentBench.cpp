@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     platform::db::Database db("Data_Base");
     db.attach(conn.get());
     const platform::json::Json lote = [] {
-        const InstanciaDMQuilloryAPI dataModule;
-        return gerarDocumentoPesagensAbate(*DMQuilloryAPI, kIdLoteAbate);
+        const DataModuleInstance dataModule;
+        return carcassWeighingsDocument(*DMQuilloryAPI, kIdLoteAbate);
     }();
     db.detach();
     std::printf("carcass weighings in the document: %zu\n", lote["carcaca_pesagem"].size());

@@ -7,26 +7,26 @@
 #include "platform/db/Query.h"
 #include "platform/text/Text.h"
 
-namespace console {
+namespace catalogue {
 namespace {
 
 using platform::db::Query;
 
-void comLinhas(Query& q, std::initializer_list<std::string> linhas) {
+void withLines(Query& q, std::initializer_list<std::string> linhas) {
     for (const std::string& linha : linhas)
         q.sql().add(linha);
 }
 
-bool temLinha(const std::string& sql) {
+bool hasRow(const std::string& sql) {
     Query q("Data_Base");
     q.sql().add(sql);
     q.open();
     return !q.isEmpty();
 }
 
-void executarBloco(std::initializer_list<std::string> linhas) {
+void runBlockLines(std::initializer_list<std::string> linhas) {
     Query q("Data_Base");
-    comLinhas(q, linhas);
+    withLines(q, linhas);
     q.execSql();
 }
 
@@ -34,13 +34,13 @@ void executarBloco(std::initializer_list<std::string> linhas) {
 // texts between single quotes with '' for a quote, and the punctuation ( ) , . + - * /. Anything
 // else (other quotes, comments, semicolons) is refused, so no text ends where the server would see
 // it end differently.
-struct PecaAlvo {
+struct TargetPart {
     enum Tipo { Nome, Numero, Texto, Pontuacao } tipo;
     std::string texto;
     bool pontuacao(char c) const { return tipo == Pontuacao && texto.size() == 1 && texto[0] == c; }
 };
 
-bool letraDeNome(char c, bool inicio) {
+bool isNameChar(char c, bool inicio) {
     const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     return letra || (!inicio && ((c >= '0' && c <= '9') || c == '$' || c == '#'));
 }
@@ -49,14 +49,14 @@ bool digito(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::size_t fimDosDigitos(const std::string& s, std::size_t i) {
+std::size_t endOfDigits(const std::string& s, std::size_t i) {
     while (i < s.size() && digito(s[i]))
         ++i;
     return i;
 }
 
-std::vector<PecaAlvo> pecasDoAlvo(const std::string& alvo) {
-    std::vector<PecaAlvo> pecas;
+std::vector<TargetPart> targetParts(const std::string& alvo) {
+    std::vector<TargetPart> pecas;
     std::size_t i = 0;
     while (i < alvo.size()) {
         const char c = alvo[i];
@@ -64,17 +64,17 @@ std::vector<PecaAlvo> pecasDoAlvo(const std::string& alvo) {
             ++i;
         } else if (alvo.compare(i, 2, "--") == 0 || alvo.compare(i, 2, "/*") == 0) {
             throw std::invalid_argument("comentários não são permitidos");
-        } else if (letraDeNome(c, true)) {
+        } else if (isNameChar(c, true)) {
             std::size_t fim = i + 1;
-            while (fim < alvo.size() && letraDeNome(alvo[fim], false))
+            while (fim < alvo.size() && isNameChar(alvo[fim], false))
                 ++fim;
-            pecas.push_back({PecaAlvo::Nome, platform::lowerCase(alvo.substr(i, fim - i))});
+            pecas.push_back({TargetPart::Nome, platform::lowerCase(alvo.substr(i, fim - i))});
             i = fim;
         } else if (digito(c) || (c == '.' && i + 1 < alvo.size() && digito(alvo[i + 1]))) {
-            std::size_t fim = fimDosDigitos(alvo, i);
+            std::size_t fim = endOfDigits(alvo, i);
             if (fim < alvo.size() && alvo[fim] == '.' && fim + 1 < alvo.size() && digito(alvo[fim + 1]))
-                fim = fimDosDigitos(alvo, fim + 1);
-            pecas.push_back({PecaAlvo::Numero, alvo.substr(i, fim - i)});
+                fim = endOfDigits(alvo, fim + 1);
+            pecas.push_back({TargetPart::Numero, alvo.substr(i, fim - i)});
             i = fim;
         } else if (c == '\'') {
             std::size_t fim = i + 1;
@@ -88,10 +88,10 @@ std::vector<PecaAlvo> pecasDoAlvo(const std::string& alvo) {
                 }
                 break;
             }
-            pecas.push_back({PecaAlvo::Texto, alvo.substr(i, fim + 1 - i)});
+            pecas.push_back({TargetPart::Texto, alvo.substr(i, fim + 1 - i)});
             i = fim + 1;
         } else if (std::string_view("(),.+-*/").find(c) != std::string_view::npos) {
-            pecas.push_back({PecaAlvo::Pontuacao, std::string(1, c)});
+            pecas.push_back({TargetPart::Pontuacao, std::string(1, c)});
             ++i;
         } else {
             throw std::invalid_argument(std::string("o caractere \"") + c + "\" não é permitido");
@@ -102,15 +102,15 @@ std::vector<PecaAlvo> pecasDoAlvo(const std::string& alvo) {
 
 // The position after the argument list that opens at pecas[abre]: texts, numbers, NULL, SYSDATE,
 // arithmetic, commas and parentheses.
-std::size_t depoisDosArgumentos(const std::vector<PecaAlvo>& pecas, std::size_t abre) {
+std::size_t afterArguments(const std::vector<TargetPart>& pecas, std::size_t abre) {
     int profundidade = 0;
     for (std::size_t i = abre; i < pecas.size(); ++i) {
-        const PecaAlvo& peca = pecas[i];
+        const TargetPart& peca = pecas[i];
         if (peca.pontuacao('('))
             ++profundidade;
         else if (peca.pontuacao(')') && --profundidade == 0)
             return i + 1;
-        else if (peca.tipo == PecaAlvo::Nome && peca.texto != "null" && peca.texto != "sysdate")
+        else if (peca.tipo == TargetPart::Nome && peca.texto != "null" && peca.texto != "sysdate")
             throw std::invalid_argument("o argumento \"" + peca.texto + "\" não é um valor literal");
         else if (peca.pontuacao('.'))
             throw std::invalid_argument("um argumento não é um valor literal");
@@ -120,14 +120,14 @@ std::size_t depoisDosArgumentos(const std::vector<PecaAlvo>& pecas, std::size_t 
 
 }  // namespace
 
-bool ExisteJob(int job, FormaConsultaJob forma) {
+bool jobExists(int job, JobLookup forma) {
     const std::string numero = std::to_string(job);
-    if (forma == FormaConsultaJob::ComQtde)
-        return temLinha("  SELECT 1 QTDE          FROM DBA_JOBS       WHERE JOB = " + numero);
-    return temLinha("  SELECT 1               FROM DBA_JOBS       WHERE JOB = " + numero);
+    if (forma == JobLookup::WithCountAlias)
+        return hasRow("  SELECT 1 QTDE          FROM DBA_JOBS       WHERE JOB = " + numero);
+    return hasRow("  SELECT 1               FROM DBA_JOBS       WHERE JOB = " + numero);
 }
 
-int ProximoNumeroJob() {
+int nextJobNumber() {
     Query q("Data_Base");
     q.sql().add("  SELECT max(JOB) maior_job         FROM DBA_JOBS    ");
     q.open();
@@ -135,10 +135,10 @@ int ProximoNumeroJob() {
     return (maior.isNull() ? 0 : maior.asInteger()) + 1;
 }
 
-void CriarJob(int job, platform::db::DateTime proximaExecucao, const std::string& intervalo,
-              const std::string& blocoExecutado) {
+void createJob(int job, platform::db::DateTime proximaExecucao, const std::string& intervalo,
+               const std::string& blocoExecutado) {
     Query q("Data_Base");
-    comLinhas(q, {"  BEGIN",
+    withLines(q, {"  BEGIN",
                   "     KRAVO_MAT.PKG_INTEGRACAO_RECURSO.CRIAR_JOB_INTEGRACAO_RECURSO(:job , :p_nextDate, "
                   ":p_interval , "
                   ":p_what); ",
@@ -150,29 +150,29 @@ void CriarJob(int job, platform::db::DateTime proximaExecucao, const std::string
     q.execSql();
 }
 
-void RemoverJob(int job) {
-    executarBloco(
+void removeJob(int job) {
+    runBlockLines(
         {"BEGIN",
          "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.DROP_JOB_INTEGRACAO_RECURSO(" + std::to_string(job) + "); ",
          "END;"});
 }
 
-void ExecutarJob(int job) {
-    executarBloco(
+void runJob(int job) {
+    runBlockLines(
         {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
 }
 
-AlvoRecusado::AlvoRecusado(const std::string& recurso, const std::string& alvo, const std::string& motivo)
+TargetRefused::TargetRefused(const std::string& recurso, const std::string& alvo, const std::string& motivo)
     : std::runtime_error("O alvo do recurso \"" + recurso + "\" não foi executado: " + motivo +
                          ". Um alvo é uma única chamada de procedimento com argumentos literais (" + alvo +
                          ").") {}
 
-void ExigeChamadaUnica(const std::string& recurso, const std::string& alvo) {
+void requireSingleCall(const std::string& recurso, const std::string& alvo) {
     try {
-        const std::vector<PecaAlvo> pecas = pecasDoAlvo(alvo);
+        const std::vector<TargetPart> pecas = targetParts(alvo);
         std::size_t i = 0;
         for (int partes = 0;; ++partes) {
-            if (partes == 3 || i == pecas.size() || pecas[i].tipo != PecaAlvo::Nome ||
+            if (partes == 3 || i == pecas.size() || pecas[i].tipo != TargetPart::Nome ||
                 pecas[i].texto == "begin" || pecas[i].texto == "end")
                 throw std::invalid_argument("o nome do procedimento é inválido");
             if (++i == pecas.size() || !pecas[i].pontuacao('.'))
@@ -180,51 +180,51 @@ void ExigeChamadaUnica(const std::string& recurso, const std::string& alvo) {
             ++i;
         }
         if (i < pecas.size() && pecas[i].pontuacao('('))
-            i = depoisDosArgumentos(pecas, i);
+            i = afterArguments(pecas, i);
         if (i != pecas.size())
             throw std::invalid_argument("há texto depois da chamada: \"" + pecas[i].texto + "\"");
     } catch (const std::invalid_argument& e) {
-        throw AlvoRecusado(recurso, alvo, e.what());
+        throw TargetRefused(recurso, alvo, e.what());
     }
 }
 
-void ExecutarSobDemanda(const std::string& recurso, const std::string& storedProcedure) {
-    ExigeChamadaUnica(recurso, storedProcedure);
-    executarBloco({"BEGIN", "  " + storedProcedure + "; ", "END;"});
+void runOnDemand(const std::string& recurso, const std::string& storedProcedure) {
+    requireSingleCall(recurso, storedProcedure);
+    runBlockLines({"BEGIN", "  " + storedProcedure + "; ", "END;"});
 }
 
-void ExecutarCargaInicial(const std::string& recurso, const std::string& storedProcedure,
-                          double idIntegracaoRecurso) {
+void runInitialLoad(const std::string& recurso, const std::string& storedProcedure,
+                    double idIntegracaoRecurso) {
     const std::string procedimento = storedProcedure.substr(0, storedProcedure.find('('));
-    ExigeChamadaUnica(recurso, procedimento);
+    requireSingleCall(recurso, procedimento);
     Query q("Data_Base");
-    comLinhas(q, {"BEGIN", "  " + procedimento + "(:ID, :INICIAL);", "END;"});
+    withLines(q, {"BEGIN", "  " + procedimento + "(:ID, :INICIAL);", "END;"});
     q.paramByName("ID").setFloat(idIntegracaoRecurso);
     q.paramByName("INICIAL").setString("S");
     q.execSql();
 }
 
-void ExecutarResolucao(const std::string& recurso, const std::string& procedimentoResolve, long long id) {
-    ExigeChamadaUnica(recurso, procedimentoResolve);
-    executarBloco({"BEGIN", "  " + procedimentoResolve + "(" + std::to_string(id) + "); ", "END;"});
+void runResolution(const std::string& recurso, const std::string& procedimentoResolve, long long id) {
+    requireSingleCall(recurso, procedimentoResolve);
+    runBlockLines({"BEGIN", "  " + procedimentoResolve + "(" + std::to_string(id) + "); ", "END;"});
 }
 
-ResolucaoEmCurso::ResolucaoEmCurso(long long idIntegracaoLog) {
-    executarBloco(
+ResolutionInProgress::ResolutionInProgress(long long idIntegracaoLog) {
+    runBlockLines(
         {"BEGIN",
          "  KRAVO_MAT.PKG_INTEGRACAO_LOG.INICIAR_RESOLUCAO(" + std::to_string(idIntegracaoLog) + "); ",
          "END;"});
 }
 
-ResolucaoEmCurso::~ResolucaoEmCurso() {
+ResolutionInProgress::~ResolutionInProgress() {
     try {
-        executarBloco({"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_LOG.ENCERRAR_RESOLUCAO; ", "END;"});
+        runBlockLines({"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_LOG.ENCERRAR_RESOLUCAO; ", "END;"});
     } catch (const std::exception&) {
         // A connection that is gone takes its session setting with it.
     }
 }
 
-const std::vector<std::string>& LinhasInserirLog() {
+const std::vector<std::string>& insertLogLines() {
     static const std::vector<std::string> linhas = [] {
         const std::string chamada = "  kravo_mat.pkg_integracao_log.inserir_log(";
         const std::string recuo(chamada.size(), ' ');
@@ -243,7 +243,7 @@ const std::vector<std::string>& LinhasInserirLog() {
     return linhas;
 }
 
-void VinculaRegistroLog(Query& q, const RegistroLog& registro) {
+void bindLogRecord(Query& q, const LogRecord& registro) {
     q.paramByName("p_id_integracao_recurso").setFloat(registro.idIntegracaoRecurso);
     q.paramByName("p_identificador").setString(registro.identificador);
     q.paramByName("p_chave").setString(registro.chave);
@@ -255,11 +255,11 @@ void VinculaRegistroLog(Query& q, const RegistroLog& registro) {
     q.paramByName("p_id_quilloryapi_contingencia").setValue(registro.idQuilloryApiContingencia);
 }
 
-void InserirLog(const RegistroLog& registro) {
+void insertLog(const LogRecord& registro) {
     Query q("Data_Base");
-    q.sql().assign(LinhasInserirLog());
-    VinculaRegistroLog(q, registro);
+    q.sql().assign(insertLogLines());
+    bindLogRecord(q, registro);
     q.execSql();
 }
 
-}  // namespace console
+}  // namespace catalogue

@@ -23,14 +23,14 @@ namespace {
 const char* const kFiltroCsv = "Arquivos CSV (*.csv)";
 const char* const kDocumentos[] = {"JSON_ENVIO", "JSON_RETORNO"};
 
-bool ehDocumento(const std::string& campo) {
+bool isDocument(const std::string& campo) {
     for (const char* documento : kDocumentos)
         if (campo == documento)
             return true;
     return false;
 }
 
-std::string dataDoArquivo(DateTime valor) {
+std::string fileDate(DateTime valor) {
     const DateTime::Parts p = valor.parts();
     char texto[16];
     std::snprintf(texto, sizeof texto, "%02d-%02d-%04d", p.day, p.month, p.year);
@@ -38,7 +38,7 @@ std::string dataDoArquivo(DateTime valor) {
 }
 
 // The whole documents of the listed entries, read one entry at a time.
-std::map<std::string, std::vector<Variant>> documentosInteiros(const std::vector<Variant>& ids) {
+std::map<std::string, std::vector<Variant>> wholeDocuments(const std::vector<Variant>& ids) {
     Query documentos("Data_Base");
     documentos.sql().assign({"select i.json_envio, i.json_retorno", "  from kravo_mat.integracao_log i",
                              " where i.id_integracao_log = :id_integracao_log"});
@@ -65,7 +65,7 @@ void grava(const std::string& sugerido, const CsvWriter& csv, int registros) {
 
 }  // namespace
 
-std::string nomeDeArquivo(const std::string& texto) {
+std::string fileNameOf(const std::string& texto) {
     std::string nome;
     for (const char c : texto) {
         const bool mantem = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -75,7 +75,7 @@ std::string nomeDeArquivo(const std::string& texto) {
     return nome;
 }
 
-void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
+void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
     GridView& view = *visualizador.view_log;
     MasterDetailModel& linhas = visualizador.grid_log->gridModel();
     if (!visualizador.Q_Log.active() || linhas.shownCount() == 0) {
@@ -91,7 +91,7 @@ void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
     for (int c = 0; c < static_cast<int>(view.columns().size()); ++c) {
         const GridColumn& coluna = view.columns()[static_cast<std::size_t>(c)];
         if (!coluna.visible || coluna.kind == CellKind::CheckBox ||
-            (ehDocumento(coluna.fieldName) && !comDocumentos))
+            (isDocument(coluna.fieldName) && !comDocumentos))
             continue;
         colunas.push_back(c);
         cabecalho.push_back(coluna.caption.toStdString());
@@ -101,7 +101,7 @@ void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
     for (int shown = 0; shown < linhas.shownCount(); ++shown)
         ids.push_back(view.value(linhas.masterRow(shown), colunaId));
     BusyCursor ocupado;
-    const auto documentos = comDocumentos ? documentosInteiros(ids) : decltype(documentosInteiros(ids)){};
+    const auto documentos = comDocumentos ? wholeDocuments(ids) : decltype(wholeDocuments(ids)){};
 
     CsvWriter csv;
     csv.addRow(cabecalho);
@@ -110,7 +110,7 @@ void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
         std::vector<Variant> valores;
         for (const int c : colunas) {
             const std::string& campo = view.columns()[static_cast<std::size_t>(c)].fieldName;
-            if (ehDocumento(campo))
+            if (isDocument(campo))
                 valores.push_back(documentos.at(ids[static_cast<std::size_t>(shown)].toString())
                                       .at(campo == kDocumentos[0] ? 0 : 1));
             else
@@ -120,14 +120,14 @@ void exportarLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
     }
     Query& log = visualizador.Q_Log;
     const std::string sugerido =
-        nomeDeArquivo("log_" + log.fieldByName("NOME_RECURSO").asString() + "_" +
-                      dataDoArquivo(log.paramByName("data_ini").value().toDateTime()) + "_a_" +
-                      dataDoArquivo(log.paramByName("data_fim").value().toDateTime())) +
+        fileNameOf("log_" + log.fieldByName("NOME_RECURSO").asString() + "_" +
+                   fileDate(log.paramByName("data_ini").value().toDateTime()) + "_a_" +
+                   fileDate(log.paramByName("data_fim").value().toDateTime())) +
         ".csv";
     grava(sugerido, csv, linhas.shownCount());
 }
 
-void exportarRecursosCsv(TF_ConsoleIntegracao& lista) {
+void exportResourcesCsv(TF_ConsoleIntegracao& lista) {
     Query& recursos = lista.MainTable;
     if (!recursos.active() || recursos.isEmpty()) {
         showWarning("Não há recursos listados para exportar.");
@@ -151,13 +151,13 @@ void exportarRecursosCsv(TF_ConsoleIntegracao& lista) {
         csv.addRow(valores);
     }
     const std::string api = lista.cxApi->currentText().toStdString();
-    grava(nomeDeArquivo("recursos_" + (api.empty() ? std::string("todas") : api) + "_" +
-                        dataDoArquivo(DateTime::now())) +
+    grava(fileNameOf("recursos_" + (api.empty() ? std::string("todas") : api) + "_" +
+                     fileDate(DateTime::now())) +
               ".csv",
           csv, recursos.recordCount());
 }
 
-void exportarHistoricoCsv(JobHistoryWindow& historico) {
+void exportJobHistoryCsv(JobHistoryWindow& historico) {
     QTreeWidget& lista = *historico.runList;
     if (lista.topLevelItemCount() == 0) {
         showWarning("Não há execuções listadas para exportar.");
@@ -176,8 +176,7 @@ void exportarHistoricoCsv(JobHistoryWindow& historico) {
             valores.push_back((c == colunaErro ? item.toolTip(c) : item.text(c)).toStdString());
         csv.addRow(valores);
     }
-    grava(nomeDeArquivo("historico_job_" + std::to_string(historico.job()) + "_" +
-                        dataDoArquivo(DateTime::now())) +
+    grava(fileNameOf("historico_job_" + std::to_string(historico.job()) + "_" + fileDate(DateTime::now())) +
               ".csv",
           csv, lista.topLevelItemCount());
 }

@@ -21,8 +21,8 @@ using platform::db::DateTime;
 namespace {
 
 // Failed runs take the colour of failed log entries.
-const QColor kExecucaoFalhou(255, 174, 174);
-const QColor kExecucaoIgnorada(212, 208, 200);
+const QColor kRunFailed(255, 174, 174);
+const QColor kRunSkipped(212, 208, 200);
 
 const char* const kLinhasExecucoes[] = {
     "select e.inicio,",
@@ -36,7 +36,7 @@ const char* const kLinhasExecucoes[] = {
     " fetch first 100 rows only",
 };
 
-struct Execucao {
+struct JobRun {
     DateTime inicio;
     double duracaoMs = 0;
     std::string resultado;
@@ -44,7 +44,7 @@ struct Execucao {
     bool sobDemanda = false;
 };
 
-bool falhou(const Execucao& execucao) {
+bool falhou(const JobRun& execucao) {
     return execucao.resultado == "F" || execucao.resultado == "T";
 }
 
@@ -76,7 +76,7 @@ JobHistoryWindow::JobHistoryWindow() {
                                                   "Exporta para CSV as execuções listadas");
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
-    B_ExportarCsv->onClick = [this] { exportarHistoricoCsv(*this); };
+    B_ExportarCsv->onClick = [this] { exportJobHistoryCsv(*this); };
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,10 +97,10 @@ JobHistoryWindow::JobHistoryWindow() {
     layout->addWidget(jobLabel);
     layout->addWidget(durationChart);
     layout->addWidget(runList, 1);
-    traduzLegendas();
+    translateCaptions();
 }
 
-void JobHistoryWindow::traduzLegendas() {
+void JobHistoryWindow::translateCaptions() {
     siLang_JobHistory.setCaption(
         "F_JobHistory", {"Console de Integração - Histórico do Job",
                          "Consola de Integración - Historial del Job", "Integration Console - Job History"});
@@ -140,14 +140,14 @@ QString JobHistoryWindow::texto(const char* id) const {
     return QString::fromStdString(siLang_JobHistory.string(id));
 }
 
-void JobHistoryWindow::mostraExecucoes(int job, const std::string& recurso) {
+void JobHistoryWindow::showRuns(int job, const std::string& recurso) {
     job_ = job;
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();
-    std::vector<Execucao> execucoes;
+    std::vector<JobRun> execucoes;
     for (Q_Execucoes.first(); !Q_Execucoes.eof(); Q_Execucoes.next()) {
-        Execucao e;
+        JobRun e;
         e.inicio = Q_Execucoes.fieldByName("INICIO").asDateTime();
         e.duracaoMs = std::max(0.0, (Q_Execucoes.fieldByName("FIM").asDateTime() - e.inicio) * 86400000.0);
         e.resultado = Q_Execucoes.fieldByName("RESULTADO").asString();
@@ -163,7 +163,7 @@ void JobHistoryWindow::mostraExecucoes(int job, const std::string& recurso) {
     runList->clear();
     runList->setHeaderLabels(
         {texto("Inicio"), texto("Duracao"), texto("Resultado"), texto("Origem"), texto("Erro")});
-    for (const Execucao& e : execucoes) {
+    for (const JobRun& e : execucoes) {
         auto* item = new QTreeWidgetItem(runList);
         item->setText(0, dataHora(e.inicio).toString("dd/MM/yyyy hh:mm:ss.zzz"));
         item->setText(1, duracao(e.duracaoMs));
@@ -174,7 +174,7 @@ void JobHistoryWindow::mostraExecucoes(int job, const std::string& recurso) {
         item->setToolTip(4, e.erro);
         if (falhou(e) || e.resultado == "B") {
             for (int coluna = 0; coluna < runList->columnCount(); ++coluna)
-                item->setBackground(coluna, falhou(e) ? kExecucaoFalhou : kExecucaoIgnorada);
+                item->setBackground(coluna, falhou(e) ? kRunFailed : kRunSkipped);
         }
     }
     const int larguras[] = {170, 80, 150, 100};

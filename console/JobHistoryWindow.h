@@ -21,7 +21,7 @@ class JobHistoryWindow : public TF_Single_Form5 {
 
     JobHistoryWindow();
 
-    void mostraExecucoes(int job, const std::string& recurso);
+    void showRuns(int job, const std::string& recurso);
     int job() const { return job_; }
 
     platform::db::Query Q_Execucoes{"Data_Base"};
@@ -32,9 +32,9 @@ class JobHistoryWindow : public TF_Single_Form5 {
     platform::ui::TranslationComponent siLang_JobHistory{this};
 
   private:
-    void traduzLegendas();
-    void preencheLista();
-    void desenhaGrafico();
+    void translateCaptions();
+    void fillList();
+    void drawChart();
     QString texto(const char* id) const;
 
     int job_ = 0;

@@ -9,7 +9,7 @@ using platform::ui::ModalResult;
 
 namespace {
 
-const QColor kFalha(255, 174, 174);
+const QColor kFailure(255, 174, 174);
 
 }  // namespace
 
@@ -34,7 +34,7 @@ LogLinksWindow::LogLinksWindow(const Texts& texts, const std::vector<Row>& rows)
         auto* item = new QTreeWidgetItem(list, row.cells);
         if (row.failed)
             for (int c = 0; c < list->columnCount(); ++c)
-                item->setBackground(c, kFalha);
+                item->setBackground(c, kFailure);
         ids_.push_back(row.id);
     }
     list->header()->setStretchLastSection(true);

@@ -17,9 +17,9 @@ using platform::jsonview::JsonDocumentView;
 
 namespace {
 
-const QColor kAlterado(255, 236, 150);
-const QColor kIncluido(200, 240, 200);
-const QColor kRemovido(255, 205, 205);
+const QColor kChanged(255, 236, 150);
+const QColor kAdded(200, 240, 200);
+const QColor kRemoved(255, 205, 205);
 
 const char* const kLinhasEnviado[] = {
     "select i.json_envio,",
@@ -55,7 +55,7 @@ QWidget* lado(QWidget* parent, const QString& titulo, JsonDocumentView*& view, c
     return painel;
 }
 
-const char* nomeDoTipo(ChangeKind tipo) {
+const char* nameOfKind(ChangeKind tipo) {
     switch (tipo) {
         case ChangeKind::Changed:
             return "Alterado";
@@ -67,8 +67,8 @@ const char* nomeDoTipo(ChangeKind tipo) {
     return "Removido";
 }
 
-const QColor& corDoTipo(ChangeKind tipo) {
-    return tipo == ChangeKind::Changed ? kAlterado : tipo == ChangeKind::Added ? kIncluido : kRemovido;
+const QColor& colourOfKind(ChangeKind tipo) {
+    return tipo == ChangeKind::Changed ? kChanged : tipo == ChangeKind::Added ? kAdded : kRemoved;
 }
 
 }  // namespace
@@ -118,13 +118,13 @@ ResendPreviewWindow::ResendPreviewWindow() {
 
     connect(differenceList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
-            selecionaDiferenca(differenceList->indexOfTopLevelItem(item));
+            selectDifference(differenceList->indexOfTopLevelItem(item));
     });
-    traduzLegendas();
+    translateCaptions();
 }
 
 // The window's fixed texts; what it reports of each preview stays Portuguese, as the module's messages.
-void ResendPreviewWindow::traduzLegendas() {
+void ResendPreviewWindow::translateCaptions() {
     using Texts = platform::ui::TranslationComponent::Texts;
     const std::pair<const char*, Texts> legendas[] = {
         {"F_ResendPreview",
@@ -151,36 +151,36 @@ void ResendPreviewWindow::traduzLegendas() {
         siLang_F_ResendPreview.setCaption(nome, textos);
     siLang_F_ResendPreview.onTranslate([this](int idioma) {
         for (platform::jsonview::JsonDocumentView* lado : {sentView, currentView})
-            lado->setTexts(TextosDoDocumento(idioma));
+            lado->setTexts(documentViewTexts(idioma));
     });
     if (DataModule_Library)
         siLang_F_ResendPreview.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
-void ResendPreviewWindow::previsualizar(tQuilloryApi& api, double idLog) {
-    leEnviado(idLog);
+void ResendPreviewWindow::preview(tQuilloryApi& api, double idLog) {
+    readSent(idLog);
     ResendPreview previa;
     try {
-        previa = api.previsualizarIntegracao(idLog);
+        previa = api.previewResend(idLog);
     } catch (const std::exception& erro) {
-        mostraFalha(QString("Não foi possível montar o documento do reenvio: %1\nNada foi enviado.")
+        showFailure(QString("Não foi possível montar o documento do reenvio: %1\nNada foi enviado.")
                         .arg(QString::fromStdString(erro.what())));
         return;
     }
     if (!previa.runs) {
-        mostraFalha(
+        showFailure(
             "Um reenvio deste registro não enviaria nada: o registro não é de um envio que a "
             "QuilloryAPI reenvie.");
         return;
     }
     exchangeLabel->setText(exchangeLabel->text() + QString("   |   Reenvio: %1 %2")
-                                                       .arg(QString::fromStdString(previa.verbo))
+                                                       .arg(QString::fromStdString(previa.verb))
                                                        .arg(QString::fromStdString(previa.recurso)));
     currentView->setDocument(previa.jsonEnvio);
     compara();
 }
 
-void ResendPreviewWindow::leEnviado(double idLog) {
+void ResendPreviewWindow::readSent(double idLog) {
     Q_Enviado.close();
     Q_Enviado.paramByName("id_integracao_log").setFloat(idLog);
     Q_Enviado.open();
@@ -220,8 +220,8 @@ void ResendPreviewWindow::compara() {
                 n >= 0 && tipo != ChangeKind::Removed)
                 atuais.push_back(n);
         }
-        sentView->markNodes(enviados, corDoTipo(tipo));
-        currentView->markNodes(atuais, corDoTipo(tipo));
+        sentView->markNodes(enviados, colourOfKind(tipo));
+        currentView->markNodes(atuais, colourOfKind(tipo));
         noEnviado.insert(noEnviado.end(), enviados.begin(), enviados.end());
         noAtual.insert(noAtual.end(), atuais.begin(), atuais.end());
     }
@@ -239,13 +239,13 @@ void ResendPreviewWindow::compara() {
     sentView->foldAllExcept(noEnviado);
     currentView->foldAllExcept(noAtual);
     for (const JsonChange& change : changes_) {
-        auto* item = new QTreeWidgetItem(differenceList, {QString::fromUtf8(nomeDoTipo(change.kind)),
+        auto* item = new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
                                                           QString::fromStdString(change.path)});
-        item->setBackground(0, corDoTipo(change.kind));
+        item->setBackground(0, colourOfKind(change.kind));
     }
 }
 
-void ResendPreviewWindow::mostraFalha(const QString& mensagem) {
+void ResendPreviewWindow::showFailure(const QString& mensagem) {
     changes_.clear();
     differenceList->clear();
     summaryLabel->hide();
@@ -254,7 +254,7 @@ void ResendPreviewWindow::mostraFalha(const QString& mensagem) {
     currentView->setDocument({});
 }
 
-void ResendPreviewWindow::selecionaDiferenca(int indice) {
+void ResendPreviewWindow::selectDifference(int indice) {
     if (indice < 0 || indice >= static_cast<int>(changes_.size()))
         return;
     const std::string& caminho = changes_[static_cast<std::size_t>(indice)].path;

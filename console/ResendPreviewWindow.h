@@ -20,7 +20,7 @@ class ResendPreviewWindow : public TF_Single_Form5 {
     ResendPreviewWindow();
 
     // Builds the preview of the entry; a failure to build it is shown in the window.
-    void previsualizar(tQuilloryApi& api, double idLog);
+    void preview(tQuilloryApi& api, double idLog);
 
     const std::vector<platform::json::JsonChange>& changes() const { return changes_; }
 
@@ -35,11 +35,11 @@ class ResendPreviewWindow : public TF_Single_Form5 {
     platform::ui::TranslationComponent siLang_F_ResendPreview{this};
 
   private:
-    void traduzLegendas();
-    void leEnviado(double idLog);
+    void translateCaptions();
+    void readSent(double idLog);
     void compara();
-    void mostraFalha(const QString& mensagem);
-    void selecionaDiferenca(int indice);
+    void showFailure(const QString& mensagem);
+    void selectDifference(int indice);
 
     std::vector<platform::json::JsonChange> changes_;
 };

@@ -25,8 +25,8 @@ TF_ConsoleIntegracao* F_ConsoleIntegracao = nullptr;
 
 namespace {
 
-const QColor kJobParado(255, 174, 174);
-const QColor kCabecalhoEscuro(58, 110, 165);
+const QColor kBrokenJob(255, 174, 174);
+const QColor kDarkHeader(58, 110, 165);
 
 const char* const kLinhasMainTable[] = {
     "select r.id_integracao_recurso,",
@@ -95,7 +95,7 @@ const char* const kCamposJob[] = {"ID_INTEGRACAO_API", "FREQUENCIA", "METODO", "
 
 const char* const kAvisoAdministradorApi = "Operação permitida somente a usuários administradores de API.";
 
-SpeedButton* botaoPainel(QWidget* parent, const char* name, const char* caption) {
+SpeedButton* panelButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = new SpeedButton(parent, name, caption);
     b->setFixedSize(73, 26);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -109,7 +109,7 @@ SpeedButton* botaoPainel(QWidget* parent, const char* name, const char* caption)
 
 // Breaks a text into lines of at most that many characters at its spaces, so that a long error
 // makes a tooltip taller rather than as wide as the screen.
-QString quebraEmLinhas(const QString& texto, int largura) {
+QString wrapLines(const QString& texto, int largura) {
     QStringList linhas;
     for (const QString& paragrafo : texto.split('\n')) {
         QString linha;
@@ -127,15 +127,15 @@ QString quebraEmLinhas(const QString& texto, int largura) {
 
 }  // namespace
 
-std::string IntervaloJob(const std::string& frequencia) {
+std::string jobInterval(const std::string& frequencia) {
     return SubstituiTudo("(sysdate + (1/24/60) *" + frequencia + ")", ",", ".");
 }
 
-std::string BlocoJob(const std::string& storedProcedure) {
+std::string jobBlock(const std::string& storedProcedure) {
     return " begin     " + storedProcedure + "; " + "    COMMIT;       " + " end;             ";
 }
 
-std::string ConsultaLogsRecurso(const std::string& idIntegracaoRecurso) {
+std::string resourceLogsQuery(const std::string& idIntegracaoRecurso) {
     return "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
            idIntegracaoRecurso;
 }
@@ -182,9 +182,9 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
           "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"})
         Q_Filtro.sql().add(linha);
 
-    criaLayout();
-    criaColunas();
-    traduzLegendas();
+    createLayout();
+    createColumns();
+    translateCaptions();
 
     B_Novo->onClick = [this] { B_NovoClick(); };
     B_Pesquisa_Principal->setEnabled(false);
@@ -204,7 +204,7 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     view_Recurso->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         view_RecursoCustomDrawCell(column, row, style);
     });
-    view_Recurso->setRowToolTip([this](int row) { return dicaDoJob(row); });
+    view_Recurso->setRowToolTip([this](int row) { return jobTooltip(row); });
     cxGridBandTV = view_Recurso;
 }
 
@@ -213,7 +213,7 @@ TF_ConsoleIntegracao::~TF_ConsoleIntegracao() {
         F_ConsoleIntegracao = nullptr;
 }
 
-void TF_ConsoleIntegracao::criaLayout() {
+void TF_ConsoleIntegracao::createLayout() {
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -250,7 +250,7 @@ void TF_ConsoleIntegracao::criaLayout() {
     pnJobParado->setFixedSize(12, 12);
     pnJobParado->setAutoFillBackground(true);
     QPalette amostra = pnJobParado->palette();
-    amostra.setColor(QPalette::Window, kJobParado);
+    amostra.setColor(QPalette::Window, kBrokenJob);
     pnJobParado->setPalette(amostra);
     lbJobParado = new QLabel("Job parado", pnRodape);
     lbJobParado->setObjectName("lbJobParado");
@@ -265,14 +265,14 @@ void TF_ConsoleIntegracao::criaLayout() {
     auto* botoes = new QVBoxLayout(Panel3);
     botoes->setContentsMargins(2, 2, 1, 2);
     botoes->setSpacing(2);
-    B_IniciarJob = botaoPainel(Panel3, "B_IniciarJob", "Iniciar Job");
-    B_Executar = botaoPainel(Panel3, "B_Executar", "Executar");
-    B_Detalhe = botaoPainel(Panel3, "B_Detalhe", "&Detalhes");
+    B_IniciarJob = panelButton(Panel3, "B_IniciarJob", "Iniciar Job");
+    B_Executar = panelButton(Panel3, "B_Executar", "Executar");
+    B_Detalhe = panelButton(Panel3, "B_Detalhe", "&Detalhes");
     B_Detalhe->setToolTip("Visualizar os detalhes de registros realizados pela operação selecionada");
-    B_Historico = botaoPainel(Panel3, "B_Historico", "&Histórico");
+    B_Historico = panelButton(Panel3, "B_Historico", "&Histórico");
     B_Historico->setToolTip("Visualizar as execuções do job do recurso selecionado");
-    B_CargaInicial = botaoPainel(Panel3, "B_CargaInicial", "Carga Inicial");
-    B_ExportarCsv = botaoPainel(Panel3, "B_ExportarCsv", "Exportar");
+    B_CargaInicial = panelButton(Panel3, "B_CargaInicial", "Carga Inicial");
+    B_ExportarCsv = panelButton(Panel3, "B_ExportarCsv", "Exportar");
     B_ExportarCsv->setToolTip("Exporta para CSV os recursos listados");
     for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_Historico, B_CargaInicial, B_ExportarCsv})
         botoes->addWidget(b);
@@ -284,7 +284,7 @@ void TF_ConsoleIntegracao::criaLayout() {
     layout->addLayout(corpo, 1);
 }
 
-void TF_ConsoleIntegracao::traduzLegendas() {
+void TF_ConsoleIntegracao::translateCaptions() {
     const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
         {"F_ConsoleIntegracao", {"Console de Integração", "Consola de Integración", "Integration Console"}},
         {"Label1", {"API", "API", "API"}},
@@ -335,8 +335,8 @@ void TF_ConsoleIntegracao::traduzLegendas() {
         siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
-void TF_ConsoleIntegracao::criaColunas() {
-    struct Coluna {
+void TF_ConsoleIntegracao::createColumns() {
+    struct Column {
         const char* nome;
         const char* caption;
         const char* campo;
@@ -344,7 +344,7 @@ void TF_ConsoleIntegracao::criaColunas() {
         CellKind tipo = CellKind::Text;
         bool cabecalhoEscuro = false;
     };
-    const Coluna colunas[] = {
+    const Column colunas[] = {
         {"view_RecursoNOME_INTEGRACAO", "API", "NOME_API", 90},
         {"view_RecursoNOME_RECURSO", "Recurso", "NOME_RECURSO", 161},
         {"view_RecursoMETODO_DESCRICAO", "Método", "METODO_DESCRICAO", 118},
@@ -363,14 +363,14 @@ void TF_ConsoleIntegracao::criaColunas() {
     // A date with its time is wider than the designed widths of the two run columns; they grow to it.
     const QFont fonte("Verdana", 8);
     const int larguraDataHora = QFontMetrics(fonte).horizontalAdvance("00/00/0000 00:00:00") + 12;
-    for (const Coluna& c : colunas) {
+    for (const Column& c : colunas) {
         const bool dataHora = std::string(c.campo) == "LAST_DATE" || std::string(c.campo) == "NEXT_DATE";
         GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption),
                           dataHora ? std::max(c.largura, larguraDataHora) : c.largura};
         column.kind = c.tipo;
         column.headerAlignment = std::string(c.campo) == "ULTIMA_MENSAGEM" ? Qt::AlignLeft : Qt::AlignHCenter;
         if (c.cabecalhoEscuro) {
-            column.headerBackground = kCabecalhoEscuro;
+            column.headerBackground = kDarkHeader;
             column.headerText = Qt::white;
             column.headerFont = fonte;
         }
@@ -378,7 +378,7 @@ void TF_ConsoleIntegracao::criaColunas() {
             column.headerBackground = Qt::white;
         column.visible = *c.caption != '\0';
         if (column.fieldName == "ULTIMO_ERRO")
-            column.text = [this](int row) { return estadoDoJob(row); };
+            column.text = [this](int row) { return jobState(row); };
         view_Recurso->addColumn(column);
     }
     view_Recurso->setContentStyle({Qt::black, Qt::white, fonte});
@@ -504,7 +504,7 @@ void TF_ConsoleIntegracao::MainTableBeforePost() {
             abortSilently();
         }
     }
-    mantemJob();
+    maintainJob();
     if (F_ConsoleIntegracaoDetalhe) {
         campo("CARGA_INICIAL").setValue(F_ConsoleIntegracaoDetalhe->cbCargaInicial->isChecked() ? 1 : 0);
         campo("GRAVAR_LOG_SUBITEM")
@@ -512,7 +512,7 @@ void TF_ConsoleIntegracao::MainTableBeforePost() {
     }
 }
 
-void TF_ConsoleIntegracao::mantemJob() {
+void TF_ConsoleIntegracao::maintainJob() {
     bool reconstroi = MainTable.state() == DataSetState::Insert;
     for (const char* nome : kCamposJob)
         reconstroi = reconstroi || campo(nome).value().toString() != campo(nome).oldValue().toString();
@@ -520,17 +520,17 @@ void TF_ConsoleIntegracao::mantemJob() {
         return;
 
     platform::db::Field& idJob = campo("ID_JOB");
-    if (!idJob.isNull() && console::ExisteJob(idJob.asInteger(), console::FormaConsultaJob::ComQtde))
-        console::RemoverJob(idJob.asInteger());
+    if (!idJob.isNull() && catalogue::jobExists(idJob.asInteger(), catalogue::JobLookup::WithCountAlias))
+        catalogue::removeJob(idJob.asInteger());
     if (campo("METODO").asString() != "T") {
         idJob.clear();
         return;
     }
-    const int job = idJob.isNull() ? console::ProximoNumeroJob() : idJob.asInteger();
+    const int job = idJob.isNull() ? catalogue::nextJobNumber() : idJob.asInteger();
     const double frequencia = campo("FREQUENCIA").asFloat();
-    console::CriarJob(job, DataHoraServidor() + frequencia / 1440,
-                      IntervaloJob(campo("FREQUENCIA").asString()),
-                      BlocoJob(campo("STORED_PROCEDURE").asString()));
+    catalogue::createJob(job, DataHoraServidor() + frequencia / 1440,
+                         jobInterval(campo("FREQUENCIA").asString()),
+                         jobBlock(campo("STORED_PROCEDURE").asString()));
     idJob.setValue(job);
 }
 
@@ -544,7 +544,7 @@ void TF_ConsoleIntegracao::B_ExcluiClick() {
         abortSilently();
     }
     Query logs;
-    logs.sql().add(ConsultaLogsRecurso(campo("ID_INTEGRACAO_RECURSO").asString()));
+    logs.sql().add(resourceLogsQuery(campo("ID_INTEGRACAO_RECURSO").asString()));
     logs.open();
     if (!logs.isEmpty()) {
         showWarning("Exclusão não permitida! Existem registros de log dessa integração.");
@@ -558,8 +558,8 @@ void TF_ConsoleIntegracao::B_ExcluiClick() {
 
 void TF_ConsoleIntegracao::MainTableBeforeDelete() {
     platform::db::Field& idJob = campo("ID_JOB");
-    if (!idJob.isNull() && console::ExisteJob(idJob.asInteger(), console::FormaConsultaJob::SemQtde))
-        console::RemoverJob(idJob.asInteger());
+    if (!idJob.isNull() && catalogue::jobExists(idJob.asInteger(), catalogue::JobLookup::Plain))
+        catalogue::removeJob(idJob.asInteger());
     AtualizaBotoes();
 }
 
@@ -573,7 +573,7 @@ void TF_ConsoleIntegracao::B_LocalizaClick() {
         MainTable.locate("ID_INTEGRACAO_RECURSO", {atual});
 }
 
-void TF_ConsoleIntegracao::executaIntegracao(const std::function<void()>& chamada) {
+void TF_ConsoleIntegracao::runIntegration(const std::function<void()>& chamada) {
     try {
         const WaitingPanel::During aguarde(*pnlAguarde);
         chamada();
@@ -587,12 +587,12 @@ void TF_ConsoleIntegracao::executaIntegracao(const std::function<void()>& chamad
 void TF_ConsoleIntegracao::B_ExecutarClick() {
     const std::string recurso = campo("NOME_RECURSO").asString();
     const std::string alvo = campo("STORED_PROCEDURE").asString();
-    executaIntegracao([&] { console::ExecutarSobDemanda(recurso, alvo); });
+    runIntegration([&] { catalogue::runOnDemand(recurso, alvo); });
 }
 
 void TF_ConsoleIntegracao::B_IniciarJobClick() {
     const int job = campo("ID_JOB").asInteger();
-    executaIntegracao([&] { console::ExecutarJob(job); });
+    runIntegration([&] { catalogue::runJob(job); });
     B_LocalizaClick();
 }
 
@@ -605,7 +605,7 @@ void TF_ConsoleIntegracao::B_CargaInicialClick() {
         return;
     const std::string nome = campo("NOME_RECURSO").asString();
     const double recurso = campo("ID_INTEGRACAO_RECURSO").asFloat();
-    executaIntegracao([&] { console::ExecutarCargaInicial(nome, alvo, recurso); });
+    runIntegration([&] { catalogue::runInitialLoad(nome, alvo, recurso); });
     B_LocalizaClick();
 }
 
@@ -613,7 +613,7 @@ void TF_ConsoleIntegracao::view_RecursoCustomDrawCell(const GridColumn&, int row
     const platform::db::Field* broken = MainTable.findField("BROKEN");
     if (!broken || MainTable.rowValue(row, broken->index()).toString() != "Y")
         return;
-    style.background = kJobParado;
+    style.background = kBrokenJob;
     style.text = Qt::black;
 }
 
@@ -626,17 +626,17 @@ void TF_ConsoleIntegracao::B_DetalheClick() {
 void TF_ConsoleIntegracao::B_HistoricoClick() {
     auto& historico = Application::instance().createForm<JobHistoryWindow>();
     ReleaseOnExit release(historico);
-    historico.mostraExecucoes(campo("ID_JOB").asInteger(), campo("NOME_RECURSO").asString());
+    historico.showRuns(campo("ID_JOB").asInteger(), campo("NOME_RECURSO").asString());
     historico.showModal();
 }
 
-Variant TF_ConsoleIntegracao::valorDaLinha(int row, const char* nome) const {
+Variant TF_ConsoleIntegracao::rowValue(int row, const char* nome) const {
     const platform::db::Field* field = MainTable.findField(nome);
     return field ? MainTable.rowValue(row, field->index()) : Variant();
 }
 
-QString TF_ConsoleIntegracao::executandoDesde(int row) const {
-    const Variant desde = valorDaLinha(row, "EXECUTANDO_DESDE");
+QString TF_ConsoleIntegracao::runningSince(int row) const {
+    const Variant desde = rowValue(row, "EXECUTANDO_DESDE");
     if (desde.isNull())
         return {};
     const platform::db::DateTime::Parts p = desde.toDateTime().parts();
@@ -644,29 +644,29 @@ QString TF_ConsoleIntegracao::executandoDesde(int row) const {
         .arg(QTime(p.hour, p.minute, p.second).toString("hh:mm:ss"));
 }
 
-QString TF_ConsoleIntegracao::estadoDoJob(int row) const {
-    const QString executando = executandoDesde(row);
+QString TF_ConsoleIntegracao::jobState(int row) const {
+    const QString executando = runningSince(row);
     if (!executando.isEmpty())
         return executando;
-    return QString::fromStdString(valorDaLinha(row, "ULTIMO_ERRO").toString()).section('\n', 0, 0);
+    return QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString()).section('\n', 0, 0);
 }
 
-QString TF_ConsoleIntegracao::dicaDoJob(int row) const {
+QString TF_ConsoleIntegracao::jobTooltip(int row) const {
     QStringList dica;
-    if (const QString executando = executandoDesde(row); !executando.isEmpty())
+    if (const QString executando = runningSince(row); !executando.isEmpty())
         dica << executando;
-    if (const Variant falhaEm = valorDaLinha(row, "DATA_ULTIMO_ERRO"); !falhaEm.isNull()) {
+    if (const Variant falhaEm = rowValue(row, "DATA_ULTIMO_ERRO"); !falhaEm.isNull()) {
         const platform::db::DateTime::Parts p = falhaEm.toDateTime().parts();
         const QString quando = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
                                    .toString("dd/MM/yyyy hh:mm:ss");
-        const QString erro = QString::fromStdString(valorDaLinha(row, "ULTIMO_ERRO").toString());
-        dica << quebraEmLinhas(
-            QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(quando, erro), 100);
+        const QString erro = QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString());
+        dica << wrapLines(QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(quando, erro),
+                          100);
     }
     // Plain text: Qt looks for markup in the first line only, which is never the error's.
     return dica.join('\n');
 }
 
 void TF_ConsoleIntegracao::B_ExportarCsvClick() {
-    exportarRecursosCsv(*this);
+    exportResourcesCsv(*this);
 }

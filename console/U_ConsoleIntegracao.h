@@ -64,22 +64,22 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
 
   private:
     void AtualizaBotoes();
-    void criaLayout();
-    void criaColunas();
+    void createLayout();
+    void createColumns();
     // Spanish and English captions of the console's own controls, beside the base window's.
-    void traduzLegendas();
+    void translateCaptions();
     // Rebuilds the resource's job when the row is new or one of the job's fields changed.
-    void mantemJob();
+    void maintainJob();
     // Runs a server call of Panel3 and reports its outcome in an information box.
-    void executaIntegracao(const std::function<void()>& chamada);
+    void runIntegration(const std::function<void()>& chamada);
     platform::db::Field& campo(const char* nome) const { return MainTable.fieldByName(nome); }
-    platform::db::Variant valorDaLinha(int row, const char* nome) const;
+    platform::db::Variant rowValue(int row, const char* nome) const;
     // "Executando desde hh:nn:ss" while the row's job runs, else nothing.
-    QString executandoDesde(int row) const;
+    QString runningSince(int row) const;
     // What the "Último Erro" column shows: the job running now, or the first line of its last failure.
-    QString estadoDoJob(int row) const;
+    QString jobState(int row) const;
     // The row's tooltip: the job running now and its last failure's time and whole error.
-    QString dicaDoJob(int row) const;
+    QString jobTooltip(int row) const;
 };
 
 // The console created by the most recent call of the export, while it exists.
@@ -87,8 +87,8 @@ extern TF_ConsoleIntegracao* F_ConsoleIntegracao;
 
 // The interval text of a resource's job: its next run FREQUENCIA minutes after each run, the
 // decimals written with a point whatever the display wrote.
-std::string IntervaloJob(const std::string& frequencia);
+std::string jobInterval(const std::string& frequencia);
 // The block a resource's job runs.
-std::string BlocoJob(const std::string& storedProcedure);
+std::string jobBlock(const std::string& storedProcedure);
 // The statement that finds the log entries of a resource, which keep it from being deleted.
-std::string ConsultaLogsRecurso(const std::string& idIntegracaoRecurso);
+std::string resourceLogsQuery(const std::string& idIntegracaoRecurso);

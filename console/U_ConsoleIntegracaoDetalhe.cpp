@@ -35,8 +35,8 @@ TF_ConsoleIntegracaoDetalhe::TF_ConsoleIntegracaoDetalhe() {
     setObjectName("F_ConsoleIntegracaoDetalhe");
     setWindowTitle("Console de Integração");
     resize(680, 326);
-    criaLayout();
-    traduzLegendas();
+    createLayout();
+    translateCaptions();
 
     platform::db::DataSource* fonte = &F_ConsoleIntegracao->DS_MainTable;
     DBText1->bind(fonte, "ID_INTEGRACAO_RECURSO");
@@ -63,7 +63,7 @@ TF_ConsoleIntegracaoDetalhe::~TF_ConsoleIntegracaoDetalhe() {
         F_ConsoleIntegracaoDetalhe = nullptr;
 }
 
-void TF_ConsoleIntegracaoDetalhe::traduzLegendas() {
+void TF_ConsoleIntegracaoDetalhe::translateCaptions() {
     const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
         {"F_ConsoleIntegracaoDetalhe",
          {"Console de Integração", "Consola de Integración", "Integration Console"}},
@@ -98,7 +98,7 @@ void TF_ConsoleIntegracaoDetalhe::traduzLegendas() {
         siLang_F_DetailGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
-void TF_ConsoleIntegracaoDetalhe::criaLayout() {
+void TF_ConsoleIntegracaoDetalhe::createLayout() {
     auto* grade = new QGridLayout(clientArea());
     // Eleven rows under the tool strip within the window's 326 pixels.
     grade->setContentsMargins(12, 6, 12, 6);
@@ -208,7 +208,7 @@ void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
     if (!UsuarioAdm)
         return;
     DBE_API->setFocus(Qt::OtherFocusReason);
-    const Variant codigo = F_PesquisaGlobal2->Open(SQLPesquisaApi, 1, 2, 2, pgWordSearch);
+    const Variant codigo = F_PesquisaGlobal2->Open(kApiSearchSql, 1, 2, 2, pgWordSearch);
     if (codigo.isNull())
         return;
     F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_API").setValue(codigo);
@@ -224,8 +224,8 @@ void TF_ConsoleIntegracaoDetalhe::DBE_APIExit() {
     platform::db::Query& linha = F_ConsoleIntegracao->MainTable;
     platform::db::Field& api = linha.fieldByName("ID_INTEGRACAO_API");
     const double chave = api.isNull() ? 0 : api.asFloat();
-    const Variant nome =
-        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", CondicaoApisAdministradas, chave);
+    const Variant nome = BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API",
+                                    kAdministeredApisCondition, chave);
     linha.fieldByName("NOME_API").setValue(nome);
     if (nome.toString().empty())
         api.clear();

@@ -35,20 +35,20 @@ class TF_ConsoleIntegracaoDetalhe : public TF_DetailGrid5 {
     virtual void DBE_APIExit();
 
   private:
-    void criaLayout();
+    void createLayout();
     // Spanish and English captions of the editor's controls, beside the base window's.
-    void traduzLegendas();
+    void translateCaptions();
 };
 
 // The search of the APIs a resource may be given, offered by b_api.
-inline constexpr const char* SQLPesquisaApi =
+inline constexpr const char* kApiSearchSql =
     " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,          "
     "        "
     "      kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = u.Id_Integracao_api  "
     "    and "
     "u.admin = 1    and u.Username = user";
 // The APIs the session user administers: the only ones a resource may be given.
-inline constexpr const char* CondicaoApisAdministradas =
+inline constexpr const char* kAdministeredApisCondition =
     "ID_INTEGRACAO_API IN (SELECT U.ID_INTEGRACAO_API FROM KRAVO_MAT.INTEGRACAO_USUARIO U"
     " WHERE U.USERNAME = USER AND U.ADMIN = 1)";
 

@@ -36,8 +36,8 @@ using platform::db::Variant;
 
 namespace {
 
-const QColor kIntegracaoErro(255, 174, 174);
-const QColor kIntegracaoAjustada(255, 255, 147);
+const QColor kIntegrationError(255, 174, 174);
+const QColor kIntegrationSettled(255, 255, 147);
 
 const char* const kLinhasLog[] = {
     "select i.id_integracao_log,",
@@ -184,7 +184,7 @@ const char* const kLinhasVinculados[] = {
     "order by 1, 2",
 };
 
-enum TipoVinculo { ResolvidoPor = 1, Resolveu = 2, Tentativa = 3 };
+enum LinkKind { SettledBy = 1, Settled = 2, Attempt = 3 };
 
 // One second short of the next day: a date-only bound then covers its whole final day.
 constexpr double kFimDoDia = 1.0 - 1.0 / 86400.0;
@@ -192,7 +192,7 @@ constexpr double kFimDoDia = 1.0 - 1.0 / 86400.0;
 enum Periodo { Hoje, Ontem, EstaSemana, SemanaAnterior, MesAtual, MesAnterior, Personalizado };
 
 // Marks and cell edits stay in memory; these statements keep them there if ever applied.
-void naoGrava(platform::db::UpdateSql& upd) {
+void skipSaving(platform::db::UpdateSql& upd) {
     upd.insertSql().add("/* marcas apenas em memória */");
     upd.modifySql().add("/* marcas apenas em memória */");
     upd.deleteSql().add("/* marcas apenas em memória */");
@@ -234,18 +234,18 @@ bool vazia(const QLineEdit* edit) {
     return !edit->text().contains(QRegularExpression("[0-9]"));
 }
 
-DateTime dataDaCaixa(const QLineEdit* edit) {
+DateTime dateInBox(const QLineEdit* edit) {
     return DateTime::parse(edit->text().trimmed().toStdString());
 }
 
-void escreveData(QLineEdit* edit, DateTime valor) {
+void writeDate(QLineEdit* edit, DateTime valor) {
     const DateTime::Parts p = valor.parts();
     edit->setText(QString::fromStdString(valor.shortDate()) +
                   QString(" %1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0')));
 }
 
 // A small clock: the button that takes the present time.
-QIcon iconeAgora() {
+QIcon nowIcon() {
     QPixmap desenho(16, 16);
     desenho.fill(Qt::transparent);
     QPainter pintor(&desenho);
@@ -258,20 +258,20 @@ QIcon iconeAgora() {
 }
 
 // A date-and-time box with buttons to clear it and to take the workstation's present time.
-QLineEdit* caixaDeData(QWidget* parent, const char* name) {
+QLineEdit* dateBox(QWidget* parent, const char* name) {
     QLineEdit* edit = caixa(parent, name, "99/99/9999 99:99", 160);
     edit->setClearButtonEnabled(true);
-    QAction* agora = edit->addAction(iconeAgora(), QLineEdit::TrailingPosition);
+    QAction* agora = edit->addAction(nowIcon(), QLineEdit::TrailingPosition);
     agora->setObjectName("agora");
     agora->setToolTip("Agora");
-    QObject::connect(agora, &QAction::triggered, edit, [edit] { escreveData(edit, DateTime::now()); });
+    QObject::connect(agora, &QAction::triggered, edit, [edit] { writeDate(edit, DateTime::now()); });
     return edit;
 }
 
 // Hands a widget's events to the window before the widget sees them.
-class FiltroDeEventos : public QObject {
+class LogEventFilter : public QObject {
   public:
-    FiltroDeEventos(QObject* alvo, std::function<bool(QEvent*)> filtro)
+    LogEventFilter(QObject* alvo, std::function<bool(QEvent*)> filtro)
         : QObject(alvo), filtro_(std::move(filtro)) {
         alvo->installEventFilter(this);
     }
@@ -283,15 +283,15 @@ class FiltroDeEventos : public QObject {
     std::function<bool(QEvent*)> filtro_;
 };
 
-DateTime inicioDoMinuto(DateTime valor) {
+DateTime startOfMinute(DateTime valor) {
     DateTime::Parts p = valor.parts();
     p.second = 0;
     p.millisecond = 0;
     return DateTime::fromParts(p);
 }
 
-DateTime fimDoMinuto(DateTime valor) {
-    const DateTime inicio = inicioDoMinuto(valor);
+DateTime endOfMinute(DateTime valor) {
+    const DateTime inicio = startOfMinute(valor);
     return inicio == valor ? inicio : inicio + 1.0 / 1440.0;
 }
 
@@ -314,12 +314,12 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
         Q_Log.sql().add(linha);
     Q_Log.setCachedUpdates(true);
     Q_Log.setUpdateObject(&UPD_Log);
-    naoGrava(UPD_Log);
+    skipSaving(UPD_Log);
     for (const char* linha : kLinhasLogItem)
         Q_Log_Item.sql().add(linha);
     Q_Log_Item.setCachedUpdates(true);
     Q_Log_Item.setUpdateObject(&Upd_Log_Item);
-    naoGrava(Upd_Log_Item);
+    skipSaving(Upd_Log_Item);
     for (const char* linha : kLinhasDatas)
         Q_Datas.sql().add(linha);
     for (const char* linha : kLinhasEmpresa)
@@ -353,14 +353,14 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     b_PreVisualizar->onClick = [this] { b_PreVisualizarClick(); };
     b_ExportarCsv->onClick = [this] { b_ExportarCsvClick(); };
 
-    criaLayout();
-    criaColunas();
-    traduzLegendas();
+    createLayout();
+    createColumns();
+    translateCaptions();
 }
 
 TF_ConsoleIntegracaoDetalheLog::~TF_ConsoleIntegracaoDetalheLog() = default;
 
-void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
+void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -412,8 +412,8 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     linha->addWidget(PNLHorario);
 
     PNLData = tira(pnlFiltros, "PNLData");
-    edtDataInicial = caixaDeData(PNLData, "edtDataInicial");
-    edtDataFinal = caixaDeData(PNLData, "edtDataFinal");
+    edtDataInicial = dateBox(PNLData, "edtDataInicial");
+    edtDataFinal = dateBox(PNLData, "edtDataFinal");
     PNLData->layout()->addWidget(rotulo(PNLData, "lblData", "Data"));
     PNLData->layout()->addWidget(edtDataInicial);
     PNLData->layout()->addWidget(rotulo(PNLData, "lblDataA", "a"));
@@ -465,8 +465,8 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     b_DesmarcarTodos = new SpeedButton(Panel4, "b_DesmarcarTodos", "Desmarcar Todos", "Desmarcar Todos");
     b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
-    pnIntegracaoErro = amostra(Panel4, "pnIntegracaoErro", kIntegracaoErro);
-    pnIntegracaoAjustada = amostra(Panel4, "pnIntegracaoAjustada", kIntegracaoAjustada);
+    pnIntegracaoErro = amostra(Panel4, "pnIntegracaoErro", kIntegrationError);
+    pnIntegracaoAjustada = amostra(Panel4, "pnIntegracaoAjustada", kIntegrationSettled);
     rodape->addWidget(b_SelecionarTodos);
     rodape->addWidget(b_DesmarcarTodos);
     rodape->addSpacing(12);
@@ -479,7 +479,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaLayout() {
     layout->addWidget(Panel4);
 }
 
-void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
+void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
     const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
         {"F_ConsoleIntegracaoDetalheLog",
          {"Console de Integração - LOG", "Consola de Integración - LOG", "Integration Console - LOG"}},
@@ -631,8 +631,8 @@ void TF_ConsoleIntegracaoDetalheLog::traduzLegendas() {
         siLang_F_ConsoleIntegracaoDetalheLog.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
-void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
-    struct Coluna {
+void TF_ConsoleIntegracaoDetalheLog::createColumns() {
+    struct Column {
         const char* nome;
         const char* caption;
         const char* campo;
@@ -640,7 +640,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         CellKind tipo = CellKind::Text;
         bool visivel = true;
     };
-    const Coluna colunasLog[] = {
+    const Column colunasLog[] = {
         {"view_logSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
         {"view_logID_INTEGRACAO_LOG", "Id", "ID_INTEGRACAO_LOG", 67},
         {"view_logID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64, CellKind::Text, false},
@@ -658,7 +658,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         // Beside the columns above: what ties the entry to others.
         {"view_logVINCULOS", "Vínculos", "", 150},
     };
-    const Coluna colunasItem[] = {
+    const Column colunasItem[] = {
         {"view_log_itemSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
         {"view_log_itemID_INTEGRACAO_LOG_ITEM", "Id", "ID_INTEGRACAO_LOG_ITEM", 67},
         {"view_log_itemID_INTEGRACAO_LOG", "", "ID_INTEGRACAO_LOG", 64, CellKind::Text, false},
@@ -671,7 +671,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
     };
     const CellStyle celulas{Qt::black, Qt::white, designFont("Verdana", 8)};
     auto monta = [&](GridView& view, auto& colunas, platform::db::DataSource* fonte) {
-        for (const Coluna& c : colunas) {
+        for (const Column& c : colunas) {
             GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption), c.largura};
             column.kind = c.tipo;
             column.visible = c.visivel;
@@ -697,28 +697,28 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
     view_log->columnByName("view_logJSON_RETORNO")->onPopupOpen = [this] { view_logJSON_RETORNOAbrir(); };
     view_log->columnByName("view_logVINCULOS")->text = [this](int row) {
         const platform::db::Field* f = Q_Log.findField("ID_INTEGRACAO_LOG");
-        const Vinculo* v = f ? vinculoDe(Q_Log.rowValue(row, f->index()).toInt64()) : nullptr;
+        const LinkSummary* v = f ? linkSummaryOf(Q_Log.rowValue(row, f->index()).toInt64()) : nullptr;
         if (!v)
             return QString();
         QStringList partes;
-        if (v->resolvidos > 0)
-            partes << QString::fromStdString(texto("Resolveu")).arg(v->resolvidos);
-        if (v->tentativas > 1)
-            partes << QString::fromStdString(texto("Tentativas")).arg(v->tentativas);
+        if (v->settledCount > 0)
+            partes << QString::fromStdString(texto("Resolveu")).arg(v->settledCount);
+        if (v->attempts > 1)
+            partes << QString::fromStdString(texto("Tentativas")).arg(v->attempts);
         return partes.join("; ");
     };
     // The tie of an entry is followed by Ctrl+Enter, or a double click on its "Id Resolve" or "Vínculos".
-    new FiltroDeEventos(grid_log, [this](QEvent* evento) {
+    new LogEventFilter(grid_log, [this](QEvent* evento) {
         if (evento->type() != QEvent::KeyPress)
             return false;
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         if ((tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) ||
             !(tecla->modifiers() & Qt::ControlModifier))
             return false;
-        Application::instance().dispatch([this] { seguirVinculo(); });
+        Application::instance().dispatch([this] { followLink(); });
         return true;
     });
-    new FiltroDeEventos(grid_log->viewport(), [this](QEvent* evento) {
+    new LogEventFilter(grid_log->viewport(), [this](QEvent* evento) {
         if (evento->type() == QEvent::MouseButtonDblClick) {
             const auto* clique = static_cast<QMouseEvent*>(evento);
             const QModelIndex index = grid_log->indexAt(clique->position().toPoint());
@@ -731,7 +731,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
                 grid_log->setCurrentIndex(
                     grid_log->masterIndex(linha, view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO")));
                 Q_Log.setRecNo(grid_log->gridModel().masterRow(linha) + 1);
-                seguirVinculo();
+                followLink();
             });
             return true;
         }
@@ -743,7 +743,7 @@ void TF_ConsoleIntegracaoDetalheLog::criaColunas() {
         if (!index.isValid() || index.parent().isValid() || !f)
             return false;
         const int linha = grid_log->gridModel().masterRow(index.row());
-        const QString dica = dicaDoVinculo(Q_Log.rowValue(linha, f->index()).toInt64());
+        const QString dica = linkTooltip(Q_Log.rowValue(linha, f->index()).toInt64());
         if (dica.isEmpty())
             return false;
         QToolTip::showText(ajuda->globalPos(), dica, grid_log->viewport());
@@ -778,8 +778,8 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
                         {B_Sair, 155}});
     Q_Datas.close();
     Q_Datas.open();
-    escreveData(edtDataInicial, Q_Datas.fieldByName("HOJE").asDateTime());
-    escreveData(edtDataFinal, Q_Datas.fieldByName("HOJE").asDateTime());
+    writeDate(edtDataInicial, Q_Datas.fieldByName("HOJE").asDateTime());
+    writeDate(edtDataFinal, Q_Datas.fieldByName("HOJE").asDateTime());
     edtHorarioInicial->setText(QString::fromStdString(Q_Datas.fieldByName("HORARIO_INICIAL").asString()));
     edtHorarioFinal->setText(QString::fromStdString(Q_Datas.fieldByName("HORARIO_FINAL").asString()));
     PNLData->hide();
@@ -846,14 +846,14 @@ void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
     }
     const int posicao = combo_periodos->currentIndex();
     if (posicao >= 0) {
-        escreveData(edtDataInicial, inicial);
-        escreveData(edtDataFinal, final);
+        writeDate(edtDataInicial, inicial);
+        writeDate(edtDataFinal, final);
     }
     PNLData->setVisible(posicao == Personalizado);
     PNLHorario->setVisible(posicao == Hoje || posicao == Ontem);
 }
 
-void TF_ConsoleIntegracaoDetalheLog::mostraAguarde(bool visivel) {
+void TF_ConsoleIntegracaoDetalheLog::showWaiting(bool visivel) {
     if (visivel)
         pnlAguarde->showWhileWorking();
     else
@@ -861,7 +861,7 @@ void TF_ConsoleIntegracaoDetalheLog::mostraAguarde(bool visivel) {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
-    mostraAguarde(true);
+    showWaiting(true);
     const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
 
     const auto recusa = [](QLineEdit* caixa, const char* mensagem) {
@@ -872,12 +872,12 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
         return recusa(edtDataInicial, "É necessário informar a Data Inicial.");
     if (vazia(edtDataFinal))
         return recusa(edtDataFinal, "É necessário informar a Data Final.");
-    if (dataDaCaixa(edtDataInicial) > dataDaCaixa(edtDataFinal))
+    if (dateInBox(edtDataInicial) > dateInBox(edtDataFinal))
         return recusa(edtDataFinal, "A Data Final deve ser maior ou igual a Data Inicial.");
 
     Q_Log.close();
     const double recurso = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
-    const Periodo periodo = periodoDoFiltro();
+    const Periodo periodo = filterPeriod();
     const Variant empresa = ComboEmpresa->editValue();
     for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos}) {
         q->paramByName("id_integracao_recurso").setFloat(recurso);
@@ -904,14 +904,14 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
         Q_Log_Item.open();
     }
     if (grid_log->detailLevelVisible()) {
-        vinculos_.clear();
-        abreSubitensComFalha();
+        links_.clear();
+        openFailedSubItems();
     } else {
-        leVinculos();
+        readLinks();
     }
 }
 
-TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::periodoDoFiltro() const {
+TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::filterPeriod() const {
     const int posicao = combo_periodos->currentIndex();
     Periodo periodo;
     if (posicao == Hoje || posicao == Ontem) {
@@ -919,8 +919,8 @@ TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::periodoD
         periodo.inicio = DateTime::parse(dia + " " + edtHorarioInicial->text().toStdString());
         periodo.fim = DateTime::parse(dia + " " + edtHorarioFinal->text().toStdString());
     } else {
-        periodo.inicio = dataDaCaixa(edtDataInicial);
-        periodo.fim = dataDaCaixa(edtDataFinal);
+        periodo.inicio = dateInBox(edtDataInicial);
+        periodo.fim = dateInBox(edtDataFinal);
         // A date-only preset means whole days, today's entries included.
         if (posicao != Personalizado && periodo.fim.date() == periodo.fim)
             periodo.fim = periodo.fim + kFimDoDia;
@@ -930,43 +930,42 @@ TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::periodoD
 
 // With the sub-item level shown, the search already reads its two statements: the ties are then
 // read only when the user follows one.
-void TF_ConsoleIntegracaoDetalheLog::leVinculos() {
-    vinculos_.clear();
+void TF_ConsoleIntegracaoDetalheLog::readLinks() {
+    links_.clear();
     Q_Vinculos.close();
     if (Q_Log.isEmpty())
         return;
     Q_Vinculos.open();
     const auto closeVinculos = qScopeGuard([this] { Q_Vinculos.close(); });
     const int id = Q_Vinculos.fieldByName("ID_INTEGRACAO_LOG").index();
-    const int resolvidos = Q_Vinculos.fieldByName("RESOLVIDOS").index();
-    const int tentativas = Q_Vinculos.fieldByName("TENTATIVAS").index();
+    const int settledCount = Q_Vinculos.fieldByName("RESOLVIDOS").index();
+    const int attempts = Q_Vinculos.fieldByName("TENTATIVAS").index();
     const int ultima = Q_Vinculos.fieldByName("ULTIMA_TENTATIVA").index();
     for (int row = 0; row < Q_Vinculos.recordCount(); ++row) {
         const Variant quando = Q_Vinculos.rowValue(row, ultima);
-        vinculos_[Q_Vinculos.rowValue(row, id).toInt64()] = Vinculo{
-            Q_Vinculos.rowValue(row, resolvidos).toInt(), Q_Vinculos.rowValue(row, tentativas).toInt(),
+        links_[Q_Vinculos.rowValue(row, id).toInt64()] = LinkSummary{
+            Q_Vinculos.rowValue(row, settledCount).toInt(), Q_Vinculos.rowValue(row, attempts).toInt(),
             quando.isNull() ? DateTime() : quando.toDateTime()};
     }
     grid_log->viewport()->update();
 }
 
-const TF_ConsoleIntegracaoDetalheLog::Vinculo* TF_ConsoleIntegracaoDetalheLog::vinculoDe(
+const TF_ConsoleIntegracaoDetalheLog::LinkSummary* TF_ConsoleIntegracaoDetalheLog::linkSummaryOf(
     long long idIntegracaoLog) const {
-    const auto v = vinculos_.find(idIntegracaoLog);
-    return v == vinculos_.end() ? nullptr : &v->second;
+    const auto v = links_.find(idIntegracaoLog);
+    return v == links_.end() ? nullptr : &v->second;
 }
 
-QString TF_ConsoleIntegracaoDetalheLog::dicaDoVinculo(long long idIntegracaoLog) const {
-    const Vinculo* v = vinculoDe(idIntegracaoLog);
+QString TF_ConsoleIntegracaoDetalheLog::linkTooltip(long long idIntegracaoLog) const {
+    const LinkSummary* v = linkSummaryOf(idIntegracaoLog);
     if (!v)
         return {};
     QStringList linhas;
-    if (v->tentativas > 1)
-        linhas << QString::fromStdString(texto("DicaTentativas"))
-                      .arg(v->tentativas)
-                      .arg(horario(v->ultimaTentativa));
-    if (v->resolvidos > 0)
-        linhas << QString::fromStdString(texto("DicaResolveu")).arg(v->resolvidos);
+    if (v->attempts > 1)
+        linhas
+            << QString::fromStdString(texto("DicaTentativas")).arg(v->attempts).arg(horario(v->lastAttempt));
+    if (v->settledCount > 0)
+        linhas << QString::fromStdString(texto("DicaResolveu")).arg(v->settledCount);
     return linhas.join("\n");
 }
 
@@ -974,7 +973,7 @@ std::string TF_ConsoleIntegracaoDetalheLog::texto(const char* id) const {
     return siLang_F_ConsoleIntegracaoDetalheLog.string(id);
 }
 
-std::vector<TF_ConsoleIntegracaoDetalheLog::Vinculado> TF_ConsoleIntegracaoDetalheLog::leVinculados(
+std::vector<TF_ConsoleIntegracaoDetalheLog::LinkedEntry> TF_ConsoleIntegracaoDetalheLog::readLinkedEntries(
     long long id, const Variant& idResolve) {
     Q_Vinculados.close();
     Q_Vinculados.paramByName("id_integracao_recurso")
@@ -984,12 +983,12 @@ std::vector<TF_ConsoleIntegracaoDetalheLog::Vinculado> TF_ConsoleIntegracaoDetal
     Q_Vinculados.paramByName("id_resolve_integracao").setFloat(idResolve.isNull() ? 0 : idResolve.toDouble());
     Q_Vinculados.open();
     const auto fecha = qScopeGuard([this] { Q_Vinculados.close(); });
-    std::vector<Vinculado> vinculados;
+    std::vector<LinkedEntry> vinculados;
     for (Q_Vinculados.first(); !Q_Vinculados.eof(); Q_Vinculados.next()) {
         const auto campo = [this](const char* nome) -> const platform::db::Field& {
             return Q_Vinculados.fieldByName(nome);
         };
-        vinculados.push_back(Vinculado{
+        vinculados.push_back(LinkedEntry{
             campo("TIPO").asInteger(), campo("ID_INTEGRACAO_LOG").asLargeInt(),
             campo("DATA_CRIACAO_LOG").asDateTime(), QString::fromStdString(campo("SITUACAO").asString()),
             QString::fromStdString(campo("MENSAGEM_RETORNO").asString()), campo("CODIGO_EMPRESA").value()});
@@ -997,57 +996,57 @@ std::vector<TF_ConsoleIntegracaoDetalheLog::Vinculado> TF_ConsoleIntegracaoDetal
     return vinculados;
 }
 
-void TF_ConsoleIntegracaoDetalheLog::seguirVinculo() {
+void TF_ConsoleIntegracaoDetalheLog::followLink() {
     if (!Q_Log.active() || Q_Log.isEmpty())
         return;
     const long long id = Q_Log.fieldByName("ID_INTEGRACAO_LOG").asLargeInt();
     const Variant idResolve = Q_Log.fieldByName("ID_RESOLVE_INTEGRACAO").value();
-    const std::vector<Vinculado> vinculados = leVinculados(id, idResolve);
+    const std::vector<LinkedEntry> vinculados = readLinkedEntries(id, idResolve);
     const auto doTipo = [&](int tipo) {
-        std::vector<Vinculado> escolhidos;
-        for (const Vinculado& v : vinculados)
+        std::vector<LinkedEntry> escolhidos;
+        for (const LinkedEntry& v : vinculados)
             if (v.tipo == tipo)
                 escolhidos.push_back(v);
         return escolhidos;
     };
     const QString idTexto = QString::number(id);
     if (!idResolve.isNull()) {
-        const auto resolvedor = doTipo(ResolvidoPor);
+        const auto resolvedor = doTipo(SettledBy);
         if (resolvedor.empty())
-            return mostraVinculo(QString::fromStdString(texto("ResolvedorAusente"))
-                                     .arg(QString::fromStdString(idResolve.toString()), idTexto));
-        return vaiPara(resolvedor.front(), QString::fromStdString(texto("ResolvidoPor"))
-                                               .arg(QString::number(resolvedor.front().id), idTexto));
+            return showLinkMessage(QString::fromStdString(texto("ResolvedorAusente"))
+                                       .arg(QString::fromStdString(idResolve.toString()), idTexto));
+        return goTo(resolvedor.front(), QString::fromStdString(texto("ResolvidoPor"))
+                                            .arg(QString::number(resolvedor.front().id), idTexto));
     }
-    if (const auto resolvidos = doTipo(Resolveu); !resolvidos.empty()) {
-        const Vinculado* alvo = resolvidos.size() == 1 ? &resolvidos.front()
-                                                       : escolheVinculado(resolvidos, "TituloResolvidos", id);
+    if (const auto settledCount = doTipo(Settled); !settledCount.empty()) {
+        const LinkedEntry* alvo = settledCount.size() == 1
+                                      ? &settledCount.front()
+                                      : chooseLinkedEntry(settledCount, "TituloResolvidos", id);
         if (alvo)
-            vaiPara(
-                *alvo,
-                QString::fromStdString(texto("ResolvidoPeloAtual")).arg(QString::number(alvo->id), idTexto));
+            goTo(*alvo,
+                 QString::fromStdString(texto("ResolvidoPeloAtual")).arg(QString::number(alvo->id), idTexto));
         return;
     }
-    const auto tentativas = doTipo(Tentativa);
-    if (tentativas.size() > 1) {
-        const long long raiz = tentativas.front().id;
-        if (const Vinculado* alvo = escolheVinculado(tentativas, "TituloTentativas", raiz)) {
-            const auto posicao = std::find_if(tentativas.begin(), tentativas.end(),
-                                              [alvo](const Vinculado& v) { return v.id == alvo->id; }) -
-                                 tentativas.begin() + 1;
-            vaiPara(*alvo, QString::fromStdString(texto("TentativaDe"))
-                               .arg(QString::number(alvo->id))
-                               .arg(posicao)
-                               .arg(tentativas.size())
-                               .arg(QString::number(raiz)));
+    const auto attempts = doTipo(Attempt);
+    if (attempts.size() > 1) {
+        const long long raiz = attempts.front().id;
+        if (const LinkedEntry* alvo = chooseLinkedEntry(attempts, "TituloTentativas", raiz)) {
+            const auto posicao = std::find_if(attempts.begin(), attempts.end(),
+                                              [alvo](const LinkedEntry& v) { return v.id == alvo->id; }) -
+                                 attempts.begin() + 1;
+            goTo(*alvo, QString::fromStdString(texto("TentativaDe"))
+                            .arg(QString::number(alvo->id))
+                            .arg(posicao)
+                            .arg(attempts.size())
+                            .arg(QString::number(raiz)));
         }
         return;
     }
-    mostraVinculo(QString::fromStdString(texto("SemVinculo")).arg(idTexto));
+    showLinkMessage(QString::fromStdString(texto("SemVinculo")).arg(idTexto));
 }
 
-const TF_ConsoleIntegracaoDetalheLog::Vinculado* TF_ConsoleIntegracaoDetalheLog::escolheVinculado(
-    const std::vector<Vinculado>& vinculados, const char* titulo, long long id) {
+const TF_ConsoleIntegracaoDetalheLog::LinkedEntry* TF_ConsoleIntegracaoDetalheLog::chooseLinkedEntry(
+    const std::vector<LinkedEntry>& vinculados, const char* titulo, long long id) {
     const auto t = [this](const char* nome) { return QString::fromStdString(texto(nome)); };
     LogLinksWindow::Texts textos{t(titulo).arg(id),
                                  t("EscolhaRegistro"),
@@ -1055,7 +1054,7 @@ const TF_ConsoleIntegracaoDetalheLog::Vinculado* TF_ConsoleIntegracaoDetalheLog:
                                  t("Cancelar"),
                                  {t("ColunaId"), t("ColunaData"), t("ColunaSituacao"), t("ColunaMensagem")}};
     std::vector<LogLinksWindow::Row> linhas;
-    for (const Vinculado& v : vinculados)
+    for (const LinkedEntry& v : vinculados)
         linhas.push_back(
             {v.id,
              {QString::number(v.id), QString::fromStdString(v.data.text()), v.situacao, v.mensagem},
@@ -1064,19 +1063,19 @@ const TF_ConsoleIntegracaoDetalheLog::Vinculado* TF_ConsoleIntegracaoDetalheLog:
     ReleaseOnExit release(lista);
     lista.showModal();
     const long long escolhido = lista.chosenId();
-    for (const Vinculado& v : vinculados)
+    for (const LinkedEntry& v : vinculados)
         if (v.id == escolhido)
             return &v;
     return nullptr;
 }
 
-void TF_ConsoleIntegracaoDetalheLog::mostraVinculo(const QString& mensagem) {
+void TF_ConsoleIntegracaoDetalheLog::showLinkMessage(const QString& mensagem) {
     lblVinculo->setText(mensagem);
-    b_RestaurarFiltro->setVisible(filtroSalvo_.has_value());
+    b_RestaurarFiltro->setVisible(savedFilter_.has_value());
     pnlVinculo->show();
 }
 
-bool TF_ConsoleIntegracaoDetalheLog::tornaAtual(long long id) {
+bool TF_ConsoleIntegracaoDetalheLog::makeCurrent(long long id) {
     if (!Q_Log.active())
         return false;
     const int campo = Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
@@ -1097,11 +1096,11 @@ bool TF_ConsoleIntegracaoDetalheLog::tornaAtual(long long id) {
     return false;
 }
 
-void TF_ConsoleIntegracaoDetalheLog::vaiPara(const Vinculado& alvo, const QString& motivo) {
-    if (tornaAtual(alvo.id))
-        return mostraVinculo(motivo);
-    if (!filtroSalvo_) {
-        FiltroSalvo salvo{combo_periodos->currentIndex(),
+void TF_ConsoleIntegracaoDetalheLog::goTo(const LinkedEntry& alvo, const QString& motivo) {
+    if (makeCurrent(alvo.id))
+        return showLinkMessage(motivo);
+    if (!savedFilter_) {
+        SavedFilter salvo{combo_periodos->currentIndex(),
                           edtHorarioInicial->text(),
                           edtHorarioFinal->text(),
                           edtDataInicial->text(),
@@ -1114,17 +1113,17 @@ void TF_ConsoleIntegracaoDetalheLog::vaiPara(const Vinculado& alvo, const QStrin
                           {},
                           Q_Log.fieldByName("ID_INTEGRACAO_LOG").asLargeInt()};
         for (int c = 0; c < static_cast<int>(view_log->columns().size()); ++c)
-            salvo.textosDoFiltro.push_back(grid_log->filterBox(c) ? grid_log->filterBox(c)->text()
-                                                                  : QString());
-        filtroSalvo_ = std::move(salvo);
+            salvo.filterTexts.push_back(grid_log->filterBox(c) ? grid_log->filterBox(c)->text() : QString());
+        savedFilter_ = std::move(salvo);
     }
-    ampliaFiltroPara(alvo);
+    widenFilterFor(alvo);
     B_LocalizaClick();
-    mostraVinculo(motivo + " " +
-                  QString::fromStdString(texto(tornaAtual(alvo.id) ? "FiltroAmpliado" : "FiltroNaoMostra")));
+    showLinkMessage(
+        motivo + " " +
+        QString::fromStdString(texto(makeCurrent(alvo.id) ? "FiltroAmpliado" : "FiltroNaoMostra")));
 }
 
-void TF_ConsoleIntegracaoDetalheLog::ampliaFiltroPara(const Vinculado& alvo) {
+void TF_ConsoleIntegracaoDetalheLog::widenFilterFor(const LinkedEntry& alvo) {
     if (view_logNavigator->filterButton()->isChecked())
         view_logNavigator->filterButton()->setChecked(false);
     const QString situacao = alvo.situacao.toUpper();
@@ -1137,9 +1136,9 @@ void TF_ConsoleIntegracaoDetalheLog::ampliaFiltroPara(const Vinculado& alvo) {
         Q_Empresa.last();
         ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
     }
-    Periodo periodo{inicioDoMinuto(alvo.data), fimDoMinuto(alvo.data)};
+    Periodo periodo{startOfMinute(alvo.data), endOfMinute(alvo.data)};
     try {
-        const Periodo atual = periodoDoFiltro();
+        const Periodo atual = filterPeriod();
         if (alvo.data >= atual.inicio && alvo.data <= atual.fim)
             return;
         periodo = {std::min(atual.inicio, periodo.inicio), std::max(atual.fim, periodo.fim)};
@@ -1149,15 +1148,15 @@ void TF_ConsoleIntegracaoDetalheLog::ampliaFiltroPara(const Vinculado& alvo) {
     combo_periodos->setCurrentIndex(Personalizado);
     PNLData->show();
     PNLHorario->hide();
-    escreveData(edtDataInicial, periodo.inicio);
-    escreveData(edtDataFinal, periodo.fim);
+    writeDate(edtDataInicial, periodo.inicio);
+    writeDate(edtDataFinal, periodo.fim);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_RestaurarFiltroClick() {
-    if (!filtroSalvo_)
+    if (!savedFilter_)
         return;
-    const FiltroSalvo salvo = *filtroSalvo_;
-    filtroSalvo_.reset();
+    const SavedFilter salvo = *savedFilter_;
+    savedFilter_.reset();
     combo_periodos->setCurrentIndex(salvo.periodo);
     PNLData->setVisible(salvo.periodo == Personalizado);
     PNLHorario->setVisible(salvo.periodo == Hoje || salvo.periodo == Ontem);
@@ -1169,17 +1168,17 @@ void TF_ConsoleIntegracaoDetalheLog::b_RestaurarFiltroClick() {
     situacoes[salvo.situacao]->setChecked(true);
     ComboEmpresa->setEditValue(salvo.empresa);
     B_LocalizaClick();
-    if (salvo.linhaDeFiltro) {
+    if (salvo.filterRow) {
         view_logNavigator->filterButton()->setChecked(true);
-        for (int c = 0; c < static_cast<int>(salvo.textosDoFiltro.size()); ++c)
-            if (QLineEdit* caixa = grid_log->filterBox(c); caixa && !salvo.textosDoFiltro[c].isEmpty())
-                caixa->setText(salvo.textosDoFiltro[c]);
+        for (int c = 0; c < static_cast<int>(salvo.filterTexts.size()); ++c)
+            if (QLineEdit* caixa = grid_log->filterBox(c); caixa && !salvo.filterTexts[c].isEmpty())
+                caixa->setText(salvo.filterTexts[c]);
     }
-    tornaAtual(salvo.origem);
-    mostraVinculo(QString::fromStdString(texto("FiltroRestaurado")));
+    makeCurrent(salvo.origem);
+    showLinkMessage(QString::fromStdString(texto("FiltroRestaurado")));
 }
 
-void TF_ConsoleIntegracaoDetalheLog::abreSubitensComFalha() {
+void TF_ConsoleIntegracaoDetalheLog::openFailedSubItems() {
     std::unordered_set<std::string> comFalha;
     const int entrada = Q_Log_Item.fieldByName("ID_INTEGRACAO_LOG").index();
     const int mensagem = Q_Log_Item.fieldByName("MENSAGEM_RETORNO").index();
@@ -1191,7 +1190,7 @@ void TF_ConsoleIntegracaoDetalheLog::abreSubitensComFalha() {
             grid_log->setRowExpanded(row, true);
 }
 
-bool TF_ConsoleIntegracaoDetalheLog::trabalhaSubitens() const {
+bool TF_ConsoleIntegracaoDetalheLog::showsSubItems() const {
     if (!Q_Log.active() || Q_Log.isEmpty())
         return false;
     const auto& campo = Q_Log.fieldByName("GRAVAR_LOG_SUBITEM");
@@ -1208,8 +1207,8 @@ void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
 
 void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
     B_LocalizaClick();
-    const bool subitens = trabalhaSubitens();
-    Query& q = consultaMarcada();
+    const bool subitens = showsSubItems();
+    Query& q = markedQuery();
     if (!q.active())
         return;
     q.first();
@@ -1237,7 +1236,7 @@ void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
 }
 
 int TF_ConsoleIntegracaoDetalheLog::QtdeSelecionados() {
-    Query& q = consultaMarcada();
+    Query& q = markedQuery();
     if (!q.active())
         return 0;
     const auto atual = q.bookmark();
@@ -1256,8 +1255,8 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         showWarning("É necessário selecionar ao menos um registro para execução.");
         return;
     }
-    const bool subitens = trabalhaSubitens();
-    Query& q = consultaMarcada();
+    const bool subitens = showsSubItems();
+    Query& q = markedQuery();
     const char* campoId = subitens ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG";
     // Every entry the viewer lists is of one resource.
     const std::string recurso =
@@ -1293,14 +1292,14 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
             const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
             // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
             const std::int64_t idLog = subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asLargeInt() : id;
-            std::optional<console::ResolucaoEmCurso> emCurso;
+            std::optional<catalogue::ResolutionInProgress> emCurso;
             try {
                 emCurso.emplace(idLog);
             } catch (const std::exception&) {
                 // Without it the entries this run writes are only not tied to the entry it was for.
             }
             try {
-                console::ExecutarResolucao(recurso, procedimento, id);
+                catalogue::runResolution(recurso, procedimento, id);
             } catch (const std::exception&) {
                 // A resolution that fails leaves that row pending; the others still run.
             }
@@ -1325,10 +1324,10 @@ void TF_ConsoleIntegracaoDetalheLog::view_logCustomDrawCell(const GridColumn&, i
     const Variant idResolve = valor("ID_RESOLVE_INTEGRACAO");
     const std::string texto = resolve.isNull() ? "" : resolve.toString();
     if (texto == "1" && idResolve.isNull()) {
-        style.background = kIntegracaoErro;
+        style.background = kIntegrationError;
         style.text = Qt::black;
     } else if (texto == "0" && !idResolve.isNull()) {
-        style.background = kIntegracaoAjustada;
+        style.background = kIntegrationSettled;
         style.text = Qt::black;
     }
 }
@@ -1340,7 +1339,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_log_itemCustomDrawCell(const GridColum
         return;
     const Variant resolve = Q_Log_Item.rowValue(row, f->index());
     if (!resolve.isNull() && resolve.toDouble() == 1) {
-        style.background = kIntegracaoErro;
+        style.background = kIntegrationError;
         style.text = Qt::black;
     }
 }
@@ -1350,7 +1349,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
         auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
         ReleaseOnExit release(json);
         const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
-        mostraAguarde(true);
+        showWaiting(true);
         json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
         pnlAguarde->hide();
         json.showModal();
@@ -1363,7 +1362,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_RETORNOAbrir() {
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
     ReleaseOnExit release(json);
     const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
-    mostraAguarde(true);
+    showWaiting(true);
     json.carregar_json_retorno(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
     pnlAguarde->hide();
     json.showModal();
@@ -1378,11 +1377,11 @@ void TF_ConsoleIntegracaoDetalheLog::b_PreVisualizarClick() {
     ReleaseOnExit release(previa);
     {
         BusyCursor ocupado;
-        previa.previsualizar(*quilloryAPI, Q_Log.fieldByName("ID_INTEGRACAO_LOG").asFloat());
+        previa.preview(*quilloryAPI, Q_Log.fieldByName("ID_INTEGRACAO_LOG").asFloat());
     }
     previa.showModal();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_ExportarCsvClick() {
-    exportarLogCsv(*this);
+    exportLogCsv(*this);
 }

@@ -87,67 +87,67 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void view_logJSON_RETORNOAbrir();
     // Double click on "Id Resolve" or Ctrl+Enter: from the current entry to the entry whose
     // resolution settled it, to the failed entries it settled, or to its attempts.
-    virtual void seguirVinculo();
+    virtual void followLink();
     virtual void b_RestaurarFiltroClick();
 
     // The ties of one listed entry, as the search read them.
-    struct Vinculo {
-        int resolvidos = 0;
-        int tentativas = 1;
-        platform::db::DateTime ultimaTentativa;
+    struct LinkSummary {
+        int settledCount = 0;
+        int attempts = 1;
+        platform::db::DateTime lastAttempt;
     };
-    const Vinculo* vinculoDe(long long idIntegracaoLog) const;
+    const LinkSummary* linkSummaryOf(long long idIntegracaoLog) const;
     // The text of the row's tooltip; empty when the entry has no tie.
-    QString dicaDoVinculo(long long idIntegracaoLog) const;
+    QString linkTooltip(long long idIntegracaoLog) const;
 
   private:
-    void criaLayout();
-    void criaColunas();
+    void createLayout();
+    void createColumns();
     // Captions in the three languages, bound to the module's language.
-    void traduzLegendas();
+    void translateCaptions();
     void MarcarRegistros(int Valor);
     int QtdeSelecionados();
     // Whether the marks live on the sub-items rather than on the entries.
-    bool trabalhaSubitens() const;
-    platform::db::Query& consultaMarcada() { return trabalhaSubitens() ? Q_Log_Item : Q_Log; }
-    void mostraAguarde(bool visivel);
-    void abreSubitensComFalha();
+    bool showsSubItems() const;
+    platform::db::Query& markedQuery() { return showsSubItems() ? Q_Log_Item : Q_Log; }
+    void showWaiting(bool visivel);
+    void openFailedSubItems();
 
     struct Periodo {
         platform::db::DateTime inicio, fim;
     };
-    Periodo periodoDoFiltro() const;
-    void leVinculos();
+    Periodo filterPeriod() const;
+    void readLinks();
     // One entry tied to the current one, as Q_Vinculados reads it.
-    struct Vinculado {
+    struct LinkedEntry {
         int tipo = 0;
         long long id = 0;
         platform::db::DateTime data;
         QString situacao, mensagem;
         platform::db::Variant empresa;
     };
-    std::vector<Vinculado> leVinculados(long long id, const platform::db::Variant& idResolve);
+    std::vector<LinkedEntry> readLinkedEntries(long long id, const platform::db::Variant& idResolve);
     // Makes the entry current, widening the filter when it hides the entry; says so in the bar.
-    void vaiPara(const Vinculado& alvo, const QString& motivo);
+    void goTo(const LinkedEntry& alvo, const QString& motivo);
     // More than one tied entry: the user picks one in a list; null when he picks none.
-    const Vinculado* escolheVinculado(const std::vector<Vinculado>& vinculados, const char* titulo,
-                                      long long id);
-    void mostraVinculo(const QString& mensagem);
-    bool tornaAtual(long long id);
-    void ampliaFiltroPara(const Vinculado& alvo);
+    const LinkedEntry* chooseLinkedEntry(const std::vector<LinkedEntry>& vinculados, const char* titulo,
+                                         long long id);
+    void showLinkMessage(const QString& mensagem);
+    bool makeCurrent(long long id);
+    void widenFilterFor(const LinkedEntry& alvo);
     std::string texto(const char* id) const;
 
     // The filter as the user left it before a tie widened it.
-    struct FiltroSalvo {
+    struct SavedFilter {
         int periodo = 0;
         QString horarioInicial, horarioFinal, dataInicial, dataFinal;
         int situacao = 0;
         platform::db::Variant empresa;
-        bool linhaDeFiltro = false;
-        std::vector<QString> textosDoFiltro;
+        bool filterRow = false;
+        std::vector<QString> filterTexts;
         long long origem = 0;
     };
-    std::optional<FiltroSalvo> filtroSalvo_;
-    std::unordered_map<long long, Vinculo> vinculos_;
-    bool buscaComVinculos_ = false;
+    std::optional<SavedFilter> savedFilter_;
+    std::unordered_map<long long, LinkSummary> links_;
+    bool searchWithLinks_ = false;
 };

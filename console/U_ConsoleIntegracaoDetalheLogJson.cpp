@@ -22,10 +22,10 @@ TF_ConsoleIntegracaoDetalheLogJson::TF_ConsoleIntegracaoDetalheLogJson() {
     Memo1 = new platform::jsonview::JsonDocumentView(clientArea());
     Memo1->setObjectName("Memo1");
     layout->addWidget(Memo1);
-    traduzLegendas();
+    translateCaptions();
 }
 
-platform::jsonview::ViewTexts TextosDoDocumento(int idioma) {
+platform::jsonview::ViewTexts documentViewTexts(int idioma) {
     platform::jsonview::ViewTexts textos;
     if (idioma == 2) {
         textos.tree = "Árbol";
@@ -81,7 +81,7 @@ platform::jsonview::ViewTexts TextosDoDocumento(int idioma) {
     return textos;
 }
 
-void TF_ConsoleIntegracaoDetalheLogJson::traduzLegendas() {
+void TF_ConsoleIntegracaoDetalheLogJson::translateCaptions() {
     using Texts = platform::ui::TranslationComponent::Texts;
     const std::pair<const char*, Texts> legendas[] = {
         {"F_ConsoleIntegracaoDetalheLogJson",
@@ -92,7 +92,7 @@ void TF_ConsoleIntegracaoDetalheLogJson::traduzLegendas() {
     for (const auto& [nome, textos] : legendas)
         siLang_F_ConsoleIntegracaoDetalheLogJson.setCaption(nome, textos);
     siLang_F_ConsoleIntegracaoDetalheLogJson.onTranslate(
-        [this](int idioma) { Memo1->setTexts(TextosDoDocumento(idioma)); });
+        [this](int idioma) { Memo1->setTexts(documentViewTexts(idioma)); });
     if (DataModule_Library)
         siLang_F_ConsoleIntegracaoDetalheLogJson.bind(DataModule_Library->siLangDispatcher_Main);
 }

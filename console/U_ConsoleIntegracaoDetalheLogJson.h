@@ -6,7 +6,7 @@
 #include "platform/ui/Language.h"
 
 // What the document views of the console's windows say in the language (1 to 3).
-platform::jsonview::ViewTexts TextosDoDocumento(int idioma);
+platform::jsonview::ViewTexts documentViewTexts(int idioma);
 
 // The whole document that one log entry sent (or the answer it received), read when the window is
 // asked for it and shown formatted, searchable and folded per object and array.
@@ -25,6 +25,6 @@ class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
     void carregar_json_retorno(int p_id_integracao_log);
 
   private:
-    void traduzLegendas();
+    void translateCaptions();
     void carrega(platform::db::Query& consulta, const char* campo, int p_id_integracao_log);
 };

@@ -28,7 +28,7 @@ TDataModule_Library::TDataModule_Library() {
     DataModuleCreate();
 }
 
-void carregaTraducaoGrade(platform::ui::TextLocalizer& localizer, const std::string& folder) {
+void loadGridTranslation(platform::ui::TextLocalizer& localizer, const std::string& folder) {
     const std::filesystem::path file = std::filesystem::path(folder) / "traducaodevexpress.ini";
     if (!std::filesystem::exists(file))
         return;
@@ -39,12 +39,12 @@ void carregaTraducaoGrade(platform::ui::TextLocalizer& localizer, const std::str
 
 void TDataModule_Library::DataModuleCreate() {
     // Beside the host's executable, not beside the module.
-    carregaTraducaoGrade(cxLocalizer, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+    loadGridTranslation(cxLocalizer, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
 }
 
 namespace {
 
-double empresaPadrao(const platform::db::Database& db) {
+double defaultCompany(const platform::db::Database& db) {
     try {
         return platform::db::parseFloat(db.paramValue("DEFAULT COMPANY"));
     } catch (const platform::db::ConversionError&) {
@@ -64,7 +64,7 @@ void TDataModule_Library::Database1AfterConnect() {
     q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
     q.execSql();
     q.sql().setText("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
-    q.paramByName("empresa").setFloat(empresaPadrao(Database1));
+    q.paramByName("empresa").setFloat(defaultCompany(Database1));
     q.execSql();
 }
 

@@ -27,7 +27,7 @@ class TDataModule_Library {
 extern TDataModule_Library* DataModule_Library;
 
 // Loads the grids' text translations from traducaodevexpress.ini in the folder, when the file is there.
-void carregaTraducaoGrade(platform::ui::TextLocalizer& localizer, const std::string& folder);
+void loadGridTranslation(platform::ui::TextLocalizer& localizer, const std::string& folder);
 
 // The connection parameters Database1 ships with; the host's rows replace them in DBSync.
 std::string shippedDatabaseParams(const std::string& serverName, const std::string& userName,

@@ -18,7 +18,7 @@ using platform::db::Query;
 namespace {
 
 // The class names the read-only state looks at; a derived class is none of them.
-std::string nomeClasse(const QObject* object) {
+std::string className(const QObject* object) {
     if (typeid(*object) == typeid(SpeedButton))
         return "TSpeedButton";
     if (typeid(*object) == typeid(MenuItem))
@@ -102,8 +102,8 @@ void TF_DetailGrid5::FormShow() {
         FirstTabField->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_DetailGrid5::leRestricoes() {
-    const RestricoesUsuario restricoes = LeRestricoesUsuario();
+void TF_DetailGrid5::readRestrictions() {
+    const UserRestrictions restricoes = readUserRestrictions();
     NO_Insert = restricoes.NO_Insert;
     NO_Update = restricoes.NO_Update;
     NO_Delete = restricoes.NO_Delete;
@@ -111,7 +111,7 @@ void TF_DetailGrid5::leRestricoes() {
     Novo1->setEnabled(!NO_Insert);
 }
 
-void TF_DetailGrid5::restauraObjetos() {
+void TF_DetailGrid5::restoreObjects() {
     for (int i = 0; i < SavedObjectsCount; ++i) {
         TSavedObject& saved = SavedObjects[static_cast<size_t>(i)];
         if (i == 0) {
@@ -129,8 +129,8 @@ void TF_DetailGrid5::restauraObjetos() {
 
 void TF_DetailGrid5::NovoRegistro(Query& MTable) {
     MainTable = &MTable;
-    leRestricoes();
-    restauraObjetos();
+    readRestrictions();
+    restoreObjects();
     SavedObjectsCount = 0;
     SaveObjectsNow = false;
     Novo();
@@ -141,7 +141,7 @@ void TF_DetailGrid5::NovoRegistro(Query& MTable) {
 
 void TF_DetailGrid5::AlteraRegistro(Query& MTable) {
     MainTable = &MTable;
-    leRestricoes();
+    readRestrictions();
     if (!OnShow)
         OnShow = SavedObjects[0].OnShow;
     SaveObjectsNow = NO_Update;
@@ -173,7 +173,7 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno) {
     if (Retorno != kYes)
         return;
     MainTable = &MTable;
-    escreveCache([this] { MainTable->deleteRecord(); }, true, [this] { Cancela(); });
+    writeCache([this] { MainTable->deleteRecord(); }, true, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::Novo() {
@@ -185,11 +185,11 @@ void TF_DetailGrid5::Altera() {
 }
 
 void TF_DetailGrid5::Grava() {
-    escreveCache([this] { MainTable->post(); }, false, [this] { Altera(); });
+    writeCache([this] { MainTable->post(); }, false, [this] { Altera(); });
 }
 
-void TF_DetailGrid5::escreveCache(const std::function<void()>& mudanca, bool exclusao,
-                                  const std::function<void()>& naFalha) {
+void TF_DetailGrid5::writeCache(const std::function<void()>& mudanca, bool exclusao,
+                                const std::function<void()>& naFalha) {
     // A transaction the host or a derived editor opened is committed or rolled back here all the same.
     platform::db::Transaction transacao(MainTable->database());
     try {
@@ -238,7 +238,7 @@ void TF_DetailGrid5::FormActivate() {
     for (QObject* object : findChildren<QObject*>()) {
         if (SavedObjectsCount > 512)
             break;  // the table is full; further controls stay as they are
-        const std::string classe = nomeClasse(object);
+        const std::string classe = className(object);
         TSavedObject entry{object, classe, false, false, {}};
         if ((classe == "TSpeedButton" && object != B_Sair) || (classe == "TMenuItem" && object != Sair1)) {
             auto* widget = qobject_cast<QWidget*>(object);
@@ -281,7 +281,7 @@ void TF_DetailGrid5::FormClose(CloseAction& action) {
 }
 
 void TF_DetailGrid5::FormKeyPress(char& key) {
-    RegraTeclaEnter(*this, key, true, false);
+    enterKeyRule(*this, key, true, false);
 }
 
 void TF_DetailGrid5::B_NovoClick() {
@@ -304,5 +304,5 @@ void TF_DetailGrid5::B_SairClick() {
 
 void TF_DetailGrid5::CliqueTitulo(DataGrid& grid, GridColumn& Column) {
     if (Query* q = grid.query())
-        OrdenaPorColuna(*q, Column.fieldName, "", false);
+        sortByColumn(*q, Column.fieldName, "", false);
 }

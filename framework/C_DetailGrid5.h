@@ -80,12 +80,12 @@ class TF_DetailGrid5 : public platform::ui::Form {
     QWidget* designedActiveControl = nullptr;
 
   private:
-    void leRestricoes();
+    void readRestrictions();
     // Makes the change, writes the cache and runs OnCommit inside one transaction, then commits and
     // clears the cache; on failure rolls back, runs naFalha and raises again.
-    void escreveCache(const std::function<void()>& mudanca, bool exclusao,
-                      const std::function<void()>& naFalha);
-    void restauraObjetos();
+    void writeCache(const std::function<void()>& mudanca, bool exclusao,
+                    const std::function<void()>& naFalha);
+    void restoreObjects();
 
     ToolStrip toolStrip_;
     QWidget* clientArea_;

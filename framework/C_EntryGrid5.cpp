@@ -10,7 +10,7 @@
 using namespace platform::ui;
 using platform::db::Query;
 
-RestricoesUsuario LeRestricoesUsuario() {
+UserRestrictions readUserRestrictions() {
     Query q;
     q.sql().add(
         "SELECT NVL(kravo.pkg_kravo.get_NO_INSERT,0) NO_INSERT, NVL(kravo.pkg_kravo.get_NO_UPDATE,0) "
@@ -93,7 +93,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     MainTable.afterPost = [this](Query&) { MainTableAfterPost(); };
     MainTable.afterDelete = [this](Query&) { MainTableAfterDelete(); };
 
-    PreparaCriterios(Q_Criterio_Filtro2, Upd_Criterio);
+    prepareCriteria(Q_Criterio_Filtro2, Upd_Criterio);
 
     const std::pair<const char*, TranslationComponent::Texts> captions[] = {
         {"B_Novo", {"&Novo", "&Nuevo", "&New"}},
@@ -124,7 +124,7 @@ TF_EntryGrid5::~TF_EntryGrid5() {
 void TF_EntryGrid5::FormShow() {
     Q_Criterio_Filtro2.open();
     Application::instance().processMessages();
-    const RestricoesUsuario restricoes = LeRestricoesUsuario();
+    const UserRestrictions restricoes = readUserRestrictions();
     NO_Insert = restricoes.NO_Insert;
     NO_Update = restricoes.NO_Update;
     NO_Delete = restricoes.NO_Delete;
@@ -157,7 +157,7 @@ void TF_EntryGrid5::FormDestroy() {
 }
 
 void TF_EntryGrid5::FormKeyPress(char& key) {
-    RegraTeclaEnter(*this, key, false, false);
+    enterKeyRule(*this, key, false, false);
 }
 
 void TF_EntryGrid5::B_LocalizaClick() {
@@ -167,7 +167,7 @@ void TF_EntryGrid5::B_LocalizaClick() {
 namespace {
 
 // The target's rows become copies of the source's, field by field in index order.
-void CopiaCriterios(Query& origem, Query& destino) {
+void copyCriteria(Query& origem, Query& destino) {
     destino.close();
     destino.open();
     if (!origem.active())
@@ -189,10 +189,10 @@ void TF_EntryGrid5::B_FiltroClick() {
         TF_FiltroGlobal2*& janela;
         ~Esquece() { janela = nullptr; }
     } esquece{F_FiltroGlobal2};
-    CopiaCriterios(Q_Criterio_Filtro2, filtro.Q_Criterio);
+    copyCriteria(Q_Criterio_Filtro2, filtro.Q_Criterio);
     filtro.Filtro(MainTable);
     if (filtro.OK)
-        CopiaCriterios(filtro.Q_Criterio, Q_Criterio_Filtro2);
+        copyCriteria(filtro.Q_Criterio, Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_SairClick() {
@@ -201,7 +201,7 @@ void TF_EntryGrid5::B_SairClick() {
 
 void TF_EntryGrid5::CliqueTitulo(DataGrid& grid, GridColumn& Column) {
     if (Query* q = grid.query())
-        OrdenaPorColuna(*q, Column.fieldName, "", true);
+        sortByColumn(*q, Column.fieldName, "", true);
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(GridTableView& pGrid, GridColumn&) {
@@ -211,7 +211,7 @@ void TF_EntryGrid5::CliqueTituloCxGrid(GridTableView& pGrid, GridColumn&) {
         return;
     const std::string direcao = column->sortOrder == SortOrder::Ascending ? "DESC" : "ASC";
     column->sortOrder = direcao == "DESC" ? SortOrder::Descending : SortOrder::Ascending;
-    OrdenaPorColuna(*q, column->fieldName, direcao, true);
+    sortByColumn(*q, column->fieldName, direcao, true);
 }
 
 void TF_EntryGrid5::B_PrintClick() {

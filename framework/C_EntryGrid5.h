@@ -54,9 +54,9 @@ class TF_EntryGrid5 : public platform::ui::Form {
     virtual void MainTableAfterPost() { Ativa_Desativa_Botoes(); }
     virtual void MainTableAfterDelete() { Ativa_Desativa_Botoes(); }
 
-    bool restricaoInsercao() const { return NO_Insert; }
-    bool restricaoAlteracao() const { return NO_Update; }
-    bool restricaoExclusao() const { return NO_Delete; }
+    bool insertRestricted() const { return NO_Insert; }
+    bool updateRestricted() const { return NO_Update; }
+    bool deleteRestricted() const { return NO_Delete; }
 
   protected:
     void onCreate() override { FormCreate(); }
@@ -75,7 +75,7 @@ class TF_EntryGrid5 : public platform::ui::Form {
 };
 
 // The user's restrictions as the server gives them: insert, update, delete (true = not allowed).
-struct RestricoesUsuario {
+struct UserRestrictions {
     bool NO_Insert = false, NO_Update = false, NO_Delete = false;
 };
-RestricoesUsuario LeRestricoesUsuario();
+UserRestrictions readUserRestrictions();

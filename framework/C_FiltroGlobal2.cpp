@@ -23,35 +23,35 @@ namespace {
 constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
 constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
 
-struct Operador {
+struct Operator {
     const char* sql;
     enum class Valor { Um, Contendo, Iniciado, Finalizado, Entre, Lista, Nenhum } valor;
 };
 
-const std::map<std::string, Operador>& operadores() {
-    static const std::map<std::string, Operador> tabela = {
-        {"CONTENDO", {"LIKE", Operador::Valor::Contendo}},
-        {"DENTRO", {"IN", Operador::Valor::Lista}},
-        {"DIFERENTE", {"<>", Operador::Valor::Um}},
-        {"ENTRE", {"BETWEEN", Operador::Valor::Entre}},
-        {"FINALIZADO", {"LIKE", Operador::Valor::Finalizado}},
-        {"IGUAL", {"=", Operador::Valor::Um}},
-        {"INICIADO", {"LIKE", Operador::Valor::Iniciado}},
-        {"MAIOR", {">", Operador::Valor::Um}},
-        {"MAIOR IGUAL", {">=", Operador::Valor::Um}},
-        {"MENOR", {"<", Operador::Valor::Um}},
-        {"MENOR IGUAL", {"<=", Operador::Valor::Um}},
-        {"NULO", {"IS NULL", Operador::Valor::Nenhum}},
+const std::map<std::string, Operator>& operadores() {
+    static const std::map<std::string, Operator> tabela = {
+        {"CONTENDO", {"LIKE", Operator::Valor::Contendo}},
+        {"DENTRO", {"IN", Operator::Valor::Lista}},
+        {"DIFERENTE", {"<>", Operator::Valor::Um}},
+        {"ENTRE", {"BETWEEN", Operator::Valor::Entre}},
+        {"FINALIZADO", {"LIKE", Operator::Valor::Finalizado}},
+        {"IGUAL", {"=", Operator::Valor::Um}},
+        {"INICIADO", {"LIKE", Operator::Valor::Iniciado}},
+        {"MAIOR", {">", Operator::Valor::Um}},
+        {"MAIOR IGUAL", {">=", Operator::Valor::Um}},
+        {"MENOR", {"<", Operator::Valor::Um}},
+        {"MENOR IGUAL", {"<=", Operator::Valor::Um}},
+        {"NULO", {"IS NULL", Operator::Valor::Nenhum}},
     };
     return tabela;
 }
 
 // A value that cannot be written as a literal of its column; the criteria are refused.
-struct CriterioRecusado {};
+struct CriterionRefused {};
 // A date that does not parse; the dialog says so and ends.
-struct DataInvalida {};
+struct InvalidDate {};
 
-bool numeroSimples(const std::string& text) {
+bool isPlainNumber(const std::string& text) {
     static const std::regex numero(R"([+-]?[0-9]+(\.[0-9]+)?)");
     return std::regex_match(text, numero);
 }
@@ -65,12 +65,12 @@ std::string literal(const std::string& texto, const Field& campo) {
         try {
             data = platform::db::DateTime::parse(texto);
         } catch (const std::exception&) {
-            throw DataInvalida();
+            throw InvalidDate();
         }
         return "TO_DATE('" + data.shortDate() + "','DD-MM-YYYY')";
     }
-    if (!numeroSimples(texto))
-        throw CriterioRecusado();
+    if (!isPlainNumber(texto))
+        throw CriterionRefused();
     return texto;
 }
 
@@ -79,11 +79,11 @@ std::string lista(const std::string& texto) {
     static const std::regex listaInteira(
         R"(\s*([+-]?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*(,\s*([+-]?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*)*)");
     if (!std::regex_match(texto, listaInteira))
-        throw CriterioRecusado();
+        throw CriterionRefused();
     return "(" + texto + ")";
 }
 
-int ultimaLinhaCom(const std::vector<std::string>& linhas, const char* marcador) {
+int lastLineWith(const std::vector<std::string>& linhas, const char* marcador) {
     int achada = -1;
     for (int i = 0; i < static_cast<int>(linhas.size()); ++i)
         if (linhas[i].find(marcador) != std::string::npos)
@@ -93,7 +93,7 @@ int ultimaLinhaCom(const std::vector<std::string>& linhas, const char* marcador)
 
 }  // namespace
 
-void PreparaCriterios(Query& criterios, platform::db::UpdateSql& gravacao) {
+void prepareCriteria(Query& criterios, platform::db::UpdateSql& gravacao) {
     criterios.sql().setText(
         "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
         "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
@@ -110,7 +110,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    PreparaCriterios(Q_Criterio, Upd_Criterio);
+    prepareCriteria(Q_Criterio, Upd_Criterio);
     Q_Criterio.onNewRecord = [this](Query&) { Q_CriterioAfterInsert(); };
 
     auto* layout = new QVBoxLayout(this);
@@ -195,7 +195,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     setFixedSize(720, 37 + 34 + 18 + 8 * kAlturaLinha + 2 + 8);
 }
 
-std::string TF_FiltroGlobal2::operadorAtual() const {
+std::string TF_FiltroGlobal2::currentOperator() const {
     if (!Q_Criterio.active() || Q_Criterio.isEmpty())
         return {};
     return std::string(platform::trimmed(Q_Criterio.fieldByName("OPERADOR").asString()));
@@ -209,7 +209,7 @@ void TF_FiltroGlobal2::Q_CriterioAfterInsert() {
 }
 
 void TF_FiltroGlobal2::DBComboBox2Change() {
-    const std::string operador = operadorAtual();
+    const std::string operador = currentOperator();
     if (operador == "NULO")
         Q_Criterio.fieldByName("VALOR1").clear();
     if (operador != "ENTRE")
@@ -217,13 +217,13 @@ void TF_FiltroGlobal2::DBComboBox2Change() {
 }
 
 void TF_FiltroGlobal2::DBEdit1Click() {
-    const bool nulo = operadorAtual() == "NULO";
+    const bool nulo = currentOperator() == "NULO";
     DBEdit1->setReadOnly(nulo);
     DBEdit1->setCursor(nulo ? Qt::ForbiddenCursor : Qt::IBeamCursor);
 }
 
 void TF_FiltroGlobal2::DBEdit2Click() {
-    const bool entre = operadorAtual() == "ENTRE";
+    const bool entre = currentOperator() == "ENTRE";
     DBEdit2->setReadOnly(!entre);
     DBEdit2->setCursor(entre ? Qt::IBeamCursor : Qt::ForbiddenCursor);
 }
@@ -246,8 +246,8 @@ void TF_FiltroGlobal2::B_Cancela1Click() {
     setModalResult(ModalResult::Cancel);
 }
 
-std::vector<std::string> TF_FiltroGlobal2::linhasFiltradas(const Query& MTable,
-                                                           std::vector<std::string> linhas) const {
+std::vector<std::string> TF_FiltroGlobal2::filteredLines(const Query& MTable,
+                                                         std::vector<std::string> linhas) const {
     const Field& conectorCampo = Q_Criterio.fieldByName("CONECTOR");
     bool primeira = true;
     for (int row = 0; row < Q_Criterio.recordCount(); ++row) {
@@ -258,28 +258,28 @@ std::vector<std::string> TF_FiltroGlobal2::linhasFiltradas(const Query& MTable,
         const auto operador = operadores().find(valor("OPERADOR"));
         const Field* campo = MTable.findField(valor("CAMPO"));
         if (operador == operadores().end() || !campo)
-            throw CriterioRecusado();
+            throw CriterionRefused();
         std::string escrito;
         switch (operador->second.valor) {
-            case Operador::Valor::Um:
+            case Operator::Valor::Um:
                 escrito = literal(valor("VALOR1"), *campo);
                 break;
-            case Operador::Valor::Contendo:
+            case Operator::Valor::Contendo:
                 escrito = literal("%" + valor("VALOR1") + "%", *campo);
                 break;
-            case Operador::Valor::Iniciado:
+            case Operator::Valor::Iniciado:
                 escrito = literal(valor("VALOR1") + "%", *campo);
                 break;
-            case Operador::Valor::Finalizado:
+            case Operator::Valor::Finalizado:
                 escrito = literal("%" + valor("VALOR1"), *campo);
                 break;
-            case Operador::Valor::Entre:
+            case Operator::Valor::Entre:
                 escrito = literal(valor("VALOR1"), *campo) + " AND " + literal(valor("VALOR2"), *campo);
                 break;
-            case Operador::Valor::Lista:
+            case Operator::Valor::Lista:
                 escrito = lista(valor("VALOR1"));
                 break;
-            case Operador::Valor::Nenhum:
+            case Operator::Valor::Nenhum:
                 break;
         }
         std::string conector;
@@ -298,7 +298,7 @@ std::vector<std::string> TF_FiltroGlobal2::linhasFiltradas(const Query& MTable,
     return linhas;
 }
 
-bool TF_FiltroGlobal2::consultaAceita(const std::vector<std::string>& linhas) {
+bool TF_FiltroGlobal2::queryAccepted(const std::vector<std::string>& linhas) {
     QryTeste.close();
     QryTeste.sql().assign(linhas);
     QryTeste.sql().add(Q_Criterio.isEmpty() ? "WHERE 1 = 0" : "AND 1 = 0");
@@ -339,23 +339,23 @@ void TF_FiltroGlobal2::Filtro(Query& MTable) {
     if (!Q_Criterio.isEmpty())
         Q_Criterio.first();
     std::vector<std::string> ordem;
-    if (const int n = ultimaLinhaCom(linhas, kMarcadorOrderBy); n > 0) {
+    if (const int n = lastLineWith(linhas, kMarcadorOrderBy); n > 0) {
         ordem.assign(linhas.begin() + n, linhas.end());
         linhas.resize(static_cast<size_t>(n));
     }
-    if (const int b = ultimaLinhaCom(linhas, kMarcadorWhere); b > 0)
+    if (const int b = lastLineWith(linhas, kMarcadorWhere); b > 0)
         linhas.resize(static_cast<size_t>(b));
 
     try {
-        linhas = linhasFiltradas(MTable, linhas);
-    } catch (const DataInvalida&) {
+        linhas = filteredLines(MTable, linhas);
+    } catch (const InvalidDate&) {
         showError("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
         return;
-    } catch (const CriterioRecusado&) {
+    } catch (const CriterionRefused&) {
         showError("Erro no Critério de Seleção!");
         return;
     }
-    if (!consultaAceita(linhas)) {
+    if (!queryAccepted(linhas)) {
         showError("Erro no Critério de Seleção!");
         return;
     }

@@ -16,7 +16,7 @@
 
 // Makes a query the empty criteria rows of the filter builder, in cached updates whose update
 // statements are comments: criteria are edited in memory and never written.
-void PreparaCriterios(platform::db::Query& criterios, platform::db::UpdateSql& gravacao);
+void prepareCriteria(platform::db::Query& criterios, platform::db::UpdateSql& gravacao);
 
 // The filter dialog of a browse window: criteria rows (connective, column, operator, values) turned
 // into a WHERE clause, tried on the database and, when accepted, written into the browse query, which
@@ -56,11 +56,11 @@ class TF_FiltroGlobal2 : public platform::ui::Form {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    std::string operadorAtual() const;
+    std::string currentOperator() const;
     // The filtered SQL of the criteria over the unfiltered lines; empty criteria give no WHERE.
-    std::vector<std::string> linhasFiltradas(const platform::db::Query& MTable,
-                                             std::vector<std::string> linhas) const;
-    bool consultaAceita(const std::vector<std::string>& linhas);
+    std::vector<std::string> filteredLines(const platform::db::Query& MTable,
+                                           std::vector<std::string> linhas) const;
+    bool queryAccepted(const std::vector<std::string>& linhas);
 
     ToolStrip toolStrip_;
     std::vector<platform::db::Param> ParametersValues;

@@ -22,7 +22,7 @@ void TF_Single_Form5::FormCreate() {
 }
 
 void TF_Single_Form5::FormKeyPress(char& key) {
-    RegraTeclaEnter(*this, key, true, true);
+    enterKeyRule(*this, key, true, true);
 }
 
 void TF_Single_Form5::B_SairClick() {

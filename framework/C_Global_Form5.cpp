@@ -14,7 +14,7 @@ using namespace platform::ui;
 
 namespace {
 
-Panel* painelBranco(QWidget* parent, const char* name, int height) {
+Panel* whitePanel(QWidget* parent, const char* name, int height) {
     auto* panel = new Panel(parent, name);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
@@ -27,9 +27,9 @@ Panel* painelBranco(QWidget* parent, const char* name, int height) {
 
 // A tool-bar separator: an etched vertical line in the middle of its gap, so that the flat buttons on
 // either side read as buttons.
-class Separador : public Panel {
+class Separator : public Panel {
   public:
-    Separador(QWidget* parent, const char* name) : Panel(parent, name) {}
+    Separator(QWidget* parent, const char* name) : Panel(parent, name) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override {
@@ -46,12 +46,12 @@ class Separador : public Panel {
 }  // namespace
 
 ToolStrip::ToolStrip(QWidget* parent) {
-    Panel_ToolBar = painelBranco(parent, "Panel_ToolBar", 37);
+    Panel_ToolBar = whitePanel(parent, "Panel_ToolBar", 37);
     auto* strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
-    Panel_TopToolBar = painelBranco(Panel_ToolBar, "Panel_TopToolBar", 5);
-    ToolBar1 = painelBranco(Panel_ToolBar, "ToolBar1", 0);
+    Panel_TopToolBar = whitePanel(Panel_ToolBar, "Panel_TopToolBar", 5);
+    ToolBar1 = whitePanel(Panel_ToolBar, "ToolBar1", 0);
     auto* buttons = new QHBoxLayout(ToolBar1);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -77,7 +77,7 @@ void ToolStrip::add(QWidget* control) {
 }
 
 Panel* ToolStrip::addSeparator(const char* name, int width) {
-    auto* separator = new Separador(ToolBar1, name);
+    auto* separator = new Separator(ToolBar1, name);
     separator->setFixedWidth(width);
     add(separator);
     return separator;
@@ -104,7 +104,7 @@ TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolStrip_.Panel_ToolBar);
-    Panel_Separator_1 = painelBranco(toolStrip_.ToolBar1, "Panel_Separator_1", 0);
+    Panel_Separator_1 = whitePanel(toolStrip_.ToolBar1, "Panel_Separator_1", 0);
     Panel_Separator_1->setFixedWidth(1);
     toolStrip_.add(Panel_Separator_1);
     clientArea_ = new QWidget(this);
@@ -112,7 +112,7 @@ TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
     layout->addWidget(clientArea_, 1);
 }
 
-void RegraTeclaEnter(Form& window, char& key, bool deixaMemo, bool deixaGradeTabela) {
+void enterKeyRule(Form& window, char& key, bool deixaMemo, bool deixaGradeTabela) {
     if (key != '\r')
         return;
     QWidget* focused = window.activeControl();
@@ -132,8 +132,8 @@ void RegraTeclaEnter(Form& window, char& key, bool deixaMemo, bool deixaGradeTab
     window.selectNext();
 }
 
-void OrdenaPorColuna(platform::db::Query& query, const std::string& campo, const std::string& direcao,
-                     bool whereQuandoFaltaWhere) {
+void sortByColumn(platform::db::Query& query, const std::string& campo, const std::string& direcao,
+                  bool whereQuandoFaltaWhere) {
     BusyCursor busy;
     const bool temWhere = query.sql().text().find("/* Clausula WHERE */") != std::string::npos;
     int marcador = -1;

@@ -20,7 +20,7 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
 
-void restauraParametros(Query& q, const std::vector<platform::db::Param>& saved) {
+void restoreParams(Query& q, const std::vector<platform::db::Param>& saved) {
     for (const platform::db::Param& p : saved)
         if (platform::db::Param* now = q.params().find(p.name()))
             *now = p;
@@ -64,14 +64,14 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
         text += " order by " + Q + direction;
 
     q->sql().setText(text);
-    restauraParametros(*q, params);
+    restoreParams(*q, params);
     try {
         q->close();
         q->open();
     } catch (const std::exception&) {
         showError("Erro no filtro!");
         q->sql().setText(S);
-        restauraParametros(*q, params);
+        restoreParams(*q, params);
         q->close();
         q->open();
         abortSilently();
@@ -81,7 +81,7 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
 TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     setObjectName("F_PesquisaGlobal");
     resize(560, 400);
-    const CabecalhoPesquisa cabecalho = MontaCabecalhoPesquisa(*this, toolStrip_);
+    const SearchHeader cabecalho = buildSearchHeader(*this, toolStrip_);
     QVBoxLayout* layout = cabecalho.layout;
     B_OK = cabecalho.B_OK;
     B_Cancela = cabecalho.B_Cancela;
@@ -114,11 +114,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     panelLayout->addWidget(RadioButton3, 1, 3);
     layout->addWidget(Panel1);
 
-    DBGrid1 = CriaGradePesquisa(this, DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
+    DBGrid1 = createSearchGrid(this, DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { B_OKClick(); }); });
     layout->addWidget(DBGrid1, 1);
-    Query.afterOpen = [this](platform::db::Query&) { ColunasDaQuery(*DBGrid1, Query); };
+    Query.afterOpen = [this](platform::db::Query&) { columnsFromQuery(*DBGrid1, Query); };
 
     // The grid's menu: the window has none of its own.
     PopupMenu1 = new PopupMenu(DBGrid1, "PopupMenu1");
@@ -179,7 +179,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(GridColumn& Column) {
 }
 
 Variant TF_PesquisaGlobal::Open() {
-    FechaQueryAoSair fecha(Query);
+    CloseQueryOnExit fecha(Query);
     if (showModal() != ModalResult::Ok)
         return Variant();
     Results.clear();

@@ -12,7 +12,7 @@ using platform::db::Variant;
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2() : TF_PesquisaPalavra("F_PesquisaGlobal2", OperadoresPesquisa2) {
+TF_PesquisaGlobal2::TF_PesquisaGlobal2() : TF_PesquisaPalavra("F_PesquisaGlobal2", kSearchOperators2) {
     B_Pesquisa = new SpeedButton(Panel1, "B_Pesquisa", "&Pesquisar");
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextOnly);
     B_Pesquisa->setAutoRaise(false);
@@ -30,10 +30,10 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2() : TF_PesquisaPalavra("F_PesquisaGlobal2
     Localizar1->onClick = [this] { Localizar1Click(); };
 
     DBGrid1 =
-        CriaGradePesquisa(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
+        createSearchGrid(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { DBGrid1DblClick(); }); });
-    confirmaComEnterEm(DBGrid1);
+    confirmWithEnterOn(DBGrid1);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DBGrid1);
@@ -43,16 +43,16 @@ Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int De
                                  int DefaultOperator, pgStyle Style) {
     Query.close();
     Query.sql().assign({"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"});
-    FechaQueryAoSair fecha(Query);
+    CloseQueryOnExit fecha(Query);
     Query.open();
-    ColunasDaQuery(*DBGrid1, Query);
+    columnsFromQuery(*DBGrid1, Query);
     B_Pesquisa->setVisible(Style == pgWordSearch);
-    mostraPesquisa(Style == pgWordSearch);
+    showSearch(Style == pgWordSearch);
     if (Style == pgWordSearch) {
         std::vector<std::string> campos;
         for (int i = 0; i < Query.fieldCount(); ++i)
             campos.push_back(Query.field(i).fieldName());
-        preencheColunas(campos, DefaultField, DefaultOperator);
+        fillColumns(campos, DefaultField, DefaultOperator);
     }
     if (showModal() != ModalResult::Ok || !Query.active() || Query.isEmpty())
         return Variant();
@@ -66,7 +66,7 @@ void TF_PesquisaGlobal2::FormShow() {
 
 void TF_PesquisaGlobal2::B_PesquisaClick() {
     BusyCursor busy;
-    trocaLinhaWhere();
+    replaceWhereLine();
     Query.open();
 }
 
@@ -76,7 +76,7 @@ void TF_PesquisaGlobal2::Localizar1Click() {
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(GridColumn& Column) {
-    OrdenaPorColuna(Query, Column.fieldName, "", false);
+    sortByColumn(Query, Column.fieldName, "", false);
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick() {

@@ -13,7 +13,7 @@ using platform::db::Variant;
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5() : TF_PesquisaPalavra("F_PesquisaGlobal5", OperadoresPesquisa5) {
+TF_PesquisaGlobal5::TF_PesquisaGlobal5() : TF_PesquisaPalavra("F_PesquisaGlobal5", kSearchOperators5) {
     B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
     toolStrip_.add(B_Localiza);
     B_Localiza->setEnabled(false);
@@ -30,10 +30,10 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5() : TF_PesquisaPalavra("F_PesquisaGlobal5
     Localizar1->onClick = [this] { Localizar1Click(); };
 
     DBGrid1 =
-        CriaGradePesquisa(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
+        createSearchGrid(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { DBGrid1DblClick(); }); });
-    confirmaComEnterEm(DBGrid1);
+    confirmWithEnterOn(DBGrid1);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DBGrid1);
@@ -53,9 +53,9 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
         linhas.push_back("ORDER BY \"" + nome + "\"");
     }
     Query.sql().assign(linhas);
-    FechaQueryAoSair fecha(Query);
+    CloseQueryOnExit fecha(Query);
     Query.open();
-    mostraPesquisa(Style == pgWordSearch);
+    showSearch(Style == pgWordSearch);
     Tag = Style == pgWordSearch ? 1 : 0;
     if (Style == pgWordSearch) {
         std::vector<std::string> campos;
@@ -67,8 +67,8 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
                                        : std::string();
         std::erase_if(campos, [](const std::string& c) { return equalsIgnoreCase(c, "ROWID"); });
         const auto posicao = std::ranges::find(campos, padrao);
-        preencheColunas(campos, posicao == campos.end() ? 0 : static_cast<int>(posicao - campos.begin()) + 1,
-                        DefaultOperator);
+        fillColumns(campos, posicao == campos.end() ? 0 : static_cast<int>(posicao - campos.begin()) + 1,
+                    DefaultOperator);
     }
     if (showModal() != ModalResult::Ok || !Query.active() || Query.isEmpty())
         return Variant();
@@ -76,7 +76,7 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
-    ColunasDaQuery(*DBGrid1, Query);
+    columnsFromQuery(*DBGrid1, Query);
     for (int i = 0; i < static_cast<int>(DBGrid1->columns().size()); ++i)
         if (equalsIgnoreCase(DBGrid1->columns()[i].fieldName, "ROWID")) {
             DBGrid1->columns()[i].visible = false;
@@ -100,10 +100,10 @@ void TF_PesquisaGlobal5::Word_SearchChange() {
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     {
         BusyCursor busy;
-        trocaLinhaWhere();
+        replaceWhereLine();
         Query.open();
     }
-    aceitaLinhaUnica();
+    acceptSingleRow();
 }
 
 void TF_PesquisaGlobal5::Localizar1Click() {
@@ -112,5 +112,5 @@ void TF_PesquisaGlobal5::Localizar1Click() {
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(GridColumn& Column) {
-    OrdenaPorColuna(Query, Column.fieldName, "", false);
+    sortByColumn(Query, Column.fieldName, "", false);
 }

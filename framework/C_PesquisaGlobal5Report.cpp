@@ -14,7 +14,7 @@ using platform::equalsIgnoreCase;
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
-    : TF_PesquisaPalavra("F_PesquisaGlobal5Report", OperadoresPesquisa5) {
+    : TF_PesquisaPalavra("F_PesquisaGlobal5Report", kSearchOperators5) {
     B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
     toolStrip_.add(B_Localiza);
     B_Localiza->setEnabled(false);
@@ -58,7 +58,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     });
     connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::instance().dispatch([this] { cxGrid1DBTableView1DblClick(); }); });
-    confirmaComEnterEm(cxGrid1DBTableView1);
+    confirmWithEnterOn(cxGrid1DBTableView1);
 
     pnlMultiplasSelecao = new Panel(clientArea(), "pnlMultiplasSelecao");
     b_SelecionarTodos =
@@ -91,7 +91,7 @@ void TF_PesquisaGlobal5Report::MontaSqlBase() {
 }
 
 std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
-    FechaQueryAoSair fecha(Query);
+    CloseQueryOnExit fecha(Query);
     try {
         TParametrosPesquisa& p = parametrosPesquisa;
         const bool multipla = p.utilizaMultiplasSelecao;
@@ -101,12 +101,12 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
         if (p.nomeCampoAtivo.empty() && platform::upperCase(p.Sql).find("ATIVO") != std::string::npos)
             p.nomeCampoAtivo = "ATIVO";
         pnlAtivo->setVisible(!p.nomeCampoAtivo.empty());
-        colunas[kColunaAtivo].fieldName = p.nomeCampoAtivo;
+        colunas[kActiveColumn].fieldName = p.nomeCampoAtivo;
         chkAtivos->setVisible(!p.EscondeCheckAtivoInativo);
         chkInativos->setVisible(!p.EscondeCheckAtivoInativo);
 
         MontaSqlBase();
-        mostraPesquisa(true);
+        showSearch(true);
         B_Localiza->setVisible(true);
 
         std::vector<std::string> campos;
@@ -137,7 +137,7 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
         }
         if (multipla)
             campos.erase(campos.begin());
-        preencheColunas(campos, p.DefaultField.toInt(), p.DefaultOperator.toInt());
+        fillColumns(campos, p.DefaultField.toInt(), p.DefaultOperator.toInt());
         Tag = 1;
         if (showModal() != ModalResult::Ok)
             return std::nullopt;
@@ -187,7 +187,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     {
         BusyCursor busy;
         MontaSqlBase();
-        trocaLinhaWhere();
+        replaceWhereLine();
         if (filtraAtivo) {
             const std::string& ativo = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -200,7 +200,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
         Query.close();
         Query.open();
     }
-    aceitaLinhaUnica();
+    acceptSingleRow();
 }
 
 void TF_PesquisaGlobal5Report::Localizar1Click() {
@@ -208,7 +208,7 @@ void TF_PesquisaGlobal5Report::Localizar1Click() {
     cxGrid1DBTableView1->setFocus();
 }
 
-void TF_PesquisaGlobal5Report::marcaTodos(int (*regra)(int atual)) {
+void TF_PesquisaGlobal5Report::markAll(int (*regra)(int atual)) {
     if (!Query.active() || Query.isEmpty())
         return;
     const platform::db::Bookmark atual = Query.bookmark();
@@ -222,15 +222,15 @@ void TF_PesquisaGlobal5Report::marcaTodos(int (*regra)(int atual)) {
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() {
-    marcaTodos([](int) { return 1; });
+    markAll([](int) { return 1; });
 }
 
 void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() {
-    marcaTodos([](int) { return 0; });
+    markAll([](int) { return 0; });
 }
 
 void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() {
-    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+    markAll([](int atual) { return atual == 1 ? 0 : 1; });
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {

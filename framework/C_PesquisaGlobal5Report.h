@@ -41,7 +41,7 @@ class TF_PesquisaGlobal5Report : public TF_PesquisaPalavra {
     platform::ui::GridTableView* cxGrid1DBTableView1;
     int Tag = 0;
 
-    static constexpr int kColunaAtivo = 10;  // grdAtivo, after the check box and nine data columns
+    static constexpr int kActiveColumn = 10;  // grdAtivo, after the check box and nine data columns
 
     // The chosen row's fields, or one ResultField value per ticked row; nothing when cancelled or when
     // the query does not fit the view.
@@ -67,7 +67,7 @@ class TF_PesquisaGlobal5Report : public TF_PesquisaPalavra {
 
   private:
     // SEL of every row through a rule, the current row kept.
-    void marcaTodos(int (*regra)(int atual));
+    void markAll(int (*regra)(int atual));
 };
 
 extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
 constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
 
-int ultimaLinhaCom(const Query& q, const char* marcador) {
+int lastLineWith(const Query& q, const char* marcador) {
     int achada = -1;
     for (int i = 0; i < q.sql().count(); ++i)
         if (q.sql()[i].find(marcador) != std::string::npos)
@@ -38,7 +38,7 @@ std::string Predicado(const std::string& operador, const std::string& valor) {
     return operador + " " + platform::quoted(palavra, '\'') + " ";
 }
 
-CabecalhoPesquisa MontaCabecalhoPesquisa(QWidget& janela, ToolStrip& barra) {
+SearchHeader buildSearchHeader(QWidget& janela, ToolStrip& barra) {
     janela.setWindowTitle("Pesquisa ");
     auto* layout = new QVBoxLayout(&janela);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,8 +52,8 @@ CabecalhoPesquisa MontaCabecalhoPesquisa(QWidget& janela, ToolStrip& barra) {
     return {layout, ok, cancela};
 }
 
-DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
-                            std::function<void(GridColumn&)> cliqueTitulo) {
+DataGrid* createSearchGrid(QWidget* parent, platform::db::DataSource& source,
+                           std::function<void(GridColumn&)> cliqueTitulo) {
     auto* grade = new DataGrid(parent, "DBGrid1");
     QFont titulo = grade->horizontalHeader()->font();
     titulo.setBold(true);
@@ -64,7 +64,7 @@ DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
     return grade;
 }
 
-void ColunasDaQuery(DataGrid& grade, const Query& query) {
+void columnsFromQuery(DataGrid& grade, const Query& query) {
     grade.columns().clear();
     for (int i = 0; i < query.fieldCount(); ++i) {
         const std::string& nome = query.field(i).fieldName();
@@ -79,11 +79,10 @@ void ColunasDaQuery(DataGrid& grade, const Query& query) {
     }
 }
 
-TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const ListaOperadores& operadores)
-    : toolStrip_(this) {
+TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& operadores) : toolStrip_(this) {
     setObjectName(name);
     resize(620, 430);
-    const CabecalhoPesquisa cabecalho = MontaCabecalhoPesquisa(*this, toolStrip_);
+    const SearchHeader cabecalho = buildSearchHeader(*this, toolStrip_);
     QVBoxLayout* layout = cabecalho.layout;
     B_OK = cabecalho.B_OK;
     B_Cancela = cabecalho.B_Cancela;
@@ -136,7 +135,7 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const ListaOperadores& 
     Cancela1->onClick = [this] { B_CancelaClick(); };
 }
 
-void TF_PesquisaPalavra::confirmaComEnterEm(QWidget* grade) {
+void TF_PesquisaPalavra::confirmWithEnterOn(QWidget* grade) {
     removeAction(OK1);
     grade->addAction(OK1);
     OK1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -153,7 +152,7 @@ void TF_PesquisaPalavra::B_CancelaClick() {
     setModalResult(ModalResult::Cancel);
 }
 
-void TF_PesquisaPalavra::aceitaLinhaUnica() {
+void TF_PesquisaPalavra::acceptSingleRow() {
     if (Query.isEmpty())
         return;
     Query.first();
@@ -161,13 +160,13 @@ void TF_PesquisaPalavra::aceitaLinhaUnica() {
         B_OKClick();
 }
 
-void TF_PesquisaPalavra::mostraPesquisa(bool visivel) {
+void TF_PesquisaPalavra::showSearch(bool visivel) {
     Panel1->setVisible(visivel);
     Pesquisar1->setEnabled(visivel);
 }
 
-void TF_PesquisaPalavra::preencheColunas(const std::vector<std::string>& campos, int DefaultField,
-                                         int DefaultOperator) {
+void TF_PesquisaPalavra::fillColumns(const std::vector<std::string>& campos, int DefaultField,
+                                     int DefaultOperator) {
     ComboBox1->clear();
     for (const std::string& campo : campos)
         ComboBox1->addItem(QString::fromStdString(campo));
@@ -175,9 +174,9 @@ void TF_PesquisaPalavra::preencheColunas(const std::vector<std::string>& campos,
     ComboBox2->setCurrentIndex(DefaultOperator - 1 < ComboBox2->count() ? DefaultOperator - 1 : -1);
 }
 
-void TF_PesquisaPalavra::trocaLinhaWhere() {
-    const int where = ultimaLinhaCom(Query, kMarcadorWhere);
-    const int orderBy = ultimaLinhaCom(Query, kMarcadorOrderBy);
+void TF_PesquisaPalavra::replaceWhereLine() {
+    const int where = lastLineWith(Query, kMarcadorWhere);
+    const int orderBy = lastLineWith(Query, kMarcadorOrderBy);
     std::vector<std::string> linhas = Query.sql().lines();
     if (where >= 0)
         linhas.erase(linhas.begin() + where, linhas.begin() + (orderBy > where ? orderBy : where + 1));

@@ -20,11 +20,11 @@
 
 // The operator lists of the search dialogs; DefaultOperator is a 1-based position in them. Constant,
 // as the dialogs are created while the library loads.
-using ListaOperadores = std::array<const char*, 9>;
-inline constexpr ListaOperadores OperadoresPesquisa2 = {"Contendo", "Iniciado", "Finalizado", "=", "<",
-                                                        "<=",       ">",        ">=",         "<>"};
-inline constexpr ListaOperadores OperadoresPesquisa5 = {"Iniciado", "Finalizado", "Contendo", "=", "<",
-                                                        "<=",       ">",          ">=",       "<>"};
+using OperatorList = std::array<const char*, 9>;
+inline constexpr OperatorList kSearchOperators2 = {"Contendo", "Iniciado", "Finalizado", "=", "<",
+                                                   "<=",       ">",        ">=",         "<>"};
+inline constexpr OperatorList kSearchOperators5 = {"Iniciado", "Finalizado", "Contendo", "=", "<",
+                                                   "<=",       ">",          ">=",       "<>"};
 
 // The comparison part of a search's WHERE line: the operator item and the word, trimmed, as a quoted
 // literal with inner quotes doubled, followed by a blank.
@@ -32,27 +32,27 @@ std::string Predicado(const std::string& operador, const std::string& valor);
 
 // The head of a search dialog: its caption, the tool strip with "&OK" and "&Cancela", and the column
 // layout the dialog goes on filling below it.
-struct CabecalhoPesquisa {
+struct SearchHeader {
     QVBoxLayout* layout;
     platform::ui::SpeedButton* B_OK;
     platform::ui::SpeedButton* B_Cancela;
 };
-CabecalhoPesquisa MontaCabecalhoPesquisa(QWidget& janela, ToolStrip& barra);
+SearchHeader buildSearchHeader(QWidget& janela, ToolStrip& barra);
 
 // The read-only grid of a search dialog over its query, titles in bold, sorted by a title click.
-platform::ui::DataGrid* CriaGradePesquisa(QWidget* parent, platform::db::DataSource& source,
-                                          std::function<void(platform::ui::GridColumn&)> cliqueTitulo);
+platform::ui::DataGrid* createSearchGrid(QWidget* parent, platform::db::DataSource& source,
+                                         std::function<void(platform::ui::GridColumn&)> cliqueTitulo);
 
 // The grid columns of a query's fields, titled by field name and sized to their contents.
-void ColunasDaQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
+void columnsFromQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
 
 // Closes a dialog's query when Open returns, also after an error; its SQL stays.
-class FechaQueryAoSair {
+class CloseQueryOnExit {
   public:
-    explicit FechaQueryAoSair(platform::db::Query& query) : query_(query) {}
-    ~FechaQueryAoSair() { query_.close(); }
-    FechaQueryAoSair(const FechaQueryAoSair&) = delete;
-    FechaQueryAoSair& operator=(const FechaQueryAoSair&) = delete;
+    explicit CloseQueryOnExit(platform::db::Query& query) : query_(query) {}
+    ~CloseQueryOnExit() { query_.close(); }
+    CloseQueryOnExit(const CloseQueryOnExit&) = delete;
+    CloseQueryOnExit& operator=(const CloseQueryOnExit&) = delete;
 
   private:
     platform::db::Query& query_;
@@ -78,19 +78,19 @@ class TF_PesquisaPalavra : public platform::ui::Form {
     virtual void B_CancelaClick();
 
   protected:
-    TF_PesquisaPalavra(const char* name, const ListaOperadores& operadores);
+    TF_PesquisaPalavra(const char* name, const OperatorList& operadores);
 
     // Replaces the lines from the WHERE marker up to the ORDER BY marker by the marker and one WHERE
     // line built from the panel's column, operator, word and case choice.
-    void trocaLinhaWhere();
+    void replaceWhereLine();
     // The column list from the query's fields; the column and operator preselected (1-based).
-    void preencheColunas(const std::vector<std::string>& campos, int DefaultField, int DefaultOperator);
+    void fillColumns(const std::vector<std::string>& campos, int DefaultField, int DefaultOperator);
     // Shows the search panel and enables the search command, or hides and disables them.
-    void mostraPesquisa(bool visivel);
+    void showSearch(bool visivel);
     // After a search: a result of exactly one row is confirmed at once; otherwise the first row is current.
-    void aceitaLinhaUnica();
+    void acceptSingleRow();
     // The menu's Enter works in this control (the grid), not in the whole window.
-    void confirmaComEnterEm(QWidget* grade);
+    void confirmWithEnterOn(QWidget* grade);
 
     ToolStrip toolStrip_;
     QWidget* clientArea_;

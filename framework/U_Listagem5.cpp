@@ -14,12 +14,12 @@ bool numerico(FieldKind kind) {
            kind == FieldKind::LargeInt;
 }
 
-bool alinhaDireitaGrade(const platform::db::Field* field) {
+bool rightAlignedInGrid(const platform::db::Field* field) {
     return field && numerico(field->kind());
 }
 
 // The grid views also print text and dates on the right.
-bool alinhaDireitaVisao(const platform::db::Field* field) {
+bool rightAlignedInView(const platform::db::Field* field) {
     return field && (numerico(field->kind()) || field->kind() == FieldKind::String ||
                      field->kind() == FieldKind::DateTime);
 }
@@ -45,8 +45,8 @@ void TF_Listagem5::CriaRelatorio(platform::ui::DataGrid& Grid) {
     if (!dataSet)
         return;
     for (const platform::ui::GridColumn& column : Grid.columns())
-        adicionaColuna(column.caption, column.fieldName, column.width,
-                       alinhaDireitaGrade(dataSet->findField(column.fieldName)));
+        addColumn(column.caption, column.fieldName, column.width,
+                  rightAlignedInGrid(dataSet->findField(column.fieldName)));
 }
 
 void TF_Listagem5::CriaRelatorio(platform::ui::GridTableView& cxGridTV) {
@@ -55,12 +55,12 @@ void TF_Listagem5::CriaRelatorio(platform::ui::GridTableView& cxGridTV) {
         return;
     for (const platform::ui::GridColumn& column : cxGridTV.columns())
         if (column.visible || !cxGridTV.banded())
-            adicionaColuna(column.caption, column.fieldName, column.width,
-                           alinhaDireitaVisao(dataSet->findField(column.fieldName)));
+            addColumn(column.caption, column.fieldName, column.width,
+                      rightAlignedInView(dataSet->findField(column.fieldName)));
 }
 
-void TF_Listagem5::adicionaColuna(const QString& titulo, const std::string& campo, int largura,
-                                  bool alinhaDireita) {
+void TF_Listagem5::addColumn(const QString& titulo, const std::string& campo, int largura,
+                             bool alinhaDireita) {
     const Qt::Alignment alinhamento = alinhaDireita ? Qt::AlignRight : Qt::AlignLeft;
     const double esquerda =
         ColumnHeaderBand1->elements().empty() ? pixels(1) : ColumnHeaderBand1->rightmostEdge() + pixels(10);

@@ -28,7 +28,7 @@ QPixmap fundo(QSize size) {
 }
 
 // A red warning disc with a white exclamation mark.
-QPixmap iconeErro(QSize size) {
+QPixmap errorIcon(QSize size) {
     QPixmap picture(size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -46,15 +46,15 @@ QPixmap iconeErro(QSize size) {
     return picture;
 }
 
-void executaBloco(const std::string& comandos) {
+void runBlock(const std::string& comandos) {
     platform::db::Query q;
     q.sql().add("BEGIN" + comandos + "END;");
     q.execSql();
 }
 
 // Clears what grava_inconsistencia recorded, once the user has seen it.
-void zeraInconsistencias() {
-    executaBloco(
+void clearInconsistencies() {
+    runBlock(
         "  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
         "  DELETE KRAVO_FIS.INCONSISTENCIA_CONTABILIZACAO;");
 }
@@ -96,7 +96,7 @@ TF_Erro::TF_Erro() {
     Image2 = new QLabel(this);
     Image2->setObjectName("Image2");
     Image2->setGeometry(164, 14, 53, 57);
-    Image2->setPixmap(iconeErro(Image2->size()));
+    Image2->setPixmap(errorIcon(Image2->size()));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
@@ -123,15 +123,15 @@ TF_Erro::TF_Erro() {
 void TF_Erro::Translate(const std::exception& E) {
     const std::string mensagem = E.what();
     if (mensagem.find("CTB_ONLINE") != std::string::npos) {
-        mostraInconsistenciasContabeis();
+        showAccountingInconsistencies();
         return;
     }
     sMensagemTecnica = mensagem;
-    Memo1->setPlainText(QString::fromStdString(mensagemTraduzida(mensagem)));
+    Memo1->setPlainText(QString::fromStdString(translatedMessage(mensagem)));
     showModal();
 }
 
-std::string TF_Erro::mensagemTraduzida(const std::string& mensagem) {
+std::string TF_Erro::translatedMessage(const std::string& mensagem) {
     try {
         platform::db::Query q;
         q.sql().add("select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual");
@@ -146,8 +146,8 @@ std::string TF_Erro::mensagemTraduzida(const std::string& mensagem) {
     }
 }
 
-void TF_Erro::mostraInconsistenciasContabeis() {
-    executaBloco("  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;");
+void TF_Erro::showAccountingInconsistencies() {
+    runBlock("  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;");
     try {
         auto& janela = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
         F_ProcessarContabilizacaoInconsistencia = &janela;
@@ -157,10 +157,10 @@ void TF_Erro::mostraInconsistenciasContabeis() {
         if (!janela.Q_Inconsistencia.isEmpty())
             janela.showModal();
     } catch (...) {
-        zeraInconsistencias();
+        clearInconsistencies();
         throw;
     }
-    zeraInconsistencias();
+    clearInconsistencies();
 }
 
 void TF_Erro::SpeedButton1Click() {

@@ -32,8 +32,8 @@ class TF_Erro : public platform::ui::Form {
   private:
     // The server's text for the user; when the lookup itself fails, the raw text, and the failure
     // joins the technical message.
-    std::string mensagemTraduzida(const std::string& mensagem);
-    void mostraInconsistenciasContabeis();
+    std::string translatedMessage(const std::string& mensagem);
+    void showAccountingInconsistencies();
 
     std::string sMensagemTecnica;
 };

@@ -28,31 +28,31 @@
 namespace {
 
 template <typename T>
-void criaGlobal(T*& global) {
+void createGlobal(T*& global) {
     global = &platform::ui::Application::instance().createForm<T>();
 }
 
 // Sets the global to nothing before its window goes, so that a second call destroys nothing.
 template <typename T>
-void destroiGlobal(T*& global) {
+void destroyGlobal(T*& global) {
     platform::ui::Application::instance().destroyForm(std::exchange(global, nullptr));
 }
 
 // The global windows, owned by the application object, in the order of their creation.
-void criaJanelasGlobais() {
-    criaGlobal(F_PesquisaGlobal);
-    criaGlobal(F_PesquisaGlobal2);
-    criaGlobal(F_PesquisaGlobal5);
-    criaGlobal(F_PesquisaGlobal5Report);
-    criaGlobal(F_Erro);
+void createGlobalWindows() {
+    createGlobal(F_PesquisaGlobal);
+    createGlobal(F_PesquisaGlobal2);
+    createGlobal(F_PesquisaGlobal5);
+    createGlobal(F_PesquisaGlobal5Report);
+    createGlobal(F_Erro);
 }
 
-void destroiJanelasGlobais() {
-    destroiGlobal(F_PesquisaGlobal);
-    destroiGlobal(F_PesquisaGlobal2);
-    destroiGlobal(F_PesquisaGlobal5);
-    destroiGlobal(F_PesquisaGlobal5Report);
-    destroiGlobal(F_Erro);
+void destroyGlobalWindows() {
+    destroyGlobal(F_PesquisaGlobal);
+    destroyGlobal(F_PesquisaGlobal2);
+    destroyGlobal(F_PesquisaGlobal5);
+    destroyGlobal(F_PesquisaGlobal5Report);
+    destroyGlobal(F_Erro);
 }
 
 // Owns the globals it creates; being constructed after the registries they use, it is destroyed
@@ -65,10 +65,10 @@ struct LoadSequence {
         try {
             platform::ui::installFontStandIns();
             if (QCoreApplication::instance())
-                criaJanelasGlobais();
+                createGlobalWindows();
             else
-                qAddPreRoutine(criaJanelasGlobais);
-            qAddPostRoutine(destroiJanelasGlobais);
+                qAddPreRoutine(createGlobalWindows);
+            qAddPostRoutine(destroyGlobalWindows);
             dataModule = std::make_unique<TDataModule_Library>();
             DataModule_Library = dataModule.get();
         } catch (const std::exception& e) {
@@ -76,15 +76,15 @@ struct LoadSequence {
         }
     }
     ~LoadSequence() {
-        qRemovePostRoutine(destroiJanelasGlobais);
+        qRemovePostRoutine(destroyGlobalWindows);
         if (QCoreApplication::instance())
-            destroiJanelasGlobais();
+            destroyGlobalWindows();
     }
     std::unique_ptr<TDataModule_Library> dataModule;
     std::string error;
 } loadSequence;
 
-int numeroIdioma(const std::string& value) {
+int languageNumber(const std::string& value) {
     try {
         const std::int64_t number = platform::db::parseInteger(value);
         return number >= 1 && number <= 3 ? static_cast<int>(number) : 1;
@@ -95,7 +95,7 @@ int numeroIdioma(const std::string& value) {
 
 }  // namespace
 
-void verificaCarregamento() {
+void checkLoad() {
     if (!loadSequence.error.empty())
         throw std::runtime_error(loadSequence.error);
 }
@@ -113,7 +113,7 @@ std::string ParametrosSessaoBDE() {
     return lines;
 }
 
-bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::DateTime local) {
+bool serverClockAcceptable(platform::db::DateTime servidor, platform::db::DateTime local) {
     // Whole seconds, as the server's clock counts them: a workstation a fraction of a second into
     // the same second is not a second further away.
     auto segundos = [](platform::db::DateTime d) { return std::llround(d.days() * 86400000.0) / 1000; };
@@ -124,7 +124,7 @@ bool RelogioServidorAceitavel(platform::db::DateTime servidor, platform::db::Dat
 extern "C" {
 
 void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
-    verificaCarregamento();
+    checkLoad();
     auto* host = static_cast<PGconn*>(databaseHandle);
     platform::db::Database& db = DataModule_Library->Database1;
     platform::ui::Application::instance().ensureMainWindow();
@@ -136,11 +136,11 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     db.detach();
     db.setParams(params);
     db.attach(host);
-    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(numeroIdioma(db.paramValue("LANGUAGE")));
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageNumber(db.paramValue("LANGUAGE")));
 }
 
 void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
-    verificaCarregamento();
+    checkLoad();
     platform::ui::Application& app = platform::ui::Application::instance();
     TF_ConsoleIntegracao& console = app.createForm<TF_ConsoleIntegracao>();
     F_ConsoleIntegracao = &console;
@@ -157,7 +157,7 @@ void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
         return;
     }
     platform::ui::ReleaseOnExit release(console);
-    if (!RelogioServidorAceitavel(servidor, local)) {
+    if (!serverClockAcceptable(servidor, local)) {
         platform::ui::showWarning("Data/hora do servidor é muito diferente do computador local.");
         return;
     }
@@ -165,7 +165,7 @@ void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
 }
 
 void KRAVO_HOST_CALL LibExit() {
-    destroiJanelasGlobais();
+    destroyGlobalWindows();
     DataModule_Library = nullptr;
     loadSequence.dataModule.reset();
     platform::ui::Application::instance().setExceptionHook(nullptr);

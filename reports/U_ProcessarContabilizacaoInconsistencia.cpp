@@ -12,7 +12,7 @@ TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistenci
 
 namespace {
 
-TextStyle fonteArial(double pointSize, bool italic = false, Qt::Alignment alignment = Qt::AlignLeft) {
+TextStyle arialFont(double pointSize, bool italic = false, Qt::Alignment alignment = Qt::AlignLeft) {
     TextStyle style;
     style.pointSize = pointSize;
     style.italic = italic;
@@ -50,12 +50,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia.sql().assign({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
                                    "  from kravo_fis.inconsistencia_contabilizacao i", "order by i.data,",
                                    "         i.especie"});
-    montaGrade();
-    montaRelatorio();
+    buildGrid();
+    buildReport();
     Q_Inconsistencia.open();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::montaGrade() {
+void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
     cxGrid1DBTableView1 = new platform::ui::GridTableView(clientArea(), "cxGrid1DBTableView1");
     const struct {
         const char* field;
@@ -84,7 +84,7 @@ void TF_ProcessarContabilizacaoInconsistencia::montaGrade() {
 }
 
 // The layout of the printed report, in millimetres.
-void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
+void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     Relatorio.title = "Report";
     Relatorio.paperSize = {210.079, 296.863};
     Relatorio.margins = {6.35, 6.35, 6.35, 19.05};
@@ -92,14 +92,14 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
     Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
 
     Band& header = Relatorio.addBand(BandKind::PageHeader, 38.1);
-    TextStyle title = fonteArial(14, false, Qt::AlignRight);
+    TextStyle title = arialFont(14, false, Qt::AlignRight);
     title.bold = true;
     rotulo(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
     linha(header, 0.265, 18.256, 202.142);
-    rotulo(header, "Empresa:", fonteArial(9, true), 0.794, 20.638);
-    pplbEmpresa = &rotulo(header, "-", fonteArial(9, true), 15.610, 20.638, 113.242);
-    rotulo(header, "Período:", fonteArial(9, true), 2.117, 25.400);
-    pplbPeriodo = &rotulo(header, "-", fonteArial(9, true), 15.610, 25.400, 67.733);
+    rotulo(header, "Empresa:", arialFont(9, true), 0.794, 20.638);
+    pplbEmpresa = &rotulo(header, "-", arialFont(9, true), 15.610, 20.638, 113.242);
+    rotulo(header, "Período:", arialFont(9, true), 2.117, 25.400);
+    pplbPeriodo = &rotulo(header, "-", arialFont(9, true), 15.610, 25.400, 67.733);
     linha(header, 0, 32.808, 202.142);
     const struct {
         const char* caption;
@@ -107,7 +107,7 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
     } headings[] = {{"Empresa", 0.794},  {"Data", 13.229},      {"Chave", 40.217},
                     {"Espécie", 49.477}, {"Documento", 86.519}, {"Descrição", 107.950}};
     for (const auto& h : headings)
-        rotulo(header, h.caption, fonteArial(8), h.left, 33.338);
+        rotulo(header, h.caption, arialFont(8), h.left, 33.338);
     linha(header, 0, 37.306, 202.142);
 
     Band& detail = Relatorio.addBand(BandKind::Detail, 3.704);
@@ -125,22 +125,22 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
         DataField& field = detail.add<DataField>({f.left, 0, f.width, 3.704});
         field.dataSet = &Q_Inconsistencia;
         field.fieldName = f.field;
-        field.style = fonteArial(8, false, f.alignment);
+        field.style = arialFont(8, false, f.alignment);
         field.wordWrap = std::string(f.field) == "DESCRICAO_ERRO";
     }
 
     Band& footer = Relatorio.addBand(BandKind::PageFooter, 5.027);
     linha(footer, 0, 0, Relatorio.bandWidth());
-    rotulo(footer, "Kravo - Sistemas Corporativos - RB", fonteArial(9), 0, 0.794);
-    rotulo(footer, "Emissão:", fonteArial(9), 138.377, 0.794);
+    rotulo(footer, "Kravo - Sistemas Corporativos - RB", arialFont(9), 0, 0.794);
+    rotulo(footer, "Emissão:", arialFont(9), 138.377, 0.794);
     auto& emissao = footer.add<SystemData>({153.723, 0.794, 0, 3.81});
     emissao.kind = SystemData::Kind::Date;
-    emissao.style = fonteArial(9);
+    emissao.style = arialFont(9);
     emissao.autoSize = true;
-    rotulo(footer, "Pag.:", fonteArial(9), 178.859, 0.794);
+    rotulo(footer, "Pag.:", arialFont(9), 178.859, 0.794);
     auto& pagina = footer.add<SystemData>({194.998, 0.794, Relatorio.bandWidth() - 194.998, 3.81});
     pagina.kind = SystemData::Kind::PageNumber;
-    pagina.style = fonteArial(9, false, Qt::AlignRight);
+    pagina.style = arialFont(9, false, Qt::AlignRight);
     pagina.autoSize = true;
 }
 

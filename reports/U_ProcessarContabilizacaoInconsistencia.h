@@ -29,8 +29,8 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     virtual void RelatorioBeforePrint();
 
   private:
-    void montaGrade();
-    void montaRelatorio();
+    void buildGrid();
+    void buildReport();
 
     std::string sEmpresaContabil;
     std::string sPeriodoContabil;

@@ -215,7 +215,7 @@ TEST_F(ClienteQuilloryTest, ConnectionRefusedAndTimeOutAreLoggedFailures) {
     cliente_.reset();
     registrarEndereco("http://127.0.0.1:" + std::to_string(porta));
     simulador.setAnswer("/pesagemabate", {200, R"({"result":1,"status":"OK"})", std::chrono::seconds(30)});
-    cliente().definirTempoLimiteLeitura(std::chrono::milliseconds(300));
+    cliente().setReadTimeout(std::chrono::milliseconds(300));
     const auto esgotada =
         excecaoDe([&] { cliente().integrarPesagensAbate(4000, dia(-7), tOperacao::tInsere); });
 

@@ -29,7 +29,7 @@ Json semOrdemDeLinhas(Json documento) {
 struct CasoTroca {
     std::string nome;
     std::function<TResultado(tQuilloryApi&)> chamada;
-    std::string verbo;
+    std::string verb;
     std::string caminho;
     std::string identificador;
     std::string chave;  // "{dia -7}" for the date of lot 4000
@@ -64,7 +64,7 @@ TEST_F(ClienteQuilloryTest, EachExchangeUsesItsResourceVerbKeyAndIdentifier) {
         EXPECT_EQ(resultado.situacaoIntegracao, "Executada");
         const auto pedidos = simulador.receivedRequests();
         ASSERT_FALSE(pedidos.empty());
-        EXPECT_EQ(pedidos.back().method, caso.verbo);
+        EXPECT_EQ(pedidos.back().method, caso.verb);
         EXPECT_EQ(pedidos.back().target, "http://127.0.0.1" + caso.caminho);
         EXPECT_EQ(pedidos.back().body, resultado.jsonEnvio);
         const auto logs = logsNovos();

@@ -27,7 +27,7 @@ struct CasoReenvio {
     std::string identificador;
     std::string chave;
     std::string contingencia;  // of the logged row, "NULL" for none
-    std::string verbo;
+    std::string verb;
     std::string caminho;
     std::string corpo;  // a text the request body holds
     std::string contingenciaGravada;
@@ -62,7 +62,7 @@ TEST_F(ClienteQuilloryTest, ResendsEachLoggedExchangeOnlineFromTodaysData) {
         EXPECT_EQ(resultado.situacaoIntegracao, "Resolvido");
         const auto pedidos = simulador.receivedRequests();
         ASSERT_FALSE(pedidos.empty());
-        EXPECT_EQ(pedidos.back().method, caso.verbo);
+        EXPECT_EQ(pedidos.back().method, caso.verb);
         EXPECT_EQ(pedidos.back().target, "http://127.0.0.1" + caso.caminho);
         EXPECT_THAT(pedidos.back().body, HasSubstr(caso.corpo));
         const auto logs = logsNovos();
@@ -192,12 +192,12 @@ TEST_F(ClienteQuilloryTest, PreviewShowsWhatAResendWouldSendNowWithoutSendingOrL
         "nome_terminal = CASE id_carcaca_pesagem WHEN 6102 THEN NULL ELSE nome_terminal END "
         "WHERE id_lote_abate = 4000");
 
-    const ResendPreview previa = cliente().previsualizarIntegracao(std::stod(enviados[0].id));
+    const ResendPreview previa = cliente().previewResend(std::stod(enviados[0].id));
 
     EXPECT_TRUE(previa.runs);
     EXPECT_EQ(previa.identificador, "enviarPesagensAbate (id_lote_abate)");
     EXPECT_EQ(previa.chave, "4000");
-    EXPECT_EQ(previa.verbo, "PUT");
+    EXPECT_EQ(previa.verb, "PUT");
     EXPECT_EQ(previa.recurso, "PesagemAbate");
     const platform::json::Json antes = platform::json::parseJson(enviado.jsonEnvio);
     const platform::json::Json agora = platform::json::parseJson(previa.jsonEnvio);
@@ -223,22 +223,21 @@ TEST_F(ClienteQuilloryTest, PreviewShowsWhatAResendWouldSendNowWithoutSendingOrL
 
 TEST_F(ClienteQuilloryTest, APreviewThatCannotBeBuiltFailsAsTheResendWouldAndSendsNothing) {
     const double chaveIlegivel = registrarLog(3, "enviarPesagensAbate (id_lote_abate)", "lote-4000");
-    EXPECT_THROW(cliente().previsualizarIntegracao(chaveIlegivel), platform::db::ConversionError);
+    EXPECT_THROW(cliente().previewResend(chaveIlegivel), platform::db::ConversionError);
 
     const double outraApi = registrarLog(4, "enviarRecebimento (Ordem Compra Gado)", "1001");
-    EXPECT_FALSE(cliente().previsualizarIntegracao(outraApi).runs) << "a re-send would run nothing";
+    EXPECT_FALSE(cliente().previewResend(outraApi).runs) << "a re-send would run nothing";
 
     const double pesagens = registrarLog(3, "enviarPesagensAbate (id_lote_abate)", "4000");
     execAsOwner("ALTER TABLE kravo_pec.carcaca_pesagem RENAME TO carcaca_pesagem_fora");
-    EXPECT_THROW(cliente().previsualizarIntegracao(pesagens), platform::db::DatabaseError)
-        << "a query's error";
+    EXPECT_THROW(cliente().previewResend(pesagens), platform::db::DatabaseError) << "a query's error";
     execAsOwner("ALTER TABLE kravo_pec.carcaca_pesagem_fora RENAME TO carcaca_pesagem");
 
     execAsOwner(
         "UPDATE kravo_mat.integracao_recurso SET nome_recurso = 'PesagemAbateAntiga' "
         "WHERE nome_recurso = 'PesagemAbate'");
     EXPECT_THROW(
-        try { cliente().previsualizarIntegracao(pesagens); } catch (const std::runtime_error& e) {
+        try { cliente().previewResend(pesagens); } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(),
                          "Recurso PesagemAbate não parametrizado na QuilloryAPI! Por forvor verifique");
             throw;

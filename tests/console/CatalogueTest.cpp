@@ -7,7 +7,7 @@
 #include "tests/erpdb/ErpDbTest.h"
 #include "tests/testkit/Eventually.h"
 
-using namespace console;
+using namespace catalogue;
 using platform::db::DateTime;
 using testkit::eventually;
 
@@ -25,8 +25,8 @@ class Catalogue : public ErpDbTest {
   protected:
     // The demo jobs go, so that each test starts from an empty queue.
     Catalogue() {
-        RemoverJob(1);
-        RemoverJob(2);
+        removeJob(1);
+        removeJob(2);
     }
 
     std::string job(int numero, const std::string& coluna) {
@@ -37,33 +37,33 @@ class Catalogue : public ErpDbTest {
 }  // namespace
 
 TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
-    EXPECT_EQ(ProximoNumeroJob(), 1);
-    CriarJob(1, DateTime::now() + 1, intervalo("2.5"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
-    EXPECT_TRUE(ExisteJob(1, FormaConsultaJob::ComQtde));
-    EXPECT_TRUE(ExisteJob(1, FormaConsultaJob::SemQtde));
-    EXPECT_FALSE(ExisteJob(2));
-    EXPECT_EQ(ProximoNumeroJob(), 2);
+    EXPECT_EQ(nextJobNumber(), 1);
+    createJob(1, DateTime::now() + 1, intervalo("2.5"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    EXPECT_TRUE(jobExists(1, JobLookup::WithCountAlias));
+    EXPECT_TRUE(jobExists(1, JobLookup::Plain));
+    EXPECT_FALSE(jobExists(2));
+    EXPECT_EQ(nextJobNumber(), 2);
     EXPECT_EQ(job(1, "last_date"), "<null>");
 
     const std::string logsBefore =
         asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 5");
-    ExecutarJob(1);
+    runJob(1);
     EXPECT_NE(job(1, "last_date"), "<null>");
     EXPECT_EQ(job(1, "next_date - last_date"), "00:02:30");
     EXPECT_EQ(asOwner("SELECT count(*) - " + logsBefore +
                       " FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 5"),
               "1");
 
-    RemoverJob(1);
-    EXPECT_FALSE(ExisteJob(1));
-    EXPECT_EQ(ProximoNumeroJob(), 1);
+    removeJob(1);
+    EXPECT_FALSE(jobExists(1));
+    EXPECT_EQ(nextJobNumber(), 1);
 }
 
 TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
-    CriarJob(3, DateTime::now() + 1, intervalo("10"),
-             bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    createJob(3, DateTime::now() + 1, intervalo("10"),
+              bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
     try {
-        ExecutarJob(3);
+        runJob(3);
         FAIL() << "the job's error did not reach the caller";
     } catch (const platform::db::DatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("ORA-20101: Registro de log 999999"), std::string::npos)
@@ -74,21 +74,21 @@ TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
 
 TEST_F(Catalogue, RefusesBlocksAndIntervalsTheQueueCannotRun) {
     EXPECT_THROW(
-        CriarJob(4, DateTime::now(), intervalo("1"), "begin delete from kravo_mat.integracao_log; end;"),
+        createJob(4, DateTime::now(), intervalo("1"), "begin delete from kravo_mat.integracao_log; end;"),
         platform::db::DatabaseError);
-    EXPECT_THROW(CriarJob(4, DateTime::now(), "(select 1)", bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES")),
+    EXPECT_THROW(createJob(4, DateTime::now(), "(select 1)", bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES")),
                  platform::db::DatabaseError);
-    EXPECT_FALSE(ExisteJob(4));
+    EXPECT_FALSE(jobExists(4));
 }
 
 TEST_F(Catalogue, DropInARolledBackTransactionLeavesTheJob) {
-    CriarJob(5, DateTime::now() + 1, intervalo("15"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    createJob(5, DateTime::now() + 1, intervalo("15"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     db.startTransaction();
-    RemoverJob(5);
-    EXPECT_FALSE(ExisteJob(5));
+    removeJob(5);
+    EXPECT_FALSE(jobExists(5));
     EXPECT_EQ(job(5, "job"), "5") << "another session still sees the job";
     db.rollback();
-    EXPECT_TRUE(ExisteJob(5));
+    EXPECT_TRUE(jobExists(5));
 }
 
 TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
@@ -100,7 +100,7 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
 
     db.startTransaction();
     auto second = std::async(std::launch::async, [] {
-        CriarJob(7, DateTime::now(), intervalo("1"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+        createJob(7, DateTime::now(), intervalo("1"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     });
     ASSERT_TRUE(eventually(std::chrono::seconds(20), [&] {
         return asOwner(
@@ -116,7 +116,7 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
 }
 
 TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
-    CriarJob(10, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
+    createJob(10, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
     // The scheduler opens a session in the database at the full minute after it sees the job, and
     // it looks from the first full minute of the cluster on.
     EXPECT_TRUE(eventually(std::chrono::seconds(180), [&] { return job(10, "last_date") != "<null>"; }));
@@ -128,8 +128,8 @@ TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
 
 TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
     const DateTime vencido = DateTime::now() - 1.0 / 1440;
-    CriarJob(11, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
-    CriarJob(12, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    createJob(11, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    createJob(12, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     // What the scheduler's session does in the database, run here in a session of the jobs' owner
     // (the scheduler may add its own runs).
     testkit::Connection fila = database.connect("kravo_mat");
@@ -143,15 +143,15 @@ TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
 }
 
 TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
-    ExecutarSobDemanda("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
+    runOnDemand("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
     EXPECT_EQ(
         asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
         "Estoque da empresa 1 exportado");
-    ExecutarCargaInicial("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)", 8);
+    runInitialLoad("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)", 8);
     EXPECT_EQ(
         asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
         "Carga inicial do estoque (S)");
-    ExecutarCargaInicial("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", 7);
+    runInitialLoad("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", 7);
     EXPECT_EQ(
         asOwner("SELECT identificador FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
         "Carga inicial de abates");
@@ -160,8 +160,8 @@ TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolutio
         "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, situacao, "
         "resolve_integracao) "
         "VALUES (7, 'Envio de abates', '77', 'ERRO', 1) RETURNING id_integracao_log");
-    ExecutarResolucao("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE",
-                      std::stoll(pendente));
+    runResolution("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE",
+                  std::stoll(pendente));
     EXPECT_EQ(asOwner("SELECT resolve_integracao || ' ' || (id_resolve_integracao > " + pendente +
                       ") FROM kravo_mat.integracao_log WHERE id_integracao_log = " + pendente),
               "0 true");
@@ -172,11 +172,11 @@ TEST(Targets, OneProcedureCallWithLiteralArgumentsIsAcceptedAndNothingElse) {
          {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "pkg_x.enviar(1, 'it''s; end', NULL, sysdate - 1/24, -.5)",
           " enviar ", "a.b(('x'))"}) {
         SCOPED_TRACE(alvo);
-        EXPECT_NO_THROW(ExigeChamadaUnica("Recurso", alvo));
+        EXPECT_NO_THROW(requireSingleCall("Recurso", alvo));
     }
     for (const char* alvo : {"", "a.b.c.d", "x;", "x(1); y", "x(1) y", "x(", "x(y)", "x(a.b)", "x('sem fim)",
                              "x(\"q\")", "x(1) -- nada", "x /* */", "x(E'\\'')", "begin", "x(1)) or (1"}) {
         SCOPED_TRACE(alvo);
-        EXPECT_THROW(ExigeChamadaUnica("Recurso", alvo), AlvoRecusado);
+        EXPECT_THROW(requireSingleCall("Recurso", alvo), TargetRefused);
     }
 }

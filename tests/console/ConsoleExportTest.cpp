@@ -48,19 +48,19 @@ TEST(ClockCheck, ThreeHoursEitherWayPassAndOneSecondMoreDoesNot) {
         {0.125 - second, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RelogioServidorAceitavel(local + c.difference, local), c.accepted)
+        EXPECT_EQ(serverClockAcceptable(local + c.difference, local), c.accepted)
             << c.difference * 86400 << " s";
     // Times built from their parts, as the server's and the workstation's clocks give them.
-    EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 0}), local));
-    EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), local));
-    EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 1}), local));
-    EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 29, 59}), local));
+    EXPECT_TRUE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 13, 30, 0}), local));
+    EXPECT_TRUE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), local));
+    EXPECT_FALSE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 13, 30, 1}), local));
+    EXPECT_FALSE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 7, 29, 59}), local));
     // The server's clock has whole seconds; the workstation's has milliseconds.
     const DateTime localLater = DateTime::fromParts({2026, 12, 15, 10, 30, 0, 900});
-    EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), localLater));
-    EXPECT_TRUE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 0}), localLater));
-    EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 7, 29, 59}), localLater));
-    EXPECT_FALSE(RelogioServidorAceitavel(DateTime::fromParts({2026, 12, 15, 13, 30, 1}), localLater));
+    EXPECT_TRUE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 7, 30, 0}), localLater));
+    EXPECT_TRUE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 13, 30, 0}), localLater));
+    EXPECT_FALSE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 7, 29, 59}), localLater));
+    EXPECT_FALSE(serverClockAcceptable(DateTime::fromParts({2026, 12, 15, 13, 30, 1}), localLater));
 }
 
 TEST_F(ConsoleExport, ModalConsoleOpensWhileTheClocksAgreeAndIsDestroyedAfterwards) {

@@ -319,7 +319,7 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
 TEST_F(JobHistoryOperator, AUserWithoutARowForTheApiSeesNoneOfItsJobsRuns) {
     auto& history = Application::instance().createForm<JobHistoryWindow>();
     ReleaseOnExit release(history);
-    history.mostraExecucoes(2, "Envio de GTAs");
+    history.showRuns(2, "Envio de GTAs");
     EXPECT_EQ(history.runList->topLevelItemCount(), 0);
     EXPECT_EQ(history.jobLabel->text(), "Job 2 - Envio de GTAs: nenhuma execução registrada");
 }

@@ -10,7 +10,7 @@
 #include "tests/erpdb/ErpDbTest.h"
 #include "tests/testkit/Eventually.h"
 
-using namespace console;
+using namespace catalogue;
 using platform::db::DatabaseError;
 using platform::db::DateTime;
 using testkit::eventually;
@@ -116,8 +116,8 @@ TEST_F(JobQueue, BlocksThatHideStatementsInQuotesOrCommentsAreRefused) {
     };
     for (const char* bloco : blocos) {
         SCOPED_TRACE(bloco);
-        EXPECT_THROW(CriarJob(60, DateTime::now(), intervaloEmMinutos("1"), bloco), DatabaseError);
-        EXPECT_FALSE(ExisteJob(60));
+        EXPECT_THROW(createJob(60, DateTime::now(), intervaloEmMinutos("1"), bloco), DatabaseError);
+        EXPECT_FALSE(jobExists(60));
     }
     EXPECT_EQ(asOwner("SELECT rolsuper FROM pg_roles WHERE rolname = 'kravo_restrito'"), "f");
 }
@@ -131,7 +131,7 @@ TEST_F(JobQueue, OnlyAnAdministratorRemovesOrRunsJobsAndOnlyThoseOfThePackagesOw
         SCOPED_TRACE(sql);
         EXPECT_THROW(testkit::exec(restrito.get(), sql), std::runtime_error);
     }
-    EXPECT_TRUE(ExisteJob(1));
+    EXPECT_TRUE(jobExists(1));
 
     // A job of another owner stays out of the package's reach.
     execAsOwner(
@@ -142,8 +142,8 @@ TEST_F(JobQueue, OnlyAnAdministratorRemovesOrRunsJobsAndOnlyThoseOfThePackagesOw
         "CALL dbms_job.isubmit(80, 'begin teste_fila.registrar(''outro''); end;', "
         "                      localtimestamp(0)::timestamp + interval '1 day', '(sysdate + 1)');"
         "RESET ROLE");
-    EXPECT_THROW(RemoverJob(80), DatabaseError);
-    EXPECT_THROW(ExecutarJob(80), DatabaseError);
+    EXPECT_THROW(removeJob(80), DatabaseError);
+    EXPECT_THROW(runJob(80), DatabaseError);
     EXPECT_EQ(job(80, "log_user || ' ' || coalesce(last_date::text, 'nunca')"), "kravo_operador nunca");
 
     // Jobs never belong to a superuser.
@@ -151,15 +151,15 @@ TEST_F(JobQueue, OnlyAnAdministratorRemovesOrRunsJobsAndOnlyThoseOfThePackagesOw
                              "localtimestamp(0)::timestamp, '(sysdate + 1)')"),
                  std::runtime_error);
 
-    RemoverJob(1);
-    EXPECT_FALSE(ExisteJob(1));
+    removeJob(1);
+    EXPECT_FALSE(jobExists(1));
 }
 
 TEST_F(JobQueue, AJobRunsAsItsOwnerOnlyAndAPoisonedIntervalFailsAlone) {
     const std::string nota = "a;b''c--d/*e*/";
-    CriarJob(71, DateTime::now(), intervaloEmMinutos("1"),
-             "begin teste_fila.registrar('" + nota + "'); end;");
-    CriarJob(72, DateTime::now(), intervaloEmMinutos("1"), "begin teste_fila.submeter; end;");
+    createJob(71, DateTime::now(), intervaloEmMinutos("1"),
+              "begin teste_fila.registrar('" + nota + "'); end;");
+    createJob(72, DateTime::now(), intervaloEmMinutos("1"), "begin teste_fila.submeter; end;");
     // An interval no date can follow, due before the others.
     execAsOwner(
         "SET ROLE kravo_mat;"
@@ -197,7 +197,7 @@ TEST_F(JobQueue, ASlowJobInOneDatabaseDoesNotDelayAnothersQueue) {
     testkit::TestDatabase outra;
     testkit::Connection outraOwner = outra.connect();
     testkit::exec(outraOwner.get(), kProcedimentosDeTeste);
-    CriarJob(90, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(30); end;");
+    createJob(90, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(30); end;");
     testkit::Connection outraFila = outra.connect("kravo_mat");
     testkit::exec(outraFila.get(),
                   "CALL dbms_job.isubmit(91, 'begin teste_fila.registrar(''rapido''); end;', "
@@ -241,15 +241,15 @@ TEST_F(JobQueue, BlocksAndIntervalsThatCouldOnlyFailLaterAreRefusedAtCreation) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.bloco.substr(0, 60) + " / " + caso.intervalo);
         try {
-            CriarJob(61, DateTime::now(), caso.intervalo, caso.bloco);
+            createJob(61, DateTime::now(), caso.intervalo, caso.bloco);
             ADD_FAILURE() << "accepted";
         } catch (const DatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(ExisteJob(61));
+        EXPECT_FALSE(jobExists(61));
     }
-    CriarJob(61, DateTime::now(), "(sysdate + 1/86400)", "begin teste_fila.registrar('x'); end;");
-    EXPECT_TRUE(ExisteJob(61));
+    createJob(61, DateTime::now(), "(sysdate + 1/86400)", "begin teste_fila.registrar('x'); end;");
+    EXPECT_TRUE(jobExists(61));
 }
 
 TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn) {
@@ -260,10 +260,10 @@ TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn)
     testkit::exec(membro.get(),
                   "BEGIN; UPDATE kravo_mat.integracao_recurso SET frequencia = frequencia "
                   "WHERE id_integracao_recurso = 7");
-    CriarJob(93, DateTime::now(), intervaloEmMinutos("0"),
-             "begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(7); end;");
-    CriarJob(94, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.registrar('livre'); end;");
-    CriarJob(97, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(25); end;");
+    createJob(93, DateTime::now(), intervaloEmMinutos("0"),
+              "begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(7); end;");
+    createJob(94, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.registrar('livre'); end;");
+    createJob(97, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(25); end;");
     auto livres = [&] {
         return std::stoi(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'livre'"));
     };
@@ -350,10 +350,10 @@ TEST_F(JobQueue, ADatabaseWithASixtyByteNameIsServedAndUnscheduledOnceItsJobsAre
 }
 
 TEST_F(JobQueue, EveryRunIsRecordedWithItsOutcomeAndRunsStartedNowAreMarked) {
-    CriarJob(120, DateTime::now() + 1, "(sysdate + 1)", "begin teste_fila.falhar_duas_vezes; end;");
+    createJob(120, DateTime::now() + 1, "(sysdate + 1)", "begin teste_fila.falhar_duas_vezes; end;");
     for (int i = 0; i < 3; ++i)
         runWhenDue(120);
-    ExecutarJob(120);
+    runJob(120);
     EXPECT_EQ(runs(120), "F|false|tentativa 1 falhou,F|false|tentativa 2 falhou,S|false|,S|true|");
     EXPECT_EQ(asOwner("SELECT bool_and(fim >= inicio AND fim - inicio < interval '1 minute') "
                       "FROM dbms_job.execucao WHERE job = 120"),
@@ -399,9 +399,9 @@ TEST_F(JobQueue, AFailuresErrorKeepsItsFirst4000CharactersInWholeWords) {
     int numero = 130;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.palavra);
-        CriarJob(numero, DateTime::now() + 1, "(sysdate + 1)",
-                 std::string("begin teste_fila.falhar('") + caso.palavra + "', " +
-                     std::to_string(caso.vezes) + "); end;");
+        createJob(numero, DateTime::now() + 1, "(sysdate + 1)",
+                  std::string("begin teste_fila.falhar('") + caso.palavra + "', " +
+                      std::to_string(caso.vezes) + "); end;");
         runWhenDue(numero);
         EXPECT_EQ(asOwner("SELECT erro FROM dbms_job.execucao WHERE job = " + std::to_string(numero)),
                   caso.guardado);

@@ -7,7 +7,7 @@
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "tests/console/ConsoleWindowTest.h"
 
-using namespace console;
+using namespace catalogue;
 using platform::db::DateTime;
 using platform::db::Query;
 
@@ -39,7 +39,7 @@ class LogEntries : public ConsoleWindowTest {
         return &q;
     }
 
-    RegistroLog registro(const std::string& situacao) {
+    LogRecord registro(const std::string& situacao) {
         return {2,        "enviarEscalaAbate (Data Abate)", "25/03/2024",
                 situacao, "{\r\n  \"lote_abate\":[]\r\n}",  "{\"result\":1,\"status\":\"OK\"}",
                 "OK",     platform::db::Variant(3.0)};
@@ -54,7 +54,7 @@ class LogEntries : public ConsoleWindowTest {
 }  // namespace
 
 TEST_F(LogEntries, EntryWrittenIsReadBackByTheViewerAndTheResolution) {
-    InserirLog(registro("Executada"));
+    insertLog(registro("Executada"));
     auto q = visor("0", "1");
     ASSERT_EQ(q->recordCount(), 1);
     EXPECT_EQ(q->fieldByName("chave").asString(), "25/03/2024");
@@ -81,10 +81,10 @@ TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
     for (const Caso& c : {Caso{"Executada", "OK", 0}, Caso{"Resolvido", "OK", 0},
                           Caso{"Falha na Execução", "ERRO", 1}, Caso{"Offline", "OFFLINE", 1}}) {
         SCOPED_TRACE(c.palavra);
-        RegistroLog r = registro(c.palavra);
+        LogRecord r = registro(c.palavra);
         r.chave = std::string("chave ") + c.palavra;
         r.idQuilloryApiContingencia = platform::db::Variant(0);
-        InserirLog(r);
+        insertLog(r);
         EXPECT_EQ(
             asOwner("SELECT situacao || ' ' || resolve_integracao || ' ' || id_quilloryapi_contingencia "
                     "FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
@@ -94,9 +94,9 @@ TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
 }
 
 TEST_F(LogEntries, ASuccessfulResendSettlesThePendingFailure) {
-    InserirLog(registro("Falha na Execução"));
+    insertLog(registro("Falha na Execução"));
     const double falha = visor("1", "0")->fieldByName("id_integracao_log").asFloat();
-    InserirLog(registro("Resolvido"));
+    insertLog(registro("Resolvido"));
     auto q = visor("0", "0");
     ASSERT_EQ(q->recordCount(), 2);
     const double resolvido = q->fieldByName("id_integracao_log").asFloat();
@@ -107,13 +107,13 @@ TEST_F(LogEntries, ASuccessfulResendSettlesThePendingFailure) {
 }
 
 TEST_F(LogEntries, EntriesWrittenDuringAResolutionAreTiedToTheEarlierEntryOfTheSameResourceItWasFor) {
-    InserirLog(registro("Falha na Execução"));
+    insertLog(registro("Falha na Execução"));
     const std::string falha = asOwner("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
     const std::string deOutroRecurso = asOwner(
         "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, situacao) "
         "VALUES (1, 'outro', 'ERRO') RETURNING id_integracao_log");
     const auto tentativaDe = [this](const std::string& resolvida) -> std::string {
-        InserirLog(registro("Falha na Execução"));
+        insertLog(registro("Falha na Execução"));
         return asOwner(
             "SELECT coalesce(max(t.id_integracao_log)::text, 'nenhuma') FROM "
             "kravo_mat.integracao_log_tentativa t "
@@ -123,16 +123,16 @@ TEST_F(LogEntries, EntriesWrittenDuringAResolutionAreTiedToTheEarlierEntryOfTheS
             resolvida);
     };
     {
-        ResolucaoEmCurso emCurso(std::stoll(falha));
+        ResolutionInProgress emCurso(std::stoll(falha));
         EXPECT_EQ(tentativaDe(falha), falha);
         // An attempt run again is one more try of the first entry.
         const std::string segunda = asOwner("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
-        ResolucaoEmCurso deNovo(std::stoll(segunda));
+        ResolutionInProgress deNovo(std::stoll(segunda));
         EXPECT_EQ(tentativaDe(falha), falha);
     }
     EXPECT_EQ(tentativaDe(falha), "nenhuma") << "no resolution runs";
     {
-        ResolucaoEmCurso emCurso(std::stoll(deOutroRecurso));
+        ResolutionInProgress emCurso(std::stoll(deOutroRecurso));
         EXPECT_EQ(tentativaDe(deOutroRecurso), "nenhuma") << "an entry of another resource";
     }
     EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_log_tentativa"), "2");

@@ -581,7 +581,7 @@ TEST_F(ResendPreviewTest, ShowsTheDifferencesFromTheSentDocumentFoldedToThem) {
     comVisualizador(3, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         EXPECT_TRUE(w.b_PreVisualizar->isEnabled()) << "a REST resource";
         // The document as it was sent: built by the same client before the weighings changed.
-        const ResendPreview original = w.quilloryAPI->previsualizarIntegracao(std::stod(id));
+        const ResendPreview original = w.quilloryAPI->previewResend(std::stod(id));
         elsewhere("UPDATE kravo_mat.integracao_log SET json_envio = '" + original.jsonEnvio +
                   "' WHERE id_integracao_log = " + id);
         mudaPesagens();
@@ -973,7 +973,7 @@ TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
         const char* retornoDoItem;
         const char* mesAtual;
         const char* semDados;
-        const char* previsualizar;
+        const char* preview;
         const char* exportar;
         const char* abrir;
     } cases[] = {
@@ -996,7 +996,7 @@ TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
             EXPECT_EQ(w.combo_periodos->currentText().toStdString(), c.mesAtual);
             EXPECT_EQ(w.combo_periodos->count(), 7);
             EXPECT_EQ(w.grid_log->emptyText().toStdString(), c.semDados);
-            EXPECT_EQ(w.b_PreVisualizar->text().toStdString(), c.previsualizar);
+            EXPECT_EQ(w.b_PreVisualizar->text().toStdString(), c.preview);
             EXPECT_EQ(w.b_ExportarCsv->text().toStdString(), c.exportar);
             ASSERT_TRUE(w.grid_log->memoPopup());
             EXPECT_EQ(w.grid_log->memoPopup()->findChild<QPushButton*>("MemoPopupOpen")->text().toStdString(),

@@ -209,12 +209,12 @@ TEST_F(AttacksOnTheOwner, ARunOnDemandSendsOnlyOneProcedureCall) {
     for (const char* alvo : alvos) {
         SCOPED_TRACE(alvo);
         for (const auto& executar : std::vector<std::function<void()>>{
-                 [&] { console::ExecutarSobDemanda("Estoque Fiscal", alvo); },
-                 [&] { console::ExecutarResolucao("Estoque Fiscal", alvo, 1); }}) {
+                 [&] { catalogue::runOnDemand("Estoque Fiscal", alvo); },
+                 [&] { catalogue::runResolution("Estoque Fiscal", alvo, 1); }}) {
             try {
                 executar();
                 ADD_FAILURE() << "the target ran";
-            } catch (const console::AlvoRecusado& e) {
+            } catch (const catalogue::TargetRefused& e) {
                 EXPECT_THAT(e.what(), HasSubstr("\"Estoque Fiscal\""));
             }
         }

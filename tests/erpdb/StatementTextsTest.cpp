@@ -52,7 +52,7 @@ using platform::ui::ReleaseOnExit;
 
 namespace {
 
-struct Coluna {
+struct Column {
     std::string nome;
     FieldKind tipo;
 };
@@ -64,7 +64,7 @@ struct Caso {
     std::string nome;
     Query* consulta;
     std::function<void(Query&)> parametros;
-    std::vector<Coluna> colunas;
+    std::vector<Column> colunas;
     int registros = kAlgumRegistro;
 };
 
@@ -73,7 +73,7 @@ DateTime hoje() {
 }
 
 // Opens the query as it stands and checks its columns, their kinds and its number of rows.
-void confere(Query& q, const std::vector<Coluna>& colunas, int registros = kAlgumRegistro) {
+void confere(Query& q, const std::vector<Column>& colunas, int registros = kAlgumRegistro) {
     try {
         q.close();
         q.open();
@@ -158,7 +158,7 @@ std::function<void(Query&)> comData(std::string nome, DateTime valor) {
     return [=](Query& q) { q.paramByName(nome).setDateTime(valor); };
 }
 
-const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
+const std::vector<Column> kMainTableColunas = {{"id_integracao_recurso", F},
                                                {"id_integracao_api", F},
                                                {"nome_recurso", S},
                                                {"stored_procedure", S},
@@ -186,9 +186,9 @@ const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
                                                {"ultimo_erro", S},
                                                {"executando_desde", D}};
 
-const std::vector<Coluna> kPesquisaApiColunas = {{"Código", F}, {"API", S}};
+const std::vector<Column> kPesquisaApiColunas = {{"Código", F}, {"API", S}};
 
-const std::vector<Coluna> kInconsistenciaColunas = {
+const std::vector<Column> kInconsistenciaColunas = {
     {"codigo_empresa", F}, {"data", D},           {"chave", F},    {"especie", S},
     {"documento", S},      {"descricao_erro", S}, {"descricao", S}};
 
@@ -235,10 +235,10 @@ TEST_F(StatementTexts, SessionSetUpAndUtilityRoutines) {
 
     // The resource editor's look-up of an API's name, limited to the APIs the user administers.
     EXPECT_EQ(
-        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", CondicaoApisAdministradas, 3)
+        BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", kAdministeredApisCondition, 3)
             .toString(),
         asOwner("SELECT nome FROM kravo_mat.integracao_api WHERE id_integracao_api = 3"));
-    const RestricoesUsuario restricoes = LeRestricoesUsuario();
+    const UserRestrictions restricoes = readUserRestrictions();
     EXPECT_FALSE(restricoes.NO_Insert || restricoes.NO_Update || restricoes.NO_Delete);
 }
 
@@ -295,10 +295,10 @@ TEST_F(StatementTexts, BaseWindowsAndSearchDialogs) {
             apis.push_back(pesquisa.Query.rowValue(linha, 1).toString());
         janela.setModalResult(ModalResult::Cancel);
     };
-    EXPECT_TRUE(F_PesquisaGlobal2->Open(SQLPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
+    EXPECT_TRUE(F_PesquisaGlobal2->Open(kApiSearchSql, 1, 2, 2, pgWordSearch).isNull());
     EXPECT_TRUE(std::is_sorted(apis.begin(), apis.end()));
 
-    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = SQLPesquisaApi;
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = kApiSearchSql;
     F_PesquisaGlobal5Report->MontaSqlBase();
     confere(F_PesquisaGlobal5Report->Query, kPesquisaApiColunas, 4);
     F_PesquisaGlobal5Report->Query.close();
@@ -318,7 +318,7 @@ TEST_F(StatementTexts, ResourceList) {
         confere(console.MainTable, kMainTableColunas, 9);
     }
     run({{"Q_Filtro", &console.Q_Filtro, {}, {{"id_integracao_api", F}, {"nome", S}}, 5},
-         {"log entries before a delete", &consulta({ConsultaLogsRecurso("5")}), {}, {{"?column?", I}}}});
+         {"log entries before a delete", &consulta({resourceLogsQuery("5")}), {}, {{"?column?", I}}}});
     EXPECT_TRUE(console.VerificaUsuarioAdmin());
 }
 
@@ -376,7 +376,7 @@ TEST_F(StatementTexts, ResourceListUpdateStatements) {
 TEST_F(StatementTexts, LogViewer) {
     auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
     ReleaseOnExit liberaLog(log);
-    const std::vector<Coluna> qLog = {{"id_integracao_log", F},
+    const std::vector<Column> qLog = {{"id_integracao_log", F},
                                       {"id_integracao_recurso", F},
                                       {"timestamp_log", D},
                                       {"identificador", S},
@@ -395,7 +395,7 @@ TEST_F(StatementTexts, LogViewer) {
                                       {"gravar_log_subitem", F},
                                       {"data_criacao_log", D},
                                       {"codigo_empresa", F}};
-    const std::vector<Coluna> qLogItem = {{"selecionado", I},        {"id_integracao_log_item", F},
+    const std::vector<Column> qLogItem = {{"selecionado", I},        {"id_integracao_log_item", F},
                                           {"id_integracao_log", F},  {"chave", S},
                                           {"situacao", S},           {"arquivo_envio", M},
                                           {"arquivo_retorno", M},    {"mensagem_retorno", S},
@@ -481,14 +481,14 @@ TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
     tQuilloryApi cliente(DataModule_Library->Database1);
     TDMQuilloryAPI& dm = *DMQuilloryAPI;
     run({{"SQLBuscaRecurso",
-          &consulta({kSQLBuscaRecurso}),
+          &consulta({kResourceLookupSql}),
           [](Query& q) { q.paramByName("NOME_RECURSO").setString("EscalaAbate"); },
           {{"id_integracao_recurso", F},
            {"id_integracao_api", F},
            {"nome_recurso", S},
            {"stored_procedure", S}},
           1},
-         {"API registered", &consulta(kLinhasApiCadastrada), {}, {{"id_integracao_api", F}}, 1},
+         {"API registered", &consulta(kRegisteredApiLines), {}, {{"id_integracao_api", F}}, 1},
          {"Q_LinhaProducao",
           &dm.Q_LinhaProducao,
           comData("data_abate", hoje()),
@@ -513,8 +513,7 @@ TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
           {{"identificador", S}, {"nomeapi", S}, {"chave", S}, {"id_quilloryapi_contingencia", F}},
           1}});
 
-    console::VinculaRegistroLog(dm.Q_InsereLog,
-                                {4, "texto do teste", "1001", "Executada", "{}", "{}", "OK", 0});
+    catalogue::bindLogRecord(dm.Q_InsereLog, {4, "texto do teste", "1001", "Executada", "{}", "{}", "OK", 0});
     ASSERT_NO_THROW(dm.Q_InsereLog.execSql());
     EXPECT_EQ(asOwner("SELECT id_integracao_recurso || ' ' || nvl(chave_caracter, chave) FROM "
                       "kravo_mat.integracao_log WHERE identificador = 'texto do teste'"),

@@ -90,12 +90,12 @@ TEST_F(FrameTest, DBSyncLetsADatabaseErrorReachTheHost) {
 TEST(GridTexts, LoadedOnlyWhenTheFileIsBesideTheHost) {
     QTemporaryDir dir;
     platform::ui::TextLocalizer localizer;
-    carregaTraducaoGrade(localizer, dir.path().toStdString());
+    loadGridTranslation(localizer, dir.path().toStdString());
     EXPECT_FALSE(localizer.active());
 
     std::ofstream(dir.filePath("traducaodevexpress.ini").toStdString())
         << "[1]\nGridNoDataInfoText=<Sem dados>\n";
-    carregaTraducaoGrade(localizer, dir.path().toStdString());
+    loadGridTranslation(localizer, dir.path().toStdString());
     EXPECT_TRUE(localizer.active());
     EXPECT_EQ(localizer.text("GridNoDataInfoText", "<No data to display>"), "<Sem dados>");
 }

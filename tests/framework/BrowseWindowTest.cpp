@@ -38,9 +38,9 @@ class BrowseWindow : public WindowTest {
 TEST_F(BrowseWindow, RestrictionsAndRowsEnableTheCommands) {
     restrict(1, 0, 1);
     show();
-    EXPECT_TRUE(window.restricaoInsercao());
-    EXPECT_FALSE(window.restricaoAlteracao());
-    EXPECT_TRUE(window.restricaoExclusao());
+    EXPECT_TRUE(window.insertRestricted());
+    EXPECT_FALSE(window.updateRestricted());
+    EXPECT_TRUE(window.deleteRestricted());
     EXPECT_THAT(enabled(window), ElementsAre(false, true, false, true));
     EXPECT_EQ(menuEnabled(window), enabled(window));
     screenshot(window, "browse-window");
