@@ -4,7 +4,7 @@
 
 #include "catalogue/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 #include "tests/testkit/Eventually.h"
 
 using namespace console;
@@ -13,24 +13,24 @@ using testkit::eventually;
 
 namespace {
 
-std::string bloco(const std::string& storedProcedure) {
+std::string block(const std::string& storedProcedure) {
     return " begin     " + storedProcedure + "; " + "    COMMIT;       " + " end;             ";
 }
 
-std::string intervalo(const std::string& fator) {
-    return "(sysdate + (1/24/60) *" + fator + ")";
+std::string interval(const std::string& factor) {
+    return "(sysdate + (1/24/60) *" + factor + ")";
 }
 
-class Catalogue : public ErpDbTest {
+class Catalogue : public testkit::AttachedDatabaseTest {
   protected:
     // The demo jobs go, so that each test starts from an empty queue.
-    Catalogue() {
+    Catalogue() : AttachedDatabaseTest(testkit::kApiAdministrator) {
         RemoverJob(1);
         RemoverJob(2);
     }
 
-    std::string job(int numero, const std::string& coluna) {
-        return asOwner("SELECT " + coluna + " FROM dba_jobs WHERE job = " + std::to_string(numero));
+    std::string job(int number, const std::string& column) {
+        return asOwner("SELECT " + column + " FROM dba_jobs WHERE job = " + std::to_string(number));
     }
 };
 
@@ -38,7 +38,7 @@ class Catalogue : public ErpDbTest {
 
 TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
     EXPECT_EQ(ProximoNumeroJob(), 1);
-    CriarJob(1, DateTime::now() + 1, intervalo("2.5"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    CriarJob(1, DateTime::now() + 1, interval("2.5"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     EXPECT_TRUE(ExisteJob(1, FormaConsultaJob::ComQtde));
     EXPECT_TRUE(ExisteJob(1, FormaConsultaJob::SemQtde));
     EXPECT_FALSE(ExisteJob(2));
@@ -60,8 +60,8 @@ TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
 }
 
 TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
-    CriarJob(3, DateTime::now() + 1, intervalo("10"),
-             bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    CriarJob(3, DateTime::now() + 1, interval("10"),
+             block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
     try {
         ExecutarJob(3);
         FAIL() << "the job's error did not reach the caller";
@@ -74,15 +74,15 @@ TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
 
 TEST_F(Catalogue, RefusesBlocksAndIntervalsTheQueueCannotRun) {
     EXPECT_THROW(
-        CriarJob(4, DateTime::now(), intervalo("1"), "begin delete from kravo_mat.integracao_log; end;"),
+        CriarJob(4, DateTime::now(), interval("1"), "begin delete from kravo_mat.integracao_log; end;"),
         platform::db::DatabaseError);
-    EXPECT_THROW(CriarJob(4, DateTime::now(), "(select 1)", bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES")),
+    EXPECT_THROW(CriarJob(4, DateTime::now(), "(select 1)", block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES")),
                  platform::db::DatabaseError);
     EXPECT_FALSE(ExisteJob(4));
 }
 
 TEST_F(Catalogue, DropInARolledBackTransactionLeavesTheJob) {
-    CriarJob(5, DateTime::now() + 1, intervalo("15"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    CriarJob(5, DateTime::now() + 1, interval("15"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     db.startTransaction();
     RemoverJob(5);
     EXPECT_FALSE(ExisteJob(5));
@@ -100,7 +100,7 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
 
     db.startTransaction();
     auto second = std::async(std::launch::async, [] {
-        CriarJob(7, DateTime::now(), intervalo("1"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+        CriarJob(7, DateTime::now(), interval("1"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     });
     ASSERT_TRUE(eventually(std::chrono::seconds(20), [&] {
         return asOwner(
@@ -116,7 +116,7 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
 }
 
 TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
-    CriarJob(10, DateTime::now(), intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
+    CriarJob(10, DateTime::now(), interval("0"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
     // The scheduler opens a session in the database at the full minute after it sees the job, and
     // it looks from the first full minute of the cluster on.
     EXPECT_TRUE(eventually(std::chrono::seconds(180), [&] { return job(10, "last_date") != "<null>"; }));
@@ -127,15 +127,15 @@ TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
 }
 
 TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
-    const DateTime vencido = DateTime::now() - 1.0 / 1440;
-    CriarJob(11, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
-    CriarJob(12, vencido, intervalo("0"), bloco("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    const DateTime overdue = DateTime::now() - 1.0 / 1440;
+    CriarJob(11, overdue, interval("0"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
+    CriarJob(12, overdue, interval("0"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     // What the scheduler's session does in the database, run here in a session of the jobs' owner
     // (the scheduler may add its own runs).
-    testkit::Connection fila = database.connect("kravo_mat");
+    testkit::Connection queue = database.connect("kravo_mat");
     for (int run = 0; run < 20 && job(11, "broken") == "N"; ++run) {
         EXPECT_LT(std::stoi(job(11, "failures")), 16);
-        testkit::exec(fila.get(), "CALL dbms_job.executar_pendentes()");
+        testkit::exec(queue.get(), "CALL dbms_job.executar_pendentes()");
     }
     EXPECT_EQ(job(11, "failures || ' ' || broken"), "16 Y");
     EXPECT_NE(asOwner("SELECT last_error FROM dbms_job.job WHERE job = 11"), "<null>");
@@ -156,27 +156,28 @@ TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolutio
         asOwner("SELECT identificador FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
         "Carga inicial de abates");
 
-    const std::string pendente = asOwner(
+    const std::string pending = asOwner(
         "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave, situacao, "
         "resolve_integracao) "
         "VALUES (7, 'Envio de abates', '77', 'ERRO', 1) RETURNING id_integracao_log");
     ExecutarResolucao("Abates SIF (sob demanda)", "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE",
-                      std::stoll(pendente));
-    EXPECT_EQ(asOwner("SELECT resolve_integracao || ' ' || (id_resolve_integracao > " + pendente +
-                      ") FROM kravo_mat.integracao_log WHERE id_integracao_log = " + pendente),
+                      std::stoll(pending));
+    EXPECT_EQ(asOwner("SELECT resolve_integracao || ' ' || (id_resolve_integracao > " + pending +
+                      ") FROM kravo_mat.integracao_log WHERE id_integracao_log = " + pending),
               "0 true");
 }
 
 TEST(Targets, OneProcedureCallWithLiteralArgumentsIsAcceptedAndNothingElse) {
-    for (const char* alvo :
+    for (const char* target :
          {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "pkg_x.enviar(1, 'it''s; end', NULL, sysdate - 1/24, -.5)",
           " enviar ", "a.b(('x'))"}) {
-        SCOPED_TRACE(alvo);
-        EXPECT_NO_THROW(ExigeChamadaUnica("Recurso", alvo));
+        SCOPED_TRACE(target);
+        EXPECT_NO_THROW(ExigeChamadaUnica("Recurso", target));
     }
-    for (const char* alvo : {"", "a.b.c.d", "x;", "x(1); y", "x(1) y", "x(", "x(y)", "x(a.b)", "x('sem fim)",
-                             "x(\"q\")", "x(1) -- nada", "x /* */", "x(E'\\'')", "begin", "x(1)) or (1"}) {
-        SCOPED_TRACE(alvo);
-        EXPECT_THROW(ExigeChamadaUnica("Recurso", alvo), AlvoRecusado);
+    for (const char* target :
+         {"", "a.b.c.d", "x;", "x(1); y", "x(1) y", "x(", "x(y)", "x(a.b)", "x('sem fim)", "x(\"q\")",
+          "x(1) -- nada", "x /* */", "x(E'\\'')", "begin", "x(1)) or (1"}) {
+        SCOPED_TRACE(target);
+        EXPECT_THROW(ExigeChamadaUnica("Recurso", target), AlvoRecusado);
     }
 }

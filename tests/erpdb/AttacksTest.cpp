@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using ::testing::HasSubstr;
 
@@ -46,9 +46,9 @@ constexpr const char* kEscalada = R"sql(
     RESET ROLE;
 )sql";
 
-class Attacks : public ErpDbTest {
+class Attacks : public testkit::AttachedDatabaseTest {
   protected:
-    Attacks() : noGrants_("intruso_" + database.name()) {
+    Attacks() : AttachedDatabaseTest(testkit::kApiAdministrator), noGrants_("intruso_" + database.name()) {
         execAsOwner("CREATE ROLE " + noGrants_ + " LOGIN");
         execAsOwner(kEscalada);
     }
@@ -193,10 +193,7 @@ TEST_F(Attacks, AnotherApisPasswordIsHiddenButThePlantApisIsReadByItsClient) {
 
 // The database's owner, a superuser, clicks Executar on a resource whose target was planted: the
 // module refuses it before anything is sent.
-class AttacksOnTheOwner : public ErpDbTest {
-  protected:
-    AttacksOnTheOwner() : ErpDbTest("postgres") {}
-};
+using AttacksOnTheOwner = testkit::AttachedDatabaseTest;
 
 TEST_F(AttacksOnTheOwner, ARunOnDemandSendsOnlyOneProcedureCall) {
     const char* const alvos[] = {

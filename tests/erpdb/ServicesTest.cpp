@@ -1,14 +1,16 @@
 #include <string>
 
 #include "platform/db/Errors.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using platform::db::Query;
 
 namespace {
 
-class Services : public ErpDbTest {
+class Services : public testkit::AttachedDatabaseTest {
   protected:
+    Services() : AttachedDatabaseTest(testkit::kApiAdministrator) {}
+
     std::string mensagemErro(const std::string& texto) {
         Query q;
         q.sql().add("select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual");

@@ -42,7 +42,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 
 using namespace platform::db;
 using platform::ui::Application;
@@ -52,28 +52,28 @@ using platform::ui::ReleaseOnExit;
 
 namespace {
 
-struct Coluna {
-    std::string nome;
-    FieldKind tipo;
+struct Column {
+    std::string name;
+    FieldKind kind;
 };
 
-constexpr int kAlgumRegistro = -1;
+constexpr int kAnyRowCount = -1;
 
 // A query of the module, the parameters the test gives it, and what it must return.
-struct Caso {
-    std::string nome;
-    Query* consulta;
-    std::function<void(Query&)> parametros;
-    std::vector<Coluna> colunas;
-    int registros = kAlgumRegistro;
+struct Case {
+    std::string name;
+    Query* query;
+    std::function<void(Query&)> parameters;
+    std::vector<Column> columns;
+    int rows = kAnyRowCount;
 };
 
-DateTime hoje() {
+DateTime today() {
     return DateTime::now().date();
 }
 
 // Opens the query as it stands and checks its columns, their kinds and its number of rows.
-void confere(Query& q, const std::vector<Coluna>& colunas, int registros = kAlgumRegistro) {
+void checkQuery(Query& q, const std::vector<Column>& columns, int rows = kAnyRowCount) {
     try {
         q.close();
         q.open();
@@ -81,84 +81,70 @@ void confere(Query& q, const std::vector<Coluna>& colunas, int registros = kAlgu
         ADD_FAILURE() << e.what();
         return;
     }
-    ASSERT_EQ(q.fieldCount(), static_cast<int>(colunas.size()));
-    for (size_t i = 0; i < colunas.size(); ++i) {
-        const Field& campo = q.field(static_cast<int>(i));
-        EXPECT_TRUE(platform::equalsIgnoreCase(campo.fieldName(), colunas[i].nome))
-            << "column " << i << " is " << campo.fieldName();
-        EXPECT_EQ(fieldKindName(campo.kind()), fieldKindName(colunas[i].tipo)) << colunas[i].nome;
+    ASSERT_EQ(q.fieldCount(), static_cast<int>(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Field& field = q.field(static_cast<int>(i));
+        EXPECT_TRUE(platform::equalsIgnoreCase(field.fieldName(), columns[i].name))
+            << "column " << i << " is " << field.fieldName();
+        EXPECT_EQ(fieldKindName(field.kind()), fieldKindName(columns[i].kind)) << columns[i].name;
     }
-    if (registros == kAlgumRegistro)
+    if (rows == kAnyRowCount)
         EXPECT_GT(q.recordCount(), 0);
     else
-        EXPECT_EQ(q.recordCount(), registros);
+        EXPECT_EQ(q.recordCount(), rows);
 }
 
-void run(const std::vector<Caso>& casos) {
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        if (caso.parametros)
-            caso.parametros(*caso.consulta);
-        confere(*caso.consulta, caso.colunas, caso.registros);
+void run(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.parameters)
+            c.parameters(*c.query);
+        checkQuery(*c.query, c.columns, c.rows);
     }
 }
 
-// The module in this test process, synchronised with a fresh copy of the demo plant's database as a
-// user who administers every API; message boxes and modal windows are scripted.
-class StatementTexts : public testkit::DatabaseTest {
+// The module synchronised with a fresh copy of the demo plant's database as a user who administers
+// every API.
+class StatementTexts : public testkit::ModuleTest {
   protected:
-    StatementTexts() : DatabaseTest("kravo_admin") {
-        DBSync(0, host.get(), 0);
-        Application::instance().setExceptionHook(
-            [this](const std::exception& e) { errors.push_back(e.what()); });
-    }
+    StatementTexts() : ModuleTest(testkit::kApiAdministrator) {}
     ~StatementTexts() override {
-        if (F_ConsoleIntegracao)
-            Application::instance().destroyForm(F_ConsoleIntegracao);
-        Application::instance().setExceptionHook(nullptr);
         unsetenv("KRAVO_INTEGRACAO_SETTINGS");
-        DataModule_Library->Database1.close();
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
 
-    TF_ConsoleIntegracao& abreConsole() {
-        Ex_F_ConsoleIntegracao(0, 0);
-        return *F_ConsoleIntegracao;
-    }
     // A statement that a routine of the module builds and sends, on a query of the test's own.
-    Query& consulta(const std::vector<std::string>& linhas) {
-        consultas.push_back(std::make_unique<Query>());
-        consultas.back()->sql().assign(linhas);
-        return *consultas.back();
+    Query& ownQuery(const std::vector<std::string>& lines) {
+        ownQueries.push_back(std::make_unique<Query>());
+        ownQueries.back()->sql().assign(lines);
+        return *ownQueries.back();
     }
     // The module's settings file with the role password of the test database.
-    void usaSenhaDaRole() {
-        const std::filesystem::path arquivo =
-            std::filesystem::path(pasta.path().toStdString()) / "kravo.conf";
-        std::ofstream(arquivo) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
-        std::filesystem::permissions(arquivo,
+    void useRolePassword() {
+        const std::filesystem::path file =
+            std::filesystem::path(settingsDir.path().toStdString()) / "kravo.conf";
+        std::ofstream(file) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
+        std::filesystem::permissions(file,
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::replace);
-        setenv("KRAVO_INTEGRACAO_SETTINGS", arquivo.c_str(), 1);
+        setenv("KRAVO_INTEGRACAO_SETTINGS", file.c_str(), 1);
     }
 
-    platform::ui::DialogScript script;
-    std::vector<std::string> errors;
-    std::vector<std::unique_ptr<Query>> consultas;
-    QTemporaryDir pasta;
+    std::vector<std::unique_ptr<Query>> ownQueries;
+    QTemporaryDir settingsDir;
 };
 
 constexpr FieldKind S = FieldKind::String, F = FieldKind::Float, D = FieldKind::DateTime, M = FieldKind::Memo,
                     I = FieldKind::Integer, L = FieldKind::LargeInt;
 
-std::function<void(Query&)> comFloat(std::string nome, double valor) {
-    return [=](Query& q) { q.paramByName(nome).setFloat(valor); };
+std::function<void(Query&)> withFloat(std::string name, double value) {
+    return [=](Query& q) { q.paramByName(name).setFloat(value); };
 }
-std::function<void(Query&)> comData(std::string nome, DateTime valor) {
-    return [=](Query& q) { q.paramByName(nome).setDateTime(valor); };
+std::function<void(Query&)> withDate(std::string name, DateTime value) {
+    return [=](Query& q) { q.paramByName(name).setDateTime(value); };
 }
 
-const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
+const std::vector<Column> kMainTableColumns = {{"id_integracao_recurso", F},
                                                {"id_integracao_api", F},
                                                {"nome_recurso", S},
                                                {"stored_procedure", S},
@@ -186,19 +172,19 @@ const std::vector<Coluna> kMainTableColunas = {{"id_integracao_recurso", F},
                                                {"ultimo_erro", S},
                                                {"executando_desde", D}};
 
-const std::vector<Coluna> kPesquisaApiColunas = {{"Código", F}, {"API", S}};
+const std::vector<Column> kApiSearchColumns = {{"Código", F}, {"API", S}};
 
-const std::vector<Coluna> kInconsistenciaColunas = {
+const std::vector<Column> kInconsistencyColumns = {
     {"codigo_empresa", F}, {"data", D},           {"chave", F},    {"especie", S},
     {"documento", S},      {"descricao_erro", S}, {"descricao", S}};
 
 // A small picture as the companies' logos are stored.
-std::string imagemPng() {
-    QImage imagem(8, 4, QImage::Format_RGB32);
-    imagem.fill(Qt::darkGreen);
+std::string pngImage() {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    imagem.save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return bytes.toHex().toStdString();
 }
 
@@ -213,7 +199,7 @@ TEST_F(StatementTexts, HostParametersAreReadAndConsumed) {
 }
 
 TEST_F(StatementTexts, SessionSetUpAndUtilityRoutines) {
-    usaSenhaDaRole();
+    useRolePassword();
     ASSERT_NO_THROW(DataModule_Library->Database1AfterConnect());
     EXPECT_EQ(EmpresaAtual(), Variant(1));  // the default company of the connection's parameters
     DataModule_Library->SetEmpresa(2);
@@ -227,114 +213,113 @@ TEST_F(StatementTexts, SessionSetUpAndUtilityRoutines) {
                        DateTime::parseIso(onHost("select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"))),
               2.0 / 86400);
 
-    execAsOwner("UPDATE kravo_fis.empresa SET logotipo = decode('" + imagemPng() +
+    execAsOwner("UPDATE kravo_fis.empresa SET logotipo = decode('" + pngImage() +
                 "', 'hex') WHERE codigo_empresa = 2");
-    const std::unique_ptr<QImage> logotipo = LogotipoEmpresa();
-    ASSERT_NE(logotipo, nullptr);
-    EXPECT_EQ(logotipo->size(), QSize(8, 4));
+    const std::unique_ptr<QImage> logo = LogotipoEmpresa();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->size(), QSize(8, 4));
 
     // The resource editor's look-up of an API's name, limited to the APIs the user administers.
     EXPECT_EQ(
         BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", CondicaoApisAdministradas, 3)
             .toString(),
         asOwner("SELECT nome FROM kravo_mat.integracao_api WHERE id_integracao_api = 3"));
-    const RestricoesUsuario restricoes = LeRestricoesUsuario();
-    EXPECT_FALSE(restricoes.NO_Insert || restricoes.NO_Update || restricoes.NO_Delete);
+    const RestricoesUsuario restrictions = LeRestricoesUsuario();
+    EXPECT_FALSE(restrictions.NO_Insert || restrictions.NO_Update || restrictions.NO_Delete);
 }
 
 TEST_F(StatementTexts, ErrorDialogAndInconsistencyReport) {
-    const std::string erro = "permission denied for table integracao_recurso";
-    const std::string traducao = asOwner("SELECT pkg_erro.mensagem_erro('" + erro + "')");
-    ASSERT_NE(traducao, erro) << "the server translates this text";
-    std::string mostrada;
-    script.onModal = [&](Form& janela) {
-        mostrada = F_Erro->Memo1->toPlainText().toStdString();
-        janela.setModalResult(ModalResult::Ok);
+    const std::string error = "permission denied for table integracao_recurso";
+    const std::string translation = asOwner("SELECT pkg_erro.mensagem_erro('" + error + "')");
+    ASSERT_NE(translation, error) << "the server translates this text";
+    std::string shown;
+    script.onModal = [&](Form& window) {
+        shown = F_Erro->Memo1->toPlainText().toStdString();
+        window.setModalResult(ModalResult::Ok);
     };
-    F_Erro->Translate(std::runtime_error(erro));
-    EXPECT_EQ(mostrada, traducao);
+    F_Erro->Translate(std::runtime_error(error));
+    EXPECT_EQ(shown, translation);
 
     // A refused accounting posting: grava_inconsistencia records the company's inconsistencies, the
     // report's query shows them, zera_inconsistencia and the delete clear them.
     DataModule_Library->SetEmpresa(1);
-    script.onModal = [&](Form& janela) {
-        ASSERT_EQ(&janela, F_ProcessarContabilizacaoInconsistencia);
-        confere(F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia, kInconsistenciaColunas, 1);
-        janela.setModalResult(ModalResult::Ok);
+    script.onModal = [&](Form& window) {
+        ASSERT_EQ(&window, F_ProcessarContabilizacaoInconsistencia);
+        checkQuery(F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia, kInconsistencyColumns, 1);
+        window.setModalResult(ModalResult::Ok);
     };
     F_Erro->Translate(std::runtime_error("ORA-20500: CTB_ONLINE - Contabilização online recusada"));
     EXPECT_EQ(script.modalWindows.back(), "F_ProcessarContabilizacaoInconsistencia");
     EXPECT_EQ(onHost("select count(*) from kravo_fis.inconsistencia_contabilizacao"), "0");
-    auto& relatorio = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
-    ReleaseOnExit libera(relatorio);
-    confere(relatorio.Q_Inconsistencia, kInconsistenciaColunas, 0);
+    auto& report = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    ReleaseOnExit release(report);
+    checkQuery(report.Q_Inconsistencia, kInconsistencyColumns, 0);
 }
 
 TEST_F(StatementTexts, BaseWindowsAndSearchDialogs) {
-    TF_ConsoleIntegracao& console = abreConsole();
-    confere(console.Q_Criterio_Filtro2,
-            {{"conector", S}, {"campo", S}, {"operador", S}, {"valor1", S}, {"valor2", S}}, 0);
-    for (UpdateKind tipo : {UpdateKind::Modify, UpdateKind::Insert, UpdateKind::Delete})
-        EXPECT_NO_THROW(consulta(console.Upd_Criterio.sql(tipo).lines()).execSql());
+    TF_ConsoleIntegracao& console = openConsole();
+    checkQuery(console.Q_Criterio_Filtro2,
+               {{"conector", S}, {"campo", S}, {"operador", S}, {"valor1", S}, {"valor2", S}}, 0);
+    for (UpdateKind kind : {UpdateKind::Modify, UpdateKind::Insert, UpdateKind::Delete})
+        EXPECT_NO_THROW(ownQuery(console.Upd_Criterio.sql(kind).lines()).execSql());
 
     // The resource editor's API search in TF_PesquisaGlobal2: all of them, those the user's word
     // starts, then sorted by a title click.
     std::vector<std::string> apis;
-    script.onModal = [&](Form& janela) {
-        TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
-        ASSERT_EQ(&janela, &pesquisa);
-        ASSERT_TRUE(pesquisa.Query.active());
-        EXPECT_EQ(pesquisa.Query.recordCount(), 4);
-        pesquisa.Word_Search->setText("quillory");
-        pesquisa.B_PesquisaClick();
-        for (platform::ui::GridColumn& coluna : pesquisa.DBGrid1->columns())
-            if (coluna.fieldName == "API")
-                pesquisa.DBGrid1TitleClick(coluna);
-        confere(pesquisa.Query, kPesquisaApiColunas, 2);
-        for (int linha = 0; linha < pesquisa.Query.recordCount(); ++linha)
-            apis.push_back(pesquisa.Query.rowValue(linha, 1).toString());
-        janela.setModalResult(ModalResult::Cancel);
+    script.onModal = [&](Form& window) {
+        TF_PesquisaGlobal2& search = *F_PesquisaGlobal2;
+        ASSERT_EQ(&window, &search);
+        ASSERT_TRUE(search.Query.active());
+        EXPECT_EQ(search.Query.recordCount(), 4);
+        search.Word_Search->setText("quillory");
+        search.B_PesquisaClick();
+        for (platform::ui::GridColumn& column : search.DBGrid1->columns())
+            if (column.fieldName == "API")
+                search.DBGrid1TitleClick(column);
+        checkQuery(search.Query, kApiSearchColumns, 2);
+        apis = columnValues(search.Query, 1);
+        window.setModalResult(ModalResult::Cancel);
     };
     EXPECT_TRUE(F_PesquisaGlobal2->Open(SQLPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
     EXPECT_TRUE(std::is_sorted(apis.begin(), apis.end()));
 
     F_PesquisaGlobal5Report->parametrosPesquisa.Sql = SQLPesquisaApi;
     F_PesquisaGlobal5Report->MontaSqlBase();
-    confere(F_PesquisaGlobal5Report->Query, kPesquisaApiColunas, 4);
+    checkQuery(F_PesquisaGlobal5Report->Query, kApiSearchColumns, 4);
     F_PesquisaGlobal5Report->Query.close();
     F_PesquisaGlobal5Report->LimpaParametros();
 }
 
 TEST_F(StatementTexts, ResourceList) {
-    TF_ConsoleIntegracao& console = abreConsole();
+    TF_ConsoleIntegracao& console = openConsole();
     console.cxApi->setEditValue(1);
     {
         SCOPED_TRACE("MainTable limited to one API");
-        confere(console.MainTable, kMainTableColunas, 3);
+        checkQuery(console.MainTable, kMainTableColumns, 3);
     }
     console.cxApi->setEditValue(0);
     {
         SCOPED_TRACE("MainTable for every API");
-        confere(console.MainTable, kMainTableColunas, 9);
+        checkQuery(console.MainTable, kMainTableColumns, 9);
     }
     run({{"Q_Filtro", &console.Q_Filtro, {}, {{"id_integracao_api", F}, {"nome", S}}, 5},
-         {"log entries before a delete", &consulta({ConsultaLogsRecurso("5")}), {}, {{"?column?", I}}}});
+         {"log entries before a delete", &ownQuery({ConsultaLogsRecurso("5")}), {}, {{"?column?", I}}}});
     EXPECT_TRUE(console.VerificaUsuarioAdmin());
 }
 
 TEST_F(StatementTexts, JobHistory) {
-    auto& historico = Application::instance().createForm<JobHistoryWindow>();
-    ReleaseOnExit release(historico);
+    auto& history = Application::instance().createForm<JobHistoryWindow>();
+    ReleaseOnExit release(history);
     run({{"Q_Execucoes",
-          &historico.Q_Execucoes,
+          &history.Q_Execucoes,
           [](Query& q) { q.paramByName("ID_JOB").setInteger(2); },
           {{"inicio", D}, {"fim", D}, {"resultado", S}, {"erro", S}, {"sob_demanda", FieldKind::Boolean}},
           30}});
 }
 
 TEST_F(StatementTexts, ResourceListUpdateStatements) {
-    const platform::db::UpdateSql& gravacao = abreConsole().UPD_MainTable;
-    auto valoresNovos = [](Query& q) {
+    const platform::db::UpdateSql& updates = openConsole().UPD_MainTable;
+    auto newValues = [](Query& q) {
         q.paramByName("ID_INTEGRACAO_RECURSO").setNull(ParamType::Float);
         q.paramByName("ID_INTEGRACAO_API").setFloat(3);
         q.paramByName("NOME_RECURSO").setString("Novo recurso");
@@ -349,34 +334,34 @@ TEST_F(StatementTexts, ResourceListUpdateStatements) {
         q.paramByName("CARGA_INICIAL").setFloat(0);
         q.paramByName("GRAVAR_LOG_SUBITEM").setFloat(0);
     };
-    Query& insercao = consulta(gravacao.sql(UpdateKind::Insert).lines());
-    valoresNovos(insercao);
-    ASSERT_NO_THROW(insercao.execSql());
-    const std::string novo = asOwner(
+    Query& insert = ownQuery(updates.sql(UpdateKind::Insert).lines());
+    newValues(insert);
+    ASSERT_NO_THROW(insert.execSql());
+    const std::string newId = asOwner(
         "SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE nome_recurso = 'Novo recurso'");
-    ASSERT_EQ(novo, "10") << "the database assigns the next id";
+    ASSERT_EQ(newId, "10") << "the database assigns the next id";
 
-    Query& alteracao = consulta(gravacao.sql(UpdateKind::Modify).lines());
-    valoresNovos(alteracao);
-    alteracao.paramByName("ID_INTEGRACAO_RECURSO").setFloat(10);
-    alteracao.paramByName("NOME_RECURSO").setString("Recurso alterado");
-    alteracao.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
-    ASSERT_NO_THROW(alteracao.execSql());
+    Query& modify = ownQuery(updates.sql(UpdateKind::Modify).lines());
+    newValues(modify);
+    modify.paramByName("ID_INTEGRACAO_RECURSO").setFloat(10);
+    modify.paramByName("NOME_RECURSO").setString("Recurso alterado");
+    modify.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
+    ASSERT_NO_THROW(modify.execSql());
     EXPECT_EQ(
         asOwner("SELECT nome_recurso FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 10"),
         "Recurso alterado");
 
-    Query& exclusao = consulta(gravacao.sql(UpdateKind::Delete).lines());
-    exclusao.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
-    ASSERT_NO_THROW(exclusao.execSql());
+    Query& deletion = ownQuery(updates.sql(UpdateKind::Delete).lines());
+    deletion.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
+    ASSERT_NO_THROW(deletion.execSql());
     EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 10"),
               "0");
 }
 
 TEST_F(StatementTexts, LogViewer) {
     auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
-    ReleaseOnExit liberaLog(log);
-    const std::vector<Coluna> qLog = {{"id_integracao_log", F},
+    ReleaseOnExit releaseLog(log);
+    const std::vector<Column> qLog = {{"id_integracao_log", F},
                                       {"id_integracao_recurso", F},
                                       {"timestamp_log", D},
                                       {"identificador", S},
@@ -395,44 +380,44 @@ TEST_F(StatementTexts, LogViewer) {
                                       {"gravar_log_subitem", F},
                                       {"data_criacao_log", D},
                                       {"codigo_empresa", F}};
-    const std::vector<Coluna> qLogItem = {{"selecionado", I},        {"id_integracao_log_item", F},
+    const std::vector<Column> qLogItem = {{"selecionado", I},        {"id_integracao_log_item", F},
                                           {"id_integracao_log", F},  {"chave", S},
                                           {"situacao", S},           {"arquivo_envio", M},
                                           {"arquivo_retorno", M},    {"mensagem_retorno", S},
                                           {"resolve_integracao", F}, {"stored_procedure", S}};
     // The viewer's filter, as its search binds it to both queries.
-    auto filtro = [](double recurso, int erro, int ok, double empresa) {
+    auto filter = [](double resource, int error, int ok, double company) {
         return [=](Query& q) {
-            q.paramByName("id_integracao_recurso").setFloat(recurso);
-            q.paramByName("data_ini").setDateTime(hoje() - 60);
-            q.paramByName("data_fim").setDateTime(hoje() + 1);
-            q.paramByName("erro").setInteger(erro);
+            q.paramByName("id_integracao_recurso").setFloat(resource);
+            q.paramByName("data_ini").setDateTime(today() - 60);
+            q.paramByName("data_fim").setDateTime(today() + 1);
+            q.paramByName("erro").setInteger(error);
             q.paramByName("ok").setInteger(ok);
-            q.paramByName("codigo_empresa").setFloat(empresa);
+            q.paramByName("codigo_empresa").setFloat(company);
         };
     };
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
-    ReleaseOnExit liberaJson(json);
+    ReleaseOnExit releaseJson(json);
     // The demo's failures of the plant API settled by later entries: each settling entry is tied.
-    const int resolvedores =
+    const int settlingEntries =
         std::stoi(asOwner("SELECT count(DISTINCT id_resolve_integracao) FROM kravo_mat.integracao_log WHERE "
                           "id_integracao_recurso = 1"));
-    const std::string resolvida = asOwner(
+    const std::string settled = asOwner(
         "SELECT min(id_integracao_log) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 1 "
         "AND id_resolve_integracao IS NOT NULL");
-    const std::string resolvedor = asOwner(
-        "SELECT id_resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " + resolvida);
+    const std::string settling = asOwner(
+        "SELECT id_resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " + settled);
     run({{"Q_Vinculos",
           &log.Q_Vinculos,
-          filtro(1, 0, 0, 0),
+          filter(1, 0, 0, 0),
           {{"id_integracao_log", F}, {"resolvidos", L}, {"tentativas", L}, {"ultima_tentativa", D}},
-          resolvedores},
+          settlingEntries},
          {"Q_Vinculados: the settling entry and the entry itself as its only try",
           &log.Q_Vinculados,
           [&](Query& q) {
               q.paramByName("id_integracao_recurso").setFloat(1);
-              q.paramByName("id_integracao_log").setFloat(std::stod(resolvida));
-              q.paramByName("id_resolve_integracao").setFloat(std::stod(resolvedor));
+              q.paramByName("id_integracao_log").setFloat(std::stod(settled));
+              q.paramByName("id_resolve_integracao").setFloat(std::stod(settling));
           },
           {{"tipo", I},
            {"id_integracao_log", F},
@@ -441,11 +426,11 @@ TEST_F(StatementTexts, LogViewer) {
            {"codigo_empresa", F},
            {"mensagem_retorno", S}},
           2}});
-    run({{"Q_Log, every situation", &log.Q_Log, filtro(4, 0, 0, 0), qLog, 21},
-         {"Q_Log, errors of company 1", &log.Q_Log, filtro(4, 1, 0, 1), qLog, 6},
-         {"Q_Log, OK", &log.Q_Log, filtro(4, 0, 1, 0), qLog, 15},
-         {"Q_Log_Item", &log.Q_Log_Item, filtro(6, 0, 0, 0), qLogItem, 2},
-         {"Q_Log_Item, errors", &log.Q_Log_Item, filtro(6, 1, 0, 0), qLogItem, 0},
+    run({{"Q_Log, every situation", &log.Q_Log, filter(4, 0, 0, 0), qLog, 21},
+         {"Q_Log, errors of company 1", &log.Q_Log, filter(4, 1, 0, 1), qLog, 6},
+         {"Q_Log, OK", &log.Q_Log, filter(4, 0, 1, 0), qLog, 15},
+         {"Q_Log_Item", &log.Q_Log_Item, filter(6, 0, 0, 0), qLogItem, 2},
+         {"Q_Log_Item, errors", &log.Q_Log_Item, filter(6, 1, 0, 0), qLogItem, 0},
          {"Q_Datas",
           &log.Q_Datas,
           {},
@@ -478,25 +463,25 @@ TEST_F(StatementTexts, LogViewer) {
 
 TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
     // Reading the API's address and credentials is part of making the client.
-    tQuilloryApi cliente(DataModule_Library->Database1);
+    tQuilloryApi client(DataModule_Library->Database1);
     TDMQuilloryAPI& dm = *DMQuilloryAPI;
     run({{"SQLBuscaRecurso",
-          &consulta({kSQLBuscaRecurso}),
+          &ownQuery({kSQLBuscaRecurso}),
           [](Query& q) { q.paramByName("NOME_RECURSO").setString("EscalaAbate"); },
           {{"id_integracao_recurso", F},
            {"id_integracao_api", F},
            {"nome_recurso", S},
            {"stored_procedure", S}},
           1},
-         {"API registered", &consulta(kLinhasApiCadastrada), {}, {{"id_integracao_api", F}}, 1},
+         {"API registered", &ownQuery(kLinhasApiCadastrada), {}, {{"id_integracao_api", F}}, 1},
          {"Q_LinhaProducao",
           &dm.Q_LinhaProducao,
-          comData("data_abate", hoje()),
+          withDate("data_abate", today()),
           {{"utiliza_integ_api_quillory", F}, {"modo_operacao_integracao", F}, {"id_linha_producao", F}},
           1},
          {"Q_LinhaProducaoOrdemCompra",
           &dm.Q_LinhaProducaoOrdemCompra,
-          comFloat("id_ordem_compra_gado", 1001),
+          withFloat("id_ordem_compra_gado", 1001),
           {{"utiliza_integ_api_quillory", F},
            {"modo_operacao_integracao", F},
            {"id_linha_producao", F},
@@ -509,7 +494,7 @@ TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
           1},
          {"q_log_integracao",
           &dm.q_log_integracao,
-          comFloat("id_integracao_log", 2),
+          withFloat("id_integracao_log", 2),
           {{"identificador", S}, {"nomeapi", S}, {"chave", S}, {"id_quilloryapi_contingencia", F}},
           1}});
 
@@ -523,13 +508,13 @@ TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
 
 TEST_F(StatementTexts, PlantPayloadQueries) {
     TDMQuilloryAPI dm;
-    const auto ordem = comFloat("id_ordem_compra_gado", 1001);
-    const auto lote = comFloat("id_lote_abate", 4001);
-    const auto data = comData("data_abate", hoje());
-    run({{"Q_recebimento_cnpj", &dm.Q_recebimento_cnpj, ordem, {{"cnpj", S}}, 1},
+    const auto order = withFloat("id_ordem_compra_gado", 1001);
+    const auto lot = withFloat("id_lote_abate", 4001);
+    const auto date = withDate("data_abate", today());
+    run({{"Q_recebimento_cnpj", &dm.Q_recebimento_cnpj, order, {{"cnpj", S}}, 1},
          {"q_recebimento_gado",
           &dm.q_recebimento_gado,
-          ordem,
+          order,
           {{"id_recebimento_gado", F},
            {"data_emissao", D},
            {"conferente", S},
@@ -557,7 +542,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           1},
          {"q_recebimento_gado_item",
           &dm.q_recebimento_gado_item,
-          ordem,
+          order,
           {{"id_item_recebimento_gado", F},
            {"id_especie_gado", F},
            {"id_recebimento_gado", F},
@@ -566,7 +551,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           2},
          {"q_recebimento_curral",
           &dm.q_recebimento_curral,
-          ordem,
+          order,
           {{"id_lote_abate_curral", F},
            {"id_lote_abate", F},
            {"quantidade", F},
@@ -581,7 +566,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           2},
          {"q_recebimento_balancao",
           &dm.q_recebimento_balancao,
-          ordem,
+          order,
           {{"id_pesagem_gado", F},
            {"data_pesagem", D},
            {"placa_caminhao", S},
@@ -593,7 +578,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           1},
          {"q_recebimento_nota_produtor",
           &dm.q_recebimento_nota_produtor,
-          ordem,
+          order,
           {{"id_nota_fiscal_produtor", F},
            {"id_ordem_compra_gado", F},
            {"numero_nota", F},
@@ -607,7 +592,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           1},
          {"q_recebimento_nota_produtor_item",
           &dm.q_recebimento_nota_produtor_item,
-          ordem,
+          order,
           {{"id_item_nota_fiscal_produtor", F},
            {"id_nota_fiscal_produtor", F},
            {"id_especie_gado", F},
@@ -617,10 +602,10 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"valor_unitario", F},
            {"valor_total", F}},
           2},
-         {"Q_OrdemCompraGado", &dm.Q_OrdemCompraGado, ordem, {{"id_ordem_compra_integracao", F}}, 1},
+         {"Q_OrdemCompraGado", &dm.Q_OrdemCompraGado, order, {{"id_ordem_compra_integracao", F}}, 1},
          {"q_lote_abate",
           &dm.q_lote_abate,
-          data,
+          date,
           {{"id_ordem_compra_integracao", F},
            {"id_lote_abate", F},
            {"data", D},
@@ -638,7 +623,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           2},
          {"q_lote_abate_curral",
           &dm.q_lote_abate_curral,
-          data,
+          date,
           {{"id_lote_abate_curral", F},
            {"id_lote_abate", F},
            {"id_item_recebimento_gado", F},
@@ -649,10 +634,10 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
            {"quantidade_emergencia", F},
            {"situacao", S}},
           3},
-         {"q_lote_abate_cnpj", &dm.q_lote_abate_cnpj, lote, {{"cnpj", S}}, 1},
+         {"q_lote_abate_cnpj", &dm.q_lote_abate_cnpj, lot, {{"cnpj", S}}, 1},
          {"q_carcaca_pesagem_lote",
           &dm.q_carcaca_pesagem_lote,
-          lote,
+          lot,
           {{"id_ordem_compra_integracao", F},
            {"id_lote_abate", F},
            {"data_encerramento", D},
@@ -660,7 +645,7 @@ TEST_F(StatementTexts, PlantPayloadQueries) {
           1},
          {"q_carcaca_pesagem",
           &dm.q_carcaca_pesagem,
-          lote,
+          lot,
           {{"id_carcaca_pesagem", F},
            {"id_classificacao_pesagem", F},
            {"carcaca1", F},

@@ -74,12 +74,7 @@ class FilterBuilder : public WindowTest {
         const auto& lines = window.MainTable.sql().lines();
         return {lines.begin() + 1, lines.end()};
     }
-    std::vector<std::string> ids() {
-        std::vector<std::string> values;
-        for (int row = 0; row < window.MainTable.recordCount(); ++row)
-            values.push_back(window.MainTable.rowValue(row, 0).toString());
-        return values;
-    }
+    std::vector<std::string> ids() { return columnValues(window.MainTable, 0); }
 
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     static void choose(QComboBox* combo, const char* item) {

@@ -32,7 +32,7 @@ class RecordEditor : public WindowTest {
         browse.MainTable.open();
     }
     std::string companies() {
-        return committed(
+        return asOwner(
             "select string_agg(codigo_empresa || ':' || razao_social || ':' || coalesce(uf, '-'), ' '"
             " order by codigo_empresa) from kravo_fis.empresa");
     }

@@ -33,11 +33,4 @@ class SearchDialogTest : public WindowTest {
             items.push_back(combo.itemText(i).toStdString());
         return items;
     }
-    // The values of one column of a query, in row order, without moving its cursor.
-    static std::vector<std::string> columnValues(const platform::db::Query& q, int column) {
-        std::vector<std::string> values;
-        for (int row = 0; row < q.recordCount(); ++row)
-            values.push_back(q.rowValue(row, column).toString());
-        return values;
-    }
 };

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLineEdit>
 
 #include "frame/U_Datamodule_Library.h"
@@ -12,8 +11,7 @@
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
-#include "platform/ui/Dialogs.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 
 // A browse window over the companies of the reference database, as a module window derives it.
 class TF_Empresas : public TF_EntryGrid5 {
@@ -83,31 +81,12 @@ class TF_EmpresaDetalhe : public TF_DetailGrid5 {
     platform::ui::DataGrid* DBGrid1;
 };
 
-// The module loaded into the test process and synchronised with a fresh database; dialogs scripted.
-class WindowTest : public testkit::DatabaseTest {
+// The module loaded and synchronised with a fresh database, as its windows' tests need it.
+class WindowTest : public testkit::ModuleTest {
   protected:
-    WindowTest() {
-        DBSync(0, host.get(), 0);
-        platform::ui::Application::instance().setExceptionHook(
-            [this](const std::exception& e) { errors.push_back(e.what()); });
-    }
-    ~WindowTest() override {
-        platform::ui::Application::instance().setExceptionHook(nullptr);
-        DataModule_Library->Database1.close();
-    }
-
-    // What another session sees: committed data only.
-    std::string committed(const std::string& sql) { return asOwner(sql); }
     void restrict(int noInsert, int noUpdate, int noDelete) {
         testkit::exec(host.get(), "insert into kravo.usuario_restricao values (session_user, " +
                                       std::to_string(noInsert) + ", " + std::to_string(noUpdate) + ", " +
                                       std::to_string(noDelete) + ")");
     }
-    static void screenshot(QWidget& window, const QString& name) {
-        QDir().mkpath(SCREENSHOT_DIR);
-        window.grab().save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
-    }
-
-    platform::ui::DialogScript script;
-    std::vector<std::string> errors;
 };

@@ -10,7 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 #include "tests/testkit/PdfText.h"
 
 using testkit::mmToPt;
@@ -24,18 +24,8 @@ const std::string kLongError =
     "contabilização online recusa qualquer documento cujo lançamento não tenha conta de débito e de "
     "crédito definidas para a empresa, o período e a espécie do documento informado ULTIMAPALAVRA";
 
-class InconsistencyReport : public testkit::DatabaseTest {
+class InconsistencyReport : public testkit::ModuleTest {
   protected:
-    InconsistencyReport() {
-        DBSync(0, host.get(), 0);
-        platform::ui::Application::instance().setExceptionHook(
-            [this](const std::exception& e) { errors.push_back(e.what()); });
-    }
-    ~InconsistencyReport() override {
-        platform::ui::Application::instance().setExceptionHook(nullptr);
-        DataModule_Library->Database1.close();
-    }
-
     // Rows as grava_inconsistencia writes them, in this session (the module's connection).
     void record(const std::string& values) {
         testkit::exec(host.get(),
@@ -47,9 +37,6 @@ class InconsistencyReport : public testkit::DatabaseTest {
         QDir().mkpath(SCREENSHOT_DIR);
         return QDir(SCREENSHOT_DIR).filePath(name);
     }
-
-    platform::ui::DialogScript script;
-    std::vector<std::string> errors;
 };
 
 TEST_F(InconsistencyReport, GridCutsTheErrorTextAndCountsTheRowsWithThousandSeparators) {
