@@ -13,7 +13,7 @@ class SearchDialogTest : public WindowTest {
                       "from kravo_mat.integracao_api");
     }
     // The API query of the resource editor.
-    static constexpr const char* kPesquisaApi =
+    static constexpr const char* kApiSearch =
         " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,"
         "          kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = "
         "u.Id_Integracao_api      and u.admin = 1    and u.Username = user";

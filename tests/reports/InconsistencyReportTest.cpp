@@ -89,13 +89,13 @@ TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLi
 
     // The detail: the key right-aligned, the whole error text wrapped in its column, the empty line kept.
     EXPECT_NEAR(text.only("7").xMax, left + mmToPt(30.956 + 17.463), tolerance);
-    const testkit::PdfWord first = text.lowest("Documento"), verifique = text.only("Verifique"),
+    const testkit::PdfWord first = text.lowest("Documento"), checkWord = text.only("Verifique"),
                            last = text.only("ULTIMAPALAVRA");
     EXPECT_NEAR(first.xMin, left + mmToPt(107.950), tolerance);
     const double lineHeight = first.yMax - first.yMin;
-    EXPECT_GT(verifique.yMin - first.yMin, 1.8 * lineHeight) << "the empty line is kept";
-    EXPECT_NEAR(verifique.xMin, first.xMin, tolerance);
-    EXPECT_GT(last.yMin - verifique.yMin, 3 * lineHeight) << "printed whole over several lines";
+    EXPECT_GT(checkWord.yMin - first.yMin, 1.8 * lineHeight) << "the empty line is kept";
+    EXPECT_NEAR(checkWord.xMin, first.xMin, tolerance);
+    EXPECT_GT(last.yMin - checkWord.yMin, 3 * lineHeight) << "printed whole over several lines";
     for (const testkit::PdfWord& w : text.words) {
         if (w.yMin >= first.yMin && w.yMin <= last.yMin && w.xMin > first.xMin) {
             EXPECT_LT(w.xMax, left + mmToPt(107.950 + 85.461) + tolerance) << w.text;
@@ -154,17 +154,17 @@ TEST_F(InconsistencyReport, AnErrorTextTallerThanThePageGoesOnOnTheNextPageBetwe
 
 TEST_F(InconsistencyReport, HeadNamesTheCurrentCompanyOrAllOfThem) {
     const struct {
-        const char* empresa;
+        const char* company;
         const char* shown;
     } cases[] = {{"0", "<Todas>"}, {"1", "FRIGORÍFICO VALE DO BOI LTDA"}};
     for (const auto& c : cases) {
-        if (std::string(c.empresa) != "0")
-            DataModule_Library->SetEmpresa(std::stod(c.empresa));
+        if (std::string(c.company) != "0")
+            DataModule_Library->SetEmpresa(std::stod(c.company));
         auto& window =
             platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
         platform::ui::ReleaseOnExit release(window);
         window.RelatorioBeforePrint();
-        EXPECT_EQ(window.pplbEmpresa->caption.toStdString(), c.shown) << c.empresa;
+        EXPECT_EQ(window.pplbEmpresa->caption.toStdString(), c.shown) << c.company;
     }
 }
 

@@ -154,9 +154,9 @@ TEST_F(CachedEditing, CommentOnlyUpdateStatementsKeepRowsInMemory) {
     criteria.setUpdateObject(&comments);
     criteria.open();
     EXPECT_TRUE(criteria.isEmpty());
-    for (const char* campo : {"NOME", "VALOR"}) {
+    for (const char* field : {"NOME", "VALOR"}) {
         criteria.append();
-        criteria.fieldByName("campo").setValue(campo);
+        criteria.fieldByName("campo").setValue(field);
         criteria.post();
     }
     criteria.first();

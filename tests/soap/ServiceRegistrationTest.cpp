@@ -90,7 +90,7 @@ std::vector<std::string> operationNames(const PortType& portType) {
     return names;
 }
 
-TEST(SoapCatalogueTest, RegistersTheSixteenPortTypesInLoadOrder) {
+TEST(ServiceRegistration, RegistersTheSixteenPortTypesInLoadOrder) {
     const std::deque<PortType>& registered = invocationRegistry().portTypes();
     const std::vector<ExpectedPortType> expected = catalogue();
     ASSERT_EQ(registered.size(), 16u);
@@ -108,7 +108,7 @@ TEST(SoapCatalogueTest, RegistersTheSixteenPortTypesInLoadOrder) {
     }
 }
 
-TEST(SoapCatalogueTest, NamesEveryOperationOfAPortTypeOnce) {
+TEST(ServiceRegistration, NamesEveryOperationOfAPortTypeOnce) {
     for (const PortType& portType : invocationRegistry().portTypes()) {
         SCOPED_TRACE(portType.unit + "." + portType.interfaceName);
         const std::vector<std::string> names = operationNames(portType);
@@ -117,7 +117,7 @@ TEST(SoapCatalogueTest, NamesEveryOperationOfAPortTypeOnce) {
     }
 }
 
-TEST(SoapCatalogueTest, ResolvesTheSoapActionOfAnOperationFromItsPortTypesPattern) {
+TEST(ServiceRegistration, ResolvesTheSoapActionOfAnOperationFromItsPortTypesPattern) {
     const auto& r = invocationRegistry();
     const struct {
         const PortType& portType;
@@ -148,7 +148,7 @@ TEST(SoapCatalogueTest, ResolvesTheSoapActionOfAnOperationFromItsPortTypesPatter
     }
 }
 
-TEST(SoapCatalogueTest, RegistersReturnPartsOnlyWhereTheServiceNamesThem) {
+TEST(ServiceRegistration, RegistersReturnPartsOnlyWhereTheServiceNamesThem) {
     for (const ExpectedPortType& e : catalogue()) {
         SCOPED_TRACE(e.unit + "." + e.interfaceName);
         for (const Operation& operation : e.byType.operations) {
@@ -168,7 +168,7 @@ TEST(SoapCatalogueTest, RegistersReturnPartsOnlyWhereTheServiceNamesThem) {
     }
 }
 
-TEST(SoapCatalogueTest, EntersBothRiskManagementPortTypesAndIgnoresARepeatedRegistration) {
+TEST(ServiceRegistration, EntersBothRiskManagementPortTypesAndIgnoresARepeatedRegistration) {
     auto& registry = invocationRegistry();
     const PortType& production = registry.portType<ApisulLogProd::ISMP>();
     const PortType& second = registry.portType<ApisulLog::ISMP>();
@@ -190,7 +190,7 @@ TEST(SoapCatalogueTest, EntersBothRiskManagementPortTypesAndIgnoresARepeatedRegi
     EXPECT_EQ(registry.portType<ApisulLog::ISMP>().operations.size(), 12u);
 }
 
-TEST(SoapCatalogueTest, CarriesTheElevenSimpleOperationsOnTheGetAndPostBindingsWithTextParameters) {
+TEST(ServiceRegistration, CarriesTheElevenSimpleOperationsOnTheGetAndPostBindingsWithTextParameters) {
     const auto& r = invocationRegistry();
     const std::vector<std::string> simple = {"sgrCancelaProgramacao",
                                              "sgrRetornaReservasCliente",
@@ -222,7 +222,7 @@ TEST(SoapCatalogueTest, CarriesTheElevenSimpleOperationsOnTheGetAndPostBindingsW
     }
 }
 
-TEST(SoapCatalogueTest, RegistersTheNamedXmlTypesInLoadOrder) {
+TEST(ServiceRegistration, RegistersTheNamedXmlTypesInLoadOrder) {
     const auto& r = remotableTypeRegistry();
     const struct {
         const XmlType& byType;
@@ -254,13 +254,13 @@ TEST(SoapCatalogueTest, RegistersTheNamedXmlTypesInLoadOrder) {
     }
 }
 
-TEST(SoapCatalogueTest, RecordsTheNamedMembersOfArrayValuedProperties) {
+TEST(ServiceRegistration, RecordsTheNamedMembersOfArrayValuedProperties) {
     const auto& r = remotableTypeRegistry();
 
-    const auto& destinatarios = r.type<WSIntegracaoRavex::programacao>().members;
-    ASSERT_EQ(destinatarios.size(), 1u);
-    EXPECT_EQ(destinatarios[0].name, "destinatarios");
-    EXPECT_EQ(destinatarios[0].itemName, "DestinatarioProgramacao");
+    const auto& recipients = r.type<WSIntegracaoRavex::programacao>().members;
+    ASSERT_EQ(recipients.size(), 1u);
+    EXPECT_EQ(recipients[0].name, "destinatarios");
+    EXPECT_EQ(recipients[0].itemName, "DestinatarioProgramacao");
 
     const auto& fields = r.type<WS_PamCard::requestTO>().members;
     ASSERT_EQ(fields.size(), 1u);
@@ -270,7 +270,7 @@ TEST(SoapCatalogueTest, RecordsTheNamedMembersOfArrayValuedProperties) {
 
 // Every complex type an operation or a member names must be registered, or a proxy bound later
 // could not map it.
-TEST(SoapCatalogueTest, RegistersEveryComplexTypeTheOperationsAndMembersName) {
+TEST(ServiceRegistration, RegistersEveryComplexTypeTheOperationsAndMembersName) {
     const std::set<std::string> builtIn = {"", "string", "int", "byte"};
     std::set<std::string> registered;
     std::set<std::string> named;

@@ -21,10 +21,10 @@ std::string interval(const std::string& factor) {
     return "(sysdate + (1/24/60) *" + factor + ")";
 }
 
-class Catalogue : public testkit::AttachedDatabaseTest {
+class CatalogueCalls : public testkit::AttachedDatabaseTest {
   protected:
     // The demo jobs go, so that each test starts from an empty queue.
-    Catalogue() : AttachedDatabaseTest(testkit::kApiAdministrator) {
+    CatalogueCalls() : AttachedDatabaseTest(testkit::kApiAdministrator) {
         RemoverJob(1);
         RemoverJob(2);
     }
@@ -36,7 +36,7 @@ class Catalogue : public testkit::AttachedDatabaseTest {
 
 }  // namespace
 
-TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
+TEST_F(CatalogueCalls, JobsAreNumberedCreatedFoundAndRunNow) {
     EXPECT_EQ(ProximoNumeroJob(), 1);
     CriarJob(1, DateTime::now() + 1, interval("2.5"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     EXPECT_TRUE(ExisteJob(1, FormaConsultaJob::ComQtde));
@@ -59,7 +59,7 @@ TEST_F(Catalogue, JobsAreNumberedCreatedFoundAndRunNow) {
     EXPECT_EQ(ProximoNumeroJob(), 1);
 }
 
-TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
+TEST_F(CatalogueCalls, RunNowRaisesTheJobsOwnError) {
     CriarJob(3, DateTime::now() + 1, interval("10"),
              block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
     try {
@@ -72,7 +72,7 @@ TEST_F(Catalogue, RunNowRaisesTheJobsOwnError) {
     EXPECT_EQ(job(3, "last_date"), "<null>");
 }
 
-TEST_F(Catalogue, RefusesBlocksAndIntervalsTheQueueCannotRun) {
+TEST_F(CatalogueCalls, RefusesBlocksAndIntervalsTheQueueCannotRun) {
     EXPECT_THROW(
         CriarJob(4, DateTime::now(), interval("1"), "begin delete from kravo_mat.integracao_log; end;"),
         platform::db::DatabaseError);
@@ -81,7 +81,7 @@ TEST_F(Catalogue, RefusesBlocksAndIntervalsTheQueueCannotRun) {
     EXPECT_FALSE(ExisteJob(4));
 }
 
-TEST_F(Catalogue, DropInARolledBackTransactionLeavesTheJob) {
+TEST_F(CatalogueCalls, DropInARolledBackTransactionLeavesTheJob) {
     CriarJob(5, DateTime::now() + 1, interval("15"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
     db.startTransaction();
     RemoverJob(5);
@@ -91,7 +91,7 @@ TEST_F(Catalogue, DropInARolledBackTransactionLeavesTheJob) {
     EXPECT_TRUE(ExisteJob(5));
 }
 
-TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
+TEST_F(CatalogueCalls, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
     testkit::Connection first = database.connectWithRole("kravo_operador");
     testkit::exec(first.get(), "BEGIN");
     testkit::exec(first.get(),
@@ -115,7 +115,7 @@ TEST_F(Catalogue, SecondSessionCreatingTheSameNumberFailsAndRollsBack) {
               "kravo_mat  begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS; COMMIT; end; ");
 }
 
-TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
+TEST_F(CatalogueCalls, TheQueueRunsADueJobWithNobodyCallingIt) {
     CriarJob(10, DateTime::now(), interval("0"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS"));
     // The scheduler opens a session in the database at the full minute after it sees the job, and
     // it looks from the first full minute of the cluster on.
@@ -126,7 +126,7 @@ TEST_F(Catalogue, TheQueueRunsADueJobWithNobodyCallingIt) {
         "<null>");
 }
 
-TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
+TEST_F(CatalogueCalls, SixteenFailedRunsInARowBreakAJob) {
     const DateTime overdue = DateTime::now() - 1.0 / 1440;
     CriarJob(11, overdue, interval("0"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES_RESOLVE(999999)"));
     CriarJob(12, overdue, interval("0"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
@@ -142,7 +142,7 @@ TEST_F(Catalogue, SixteenFailedRunsInARowBreakAJob) {
     EXPECT_EQ(job(12, "failures || ' ' || broken"), "0 N");
 }
 
-TEST_F(Catalogue, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
+TEST_F(CatalogueCalls, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
     ExecutarSobDemanda("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
     EXPECT_EQ(
         asOwner("SELECT ultima_mensagem FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8"),
