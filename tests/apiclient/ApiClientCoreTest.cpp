@@ -57,7 +57,7 @@ TEST_F(ApiClientTest, RefusesAnAddressWithoutAUsablePortAtConstruction) {
 TEST_F(ApiClientTest, OnlyOneClientAtATime) {
     client();
     EXPECT_THROW(tQuilloryApi second(db), std::logic_error);
-    client_.reset();
+    createdClient.reset();
     EXPECT_NO_THROW(tQuilloryApi after(db));
 }
 
@@ -211,7 +211,7 @@ TEST_F(ApiClientTest, ConnectionRefusedAndTimeOutAreLoggedFailures) {
     registerAddress("http://127.0.0.1:" + std::to_string(closedPort));
     const auto refused = errorOf([&] { client().integrarPesagensAbate(4000, day(-7), tOperacao::tInsere); });
 
-    client_.reset();
+    createdClient.reset();
     registerAddress("http://127.0.0.1:" + std::to_string(port));
     simulator.setAnswer("/pesagemabate", {200, R"({"result":1,"status":"OK"})", std::chrono::seconds(30)});
     client().definirTempoLimiteLeitura(std::chrono::milliseconds(300));

@@ -49,9 +49,9 @@ class ApiClientTest : public testkit::AttachedDatabaseTest {
 
     // Created on first use, so that a test changes the catalogue before the client reads it.
     tQuilloryApi& client() {
-        if (!client_)
-            client_ = std::make_unique<tQuilloryApi>(db);
-        return *client_;
+        if (!createdClient)
+            createdClient = std::make_unique<tQuilloryApi>(db);
+        return *createdClient;
     }
 
     // Midnight of the day `days` days from today on the server's clock.
@@ -96,5 +96,5 @@ class ApiClientTest : public testkit::AttachedDatabaseTest {
     sim::PlantApiSimulator simulator{kUser, kPassword};
     int port = 0;
     std::string lastDemoLog;
-    std::unique_ptr<tQuilloryApi> client_;
+    std::unique_ptr<tQuilloryApi> createdClient;
 };

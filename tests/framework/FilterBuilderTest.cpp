@@ -11,9 +11,9 @@ namespace {
 
 // A browse window over lots of one resource: the parameter sits in a derived table, so a WHERE clause
 // can be appended after the marker.
-class TF_Lotes : public TF_EntryGrid5 {
+class LotsWindow : public TF_EntryGrid5 {
   public:
-    TF_Lotes() {
+    LotsWindow() {
         setObjectName("F_Lotes");
         setWindowTitle("Lotes");
         MainTable.sql().setText(
@@ -90,7 +90,7 @@ class FilterBuilder : public WindowTest {
         edit->updateRecord();
     }
 
-    TF_Lotes window;
+    LotsWindow window;
 };
 
 }  // namespace

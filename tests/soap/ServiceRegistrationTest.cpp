@@ -33,8 +33,8 @@ using platform::soap::PortType;
 using platform::soap::remotableTypeRegistry;
 using platform::soap::XmlType;
 
-const BindingStyle rpc = BindingStyle::Rpc;
-const BindingStyle document = BindingStyle::Document;
+const BindingStyle kRpc = BindingStyle::Rpc;
+const BindingStyle kDocument = BindingStyle::Document;
 
 enum class ReturnParts { None, OperationNameResult, Return };
 
@@ -55,30 +55,30 @@ std::vector<ExpectedPortType> catalogue() {
     const auto none = ReturnParts::None;
     const auto result = ReturnParts::OperationNameResult;
     return {
-        {r.portType<WS_CEP::ISDMCep>(), "ISDMCep", "WS_CEP", 9, "utf-8", rpc, none},
+        {r.portType<WS_CEP::ISDMCep>(), "ISDMCep", "WS_CEP", 9, "utf-8", kRpc, none},
         {r.portType<WSIntegracaoRavex::SiviraFullWebServiceSoap>(), "SiviraFullWebServiceSoap",
-         "WSIntegracaoRavex", 27, "utf-8", document, none},
+         "WSIntegracaoRavex", 27, "utf-8", kDocument, none},
         {r.portType<WSIntegracaoRavex::SiviraFullWebServiceHttpGet>(), "SiviraFullWebServiceHttpGet",
-         "WSIntegracaoRavex", 11, "utf-8", rpc, none},
+         "WSIntegracaoRavex", 11, "utf-8", kRpc, none},
         {r.portType<WSIntegracaoRavex::SiviraFullWebServiceHttpPost>(), "SiviraFullWebServiceHttpPost",
-         "WSIntegracaoRavex", 11, "utf-8", rpc, none},
+         "WSIntegracaoRavex", 11, "utf-8", kRpc, none},
         {r.portType<WSIntegracaoSafeTrace::LeitorCarnesWS>(), "LeitorCarnesWS", "WSIntegracaoSafeTrace", 1,
-         "UTF-8", document, none},
-        {r.portType<WS_PamCard::WSTransacional>(), "WSTransacional", "WS_PamCard", 1, std::nullopt, document,
+         "UTF-8", kDocument, none},
+        {r.portType<WS_PamCard::WSTransacional>(), "WSTransacional", "WS_PamCard", 1, std::nullopt, kDocument,
          ReturnParts::Return},
         {r.portType<InvoiceCareServices1::InvoiceCareServicesSoap>(), "InvoiceCareServicesSoap",
-         "InvoiceCareServices1", 2, "utf-8", document, result},
-        {r.portType<WSCargas::ICargas>(), "ICargas", "WSCargas", 101, "utf-8", document, result},
-        {r.portType<WSNFe::INFe>(), "INFe", "WSNFe", 34, "utf-8", document, result},
-        {r.portType<WSCTe::ICTe>(), "ICTe", "WSCTe", 42, "utf-8", document, result},
-        {r.portType<WSMDFe::IMDFe>(), "IMDFe", "WSMDFe", 11, "utf-8", document, result},
+         "InvoiceCareServices1", 2, "utf-8", kDocument, result},
+        {r.portType<WSCargas::ICargas>(), "ICargas", "WSCargas", 101, "utf-8", kDocument, result},
+        {r.portType<WSNFe::INFe>(), "INFe", "WSNFe", 34, "utf-8", kDocument, result},
+        {r.portType<WSCTe::ICTe>(), "ICTe", "WSCTe", 42, "utf-8", kDocument, result},
+        {r.portType<WSMDFe::IMDFe>(), "IMDFe", "WSMDFe", 11, "utf-8", kDocument, result},
         {r.portType<U_RoterizacaoVisilogWS::VisiLog_Rotas_PRO_WSSoap>(), "VisiLog_Rotas_PRO_WSSoap",
-         "U_RoterizacaoVisilogWS", 3, "utf-8", document, none},
-        {r.portType<ApisulLogProd::ISMP>(), "ISMP", "ApisulLogProd", 12, "utf-8", document, result},
+         "U_RoterizacaoVisilogWS", 3, "utf-8", kDocument, none},
+        {r.portType<ApisulLogProd::ISMP>(), "ISMP", "ApisulLogProd", 12, "utf-8", kDocument, result},
         {r.portType<U_AverbacaoSeguroATM::ATMWebSvrPortType>(), "ATMWebSvrPortType", "U_AverbacaoSeguroATM",
-         7, "ISO-8859-1", rpc, none},
-        {r.portType<WS_MDE::ISDM>(), "ISDM", "WS_MDE", 9, "utf-8", rpc, none},
-        {r.portType<ApisulLog::ISMP>(), "ISMP", "ApisulLog", 12, "utf-8", document, result},
+         7, "ISO-8859-1", kRpc, none},
+        {r.portType<WS_MDE::ISDM>(), "ISDM", "WS_MDE", 9, "utf-8", kRpc, none},
+        {r.portType<ApisulLog::ISMP>(), "ISMP", "ApisulLog", 12, "utf-8", kDocument, result},
     };
 }
 
