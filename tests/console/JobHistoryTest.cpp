@@ -120,8 +120,7 @@ class JobHistory : public ConsoleWindowTest {
                 painter.drawPixmap(place, window->grab());
             }
         }
-        QDir().mkpath(SCREENSHOT_DIR);
-        shot.save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
+        shot.save(outputPath(name + ".png"));
     }
 
     // Opens "&Histórico" for the current resource and hands its window to the check.

@@ -2,7 +2,6 @@
 #include "tests/framework/WindowTest.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPrintPreviewWidget>
 
 #include "platform/report/ReportPreview.h"
@@ -53,17 +52,16 @@ class Listing : public WindowTest {
     // Prints the window's listing through its Print button and reads the PDF the preview saves.
     testkit::PdfText print(ListableWindow& window, const QString& name) {
         window.MainTable.open();
-        QDir().mkpath(SCREENSHOT_DIR);
-        const QString pdf = QDir(SCREENSHOT_DIR).filePath(name + ".pdf");
+        const QString pdf = outputPath(name + ".pdf");
         script.onModal = [&](platform::ui::Form& form) {
             auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
             previewPages = preview.pageCount();
-            preview.grab().save(QDir(SCREENSHOT_DIR).filePath(name + "_preview.png"));
+            preview.grab().save(outputPath(name + "_preview.png"));
             preview.savePdf(pdf);
             preview.B_Fechar->click();
         };
         window.B_Print->click();
-        testkit::writePngPages(pdf, QDir(SCREENSHOT_DIR).filePath(name));
+        testkit::writePngPages(pdf, outputPath(name));
         return testkit::PdfText(pdf);
     }
     int previewPages = 0;
@@ -218,7 +216,7 @@ TEST_F(Listing, ThePreviewCountsItsPagesAndMovesAndZoomsThroughThem) {
         EXPECT_GT(preview.view()->zoomFactor(), whole);
         preview.B_Largura->click();
         EXPECT_GT(preview.view()->zoomFactor(), whole) << "a portrait page is narrower than tall";
-        preview.grab().save(QDir(SCREENSHOT_DIR).filePath("listing_preview_navigation.png"));
+        preview.grab().save(outputPath("listing_preview_navigation.png"));
         preview.B_PaginaInteira->click();
         EXPECT_DOUBLE_EQ(preview.view()->zoomFactor(), whole);
         preview.B_Fechar->click();
@@ -238,7 +236,7 @@ TEST_F(Listing, HeaderCarriesTheCurrentCompanysLogoWhenItHasOne) {
         ListableWindow window(kCompaniesQuery);
         window.useGrid({column("razao_social", "Razão", 250)});
         print(window, "listing_logo");
-        EXPECT_EQ(testkit::pdfImageCount(QDir(SCREENSHOT_DIR).filePath("listing_logo.pdf")), c.pictures)
+        EXPECT_EQ(testkit::pdfImageCount(outputPath("listing_logo.pdf")), c.pictures)
             << "company " << c.company;
     }
 }

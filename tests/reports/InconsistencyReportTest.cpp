@@ -1,7 +1,6 @@
 // The window and printed report of the inconsistencies of a refused accounting posting.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPrinterInfo>
 
 #include "frame/U_Datamodule_Library.h"
@@ -33,10 +32,6 @@ class InconsistencyReport : public testkit::ModuleTest {
                       "(codigo_empresa, data, chave, especie, documento, descricao_erro) values " +
                           values);
     }
-    static QString output(const QString& name) {
-        QDir().mkpath(SCREENSHOT_DIR);
-        return QDir(SCREENSHOT_DIR).filePath(name);
-    }
 };
 
 TEST_F(InconsistencyReport, GridCutsTheErrorTextAndCountsTheRowsWithThousandSeparators) {
@@ -60,7 +55,7 @@ TEST_F(InconsistencyReport, GridCutsTheErrorTextAndCountsTheRowsWithThousandSepa
               QString::fromStdString(kLongError).left(250).toStdString());
 
     window.show();
-    window.grab().save(output("inconsistency_window.png"));
+    window.grab().save(outputPath("inconsistency_window.png"));
 }
 
 TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLines) {
@@ -69,9 +64,9 @@ TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLi
     auto& window =
         platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
     platform::ui::ReleaseOnExit release(window);
-    const QString pdf = output("inconsistency_report.pdf");
+    const QString pdf = outputPath("inconsistency_report.pdf");
     window.Relatorio.saveToPdf(pdf);
-    testkit::writePngPages(pdf, output("inconsistency_report"));
+    testkit::writePngPages(pdf, outputPath("inconsistency_report"));
     const testkit::PdfText text(pdf);
 
     ASSERT_EQ(text.pages.size(), 1u);
@@ -119,9 +114,9 @@ TEST_F(InconsistencyReport, AnErrorTextTallerThanThePageGoesOnOnTheNextPageBetwe
     auto& window =
         platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
     platform::ui::ReleaseOnExit release(window);
-    const QString pdf = output("inconsistency_report_tall_row.pdf");
+    const QString pdf = outputPath("inconsistency_report_tall_row.pdf");
     window.Relatorio.saveToPdf(pdf);
-    testkit::writePngPages(pdf, output("inconsistency_report_tall_row"));
+    testkit::writePngPages(pdf, outputPath("inconsistency_report_tall_row"));
     const testkit::PdfText text(pdf);
 
     ASSERT_EQ(text.pages.size(), 2u);

@@ -39,8 +39,12 @@ void ModuleTest::codeClick(platform::ui::SpeedButton* button) {
 
 void ModuleTest::screenshot(QWidget& window, const QString& name) {
     QCoreApplication::sendPostedEvents();  // pending layouts, as the user's screen has them
+    window.grab().save(outputPath(name + ".png"));
+}
+
+QString ModuleTest::outputPath(const QString& fileName) {
     QDir().mkpath(SCREENSHOT_DIR);
-    window.grab().save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
+    return QDir(SCREENSHOT_DIR).filePath(fileName);
 }
 
 std::vector<std::string> ModuleTest::columnValues(const platform::db::Query& q, int column) {

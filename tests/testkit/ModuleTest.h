@@ -35,6 +35,8 @@ class ModuleTest : public DatabaseTest {
     static void codeClick(platform::ui::SpeedButton* button);
     // Saves the window as the user's screen shows it, as <name>.png in the build's screenshot folder.
     static void screenshot(QWidget& window, const QString& name);
+    // A file of that name in the build's screenshot folder, which is made when missing.
+    static QString outputPath(const QString& fileName);
     // The values of one column of a query as texts, in row order, read without moving its cursor;
     // none while the query is closed.
     static std::vector<std::string> columnValues(const platform::db::Query& q, int column);
