@@ -137,14 +137,13 @@ class LogViewerTest : public ConsoleWindowTest {
         QTest::mouseClick(w.grid_log->viewport(), Qt::LeftButton, {}, cell.center());
     }
     // The user shows the grid's filter row and types a text into a column's box.
-    static void filterBy(TF_ConsoleIntegracaoDetalheLog& w, const char* column,
-                         const std::string& exportedText) {
+    static void filterBy(TF_ConsoleIntegracaoDetalheLog& w, const char* column, const std::string& typed) {
         if (!w.view_logNavigator->filterButton()->isChecked())
             w.view_logNavigator->filterButton()->click();
         QLineEdit* box = w.grid_log->filterBox(w.view_log->columnIndex(column));
         ASSERT_TRUE(box && box->isVisibleTo(&w));
         box->clear();
-        QTest::keyClicks(box, QString::fromStdString(exportedText));
+        QTest::keyClicks(box, QString::fromStdString(typed));
     }
     static int markedCount(const platform::db::Query& q) {
         const int f = q.fieldByName("SELECIONADO").index();
