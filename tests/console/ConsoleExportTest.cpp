@@ -12,7 +12,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr const char* kRelogio = "Data/hora do servidor é muito diferente do computador local.";
+constexpr const char* kClockWarning = "Data/hora do servidor é muito diferente do computador local.";
 
 class ConsoleExport : public ConsoleWindowTest {
   protected:
@@ -83,7 +83,7 @@ TEST_F(ConsoleExport, ModalConsoleIsNotShownWhenTheClocksDifferMoreThanThreeHour
         EXPECT_EQ(F_ConsoleIntegracao, nullptr);
     }
     EXPECT_THAT(script.modalWindows, IsEmpty());
-    EXPECT_THAT(script.shownTexts(), ElementsAre(kRelogio, kRelogio));
+    EXPECT_THAT(script.shownTexts(), ElementsAre(kClockWarning, kClockWarning));
     EXPECT_EQ(script.shown()[0].kind, MessageKind::Warning);
 }
 

@@ -27,10 +27,10 @@ using testkit::eventually;
 
 namespace {
 
-const QColor kFalhaNoLog(255, 174, 174);
+const QColor kFailureBackground(255, 174, 174);
 
 // Procedures for the demo's slaughter job (job 1 of resource 5) to run instead of its own.
-constexpr const char* kProcedimentos = R"sql(
+constexpr const char* kTestProcedures = R"sql(
     CREATE SCHEMA teste_historico;
     GRANT USAGE ON SCHEMA teste_historico TO PUBLIC;
     CREATE SEQUENCE teste_historico.tentativas;
@@ -53,7 +53,7 @@ constexpr const char* kProcedimentos = R"sql(
 class JobHistory : public ConsoleWindowTest {
   protected:
     explicit JobHistory(const std::string& user = "kravo_admin") : ConsoleWindowTest(user) {
-        execAsOwner(kProcedimentos);
+        execAsOwner(kTestProcedures);
         execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 1");
     }
 
@@ -120,8 +120,7 @@ class JobHistory : public ConsoleWindowTest {
                 painter.drawPixmap(place, window->grab());
             }
         }
-        QDir().mkpath(SCREENSHOT_DIR);
-        shot.save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
+        shot.save(outputPath(name + ".png"));
     }
 
     // Opens "&Histórico" for the current resource and hands its window to the check.
@@ -148,7 +147,7 @@ class JobHistory : public ConsoleWindowTest {
         for (int i = 0; i < history.runList->topLevelItemCount(); ++i) {
             const QTreeWidgetItem& item = *history.runList->topLevelItem(i);
             runs.push_back({item.text(2).toStdString(), item.text(3).toStdString(),
-                            item.text(4).toStdString(), item.background(0).color() == kFalhaNoLog});
+                            item.text(4).toStdString(), item.background(0).color() == kFailureBackground});
         }
         return runs;
     }
@@ -210,24 +209,24 @@ TEST_F(JobHistory, ExportsTheListedRunsToCsv) {
         runWhenDue();
     TF_ConsoleIntegracao& console = openConsole();
     refreshAt(console, 5);
-    const std::string arquivo = (QDir::tempPath() + "/kravo_historico.csv").toStdString();
-    script.onSaveFile = [&](const std::string&) { return arquivo; };
+    const std::string exportPath = (QDir::tempPath() + "/kravo_historico.csv").toStdString();
+    script.onSaveFile = [&](const std::string&) { return exportPath; };
     withHistory(console, [&](JobHistoryWindow& history) { codeClick(history.B_ExportarCsv); });
 
     ASSERT_EQ(script.suggestedFileNames.size(), 1u);
     EXPECT_EQ(script.suggestedFileNames[0],
               "historico_job_1_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
-    QFile file(QString::fromStdString(arquivo));
+    QFile file(QString::fromStdString(exportPath));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList linhas = QString::fromUtf8(file.readAll().mid(3)).split("\r\n");
+    const QStringList csvLines = QString::fromUtf8(file.readAll().mid(3)).split("\r\n");
     file.remove();
-    ASSERT_EQ(linhas.size(), 5) << "a header, three runs and the end of the last line";
-    EXPECT_EQ(linhas[0], "Início;Duração;Resultado;Origem;Erro");
-    EXPECT_TRUE(linhas[1].contains(";Sucesso;Fila de jobs;")) << linhas[1].toStdString();
-    EXPECT_TRUE(linhas[2].endsWith(";Falha;Fila de jobs;tentativa 2 falhou")) << linhas[2].toStdString();
-    EXPECT_TRUE(linhas[3].endsWith(";Falha;Fila de jobs;tentativa 1 falhou")) << linhas[3].toStdString();
+    ASSERT_EQ(csvLines.size(), 5) << "a header, three runs and the end of the last line";
+    EXPECT_EQ(csvLines[0], "Início;Duração;Resultado;Origem;Erro");
+    EXPECT_TRUE(csvLines[1].contains(";Sucesso;Fila de jobs;")) << csvLines[1].toStdString();
+    EXPECT_TRUE(csvLines[2].endsWith(";Falha;Fila de jobs;tentativa 2 falhou")) << csvLines[2].toStdString();
+    EXPECT_TRUE(csvLines[3].endsWith(";Falha;Fila de jobs;tentativa 1 falhou")) << csvLines[3].toStdString();
     EXPECT_EQ(script.shownTexts().back(),
-              "Exportação concluída: 3 registro(s) gravado(s) em " + arquivo + ".");
+              "Exportação concluída: 3 registro(s) gravado(s) em " + exportPath + ".");
     EXPECT_THAT(errors, IsEmpty());
 }
 
@@ -239,7 +238,7 @@ TEST_F(JobHistory, ABrokenJobsRowShowsItsLastErrorAndRunsStartedNowAreMarked) {
     int row = refreshAt(console, 5);
     ASSERT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "Y");
     EXPECT_EQ(console.view_Recurso->model()->cellStyle(row, lastErrorColumn(console)).background,
-              kFalhaNoLog);
+              kFailureBackground);
     EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
     EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("ORA-29273: o SIF recusou a conexão"));
 
@@ -306,8 +305,8 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
                 };
                 for (int i = 1; i < 30; ++i)
                     EXPECT_GT(start(i - 1), start(i)) << "newest first";
-                EXPECT_EQ(history.runList->topLevelItem(15)->background(0).color(), kFalhaNoLog);
-                EXPECT_NE(history.runList->topLevelItem(16)->background(0).color(), kFalhaNoLog);
+                EXPECT_EQ(history.runList->topLevelItem(15)->background(0).color(), kFailureBackground);
+                EXPECT_NE(history.runList->topLevelItem(16)->background(0).color(), kFailureBackground);
                 QCoreApplication::sendPostedEvents();
                 screenshot(history, "job-history");
             }

@@ -7,7 +7,7 @@
 
 #include "catalogue/U_CatalogoIntegracao.h"
 #include "platform/db/Errors.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 #include "tests/testkit/Eventually.h"
 
 using namespace catalogue;
@@ -19,7 +19,7 @@ namespace {
 
 // Procedures for jobs to call: what a job's code sees of itself after trying to take more rights,
 // a job that submits a job, and a slow job.
-constexpr const char* kProcedimentosDeTeste = R"sql(
+constexpr const char* kTestProcedures = R"sql(
         CREATE SCHEMA teste_fila;
         GRANT USAGE ON SCHEMA teste_fila TO PUBLIC;
         CREATE TABLE teste_fila.visto (quando timestamp DEFAULT clock_timestamp(), efetivo name, sessao name,
@@ -52,45 +52,45 @@ constexpr const char* kProcedimentosDeTeste = R"sql(
         END $$;
 )sql";
 
-std::string intervaloEmMinutos(const std::string& fator) {
-    return "(sysdate + (1/24/60) *" + fator + ")";
+std::string intervalInMinutes(const std::string& factor) {
+    return "(sysdate + (1/24/60) *" + factor + ")";
 }
 
-class JobQueue : public ErpDbTest {
+class JobQueue : public testkit::AttachedDatabaseTest {
   protected:
-    JobQueue() { execAsOwner(kProcedimentosDeTeste); }
+    JobQueue() : AttachedDatabaseTest(testkit::kApiAdministrator) { execAsOwner(kTestProcedures); }
 
-    std::string job(int numero, const std::string& coluna) {
-        return asOwner("SELECT " + coluna + " FROM dba_jobs WHERE job = " + std::to_string(numero));
+    std::string job(int number, const std::string& column) {
+        return asOwner("SELECT " + column + " FROM dba_jobs WHERE job = " + std::to_string(number));
     }
 
     // The job's runs as recorded, oldest first: "outcome|on demand|error".
-    std::string runs(int numero) {
+    std::string runs(int number) {
         return asOwner(
             "SELECT string_agg(resultado || '|' || sob_demanda || '|' || coalesce(erro, ''), ',' ORDER BY "
             "inicio) "
             "FROM dbms_job.execucao WHERE job = " +
-            std::to_string(numero));
+            std::to_string(number));
     }
-    int runCount(int numero) {
+    int runCount(int number) {
         return std::stoi(
-            asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = " + std::to_string(numero)));
+            asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = " + std::to_string(number)));
     }
     // Makes the job due and runs the queue's pass as the scheduler's session does. The scheduler may
     // take the job first: either way it runs once, and the run is waited for.
-    void runWhenDue(int numero) {
-        const int antes = runCount(numero);
+    void runWhenDue(int number) {
+        const int before = runCount(number);
         execAsOwner(
             "UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 second' WHERE job = " +
-            std::to_string(numero));
-        testkit::exec(fila().get(), "CALL dbms_job.executar_pendentes()");
-        ASSERT_TRUE(eventually(std::chrono::seconds(10), [&] { return runCount(numero) > antes; }))
-            << "job " << numero << " did not run";
+            std::to_string(number));
+        testkit::exec(queue().get(), "CALL dbms_job.executar_pendentes()");
+        ASSERT_TRUE(eventually(std::chrono::seconds(10), [&] { return runCount(number) > before; }))
+            << "job " << number << " did not run";
     }
-    testkit::Connection& fila() {
-        if (!fila_)
-            fila_ = database.connect("kravo_mat");
-        return fila_;
+    testkit::Connection& queue() {
+        if (!queue_)
+            queue_ = database.connect("kravo_mat");
+        return queue_;
     }
 
     // The scheduler opens a database's session at the full minute after it sees the job's owner,
@@ -98,13 +98,13 @@ class JobQueue : public ErpDbTest {
     static constexpr std::chrono::seconds kFirstRun{180};
 
   private:
-    testkit::Connection fila_;
+    testkit::Connection queue_;
 };
 
 }  // namespace
 
 TEST_F(JobQueue, BlocksThatHideStatementsInQuotesOrCommentsAreRefused) {
-    const char* const blocos[] = {
+    const char* const blocks[] = {
         R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates(E'\''); alter role kravo_restrito superuser; --'); end;)sql",
         R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates($$'$$); alter role kravo_restrito superuser; --$$); end;)sql",
         R"sql(begin kravo_mat.pkg_integ_sif.enviar_abates("'"); alter role kravo_restrito superuser; --"'"); end;)sql",
@@ -114,22 +114,22 @@ TEST_F(JobQueue, BlocksThatHideStatementsInQuotesOrCommentsAreRefused) {
         "begin kravo_mat.pkg_integ_sif.enviar_abates((select 1)); end;",
         "begin kravo_mat.pkg_integ_sif.enviar_abates; end; alter role kravo_restrito superuser;",
     };
-    for (const char* bloco : blocos) {
-        SCOPED_TRACE(bloco);
-        EXPECT_THROW(createJob(60, DateTime::now(), intervaloEmMinutos("1"), bloco), DatabaseError);
+    for (const char* block : blocks) {
+        SCOPED_TRACE(block);
+        EXPECT_THROW(createJob(60, DateTime::now(), intervalInMinutes("1"), block), DatabaseError);
         EXPECT_FALSE(jobExists(60));
     }
     EXPECT_EQ(asOwner("SELECT rolsuper FROM pg_roles WHERE rolname = 'kravo_restrito'"), "f");
 }
 
 TEST_F(JobQueue, OnlyAnAdministratorRemovesOrRunsJobsAndOnlyThoseOfThePackagesOwner) {
-    testkit::Connection restrito = database.connectWithRole("kravo_restrito");
+    testkit::Connection restricted = database.connectWithRole("kravo_restrito");
     for (const char* sql :
          {"CALL pkg_integracao_recurso.drop_job_integracao_recurso(1)",
           "CALL pkg_integracao_recurso.executa_job(1)", "CALL dbms_job.remove(1)", "DELETE FROM dbms_job.job",
           "UPDATE dbms_job.job SET what = 'begin null; end;'"}) {
         SCOPED_TRACE(sql);
-        EXPECT_THROW(testkit::exec(restrito.get(), sql), std::runtime_error);
+        EXPECT_THROW(testkit::exec(restricted.get(), sql), std::runtime_error);
     }
     EXPECT_TRUE(jobExists(1));
 
@@ -156,10 +156,10 @@ TEST_F(JobQueue, OnlyAnAdministratorRemovesOrRunsJobsAndOnlyThoseOfThePackagesOw
 }
 
 TEST_F(JobQueue, AJobRunsAsItsOwnerOnlyAndAPoisonedIntervalFailsAlone) {
-    const std::string nota = "a;b''c--d/*e*/";
-    createJob(71, DateTime::now(), intervaloEmMinutos("1"),
-              "begin teste_fila.registrar('" + nota + "'); end;");
-    createJob(72, DateTime::now(), intervaloEmMinutos("1"), "begin teste_fila.submeter; end;");
+    const std::string note = "a;b''c--d/*e*/";
+    createJob(71, DateTime::now(), intervalInMinutes("1"),
+              "begin teste_fila.registrar('" + note + "'); end;");
+    createJob(72, DateTime::now(), intervalInMinutes("1"), "begin teste_fila.submeter; end;");
     // An interval no date can follow, due before the others.
     execAsOwner(
         "SET ROLE kravo_mat;"
@@ -194,57 +194,57 @@ TEST_F(JobQueue, AJobRunsAsItsOwnerOnlyAndAPoisonedIntervalFailsAlone) {
 }
 
 TEST_F(JobQueue, ASlowJobInOneDatabaseDoesNotDelayAnothersQueue) {
-    testkit::TestDatabase outra;
-    testkit::Connection outraOwner = outra.connect();
-    testkit::exec(outraOwner.get(), kProcedimentosDeTeste);
-    createJob(90, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(30); end;");
-    testkit::Connection outraFila = outra.connect("kravo_mat");
-    testkit::exec(outraFila.get(),
+    testkit::TestDatabase otherDatabase;
+    testkit::Connection otherOwner = otherDatabase.connect();
+    testkit::exec(otherOwner.get(), kTestProcedures);
+    createJob(90, DateTime::now(), intervalInMinutes("0"), "begin teste_fila.dormir(30); end;");
+    testkit::Connection otherQueue = otherDatabase.connect("kravo_mat");
+    testkit::exec(otherQueue.get(),
                   "CALL dbms_job.isubmit(91, 'begin teste_fila.registrar(''rapido''); end;', "
                   "localtimestamp(0)::timestamp, '(sysdate + (1/24/60) *0)')");
 
-    auto lentoDormindo = [&] {
+    auto slowJobSleeping = [&] {
         return asOwner(
                    "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                    "AND usename = 'kravo_mat' AND wait_event = 'PgSleep'") == "1";
     };
-    auto rapidos = [&] {
-        return std::stoi(testkit::scalar(outraOwner.get(), "SELECT count(*) FROM teste_fila.visto"));
+    auto quickRuns = [&] {
+        return std::stoi(testkit::scalar(otherOwner.get(), "SELECT count(*) FROM teste_fila.visto"));
     };
-    ASSERT_TRUE(eventually(kFirstRun, [&] { return lentoDormindo() && rapidos() > 0; }))
+    ASSERT_TRUE(eventually(kFirstRun, [&] { return slowJobSleeping() && quickRuns() > 0; }))
         << "the scheduler did not start both queues";
-    const int antes = rapidos();
-    EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return rapidos() >= antes + 3; }))
+    const int before = quickRuns();
+    EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return quickRuns() >= before + 3; }))
         << "the other database's job waits for the slow one";
-    EXPECT_TRUE(eventually(std::chrono::seconds(2), lentoDormindo));
+    EXPECT_TRUE(eventually(std::chrono::seconds(2), slowJobSleeping));
 }
 
 TEST_F(JobQueue, BlocksAndIntervalsThatCouldOnlyFailLaterAreRefusedAtCreation) {
-    std::string longo = "begin ";
+    std::string longBlock = "begin ";
     for (int i = 0; i < 8000; ++i)
-        longo += "teste_fila.registrar('x'); ";
-    longo += "end;";
+        longBlock += "teste_fila.registrar('x'); ";
+    longBlock += "end;";
     struct Caso {
-        std::string bloco;
-        std::string intervalo;
-        const char* motivo;
+        std::string block;
+        std::string interval;
+        const char* reason;
     };
-    const Caso casos[] = {
+    const Caso cases[] = {
         {"begin pg_catalog.pg_read_file('/etc/passwd'); end;", "(sysdate + 1)", "não é um procedimento"},
         {"begin teste_fila.registrar('a', 'b'); end;", "(sysdate + 1)", "com 2 argumento(s)"},
         {"begin teste_fila.registrar((2/ *3)); end;", "(sysdate + 1)", "argumentos inválidos"},
         {"begin teste_fila.registrar(1.2.3); end;", "(sysdate + 1)", "argumentos inválidos"},
-        {longo, "(sysdate + 1)", "mais de 4000 caracteres"},
+        {longBlock, "(sysdate + 1)", "mais de 4000 caracteres"},
         {"begin teste_fila.registrar('x'); end;", "sysdate - 1", "antes de agora"},
         {"begin teste_fila.registrar('x'); end;", "sysdate + 99999999", "31/12/9999"},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.bloco.substr(0, 60) + " / " + caso.intervalo);
+    for (const Caso& c : cases) {
+        SCOPED_TRACE(c.block.substr(0, 60) + " / " + c.interval);
         try {
-            createJob(61, DateTime::now(), caso.intervalo, caso.bloco);
+            createJob(61, DateTime::now(), c.interval, c.block);
             ADD_FAILURE() << "accepted";
         } catch (const DatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
         EXPECT_FALSE(jobExists(61));
     }
@@ -256,15 +256,15 @@ TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn)
     execAsOwner("ALTER DATABASE " + database.name() +
                 " SET kravo_fila.espera_bloqueio = '2s'; ALTER DATABASE " + database.name() +
                 " SET kravo_fila.execucao_minima = '3s'");
-    testkit::Connection membro = database.connectWithRole("kravo_admin");
-    testkit::exec(membro.get(),
+    testkit::Connection member = database.connectWithRole("kravo_admin");
+    testkit::exec(member.get(),
                   "BEGIN; UPDATE kravo_mat.integracao_recurso SET frequencia = frequencia "
                   "WHERE id_integracao_recurso = 7");
-    createJob(93, DateTime::now(), intervaloEmMinutos("0"),
+    createJob(93, DateTime::now(), intervalInMinutes("0"),
               "begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(7); end;");
-    createJob(94, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.registrar('livre'); end;");
-    createJob(97, DateTime::now(), intervaloEmMinutos("0"), "begin teste_fila.dormir(25); end;");
-    auto livres = [&] {
+    createJob(94, DateTime::now(), intervalInMinutes("0"), "begin teste_fila.registrar('livre'); end;");
+    createJob(97, DateTime::now(), intervalInMinutes("0"), "begin teste_fila.dormir(25); end;");
+    auto freeSlotRuns = [&] {
         return std::stoi(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'livre'"));
     };
 
@@ -278,74 +278,75 @@ TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn)
     EXPECT_EQ(asOwner("SELECT left(last_error, 9) FROM dbms_job.job WHERE job = 97"), "ORA-01013");
     EXPECT_THAT(runs(97), ::testing::StartsWith("T|false|ORA-01013"));
     EXPECT_THAT(runs(93), ::testing::HasSubstr("F|false|"));
-    const int antes = livres();
-    EXPECT_TRUE(eventually(std::chrono::seconds(40), [&] { return livres() > antes; }))
+    const int before = freeSlotRuns();
+    EXPECT_TRUE(eventually(std::chrono::seconds(40), [&] { return freeSlotRuns() > before; }))
         << "the other job stopped behind the lock";
 
-    testkit::exec(membro.get(), "ROLLBACK");
+    testkit::exec(member.get(), "ROLLBACK");
     EXPECT_TRUE(eventually(std::chrono::seconds(90), [&] { return job(93, "failures") == "0"; }))
         << "the job did not run once the lock was gone";
 }
 
 // pg_cron runs 5 jobs at once by default; each queue holds a run for most of every minute.
 TEST_F(JobQueue, MoreQueuesThanPgCronsDefaultLoseNoMinute) {
-    std::vector<std::unique_ptr<testkit::TestDatabase>> outras;
-    std::vector<testkit::Connection> donos;
-    donos.push_back(database.connect());
+    std::vector<std::unique_ptr<testkit::TestDatabase>> otherDatabases;
+    std::vector<testkit::Connection> ownerConnections;
+    ownerConnections.push_back(database.connect());
     for (int i = 0; i < 6; ++i) {
-        outras.push_back(std::make_unique<testkit::TestDatabase>());
-        donos.push_back(outras.back()->connect());
-        testkit::exec(donos.back().get(), kProcedimentosDeTeste);
+        otherDatabases.push_back(std::make_unique<testkit::TestDatabase>());
+        ownerConnections.push_back(otherDatabases.back()->connect());
+        testkit::exec(ownerConnections.back().get(), kTestProcedures);
     }
-    for (testkit::Connection& dono : donos)
-        testkit::exec(dono.get(),
+    for (testkit::Connection& ownerConnection : ownerConnections)
+        testkit::exec(ownerConnection.get(),
                       "SET ROLE kravo_mat;"
                       "CALL dbms_job.isubmit(95, 'begin teste_fila.registrar(''minuto''); end;', "
                       "localtimestamp(0)::timestamp, '(sysdate + 1/86400)');"
                       "RESET ROLE");
-    auto todasRodando = [&] {
-        for (testkit::Connection& dono : donos)
-            if (testkit::scalar(dono.get(), "SELECT count(*) FROM teste_fila.visto") == "0")
+    auto allRunning = [&] {
+        for (testkit::Connection& ownerConnection : ownerConnections)
+            if (testkit::scalar(ownerConnection.get(), "SELECT count(*) FROM teste_fila.visto") == "0")
                 return false;
         return true;
     };
-    ASSERT_TRUE(eventually(kFirstRun, todasRodando)) << "not every queue started";
+    ASSERT_TRUE(eventually(kFirstRun, allRunning)) << "not every queue started";
     // A whole minute after every queue ran once: with pg_cron's default slots some queue misses it.
-    const std::string inicio = asOwner("SELECT date_trunc('minute', localtimestamp) + interval '1 minute'");
+    const std::string minuteStart =
+        asOwner("SELECT date_trunc('minute', localtimestamp) + interval '1 minute'");
     ASSERT_TRUE(eventually(std::chrono::seconds(200), [&] {
-        return asOwner("SELECT localtimestamp >= '" + inicio +
+        return asOwner("SELECT localtimestamp >= '" + minuteStart +
                        "'::timestamp + interval '1 minute 3 seconds'") == "t";
     }));
-    for (testkit::Connection& dono : donos)
-        EXPECT_EQ(
-            testkit::scalar(dono.get(),
-                            "SELECT count(DISTINCT date_trunc('minute', quando)) FROM teste_fila.visto "
-                            "WHERE quando >= '" +
-                                inicio + "' AND quando < '" + inicio + "'::timestamp + interval '1 minute'"),
-            "1")
-            << testkit::scalar(dono.get(), "SELECT current_database()");
+    for (testkit::Connection& ownerConnection : ownerConnections)
+        EXPECT_EQ(testkit::scalar(ownerConnection.get(),
+                                  "SELECT count(DISTINCT date_trunc('minute', quando)) FROM teste_fila.visto "
+                                  "WHERE quando >= '" +
+                                      minuteStart + "' AND quando < '" + minuteStart +
+                                      "'::timestamp + interval '1 minute'"),
+                  "1")
+            << testkit::scalar(ownerConnection.get(), "SELECT current_database()");
 }
 
 TEST_F(JobQueue, ADatabaseWithASixtyByteNameIsServedAndUnscheduledOnceItsJobsAreGone) {
-    testkit::TestDatabase longa(60);
-    ASSERT_EQ(longa.name().size(), 60u);
-    testkit::Connection dono = longa.connect();
-    testkit::exec(dono.get(), kProcedimentosDeTeste);
-    testkit::exec(dono.get(),
+    testkit::TestDatabase longText(60);
+    ASSERT_EQ(longText.name().size(), 60u);
+    testkit::Connection ownerConnection = longText.connect();
+    testkit::exec(ownerConnection.get(), kTestProcedures);
+    testkit::exec(ownerConnection.get(),
                   "SET ROLE kravo_mat;"
                   "CALL dbms_job.isubmit(96, 'begin teste_fila.registrar(''longo''); end;', "
                   "localtimestamp(0)::timestamp, '(sysdate + 1/86400)');"
                   "RESET ROLE");
-    testkit::Connection agenda = testkit::connectTo("postgres");
-    auto agendados = [&] {
-        return testkit::scalar(agenda.get(),
-                               "SELECT count(*) FROM cron.job WHERE database = '" + longa.name() + "'");
+    testkit::Connection schedule = testkit::connectTo("postgres");
+    auto scheduled = [&] {
+        return testkit::scalar(schedule.get(),
+                               "SELECT count(*) FROM cron.job WHERE database = '" + longText.name() + "'");
     };
     ASSERT_TRUE(eventually(kFirstRun, [&] {
-        return testkit::scalar(dono.get(), "SELECT count(*) > 0 FROM teste_fila.visto") == "t";
+        return testkit::scalar(ownerConnection.get(), "SELECT count(*) > 0 FROM teste_fila.visto") == "t";
     })) << "the database was not served";
-    testkit::exec(dono.get(), "DELETE FROM dbms_job.job");
-    EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return agendados() == "0"; }))
+    testkit::exec(ownerConnection.get(), "DELETE FROM dbms_job.job");
+    EXPECT_TRUE(eventually(std::chrono::seconds(10), [&] { return scheduled() == "0"; }))
         << "its queue is still scheduled";
 }
 
@@ -364,7 +365,7 @@ TEST_F(JobQueue, EveryRunIsRecordedWithItsOutcomeAndRunsStartedNowAreMarked) {
         "UPDATE dbms_job.job SET broken = 'Y', next_date = localtimestamp(0) - interval '1 second' "
         "WHERE job = 120");
     for (int i = 0; i < 3; ++i)
-        testkit::exec(fila().get(), "CALL dbms_job.executar_pendentes()");
+        testkit::exec(queue().get(), "CALL dbms_job.executar_pendentes()");
     EXPECT_TRUE(eventually(std::chrono::seconds(5), [&] { return runCount(120) == 5; }));
     EXPECT_EQ(asOwner("SELECT resultado FROM dbms_job.execucao WHERE job = 120 ORDER BY inicio DESC LIMIT 1"),
               "B");
@@ -373,11 +374,11 @@ TEST_F(JobQueue, EveryRunIsRecordedWithItsOutcomeAndRunsStartedNowAreMarked) {
 
 TEST_F(JobQueue, AFailuresErrorKeepsItsFirst4000CharactersInWholeWords) {
     struct Caso {
-        const char* palavra;
-        int vezes;
-        std::string guardado;
+        const char* word;
+        int times;
+        std::string keptRun;
     };
-    const Caso casos[] = {
+    const Caso cases[] = {
         // 10,000 characters of two-byte words: cut after the last whole word within 4,000.
         {"ação ", 2000,
          [] {
@@ -396,22 +397,22 @@ TEST_F(JobQueue, AFailuresErrorKeepsItsFirst4000CharactersInWholeWords) {
          }()},
         {"curto ", 2, "curto curto "},
     };
-    int numero = 130;
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.palavra);
-        createJob(numero, DateTime::now() + 1, "(sysdate + 1)",
-                  std::string("begin teste_fila.falhar('") + caso.palavra + "', " +
-                      std::to_string(caso.vezes) + "); end;");
-        runWhenDue(numero);
-        EXPECT_EQ(asOwner("SELECT erro FROM dbms_job.execucao WHERE job = " + std::to_string(numero)),
-                  caso.guardado);
-        ++numero;
+    int number = 130;
+    for (const Caso& c : cases) {
+        SCOPED_TRACE(c.word);
+        createJob(
+            number, DateTime::now() + 1, "(sysdate + 1)",
+            std::string("begin teste_fila.falhar('") + c.word + "', " + std::to_string(c.times) + "); end;");
+        runWhenDue(number);
+        EXPECT_EQ(asOwner("SELECT erro FROM dbms_job.execucao WHERE job = " + std::to_string(number)),
+                  c.keptRun);
+        ++number;
     }
 }
 
 TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
     // An hour of runs of the demo's slaughter job, one a second, recorded as the queue records them.
-    const char* const umaHora =
+    const char* const oneHour =
         "DO $$ DECLARE maior integer := 0; BEGIN"
         "  FOR i IN 1..3600 LOOP"
         "    PERFORM dbms_job.registrar_execucao(1,"
@@ -427,21 +428,21 @@ TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
         "  PERFORM set_config('teste.maior', maior::text, false);"
         "END $$";
     const struct {
-        const char* limite;
-        const char* guardadas;
-    } casos[] = {{"", "3600 3600 1"}, {"1000", "1000 1000 2601"}};
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.limite);
+        const char* limit;
+        const char* kept;
+    } cases[] = {{"", "3600 3600 1"}, {"1000", "1000 1000 2601"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
         execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 1");
-        testkit::exec(fila().get(), std::string("SET kravo_fila.historico_por_job = '") + caso.limite + "'");
-        testkit::exec(fila().get(), umaHora);
+        testkit::exec(queue().get(), std::string("SET kravo_fila.historico_por_job = '") + c.limit + "'");
+        testkit::exec(queue().get(), oneHour);
         EXPECT_EQ(
-            testkit::scalar(fila().get(), "SELECT current_setting('teste.maior')") + " " +
+            testkit::scalar(queue().get(), "SELECT current_setting('teste.maior')") + " " +
                 asOwner(
                     "SELECT count(*) || ' ' || "
                     "round(extract(epoch FROM min(inicio) - (max(inicio) - interval '3599 seconds'))) + 1 "
                     "FROM dbms_job.execucao WHERE job = 1"),
-            caso.guardadas)
+            c.kept)
             << "the most runs kept at any time, those kept at the end and the first of them";
     }
 }
@@ -460,9 +461,9 @@ TEST_F(JobQueue, RunsPastTheRetentionAreRemovedInSmallBatchesThatNobodyWaitsFor)
         asOwner("SELECT count(*) FROM dbms_job.execucao WHERE inicio < localtimestamp - interval '90 days'"),
         "1500");
     // Meanwhile a user reads the job's history without waiting.
-    testkit::Connection membro = database.connectWithRole("kravo_admin");
-    testkit::exec(membro.get(), "SET statement_timeout = '2s'");
-    EXPECT_EQ(testkit::scalar(membro.get(),
+    testkit::Connection member = database.connectWithRole("kravo_admin");
+    testkit::exec(member.get(), "SET statement_timeout = '2s'");
+    EXPECT_EQ(testkit::scalar(member.get(),
                               "SELECT count(*) > 0 FROM kravo_mat.integracao_job_execucao WHERE id_job = 1"),
               "t");
     testkit::exec(ownerSession(),
@@ -475,25 +476,25 @@ TEST_F(JobQueue, RunsPastTheRetentionAreRemovedInSmallBatchesThatNobodyWaitsFor)
 
     // The period is a setting of the database.
     execAsOwner("ALTER DATABASE " + database.name() + " SET kravo_fila.historico_dias = '0'");
-    testkit::Connection fila = database.connect("kravo_mat");
-    testkit::exec(fila.get(), "SELECT dbms_job.manter_historico()");
+    testkit::Connection queue = database.connect("kravo_mat");
+    testkit::exec(queue.get(), "SELECT dbms_job.manter_historico()");
     EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = 1"), "0");
 }
 
 TEST_F(JobQueue, UsersReadTheHistoryOfTheirApisJobsOnlyAndNobodyButTheQueueWritesIt) {
     // Jobs 1 and 2 belong to resources of the SIF API, of which the operator has no row.
     const struct {
-        const char* usuario;
-        const char* visiveis;
-    } casos[] = {{"kravo_admin", "126"}, {"kravo_restrito", "126"}, {"kravo_operador", "0"}};
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.usuario);
-        testkit::Connection membro = database.connectWithRole(caso.usuario);
-        EXPECT_EQ(testkit::scalar(membro.get(), "SELECT count(*) FROM kravo_mat.integracao_job_execucao"),
-                  caso.visiveis);
-        if (std::string(caso.visiveis) == "0") {
+        const char* user;
+        const char* visible;
+    } cases[] = {{"kravo_admin", "126"}, {"kravo_restrito", "126"}, {"kravo_operador", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        testkit::Connection member = database.connectWithRole(c.user);
+        EXPECT_EQ(testkit::scalar(member.get(), "SELECT count(*) FROM kravo_mat.integracao_job_execucao"),
+                  c.visible);
+        if (std::string(c.visible) == "0") {
             // A condition that would fail on a hidden row's text never sees one.
-            EXPECT_EQ(testkit::scalar(membro.get(),
+            EXPECT_EQ(testkit::scalar(member.get(),
                                       "SELECT count(*) FROM kravo_mat.integracao_job_execucao "
                                       "WHERE id_job = 2 AND erro::integer > 0"),
                       "0");
@@ -506,7 +507,7 @@ TEST_F(JobQueue, UsersReadTheHistoryOfTheirApisJobsOnlyAndNobodyButTheQueueWrite
               "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'S', NULL, false)",
               "SELECT dbms_job.manter_historico()"}) {
             SCOPED_TRACE(sql);
-            EXPECT_THROW(testkit::exec(membro.get(), sql), std::runtime_error);
+            EXPECT_THROW(testkit::exec(member.get(), sql), std::runtime_error);
         }
     }
     EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao"), "126");

@@ -47,7 +47,7 @@ TEST_F(ResourceEditor, TheApiKeyCountsOnlyWhenItNamesAnApiTheUserAdministers) {
     });
     userClick(console.B_Novo);
     EXPECT_THAT(errors, IsEmpty());
-    EXPECT_EQ(committed("select count(*) from kravo_mat.integracao_recurso"), "9");
+    EXPECT_EQ(asOwner("select count(*) from kravo_mat.integracao_recurso"), "9");
 }
 
 TEST_F(ResourceEditor, FieldsFollowTheTabOrderAndEnterMovesOn) {
@@ -98,10 +98,10 @@ TEST_F(ResourceEditor, ANewResourceOfTheAdministeredApiIsSavedAsRest) {
     });
     userClick(console.B_Novo);
     EXPECT_THAT(errors, IsEmpty());
-    EXPECT_EQ(committed("select forma_consumo || metodo || '|' || coalesce(id_job::text, '-') from "
-                        "kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
+    EXPECT_EQ(asOwner("select forma_consumo || metodo || '|' || coalesce(id_job::text, '-') from "
+                      "kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
               "RD|-");
-    EXPECT_EQ(committed("select count(*) from dba_jobs"), "2");
+    EXPECT_EQ(asOwner("select count(*) from dba_jobs"), "2");
 }
 
 TEST_F(ResourceEditor, TheFrequencyIsTypedAndShownWithTheDecimalComma) {
@@ -117,9 +117,8 @@ TEST_F(ResourceEditor, TheFrequencyIsTypedAndShownWithTheDecimalComma) {
     });
     userClick(console.B_Novo);
     EXPECT_THAT(errors, IsEmpty());
-    EXPECT_EQ(
-        committed("select frequencia from kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
-        "2.5");
+    EXPECT_EQ(asOwner("select frequencia from kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
+              "2.5");
 
     ASSERT_TRUE(console.MainTable.locate("NOME_RECURSO", {std::string("Romaneio")}));
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
@@ -129,9 +128,8 @@ TEST_F(ResourceEditor, TheFrequencyIsTypedAndShownWithTheDecimalComma) {
     });
     userClick(console.B_Altera);
     EXPECT_THAT(errors, IsEmpty());
-    EXPECT_EQ(
-        committed("select frequencia from kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
-        "3.25");
+    EXPECT_EQ(asOwner("select frequencia from kravo_mat.integracao_recurso where nome_recurso = 'Romaneio'"),
+              "3.25");
 }
 
 TEST_F(ResourceEditor, F3AndTheButtonSearchTheAdministeredApisAndFillKeyAndName) {
@@ -139,21 +137,21 @@ TEST_F(ResourceEditor, F3AndTheButtonSearchTheAdministeredApisAndFillKeyAndName)
     std::vector<std::string> searched;
     script.onModal = [&](Form& window) {
         if (&window == F_PesquisaGlobal2) {
-            TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
+            TF_PesquisaGlobal2& search = *F_PesquisaGlobal2;
             EXPECT_EQ(
-                pesquisa.Query.sql()[1],
+                search.Query.sql()[1],
                 " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a, "
                 "                       kravo_mat.Integracao_Usuario u               where "
                 "a.Id_Integracao_Api = "
                 "u.Id_Integracao_api      and u.admin = 1    and u.Username = user");
             std::vector<std::string> apis;
-            for (int row = 0; row < pesquisa.Query.recordCount(); ++row)
+            for (int row = 0; row < search.Query.recordCount(); ++row)
                 apis.push_back(
-                    pesquisa.Query.rowValue(row, pesquisa.Query.fieldByName("API").index()).toString());
-            searched.push_back(pesquisa.ComboBox1->currentText().toStdString() + " " +
-                               pesquisa.ComboBox2->currentText().toStdString() + ": " + apis.at(0) + " of " +
+                    search.Query.rowValue(row, search.Query.fieldByName("API").index()).toString());
+            searched.push_back(search.ComboBox1->currentText().toStdString() + " " +
+                               search.ComboBox2->currentText().toStdString() + ": " + apis.at(0) + " of " +
                                std::to_string(apis.size()));
-            userClick(searched.size() == 1 ? pesquisa.B_OK : pesquisa.B_Cancela);
+            userClick(searched.size() == 1 ? search.B_OK : search.B_Cancela);
             return;
         }
         TF_ConsoleIntegracaoDetalhe& editor = *F_ConsoleIntegracaoDetalhe;

@@ -11,10 +11,10 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr const char* kNaoAdministraApi = "Operação permitida somente a usuários administradores de API.";
-constexpr const char* kNaoAdministraEssaApi =
+constexpr const char* kNoApiAdministered = "Operação permitida somente a usuários administradores de API.";
+constexpr const char* kThisApiNotAdministered =
     "Operação permitida somente a usuários administradores dessa API.";
-constexpr const char* kConcluida = "Execução das integrações concluida.";
+constexpr const char* kRunsFinished = "Execução das integrações concluida.";
 
 using ResourceList = ConsoleWindowTest;
 
@@ -80,7 +80,7 @@ TEST_F(ResourceList, ButtonsFollowTheCurrentResource) {
     EXPECT_FALSE(console.B_Pesquisa_Principal->isEnabled());
     struct Case {
         int resource;
-        bool executar, iniciarJob, cargaInicial;
+        bool run, startJob, initialLoad;
     };
     const Case cases[] = {
         {1, false, false, false},  // REST on demand
@@ -90,16 +90,16 @@ TEST_F(ResourceList, ButtonsFollowTheCurrentResource) {
     };
     for (const Case& c : cases) {
         selectResource(c.resource);
-        EXPECT_EQ(console.B_Executar->isEnabled(), c.executar) << c.resource;
-        EXPECT_EQ(console.B_IniciarJob->isEnabled(), c.iniciarJob) << c.resource;
-        EXPECT_EQ(console.B_Historico->isEnabled(), c.iniciarJob) << c.resource;
-        EXPECT_EQ(console.B_CargaInicial->isVisibleTo(&console), c.cargaInicial) << c.resource;
+        EXPECT_EQ(console.B_Executar->isEnabled(), c.run) << c.resource;
+        EXPECT_EQ(console.B_IniciarJob->isEnabled(), c.startJob) << c.resource;
+        EXPECT_EQ(console.B_Historico->isEnabled(), c.startJob) << c.resource;
+        EXPECT_EQ(console.B_CargaInicial->isVisibleTo(&console), c.initialLoad) << c.resource;
         EXPECT_TRUE(console.B_Detalhe->isEnabled());
     }
 }
 
 TEST_F(ResourceList, DetailsIsDisabledOnAnEmptyList) {
-    elsewhere("DELETE FROM kravo_mat.integracao_usuario WHERE username = 'kravo_admin'");
+    execAsOwner("DELETE FROM kravo_mat.integracao_usuario WHERE username = 'kravo_admin'");
     TF_ConsoleIntegracao& console = openConsole();
     ASSERT_THAT(listedResources(), IsEmpty());
     EXPECT_FALSE(console.B_Detalhe->isEnabled());
@@ -137,7 +137,7 @@ TEST_F(ResourceList, NewResourceWithTheDefaultsGetsTheNextJobNumberAndTheFactorZ
         job(3, "\"interval\" || '|' || what"),
         "(sysdate + (1/24/60) *0)| begin     KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES;     COMMIT;        end;"
         "             ");
-    EXPECT_LE(std::abs(std::stoi(committed("select " + secondsToNextRun(3)))), 5);
+    EXPECT_LE(std::abs(std::stoi(asOwner("select " + secondsToNextRun(3)))), 5);
     EXPECT_EQ(console.MainTable.recordCount(), 10);
     EXPECT_EQ(F_ConsoleIntegracaoDetalhe, nullptr);
 }
@@ -154,14 +154,14 @@ TEST_F(ResourceList, ChangingOnlyTheFrequencyRecreatesTheJobUnderItsNumber) {
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_EQ(resource(5, "frequencia || '|' || id_job"), "2.5|1");
     EXPECT_EQ(job(1, "\"interval\""), "(sysdate + (1/24/60) *2.5)");
-    EXPECT_NEAR(std::stoi(committed("select " + secondsToNextRun(1))), 150, 5);
-    EXPECT_EQ(committed("select count(*) from dba_jobs"), "2");
+    EXPECT_NEAR(std::stoi(asOwner("select " + secondsToNextRun(1))), 150, 5);
+    EXPECT_EQ(asOwner("select count(*) from dba_jobs"), "2");
     EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(),
               5);  // refreshed, still current
 }
 
 TEST_F(ResourceList, ChangingOnlyTheNameByDoubleClickLeavesTheJobAloneButWritesTheCheckBoxes) {
-    elsewhere("update dbms_job.job set \"interval\" = '(sysdate + 1)' where job = 1");
+    execAsOwner("update dbms_job.job set \"interval\" = '(sysdate + 1)' where job = 1");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
@@ -196,7 +196,7 @@ TEST_F(ResourceList, SwitchingToOnDemandDropsTheJob) {
 }
 
 TEST_F(ResourceList, AJobRemovedOutsideTheConsoleIsRecreatedUnderItsNumber) {
-    elsewhere("delete from dbms_job.job where job = 1");
+    execAsOwner("delete from dbms_job.job where job = 1");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
@@ -235,8 +235,8 @@ TEST_F(ResourceList, RequiredFieldsAreReportedOneAtATimeInTheirOrder) {
     });
     userClick(console.B_Novo);
     EXPECT_THAT(errors, IsEmpty());
-    EXPECT_EQ(committed("select count(*) from kravo_mat.integracao_recurso"), "9");
-    EXPECT_EQ(committed("select count(*) from dba_jobs"), "2");
+    EXPECT_EQ(asOwner("select count(*) from kravo_mat.integracao_recurso"), "9");
+    EXPECT_EQ(asOwner("select count(*) from dba_jobs"), "2");
     EXPECT_FALSE(DataModule_Library->Database1.inTransaction());
 }
 
@@ -270,10 +270,10 @@ TEST_F(ResourceList, DeleteIsRefusedForAResourceWithLogEntries) {
 }
 
 TEST_F(ResourceList, DeleteAsksAndDropsTheResourcesJob) {
-    elsewhere(
+    execAsOwner(
         "update kravo_mat.integracao_recurso set metodo = 'T', id_job = 7 where id_integracao_recurso = 9");
     // Jobs belong to the catalogue's owner, as the console's own job calls make them.
-    elsewhere(
+    execAsOwner(
         "set role kravo_mat; call dbms_job.isubmit(7, 'begin KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1); "
         "end;', "
         "localtimestamp, '(sysdate + 1)'); reset role");
@@ -291,13 +291,13 @@ TEST_F(ResourceList, DeleteAsksAndDropsTheResourcesJob) {
 TEST_F(ResourceList, FindRefreshesAndKeepsTheCurrentResource) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(7);
-    elsewhere(
+    execAsOwner(
         "update kravo_mat.integracao_recurso set nome_recurso = 'Abates avulsos' where id_integracao_recurso "
         "= 7");
     userClick(console.B_Localiza);
     EXPECT_EQ(console.MainTable.fieldByName("NOME_RECURSO").asString(), "Abates avulsos");
 
-    elsewhere("delete from kravo_mat.integracao_recurso where id_integracao_recurso = 7");
+    execAsOwner("delete from kravo_mat.integracao_recurso where id_integracao_recurso = 7");
     userClick(console.B_Localiza);
     EXPECT_EQ(console.MainTable.recNo(), 1);
 }
@@ -306,12 +306,12 @@ TEST_F(ResourceList, RunningAResourceReportsTheOutcome) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(7);
     userClick(console.B_Executar);
-    EXPECT_THAT(script.shownTexts(), ElementsAre(kConcluida));
+    EXPECT_THAT(script.shownTexts(), ElementsAre(kRunsFinished));
     EXPECT_EQ(
-        committed("select count(*) from kravo_mat.integracao_log where identificador = 'Envio de abates'"),
+        asOwner("select count(*) from kravo_mat.integracao_log where identificador = 'Envio de abates'"),
         "2");
 
-    elsewhere(
+    execAsOwner(
         "update kravo_mat.integracao_recurso set stored_procedure = 'KRAVO_MAT.PKG_INTEG_SIF.NAO_EXISTE' "
         "where id_integracao_recurso = 7");
     userClick(console.B_Localiza);
@@ -328,21 +328,21 @@ TEST_F(ResourceList, StartingTheJobRunsItAndShowsItsLastRun) {
     selectResource(5);
     EXPECT_TRUE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4).isEmpty());
     userClick(console.B_IniciarJob);
-    EXPECT_THAT(script.shownTexts(), ElementsAre(kConcluida));
+    EXPECT_THAT(script.shownTexts(), ElementsAre(kRunsFinished));
     EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 5);
     EXPECT_FALSE(console.MainTable.fieldByName("LAST_DATE").isNull());
     EXPECT_FALSE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4).isEmpty());
 }
 
 TEST_F(ResourceList, InitialLoadAsksOnlyWhenThePointerIsSet) {
-    elsewhere(
+    execAsOwner(
         "update kravo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 5");
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
     userClick(console.B_CargaInicial);
-    EXPECT_THAT(script.shownTexts(), ElementsAre(kConcluida));
+    EXPECT_THAT(script.shownTexts(), ElementsAre(kRunsFinished));
     EXPECT_EQ(
-        committed(
+        asOwner(
             "select count(*) from kravo_mat.integracao_log where identificador = 'Carga inicial de abates'"),
         "1");
 
@@ -358,7 +358,7 @@ TEST_F(ResourceList, InitialLoadAsksOnlyWhenThePointerIsSet) {
 
     script.answer(ModalResult::Yes);
     userClick(console.B_CargaInicial);
-    EXPECT_EQ(script.shownTexts().back(), kConcluida);
+    EXPECT_EQ(script.shownTexts().back(), kRunsFinished);
     EXPECT_EQ(resource(8, "ultima_mensagem"), "Carga inicial do estoque (S)");
     EXPECT_THAT(errors, IsEmpty());
 }
@@ -404,7 +404,7 @@ TEST_F(ResourceListOperator, AChangeOfAnApiHeOnlySeesLocksItsKeyFields) {
     EXPECT_THAT(listedResources(), ElementsAre("1", "2", "3", "4"));
     selectResource(4);
     userClick(console.B_Exclui);
-    EXPECT_THAT(script.shownTexts(), ElementsAre(kNaoAdministraEssaApi));
+    EXPECT_THAT(script.shownTexts(), ElementsAre(kThisApiNotAdministered));
 
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
         for (QWidget* w : std::initializer_list<QWidget*>{
@@ -438,7 +438,7 @@ TEST_F(ResourceListRestricted, NewAndDeleteAreRefusedAndAChangeIsReadOnly) {
     EXPECT_FALSE(console.B_Exclui->isEnabled());
     codeClick(console.B_Novo);
     codeClick(console.B_Exclui);
-    EXPECT_THAT(script.shownTexts(), ElementsAre(kNaoAdministraApi, kNaoAdministraApi));
+    EXPECT_THAT(script.shownTexts(), ElementsAre(kNoApiAdministered, kNoApiAdministered));
     EXPECT_THAT(script.modalWindows, IsEmpty());
 
     withEditor([](TF_ConsoleIntegracaoDetalhe& editor) {
@@ -461,7 +461,7 @@ TEST_F(ResourceList, ServerRunsShowTheWaitingPanelOverTheGridWhileTheyRun) {
             return false;
         }
     } watcher;
-    elsewhere(
+    execAsOwner(
         "update kravo_mat.integracao_recurso set ponteiro_integracao = null where id_integracao_recurso = 5");
     TF_ConsoleIntegracao& console = openConsole();
     console.pnlAguarde->installEventFilter(&watcher);
@@ -478,12 +478,12 @@ TEST_F(ResourceList, ServerRunsShowTheWaitingPanelOverTheGridWhileTheyRun) {
 TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
     const struct {
         int language;
-        const char* executar;
-        const char* cargaInicial;
-        const char* detalhe;
-        const char* recurso;
+        const char* run;
+        const char* initialLoad;
+        const char* detailCaption;
+        const char* resourceCaption;
         const char* resolve;
-        const char* grava;
+        const char* saveCaption;
     } cases[] = {
         {2, "Ejecutar", "Carga Inicial", "&Detalles", "Recurso",
          "Resolver automáticamente las integraciones pendientes", "&Graba"},
@@ -496,13 +496,13 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
-        EXPECT_EQ(console.B_Executar->text().toStdString(), c.executar);
-        EXPECT_EQ(console.B_CargaInicial->text().toStdString(), c.cargaInicial);
-        EXPECT_EQ(console.B_Detalhe->text().toStdString(), c.detalhe);
+        EXPECT_EQ(console.B_Executar->text().toStdString(), c.run);
+        EXPECT_EQ(console.B_CargaInicial->text().toStdString(), c.initialLoad);
+        EXPECT_EQ(console.B_Detalhe->text().toStdString(), c.detailCaption);
         withEditor([&](TF_ConsoleIntegracaoDetalhe& editor) {
-            EXPECT_EQ(editor.findChild<QLabel*>("Label3")->text().toStdString(), c.recurso);
+            EXPECT_EQ(editor.findChild<QLabel*>("Label3")->text().toStdString(), c.resourceCaption);
             EXPECT_EQ(editor.cb_resolve->text().toStdString(), c.resolve);
-            EXPECT_EQ(editor.B_Grava->text().toStdString(), c.grava);
+            EXPECT_EQ(editor.B_Grava->text().toStdString(), c.saveCaption);
             screenshot(editor, QString("resource-editor-language-%1").arg(c.language));
             script.answer(ModalResult::No);
         });
@@ -514,11 +514,11 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
 TEST_F(ResourceList, ColumnCaptionsAndTheEditorsListsFollowTheModulesLanguage) {
     const struct {
         int language;
-        const char* ultimaExecucao;
-        const char* formaConsumo;
-        const char* exportar;
-        const char* procedimento;  // the editor's item for "P"
-        const char* intervalo;     // and for "T"
+        const char* lastRunCaption;
+        const char* consumptionCaption;
+        const char* exportCaption;
+        const char* procedureItem;  // the editor's item for "P"
+        const char* intervalItem;   // and for "T"
     } cases[] = {
         {2, "Última ejecución", "Forma de consumo", "Exportar", "Procedimiento almacenado",
          "Intervalo de tiempo"},
@@ -540,12 +540,12 @@ TEST_F(ResourceList, ColumnCaptionsAndTheEditorsListsFollowTheModulesLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
-        EXPECT_EQ(caption("LAST_DATE"), c.ultimaExecucao);
-        EXPECT_EQ(caption("FORMA_CONSUMO_DESCRICAO"), c.formaConsumo);
-        EXPECT_EQ(console.B_ExportarCsv->text().toStdString(), c.exportar);
+        EXPECT_EQ(caption("LAST_DATE"), c.lastRunCaption);
+        EXPECT_EQ(caption("FORMA_CONSUMO_DESCRICAO"), c.consumptionCaption);
+        EXPECT_EQ(console.B_ExportarCsv->text().toStdString(), c.exportCaption);
         withEditor([&](TF_ConsoleIntegracaoDetalhe& editor) {
-            EXPECT_EQ(editor.DBC_Consumo->currentText().toStdString(), c.procedimento);
-            EXPECT_EQ(editor.DBC_Metodo->currentText().toStdString(), c.intervalo);
+            EXPECT_EQ(editor.DBC_Consumo->currentText().toStdString(), c.procedureItem);
+            EXPECT_EQ(editor.DBC_Metodo->currentText().toStdString(), c.intervalItem);
             EXPECT_EQ(editor.DBC_Metodo->count(), 2);
             screenshot(editor, QString("resource-editor-lists-language-%1").arg(c.language));
         });
@@ -559,26 +559,26 @@ TEST_F(ResourceList, ExportsTheListedResourcesToCsv) {
     TF_ConsoleIntegracao& console = openConsole();
     console.cxApi->setCurrentIndex(3);  // SIF-PGA
     console.cxApi->activated(3);
-    const std::string arquivo = (QDir::tempPath() + "/kravo_recursos.csv").toStdString();
-    script.onSaveFile = [&](const std::string&) { return arquivo; };
+    const std::string exportPath = (QDir::tempPath() + "/kravo_recursos.csv").toStdString();
+    script.onSaveFile = [&](const std::string&) { return exportPath; };
 
     codeClick(console.B_ExportarCsv);
 
     ASSERT_EQ(script.suggestedFileNames.size(), 1u);
     EXPECT_EQ(script.suggestedFileNames[0],
               "recursos_SIF-PGA_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
-    QFile file(QString::fromStdString(arquivo));
+    QFile file(QString::fromStdString(exportPath));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray texto = file.readAll();
+    const QByteArray bytes = file.readAll();
     file.remove();
-    EXPECT_TRUE(texto.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
-    const QStringList linhas = QString::fromUtf8(texto.mid(3)).split("\r\n");
-    ASSERT_EQ(linhas.size(), 5) << "a header, three resources and the end of the last line";
-    EXPECT_TRUE(linhas[0].contains(";Forma Consumo;")) << linhas[0].toStdString();
-    EXPECT_TRUE(linhas[1].contains("Abates SIF")) << linhas[1].toStdString();
-    EXPECT_TRUE(linhas[3].contains("Abates SIF (sob demanda)")) << linhas[3].toStdString();
-    EXPECT_TRUE(linhas[4].isEmpty());
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    const QStringList csvLines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+    ASSERT_EQ(csvLines.size(), 5) << "a header, three resources and the end of the last line";
+    EXPECT_TRUE(csvLines[0].contains(";Forma Consumo;")) << csvLines[0].toStdString();
+    EXPECT_TRUE(csvLines[1].contains("Abates SIF")) << csvLines[1].toStdString();
+    EXPECT_TRUE(csvLines[3].contains("Abates SIF (sob demanda)")) << csvLines[3].toStdString();
+    EXPECT_TRUE(csvLines[4].isEmpty());
     EXPECT_EQ(script.shownTexts().back(),
-              "Exportação concluída: 3 registro(s) gravado(s) em " + arquivo + ".");
+              "Exportação concluída: 3 registro(s) gravado(s) em " + exportPath + ".");
     EXPECT_THAT(errors, IsEmpty());
 }

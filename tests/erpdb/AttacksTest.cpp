@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using ::testing::HasSubstr;
 
@@ -33,7 +33,7 @@ struct Attack {
 
 // A procedure that takes a superuser's rights back when the role was only set, and jobs that call
 // it, so that running the job in the wrong session would make kravo_restrito a superuser.
-constexpr const char* kEscalada = R"sql(
+constexpr const char* kEscalation = R"sql(
     CREATE SCHEMA teste_ataque;
     GRANT USAGE ON SCHEMA teste_ataque TO PUBLIC;
     CREATE PROCEDURE teste_ataque.escalar() LANGUAGE plpgsql AS $$
@@ -46,11 +46,11 @@ constexpr const char* kEscalada = R"sql(
     RESET ROLE;
 )sql";
 
-class Attacks : public ErpDbTest {
+class Attacks : public testkit::AttachedDatabaseTest {
   protected:
-    Attacks() : noGrants_("intruso_" + database.name()) {
+    Attacks() : AttachedDatabaseTest(testkit::kApiAdministrator), noGrants_("intruso_" + database.name()) {
         execAsOwner("CREATE ROLE " + noGrants_ + " LOGIN");
-        execAsOwner(kEscalada);
+        execAsOwner(kEscalation);
     }
 
     testkit::Connection as(Attacker attacker) {
@@ -184,35 +184,32 @@ TEST_F(Attacks, AnotherApisPasswordIsHiddenButThePlantApisIsReadByItsClient) {
                               "SELECT string_agg(id_integracao_api || ':' || senha, ',' ORDER BY 1) "
                               "FROM kravo_mat.integracao_api"),
               "1:segredo1,3:segredo3");
-    testkit::Connection operador = as(Attacker::Operator);
+    testkit::Connection operatorSession = as(Attacker::Operator);
     EXPECT_EQ(testkit::scalar(
-                  operador.get(),
+                  operatorSession.get(),
                   "SELECT string_agg(id_integracao_api::text, ',' ORDER BY 1) FROM kravo_mat.integracao_api"),
               "1,2");
 }
 
 // The database's owner, a superuser, clicks Executar on a resource whose target was planted: the
 // module refuses it before anything is sent.
-class AttacksOnTheOwner : public ErpDbTest {
-  protected:
-    AttacksOnTheOwner() : ErpDbTest("postgres") {}
-};
+using AttacksOnTheOwner = testkit::AttachedDatabaseTest;
 
 TEST_F(AttacksOnTheOwner, ARunOnDemandSendsOnlyOneProcedureCall) {
-    const char* const alvos[] = {
+    const char* const targets[] = {
         "X(1); RESET ROLE; ALTER ROLE kravo_restrito SUPERUSER",
         "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1); COMMIT",
         "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE((SELECT 1))",
         "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1) --",
         "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE($$1$$)",
     };
-    for (const char* alvo : alvos) {
-        SCOPED_TRACE(alvo);
-        for (const auto& executar : std::vector<std::function<void()>>{
-                 [&] { catalogue::runOnDemand("Estoque Fiscal", alvo); },
-                 [&] { catalogue::runResolution("Estoque Fiscal", alvo, 1); }}) {
+    for (const char* target : targets) {
+        SCOPED_TRACE(target);
+        for (const auto& run : std::vector<std::function<void()>>{
+                 [&] { catalogue::runOnDemand("Estoque Fiscal", target); },
+                 [&] { catalogue::runResolution("Estoque Fiscal", target, 1); }}) {
             try {
-                executar();
+                run();
                 ADD_FAILURE() << "the target ran";
             } catch (const catalogue::TargetRefused& e) {
                 EXPECT_THAT(e.what(), HasSubstr("\"Estoque Fiscal\""));
@@ -244,7 +241,7 @@ TEST_F(Attacks, ADatabaseCreatorCannotMakeTheSchedulerRunItsCode) {
         }
     } dropAtEnd{ownerSession(), {viewDb, tableDb}};
 
-    auto in = [&](const std::string& nome) { return testkit::connectTo(nome, creator); };
+    auto in = [&](const std::string& databaseName) { return testkit::connectTo(databaseName, creator); };
     // A queue's table that is a view calling the creator's own function.
     testkit::exec(in(viewDb).get(),
                   "CREATE SCHEMA dbms_job;"

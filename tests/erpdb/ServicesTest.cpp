@@ -1,18 +1,20 @@
 #include <string>
 
 #include "platform/db/Errors.h"
-#include "tests/erpdb/ErpDbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using platform::db::Query;
 
 namespace {
 
-class Services : public ErpDbTest {
+class Services : public testkit::AttachedDatabaseTest {
   protected:
-    std::string mensagemErro(const std::string& texto) {
+    Services() : AttachedDatabaseTest(testkit::kApiAdministrator) {}
+
+    std::string errorMessage(const std::string& text) {
         Query q;
         q.sql().add("select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual");
-        q.paramByName("1").setString(texto);
+        q.paramByName("1").setString(text);
         q.open();
         return q.fieldByName("mensagem").asString();
     }
@@ -89,18 +91,18 @@ TEST_F(Services, AnotherSessionsRowsCannotBeReadOrDeletedThroughTheTableOrTheVie
 }
 
 TEST_F(Services, DemoUsersHaveTheModulesRightsOnlyAfterTheRoleSwitch) {
-    for (const char* usuario : {"kravo_admin", "kravo_operador", "kravo_restrito"}) {
-        SCOPED_TRACE(usuario);
-        testkit::Connection plain = database.connect(usuario);
+    for (const char* user : {"kravo_admin", "kravo_operador", "kravo_restrito"}) {
+        SCOPED_TRACE(user);
+        testkit::Connection plain = database.connect(user);
         EXPECT_THROW(testkit::exec(plain.get(), "SELECT count(*) FROM kravo_mat.integracao_recurso"),
                      std::runtime_error);
         EXPECT_THROW(testkit::exec(plain.get(), "SELECT oracompat.set_role('kravo_user', 'WRONGPASSWORD')"),
                      std::runtime_error);
-        testkit::Connection switched = database.connectWithRole(usuario);
+        testkit::Connection switched = database.connectWithRole(user);
         EXPECT_EQ(testkit::scalar(switched.get(), "SELECT count(*) > 0 FROM kravo_mat.integracao_recurso"),
                   "t");
         EXPECT_EQ(testkit::scalar(switched.get(), "SELECT current_user || ' ' || session_user"),
-                  std::string("kravo_user ") + usuario);
+                  std::string("kravo_user ") + user);
     }
 }
 
@@ -117,22 +119,22 @@ TEST_F(Services, UniqueKeyViolationBecomesAMessageForUsers) {
         raw = e.what();
     }
     ASSERT_FALSE(raw.empty()) << "the duplicate resource was accepted";
-    EXPECT_EQ(mensagemErro(raw),
+    EXPECT_EQ(errorMessage(raw),
               "Registro duplicado: já existe um registro com a mesma chave (integracao_recurso_nome_uk).");
 }
 
 TEST_F(Services, ErrorTextsWithoutAPatternComeBackUnchanged) {
-    struct Caso {
-        std::string bruto, mensagem;
+    struct Case {
+        std::string raw, message;
     };
-    for (const Caso& c :
-         {Caso{"ORA-00001: unique constraint (KRAVO_MAT.PK_API) violated",
+    for (const Case& c :
+         {Case{"ORA-00001: unique constraint (KRAVO_MAT.PK_API) violated",
                "Registro duplicado: já existe um registro com a mesma chave (KRAVO_MAT.PK_API)."},
-          Caso{"ORA-20101: Registro de log 5 não encontrado\nORA-06512: at line 1",
+          Case{"ORA-20101: Registro de log 5 não encontrado\nORA-06512: at line 1",
                "Registro de log 5 não encontrado"},
-          Caso{"Algo inesperado aconteceu", "Algo inesperado aconteceu"}}) {
-        SCOPED_TRACE(c.bruto);
-        EXPECT_EQ(mensagemErro(c.bruto), c.mensagem);
+          Case{"Algo inesperado aconteceu", "Algo inesperado aconteceu"}}) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(errorMessage(c.raw), c.message);
     }
 }
 
@@ -145,9 +147,9 @@ TEST_F(Services, RefusedPostingRecordsItsInconsistenciesForThisSessionOnly) {
     } catch (const platform::db::DatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("CTB_ONLINE"), std::string::npos) << e.what();
     }
-    Query grava;
-    grava.sql().add("BEGIN  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
-    grava.execSql();
+    Query recording;
+    recording.sql().add("BEGIN  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+    recording.execSql();
     EXPECT_EQ(testkit::scalar(host.get(), "SELECT documento FROM kravo_fis.inconsistencia_contabilizacao"),
               "004567");
     EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_fis.inconsistencia_contabilizacao"), "0");
@@ -155,8 +157,8 @@ TEST_F(Services, RefusedPostingRecordsItsInconsistenciesForThisSessionOnly) {
 
 TEST_F(Services, RestrictionsAreThoseOfTheUserLoggedOn) {
     EXPECT_EQ(testkit::scalar(host.get(), "SELECT pkg_kravo.get_no_insert()"), "<null>");
-    testkit::Connection restrito = database.connectWithRole("kravo_restrito");
-    EXPECT_EQ(testkit::scalar(restrito.get(),
+    testkit::Connection restricted = database.connectWithRole("kravo_restrito");
+    EXPECT_EQ(testkit::scalar(restricted.get(),
                               "SELECT pkg_kravo.get_no_insert()::text || pkg_kravo.get_no_update()::text || "
                               "pkg_kravo.get_no_delete()::text"),
               "111");

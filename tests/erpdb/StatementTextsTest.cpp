@@ -42,7 +42,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 
 using namespace platform::db;
 using platform::ui::Application;
@@ -53,27 +53,27 @@ using platform::ui::ReleaseOnExit;
 namespace {
 
 struct Column {
-    std::string nome;
-    FieldKind tipo;
+    std::string name;
+    FieldKind kind;
 };
 
-constexpr int kAlgumRegistro = -1;
+constexpr int kAnyRowCount = -1;
 
 // A query of the module, the parameters the test gives it, and what it must return.
-struct Caso {
-    std::string nome;
-    Query* consulta;
-    std::function<void(Query&)> parametros;
-    std::vector<Column> colunas;
-    int registros = kAlgumRegistro;
+struct Case {
+    std::string name;
+    Query* query;
+    std::function<void(Query&)> parameters;
+    std::vector<Column> columns;
+    int rows = kAnyRowCount;
 };
 
-DateTime hoje() {
+DateTime today() {
     return DateTime::now().date();
 }
 
 // Opens the query as it stands and checks its columns, their kinds and its number of rows.
-void confere(Query& q, const std::vector<Column>& colunas, int registros = kAlgumRegistro) {
+void checkQuery(Query& q, const std::vector<Column>& columns, int rows = kAnyRowCount) {
     try {
         q.close();
         q.open();
@@ -81,124 +81,110 @@ void confere(Query& q, const std::vector<Column>& colunas, int registros = kAlgu
         ADD_FAILURE() << e.what();
         return;
     }
-    ASSERT_EQ(q.fieldCount(), static_cast<int>(colunas.size()));
-    for (size_t i = 0; i < colunas.size(); ++i) {
-        const Field& campo = q.field(static_cast<int>(i));
-        EXPECT_TRUE(platform::equalsIgnoreCase(campo.fieldName(), colunas[i].nome))
-            << "column " << i << " is " << campo.fieldName();
-        EXPECT_EQ(fieldKindName(campo.kind()), fieldKindName(colunas[i].tipo)) << colunas[i].nome;
+    ASSERT_EQ(q.fieldCount(), static_cast<int>(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Field& field = q.field(static_cast<int>(i));
+        EXPECT_TRUE(platform::equalsIgnoreCase(field.fieldName(), columns[i].name))
+            << "column " << i << " is " << field.fieldName();
+        EXPECT_EQ(fieldKindName(field.kind()), fieldKindName(columns[i].kind)) << columns[i].name;
     }
-    if (registros == kAlgumRegistro)
+    if (rows == kAnyRowCount)
         EXPECT_GT(q.recordCount(), 0);
     else
-        EXPECT_EQ(q.recordCount(), registros);
+        EXPECT_EQ(q.recordCount(), rows);
 }
 
-void run(const std::vector<Caso>& casos) {
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        if (caso.parametros)
-            caso.parametros(*caso.consulta);
-        confere(*caso.consulta, caso.colunas, caso.registros);
+void run(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.parameters)
+            c.parameters(*c.query);
+        checkQuery(*c.query, c.columns, c.rows);
     }
 }
 
-// The module in this test process, synchronised with a fresh copy of the demo plant's database as a
-// user who administers every API; message boxes and modal windows are scripted.
-class StatementTexts : public testkit::DatabaseTest {
+// The module synchronised with a fresh copy of the demo plant's database as a user who administers
+// every API.
+class StatementTexts : public testkit::ModuleTest {
   protected:
-    StatementTexts() : DatabaseTest("kravo_admin") {
-        DBSync(0, host.get(), 0);
-        Application::instance().setExceptionHook(
-            [this](const std::exception& e) { errors.push_back(e.what()); });
-    }
+    StatementTexts() : ModuleTest(testkit::kApiAdministrator) {}
     ~StatementTexts() override {
-        if (F_ConsoleIntegracao)
-            Application::instance().destroyForm(F_ConsoleIntegracao);
-        Application::instance().setExceptionHook(nullptr);
         unsetenv("KRAVO_INTEGRACAO_SETTINGS");
-        DataModule_Library->Database1.close();
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
 
-    TF_ConsoleIntegracao& abreConsole() {
-        Ex_F_ConsoleIntegracao(0, 0);
-        return *F_ConsoleIntegracao;
-    }
     // A statement that a routine of the module builds and sends, on a query of the test's own.
-    Query& consulta(const std::vector<std::string>& linhas) {
-        consultas.push_back(std::make_unique<Query>());
-        consultas.back()->sql().assign(linhas);
-        return *consultas.back();
+    Query& ownQuery(const std::vector<std::string>& lines) {
+        ownQueries.push_back(std::make_unique<Query>());
+        ownQueries.back()->sql().assign(lines);
+        return *ownQueries.back();
     }
     // The module's settings file with the role password of the test database.
-    void usaSenhaDaRole() {
-        const std::filesystem::path arquivo =
-            std::filesystem::path(pasta.path().toStdString()) / "kravo.conf";
-        std::ofstream(arquivo) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
-        std::filesystem::permissions(arquivo,
+    void useRolePassword() {
+        const std::filesystem::path file =
+            std::filesystem::path(settingsDir.path().toStdString()) / "kravo.conf";
+        std::ofstream(file) << "ROLE PASSWORD=" << testkit::kRolePassword << "\n";
+        std::filesystem::permissions(file,
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::replace);
-        setenv("KRAVO_INTEGRACAO_SETTINGS", arquivo.c_str(), 1);
+        setenv("KRAVO_INTEGRACAO_SETTINGS", file.c_str(), 1);
     }
 
-    platform::ui::DialogScript script;
-    std::vector<std::string> errors;
-    std::vector<std::unique_ptr<Query>> consultas;
-    QTemporaryDir pasta;
+    std::vector<std::unique_ptr<Query>> ownQueries;
+    QTemporaryDir settingsDir;
 };
 
-constexpr FieldKind S = FieldKind::String, F = FieldKind::Float, D = FieldKind::DateTime, M = FieldKind::Memo,
-                    I = FieldKind::Integer, L = FieldKind::LargeInt;
+constexpr FieldKind kString = FieldKind::String, kFloat = FieldKind::Float, kDateTime = FieldKind::DateTime,
+                    kMemo = FieldKind::Memo, kInteger = FieldKind::Integer, kLargeInt = FieldKind::LargeInt;
 
-std::function<void(Query&)> comFloat(std::string nome, double valor) {
-    return [=](Query& q) { q.paramByName(nome).setFloat(valor); };
+std::function<void(Query&)> withFloat(std::string name, double value) {
+    return [=](Query& q) { q.paramByName(name).setFloat(value); };
 }
-std::function<void(Query&)> comData(std::string nome, DateTime valor) {
-    return [=](Query& q) { q.paramByName(nome).setDateTime(valor); };
+std::function<void(Query&)> withDate(std::string name, DateTime value) {
+    return [=](Query& q) { q.paramByName(name).setDateTime(value); };
 }
 
-const std::vector<Column> kMainTableColunas = {{"id_integracao_recurso", F},
-                                               {"id_integracao_api", F},
-                                               {"nome_recurso", S},
-                                               {"stored_procedure", S},
-                                               {"forma_consumo", S},
-                                               {"metodo", S},
-                                               {"forma_consumo_descricao", S},
-                                               {"metodo_descricao", S},
-                                               {"frequencia", F},
-                                               {"id_job", F},
-                                               {"ponteiro_integracao", S},
-                                               {"ultima_mensagem", M},
-                                               {"resolve_automatico", F},
-                                               {"carga_inicial", F},
-                                               {"nome_api", S},
-                                               {"url", S},
-                                               {"usuario", S},
-                                               {"senha", S},
-                                               {"selecionado", I},
-                                               {"last_date", D},
-                                               {"next_date", D},
-                                               {"broken", S},
-                                               {"admin", F},
-                                               {"gravar_log_subitem", F},
-                                               {"data_ultimo_erro", D},
-                                               {"ultimo_erro", S},
-                                               {"executando_desde", D}};
+const std::vector<Column> kMainTableColumns = {{"id_integracao_recurso", kFloat},
+                                               {"id_integracao_api", kFloat},
+                                               {"nome_recurso", kString},
+                                               {"stored_procedure", kString},
+                                               {"forma_consumo", kString},
+                                               {"metodo", kString},
+                                               {"forma_consumo_descricao", kString},
+                                               {"metodo_descricao", kString},
+                                               {"frequencia", kFloat},
+                                               {"id_job", kFloat},
+                                               {"ponteiro_integracao", kString},
+                                               {"ultima_mensagem", kMemo},
+                                               {"resolve_automatico", kFloat},
+                                               {"carga_inicial", kFloat},
+                                               {"nome_api", kString},
+                                               {"url", kString},
+                                               {"usuario", kString},
+                                               {"senha", kString},
+                                               {"selecionado", kInteger},
+                                               {"last_date", kDateTime},
+                                               {"next_date", kDateTime},
+                                               {"broken", kString},
+                                               {"admin", kFloat},
+                                               {"gravar_log_subitem", kFloat},
+                                               {"data_ultimo_erro", kDateTime},
+                                               {"ultimo_erro", kString},
+                                               {"executando_desde", kDateTime}};
 
-const std::vector<Column> kPesquisaApiColunas = {{"Código", F}, {"API", S}};
+const std::vector<Column> kApiSearchColumns = {{"Código", kFloat}, {"API", kString}};
 
-const std::vector<Column> kInconsistenciaColunas = {
-    {"codigo_empresa", F}, {"data", D},           {"chave", F},    {"especie", S},
-    {"documento", S},      {"descricao_erro", S}, {"descricao", S}};
+const std::vector<Column> kInconsistencyColumns = {
+    {"codigo_empresa", kFloat}, {"data", kDateTime},         {"chave", kFloat},     {"especie", kString},
+    {"documento", kString},     {"descricao_erro", kString}, {"descricao", kString}};
 
 // A small picture as the companies' logos are stored.
-std::string imagemPng() {
-    QImage imagem(8, 4, QImage::Format_RGB32);
-    imagem.fill(Qt::darkGreen);
+std::string pngImage() {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    imagem.save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return bytes.toHex().toStdString();
 }
 
@@ -213,7 +199,7 @@ TEST_F(StatementTexts, HostParametersAreReadAndConsumed) {
 }
 
 TEST_F(StatementTexts, SessionSetUpAndUtilityRoutines) {
-    usaSenhaDaRole();
+    useRolePassword();
     ASSERT_NO_THROW(DataModule_Library->Database1AfterConnect());
     EXPECT_EQ(EmpresaAtual(), Variant(1));  // the default company of the connection's parameters
     DataModule_Library->SetEmpresa(2);
@@ -227,114 +213,122 @@ TEST_F(StatementTexts, SessionSetUpAndUtilityRoutines) {
                        DateTime::parseIso(onHost("select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"))),
               2.0 / 86400);
 
-    execAsOwner("UPDATE kravo_fis.empresa SET logotipo = decode('" + imagemPng() +
+    execAsOwner("UPDATE kravo_fis.empresa SET logotipo = decode('" + pngImage() +
                 "', 'hex') WHERE codigo_empresa = 2");
-    const std::unique_ptr<QImage> logotipo = LogotipoEmpresa();
-    ASSERT_NE(logotipo, nullptr);
-    EXPECT_EQ(logotipo->size(), QSize(8, 4));
+    const std::unique_ptr<QImage> logo = LogotipoEmpresa();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->size(), QSize(8, 4));
 
     // The resource editor's look-up of an API's name, limited to the APIs the user administers.
     EXPECT_EQ(
         BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API", kAdministeredApisCondition, 3)
             .toString(),
         asOwner("SELECT nome FROM kravo_mat.integracao_api WHERE id_integracao_api = 3"));
-    const UserRestrictions restricoes = readUserRestrictions();
-    EXPECT_FALSE(restricoes.NO_Insert || restricoes.NO_Update || restricoes.NO_Delete);
+    const UserRestrictions restrictions = readUserRestrictions();
+    EXPECT_FALSE(restrictions.NO_Insert || restrictions.NO_Update || restrictions.NO_Delete);
 }
 
 TEST_F(StatementTexts, ErrorDialogAndInconsistencyReport) {
-    const std::string erro = "permission denied for table integracao_recurso";
-    const std::string traducao = asOwner("SELECT pkg_erro.mensagem_erro('" + erro + "')");
-    ASSERT_NE(traducao, erro) << "the server translates this text";
-    std::string mostrada;
-    script.onModal = [&](Form& janela) {
-        mostrada = F_Erro->Memo1->toPlainText().toStdString();
-        janela.setModalResult(ModalResult::Ok);
+    const std::string error = "permission denied for table integracao_recurso";
+    const std::string translation = asOwner("SELECT pkg_erro.mensagem_erro('" + error + "')");
+    ASSERT_NE(translation, error) << "the server translates this text";
+    std::string shown;
+    script.onModal = [&](Form& window) {
+        shown = F_Erro->Memo1->toPlainText().toStdString();
+        window.setModalResult(ModalResult::Ok);
     };
-    F_Erro->Translate(std::runtime_error(erro));
-    EXPECT_EQ(mostrada, traducao);
+    F_Erro->Translate(std::runtime_error(error));
+    EXPECT_EQ(shown, translation);
 
     // A refused accounting posting: grava_inconsistencia records the company's inconsistencies, the
     // report's query shows them, zera_inconsistencia and the delete clear them.
     DataModule_Library->SetEmpresa(1);
-    script.onModal = [&](Form& janela) {
-        ASSERT_EQ(&janela, F_ProcessarContabilizacaoInconsistencia);
-        confere(F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia, kInconsistenciaColunas, 1);
-        janela.setModalResult(ModalResult::Ok);
+    script.onModal = [&](Form& window) {
+        ASSERT_EQ(&window, F_ProcessarContabilizacaoInconsistencia);
+        checkQuery(F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia, kInconsistencyColumns, 1);
+        window.setModalResult(ModalResult::Ok);
     };
     F_Erro->Translate(std::runtime_error("ORA-20500: CTB_ONLINE - Contabilização online recusada"));
     EXPECT_EQ(script.modalWindows.back(), "F_ProcessarContabilizacaoInconsistencia");
     EXPECT_EQ(onHost("select count(*) from kravo_fis.inconsistencia_contabilizacao"), "0");
-    auto& relatorio = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
-    ReleaseOnExit libera(relatorio);
-    confere(relatorio.Q_Inconsistencia, kInconsistenciaColunas, 0);
+    auto& report = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    ReleaseOnExit release(report);
+    checkQuery(report.Q_Inconsistencia, kInconsistencyColumns, 0);
 }
 
 TEST_F(StatementTexts, BaseWindowsAndSearchDialogs) {
-    TF_ConsoleIntegracao& console = abreConsole();
-    confere(console.Q_Criterio_Filtro2,
-            {{"conector", S}, {"campo", S}, {"operador", S}, {"valor1", S}, {"valor2", S}}, 0);
-    for (UpdateKind tipo : {UpdateKind::Modify, UpdateKind::Insert, UpdateKind::Delete})
-        EXPECT_NO_THROW(consulta(console.Upd_Criterio.sql(tipo).lines()).execSql());
+    TF_ConsoleIntegracao& console = openConsole();
+    checkQuery(console.Q_Criterio_Filtro2,
+               {{"conector", kString},
+                {"campo", kString},
+                {"operador", kString},
+                {"valor1", kString},
+                {"valor2", kString}},
+               0);
+    for (UpdateKind kind : {UpdateKind::Modify, UpdateKind::Insert, UpdateKind::Delete})
+        EXPECT_NO_THROW(ownQuery(console.Upd_Criterio.sql(kind).lines()).execSql());
 
     // The resource editor's API search in TF_PesquisaGlobal2: all of them, those the user's word
     // starts, then sorted by a title click.
     std::vector<std::string> apis;
-    script.onModal = [&](Form& janela) {
-        TF_PesquisaGlobal2& pesquisa = *F_PesquisaGlobal2;
-        ASSERT_EQ(&janela, &pesquisa);
-        ASSERT_TRUE(pesquisa.Query.active());
-        EXPECT_EQ(pesquisa.Query.recordCount(), 4);
-        pesquisa.Word_Search->setText("quillory");
-        pesquisa.B_PesquisaClick();
-        for (platform::ui::GridColumn& coluna : pesquisa.DBGrid1->columns())
-            if (coluna.fieldName == "API")
-                pesquisa.DBGrid1TitleClick(coluna);
-        confere(pesquisa.Query, kPesquisaApiColunas, 2);
-        for (int linha = 0; linha < pesquisa.Query.recordCount(); ++linha)
-            apis.push_back(pesquisa.Query.rowValue(linha, 1).toString());
-        janela.setModalResult(ModalResult::Cancel);
+    script.onModal = [&](Form& window) {
+        TF_PesquisaGlobal2& search = *F_PesquisaGlobal2;
+        ASSERT_EQ(&window, &search);
+        ASSERT_TRUE(search.Query.active());
+        EXPECT_EQ(search.Query.recordCount(), 4);
+        search.Word_Search->setText("quillory");
+        search.B_PesquisaClick();
+        for (platform::ui::GridColumn& column : search.DBGrid1->columns())
+            if (column.fieldName == "API")
+                search.DBGrid1TitleClick(column);
+        checkQuery(search.Query, kApiSearchColumns, 2);
+        apis = columnValues(search.Query, 1);
+        window.setModalResult(ModalResult::Cancel);
     };
     EXPECT_TRUE(F_PesquisaGlobal2->Open(kApiSearchSql, 1, 2, 2, pgWordSearch).isNull());
     EXPECT_TRUE(std::is_sorted(apis.begin(), apis.end()));
 
     F_PesquisaGlobal5Report->parametrosPesquisa.Sql = kApiSearchSql;
     F_PesquisaGlobal5Report->MontaSqlBase();
-    confere(F_PesquisaGlobal5Report->Query, kPesquisaApiColunas, 4);
+    checkQuery(F_PesquisaGlobal5Report->Query, kApiSearchColumns, 4);
     F_PesquisaGlobal5Report->Query.close();
     F_PesquisaGlobal5Report->LimpaParametros();
 }
 
 TEST_F(StatementTexts, ResourceList) {
-    TF_ConsoleIntegracao& console = abreConsole();
+    TF_ConsoleIntegracao& console = openConsole();
     console.cxApi->setEditValue(1);
     {
         SCOPED_TRACE("MainTable limited to one API");
-        confere(console.MainTable, kMainTableColunas, 3);
+        checkQuery(console.MainTable, kMainTableColumns, 3);
     }
     console.cxApi->setEditValue(0);
     {
         SCOPED_TRACE("MainTable for every API");
-        confere(console.MainTable, kMainTableColunas, 9);
+        checkQuery(console.MainTable, kMainTableColumns, 9);
     }
-    run({{"Q_Filtro", &console.Q_Filtro, {}, {{"id_integracao_api", F}, {"nome", S}}, 5},
-         {"log entries before a delete", &consulta({resourceLogsQuery("5")}), {}, {{"?column?", I}}}});
+    run({{"Q_Filtro", &console.Q_Filtro, {}, {{"id_integracao_api", kFloat}, {"nome", kString}}, 5},
+         {"log entries before a delete", &ownQuery({resourceLogsQuery("5")}), {}, {{"?column?", kInteger}}}});
     EXPECT_TRUE(console.VerificaUsuarioAdmin());
 }
 
 TEST_F(StatementTexts, JobHistory) {
-    auto& historico = Application::instance().createForm<JobHistoryWindow>();
-    ReleaseOnExit release(historico);
+    auto& history = Application::instance().createForm<JobHistoryWindow>();
+    ReleaseOnExit release(history);
     run({{"Q_Execucoes",
-          &historico.Q_Execucoes,
+          &history.Q_Execucoes,
           [](Query& q) { q.paramByName("ID_JOB").setInteger(2); },
-          {{"inicio", D}, {"fim", D}, {"resultado", S}, {"erro", S}, {"sob_demanda", FieldKind::Boolean}},
+          {{"inicio", kDateTime},
+           {"fim", kDateTime},
+           {"resultado", kString},
+           {"erro", kString},
+           {"sob_demanda", FieldKind::Boolean}},
           30}});
 }
 
 TEST_F(StatementTexts, ResourceListUpdateStatements) {
-    const platform::db::UpdateSql& gravacao = abreConsole().UPD_MainTable;
-    auto valoresNovos = [](Query& q) {
+    const platform::db::UpdateSql& updates = openConsole().UPD_MainTable;
+    auto newValues = [](Query& q) {
         q.paramByName("ID_INTEGRACAO_RECURSO").setNull(ParamType::Float);
         q.paramByName("ID_INTEGRACAO_API").setFloat(3);
         q.paramByName("NOME_RECURSO").setString("Novo recurso");
@@ -349,168 +343,176 @@ TEST_F(StatementTexts, ResourceListUpdateStatements) {
         q.paramByName("CARGA_INICIAL").setFloat(0);
         q.paramByName("GRAVAR_LOG_SUBITEM").setFloat(0);
     };
-    Query& insercao = consulta(gravacao.sql(UpdateKind::Insert).lines());
-    valoresNovos(insercao);
-    ASSERT_NO_THROW(insercao.execSql());
-    const std::string novo = asOwner(
+    Query& insert = ownQuery(updates.sql(UpdateKind::Insert).lines());
+    newValues(insert);
+    ASSERT_NO_THROW(insert.execSql());
+    const std::string newId = asOwner(
         "SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE nome_recurso = 'Novo recurso'");
-    ASSERT_EQ(novo, "10") << "the database assigns the next id";
+    ASSERT_EQ(newId, "10") << "the database assigns the next id";
 
-    Query& alteracao = consulta(gravacao.sql(UpdateKind::Modify).lines());
-    valoresNovos(alteracao);
-    alteracao.paramByName("ID_INTEGRACAO_RECURSO").setFloat(10);
-    alteracao.paramByName("NOME_RECURSO").setString("Recurso alterado");
-    alteracao.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
-    ASSERT_NO_THROW(alteracao.execSql());
+    Query& modify = ownQuery(updates.sql(UpdateKind::Modify).lines());
+    newValues(modify);
+    modify.paramByName("ID_INTEGRACAO_RECURSO").setFloat(10);
+    modify.paramByName("NOME_RECURSO").setString("Recurso alterado");
+    modify.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
+    ASSERT_NO_THROW(modify.execSql());
     EXPECT_EQ(
         asOwner("SELECT nome_recurso FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 10"),
         "Recurso alterado");
 
-    Query& exclusao = consulta(gravacao.sql(UpdateKind::Delete).lines());
-    exclusao.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
-    ASSERT_NO_THROW(exclusao.execSql());
+    Query& deletion = ownQuery(updates.sql(UpdateKind::Delete).lines());
+    deletion.paramByName("OLD_ID_INTEGRACAO_RECURSO").setFloat(10);
+    ASSERT_NO_THROW(deletion.execSql());
     EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 10"),
               "0");
 }
 
 TEST_F(StatementTexts, LogViewer) {
     auto& log = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
-    ReleaseOnExit liberaLog(log);
-    const std::vector<Column> qLog = {{"id_integracao_log", F},
-                                      {"id_integracao_recurso", F},
-                                      {"timestamp_log", D},
-                                      {"identificador", S},
-                                      {"chave", S},
-                                      {"situacao", S},
-                                      {"json_envio", S},
-                                      {"json_retorno", S},
-                                      {"mensagem_retorno", S},
-                                      {"selecionado", I},
-                                      {"resolve_integracao", F},
-                                      {"id_resolve_integracao", F},
-                                      {"stored_procedure", S},
-                                      {"informacoes", S},
-                                      {"nome_recurso", S},
-                                      {"nome", S},
-                                      {"gravar_log_subitem", F},
-                                      {"data_criacao_log", D},
-                                      {"codigo_empresa", F}};
-    const std::vector<Column> qLogItem = {{"selecionado", I},        {"id_integracao_log_item", F},
-                                          {"id_integracao_log", F},  {"chave", S},
-                                          {"situacao", S},           {"arquivo_envio", M},
-                                          {"arquivo_retorno", M},    {"mensagem_retorno", S},
-                                          {"resolve_integracao", F}, {"stored_procedure", S}};
+    ReleaseOnExit releaseLog(log);
+    const std::vector<Column> qLog = {{"id_integracao_log", kFloat},
+                                      {"id_integracao_recurso", kFloat},
+                                      {"timestamp_log", kDateTime},
+                                      {"identificador", kString},
+                                      {"chave", kString},
+                                      {"situacao", kString},
+                                      {"json_envio", kString},
+                                      {"json_retorno", kString},
+                                      {"mensagem_retorno", kString},
+                                      {"selecionado", kInteger},
+                                      {"resolve_integracao", kFloat},
+                                      {"id_resolve_integracao", kFloat},
+                                      {"stored_procedure", kString},
+                                      {"informacoes", kString},
+                                      {"nome_recurso", kString},
+                                      {"nome", kString},
+                                      {"gravar_log_subitem", kFloat},
+                                      {"data_criacao_log", kDateTime},
+                                      {"codigo_empresa", kFloat}};
+    const std::vector<Column> qLogItem = {{"selecionado", kInteger},      {"id_integracao_log_item", kFloat},
+                                          {"id_integracao_log", kFloat},  {"chave", kString},
+                                          {"situacao", kString},          {"arquivo_envio", kMemo},
+                                          {"arquivo_retorno", kMemo},     {"mensagem_retorno", kString},
+                                          {"resolve_integracao", kFloat}, {"stored_procedure", kString}};
     // The viewer's filter, as its search binds it to both queries.
-    auto filtro = [](double recurso, int erro, int ok, double empresa) {
+    auto filter = [](double resource, int error, int ok, double company) {
         return [=](Query& q) {
-            q.paramByName("id_integracao_recurso").setFloat(recurso);
-            q.paramByName("data_ini").setDateTime(hoje() - 60);
-            q.paramByName("data_fim").setDateTime(hoje() + 1);
-            q.paramByName("erro").setInteger(erro);
+            q.paramByName("id_integracao_recurso").setFloat(resource);
+            q.paramByName("data_ini").setDateTime(today() - 60);
+            q.paramByName("data_fim").setDateTime(today() + 1);
+            q.paramByName("erro").setInteger(error);
             q.paramByName("ok").setInteger(ok);
-            q.paramByName("codigo_empresa").setFloat(empresa);
+            q.paramByName("codigo_empresa").setFloat(company);
         };
     };
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
-    ReleaseOnExit liberaJson(json);
+    ReleaseOnExit releaseJson(json);
     // The demo's failures of the plant API settled by later entries: each settling entry is tied.
-    const int resolvedores =
+    const int settlingEntries =
         std::stoi(asOwner("SELECT count(DISTINCT id_resolve_integracao) FROM kravo_mat.integracao_log WHERE "
                           "id_integracao_recurso = 1"));
-    const std::string resolvida = asOwner(
+    const std::string settled = asOwner(
         "SELECT min(id_integracao_log) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 1 "
         "AND id_resolve_integracao IS NOT NULL");
-    const std::string resolvedor = asOwner(
-        "SELECT id_resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " + resolvida);
+    const std::string settling = asOwner(
+        "SELECT id_resolve_integracao FROM kravo_mat.integracao_log WHERE id_integracao_log = " + settled);
     run({{"Q_Vinculos",
           &log.Q_Vinculos,
-          filtro(1, 0, 0, 0),
-          {{"id_integracao_log", F}, {"resolvidos", L}, {"tentativas", L}, {"ultima_tentativa", D}},
-          resolvedores},
+          filter(1, 0, 0, 0),
+          {{"id_integracao_log", kFloat},
+           {"resolvidos", kLargeInt},
+           {"tentativas", kLargeInt},
+           {"ultima_tentativa", kDateTime}},
+          settlingEntries},
          {"Q_Vinculados: the settling entry and the entry itself as its only try",
           &log.Q_Vinculados,
           [&](Query& q) {
               q.paramByName("id_integracao_recurso").setFloat(1);
-              q.paramByName("id_integracao_log").setFloat(std::stod(resolvida));
-              q.paramByName("id_resolve_integracao").setFloat(std::stod(resolvedor));
+              q.paramByName("id_integracao_log").setFloat(std::stod(settled));
+              q.paramByName("id_resolve_integracao").setFloat(std::stod(settling));
           },
-          {{"tipo", I},
-           {"id_integracao_log", F},
-           {"data_criacao_log", D},
-           {"situacao", S},
-           {"codigo_empresa", F},
-           {"mensagem_retorno", S}},
+          {{"tipo", kInteger},
+           {"id_integracao_log", kFloat},
+           {"data_criacao_log", kDateTime},
+           {"situacao", kString},
+           {"codigo_empresa", kFloat},
+           {"mensagem_retorno", kString}},
           2}});
-    run({{"Q_Log, every situation", &log.Q_Log, filtro(4, 0, 0, 0), qLog, 21},
-         {"Q_Log, errors of company 1", &log.Q_Log, filtro(4, 1, 0, 1), qLog, 6},
-         {"Q_Log, OK", &log.Q_Log, filtro(4, 0, 1, 0), qLog, 15},
-         {"Q_Log_Item", &log.Q_Log_Item, filtro(6, 0, 0, 0), qLogItem, 2},
-         {"Q_Log_Item, errors", &log.Q_Log_Item, filtro(6, 1, 0, 0), qLogItem, 0},
+    run({{"Q_Log, every situation", &log.Q_Log, filter(4, 0, 0, 0), qLog, 21},
+         {"Q_Log, errors of company 1", &log.Q_Log, filter(4, 1, 0, 1), qLog, 6},
+         {"Q_Log, OK", &log.Q_Log, filter(4, 0, 1, 0), qLog, 15},
+         {"Q_Log_Item", &log.Q_Log_Item, filter(6, 0, 0, 0), qLogItem, 2},
+         {"Q_Log_Item, errors", &log.Q_Log_Item, filter(6, 1, 0, 0), qLogItem, 0},
          {"Q_Datas",
           &log.Q_Datas,
           {},
-          {{"HOJE", D},
-           {"HOJE_DATETIME_INICIAL", D},
-           {"HOJE_DATETIME_FINAL", D},
-           {"ONTEM", D},
-           {"ESTA_SEMANA_INICIAL", D},
-           {"ESTA_SEMANA_FINAL", D},
-           {"SEMANA_PASSADA_INICIAL", D},
-           {"SEMANA_PASSADA_FINAL", D},
-           {"ESTE_MES_INICIAL", D},
-           {"ESTE_MES_FINAL", D},
-           {"MES_PASSADO_INICIAL", D},
-           {"MES_PASSADO_FINAL", D},
-           {"HORARIO_INICIAL", S},
-           {"HORARIO_FINAL", S}},
+          {{"HOJE", kDateTime},
+           {"HOJE_DATETIME_INICIAL", kDateTime},
+           {"HOJE_DATETIME_FINAL", kDateTime},
+           {"ONTEM", kDateTime},
+           {"ESTA_SEMANA_INICIAL", kDateTime},
+           {"ESTA_SEMANA_FINAL", kDateTime},
+           {"SEMANA_PASSADA_INICIAL", kDateTime},
+           {"SEMANA_PASSADA_FINAL", kDateTime},
+           {"ESTE_MES_INICIAL", kDateTime},
+           {"ESTE_MES_FINAL", kDateTime},
+           {"MES_PASSADO_INICIAL", kDateTime},
+           {"MES_PASSADO_FINAL", kDateTime},
+           {"HORARIO_INICIAL", kString},
+           {"HORARIO_FINAL", kString}},
           1},
          {"Q_Empresa",
           &log.Q_Empresa,
           [](Query& q) { q.paramByName("id_integracao_recurso").setInteger(4); },
-          {{"codigo_empresa", F}, {"razao_social", S}},
+          {{"codigo_empresa", kFloat}, {"razao_social", kString}},
           3},
          {"JSON window",
           &json.Q_Log,
           [](Query& q) { q.paramByName("id_integracao_log").setInteger(1); },
-          {{"json_envio", M}},
+          {{"json_envio", kMemo}},
           1}});
 }
 
 TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
     // Reading the API's address and credentials is part of making the client.
-    tQuilloryApi cliente(DataModule_Library->Database1);
+    tQuilloryApi client(DataModule_Library->Database1);
     TDMQuilloryAPI& dm = *DMQuilloryAPI;
     run({{"SQLBuscaRecurso",
-          &consulta({kResourceLookupSql}),
+          &ownQuery({kResourceLookupSql}),
           [](Query& q) { q.paramByName("NOME_RECURSO").setString("EscalaAbate"); },
-          {{"id_integracao_recurso", F},
-           {"id_integracao_api", F},
-           {"nome_recurso", S},
-           {"stored_procedure", S}},
+          {{"id_integracao_recurso", kFloat},
+           {"id_integracao_api", kFloat},
+           {"nome_recurso", kString},
+           {"stored_procedure", kString}},
           1},
-         {"API registered", &consulta(kRegisteredApiLines), {}, {{"id_integracao_api", F}}, 1},
+         {"API registered", &ownQuery(kRegisteredApiLines), {}, {{"id_integracao_api", kFloat}}, 1},
          {"Q_LinhaProducao",
           &dm.Q_LinhaProducao,
-          comData("data_abate", hoje()),
-          {{"utiliza_integ_api_quillory", F}, {"modo_operacao_integracao", F}, {"id_linha_producao", F}},
+          withDate("data_abate", today()),
+          {{"utiliza_integ_api_quillory", kFloat},
+           {"modo_operacao_integracao", kFloat},
+           {"id_linha_producao", kFloat}},
           1},
          {"Q_LinhaProducaoOrdemCompra",
           &dm.Q_LinhaProducaoOrdemCompra,
-          comFloat("id_ordem_compra_gado", 1001),
-          {{"utiliza_integ_api_quillory", F},
-           {"modo_operacao_integracao", F},
-           {"id_linha_producao", F},
-           {"id_ordem_compra_integracao", F}},
+          withFloat("id_ordem_compra_gado", 1001),
+          {{"utiliza_integ_api_quillory", kFloat},
+           {"modo_operacao_integracao", kFloat},
+           {"id_linha_producao", kFloat},
+           {"id_ordem_compra_integracao", kFloat}},
           1},
          {"Q_QuilloryApi_Contingencia",
           &dm.Q_QuilloryApi_Contingencia,
           [](Query& q) { q.paramByName("id_linha_producao").setInteger(2); },
-          {{"id_quilloryapi_contingencia", F}},
+          {{"id_quilloryapi_contingencia", kFloat}},
           1},
          {"q_log_integracao",
           &dm.q_log_integracao,
-          comFloat("id_integracao_log", 2),
-          {{"identificador", S}, {"nomeapi", S}, {"chave", S}, {"id_quilloryapi_contingencia", F}},
+          withFloat("id_integracao_log", 2),
+          {{"identificador", kString},
+           {"nomeapi", kString},
+           {"chave", kString},
+           {"id_quilloryapi_contingencia", kFloat}},
           1}});
 
     catalogue::bindLogRecord(dm.Q_InsereLog, {4, "texto do teste", "1001", "Executada", "{}", "{}", "OK", 0});
@@ -522,160 +524,160 @@ TEST_F(StatementTexts, ApiClientCatalogueAndProductionLines) {
 
 TEST_F(StatementTexts, PlantPayloadQueries) {
     TDMQuilloryAPI dm;
-    const auto ordem = comFloat("id_ordem_compra_gado", 1001);
-    const auto lote = comFloat("id_lote_abate", 4001);
-    const auto data = comData("data_abate", hoje());
-    run({{"Q_recebimento_cnpj", &dm.Q_recebimento_cnpj, ordem, {{"cnpj", S}}, 1},
+    const auto order = withFloat("id_ordem_compra_gado", 1001);
+    const auto lot = withFloat("id_lote_abate", 4001);
+    const auto date = withDate("data_abate", today());
+    run({{"Q_recebimento_cnpj", &dm.Q_recebimento_cnpj, order, {{"cnpj", kString}}, 1},
          {"q_recebimento_gado",
           &dm.q_recebimento_gado,
-          ordem,
-          {{"id_recebimento_gado", F},
-           {"data_emissao", D},
-           {"conferente", S},
-           {"id_propriedade_rural", F},
-           {"id_ordem_compra_gado", F},
-           {"id_entidade_proprietario", F},
-           {"observacao", S},
-           {"id_pesagem_gado", F},
-           {"meio_transporte", S},
-           {"pecuarista_principal", S},
-           {"km_recebimento", F},
-           {"km_negociado", F},
-           {"data_embarque", D},
-           {"data_chegada", D},
-           {"placa_caminhao", S},
-           {"valor_frete", F},
-           {"km_negociado_terra", F},
-           {"tempo_viagem", F},
-           {"cabecas_negociada", F},
-           {"uf_placa", S},
-           {"usuario_fechamento", S},
-           {"data_fechamento", D},
-           {"id_ordem_compra_integracao", F},
-           {"data_abate", D}},
+          order,
+          {{"id_recebimento_gado", kFloat},
+           {"data_emissao", kDateTime},
+           {"conferente", kString},
+           {"id_propriedade_rural", kFloat},
+           {"id_ordem_compra_gado", kFloat},
+           {"id_entidade_proprietario", kFloat},
+           {"observacao", kString},
+           {"id_pesagem_gado", kFloat},
+           {"meio_transporte", kString},
+           {"pecuarista_principal", kString},
+           {"km_recebimento", kFloat},
+           {"km_negociado", kFloat},
+           {"data_embarque", kDateTime},
+           {"data_chegada", kDateTime},
+           {"placa_caminhao", kString},
+           {"valor_frete", kFloat},
+           {"km_negociado_terra", kFloat},
+           {"tempo_viagem", kFloat},
+           {"cabecas_negociada", kFloat},
+           {"uf_placa", kString},
+           {"usuario_fechamento", kString},
+           {"data_fechamento", kDateTime},
+           {"id_ordem_compra_integracao", kFloat},
+           {"data_abate", kDateTime}},
           1},
          {"q_recebimento_gado_item",
           &dm.q_recebimento_gado_item,
-          ordem,
-          {{"id_item_recebimento_gado", F},
-           {"id_especie_gado", F},
-           {"id_recebimento_gado", F},
-           {"quantidade", F},
-           {"id_raca", F}},
+          order,
+          {{"id_item_recebimento_gado", kFloat},
+           {"id_especie_gado", kFloat},
+           {"id_recebimento_gado", kFloat},
+           {"quantidade", kFloat},
+           {"id_raca", kFloat}},
           2},
          {"q_recebimento_curral",
           &dm.q_recebimento_curral,
-          ordem,
-          {{"id_lote_abate_curral", F},
-           {"id_lote_abate", F},
-           {"quantidade", F},
-           {"numero_curral", S},
-           {"observacao", S},
-           {"id_item_recebimento_gado", F},
-           {"situacao", S},
-           {"quantidade_morto", F},
-           {"quantidade_rejeitado", F},
-           {"rastreado", S},
-           {"quantidade_emergencia", F}},
+          order,
+          {{"id_lote_abate_curral", kFloat},
+           {"id_lote_abate", kFloat},
+           {"quantidade", kFloat},
+           {"numero_curral", kString},
+           {"observacao", kString},
+           {"id_item_recebimento_gado", kFloat},
+           {"situacao", kString},
+           {"quantidade_morto", kFloat},
+           {"quantidade_rejeitado", kFloat},
+           {"rastreado", kString},
+           {"quantidade_emergencia", kFloat}},
           2},
          {"q_recebimento_balancao",
           &dm.q_recebimento_balancao,
-          ordem,
-          {{"id_pesagem_gado", F},
-           {"data_pesagem", D},
-           {"placa_caminhao", S},
-           {"peso_bruto", F},
-           {"peso_tara", F},
-           {"peso_liquido", F},
-           {"operador", S},
-           {"observacao", S}},
+          order,
+          {{"id_pesagem_gado", kFloat},
+           {"data_pesagem", kDateTime},
+           {"placa_caminhao", kString},
+           {"peso_bruto", kFloat},
+           {"peso_tara", kFloat},
+           {"peso_liquido", kFloat},
+           {"operador", kString},
+           {"observacao", kString}},
           1},
          {"q_recebimento_nota_produtor",
           &dm.q_recebimento_nota_produtor,
-          ordem,
-          {{"id_nota_fiscal_produtor", F},
-           {"id_ordem_compra_gado", F},
-           {"numero_nota", F},
-           {"serie", S},
-           {"data_emissao", D},
-           {"cpf_cnpj_produtor", S},
-           {"nome_produtor", S},
-           {"inscricao_estadual", S},
-           {"valor_total", F},
-           {"chave_acesso", S}},
+          order,
+          {{"id_nota_fiscal_produtor", kFloat},
+           {"id_ordem_compra_gado", kFloat},
+           {"numero_nota", kFloat},
+           {"serie", kString},
+           {"data_emissao", kDateTime},
+           {"cpf_cnpj_produtor", kString},
+           {"nome_produtor", kString},
+           {"inscricao_estadual", kString},
+           {"valor_total", kFloat},
+           {"chave_acesso", kString}},
           1},
          {"q_recebimento_nota_produtor_item",
           &dm.q_recebimento_nota_produtor_item,
-          ordem,
-          {{"id_item_nota_fiscal_produtor", F},
-           {"id_nota_fiscal_produtor", F},
-           {"id_especie_gado", F},
-           {"descricao", S},
-           {"quantidade", F},
-           {"peso", F},
-           {"valor_unitario", F},
-           {"valor_total", F}},
+          order,
+          {{"id_item_nota_fiscal_produtor", kFloat},
+           {"id_nota_fiscal_produtor", kFloat},
+           {"id_especie_gado", kFloat},
+           {"descricao", kString},
+           {"quantidade", kFloat},
+           {"peso", kFloat},
+           {"valor_unitario", kFloat},
+           {"valor_total", kFloat}},
           2},
-         {"Q_OrdemCompraGado", &dm.Q_OrdemCompraGado, ordem, {{"id_ordem_compra_integracao", F}}, 1},
+         {"Q_OrdemCompraGado", &dm.Q_OrdemCompraGado, order, {{"id_ordem_compra_integracao", kFloat}}, 1},
          {"q_lote_abate",
           &dm.q_lote_abate,
-          data,
-          {{"id_ordem_compra_integracao", F},
-           {"id_lote_abate", F},
-           {"data", D},
-           {"sequencia", F},
-           {"numero_lote", S},
-           {"id_ordem_compra_gado", F},
-           {"integral", S},
-           {"situacao_lote", S},
-           {"rastreado", S},
-           {"habilitado_ue", S},
-           {"qtde_graxa_boi", F},
-           {"qtde_graxa_vaca", F},
-           {"data_fechamento", D},
-           {"usuario_fechamento", S}},
+          date,
+          {{"id_ordem_compra_integracao", kFloat},
+           {"id_lote_abate", kFloat},
+           {"data", kDateTime},
+           {"sequencia", kFloat},
+           {"numero_lote", kString},
+           {"id_ordem_compra_gado", kFloat},
+           {"integral", kString},
+           {"situacao_lote", kString},
+           {"rastreado", kString},
+           {"habilitado_ue", kString},
+           {"qtde_graxa_boi", kFloat},
+           {"qtde_graxa_vaca", kFloat},
+           {"data_fechamento", kDateTime},
+           {"usuario_fechamento", kString}},
           2},
          {"q_lote_abate_curral",
           &dm.q_lote_abate_curral,
-          data,
-          {{"id_lote_abate_curral", F},
-           {"id_lote_abate", F},
-           {"id_item_recebimento_gado", F},
-           {"numero_curral", S},
-           {"quantidade", F},
-           {"quantidade_morto", F},
-           {"quantidade_rejeitado", F},
-           {"quantidade_emergencia", F},
-           {"situacao", S}},
+          date,
+          {{"id_lote_abate_curral", kFloat},
+           {"id_lote_abate", kFloat},
+           {"id_item_recebimento_gado", kFloat},
+           {"numero_curral", kString},
+           {"quantidade", kFloat},
+           {"quantidade_morto", kFloat},
+           {"quantidade_rejeitado", kFloat},
+           {"quantidade_emergencia", kFloat},
+           {"situacao", kString}},
           3},
-         {"q_lote_abate_cnpj", &dm.q_lote_abate_cnpj, lote, {{"cnpj", S}}, 1},
+         {"q_lote_abate_cnpj", &dm.q_lote_abate_cnpj, lot, {{"cnpj", kString}}, 1},
          {"q_carcaca_pesagem_lote",
           &dm.q_carcaca_pesagem_lote,
-          lote,
-          {{"id_ordem_compra_integracao", F},
-           {"id_lote_abate", F},
-           {"data_encerramento", D},
-           {"usuario_encerramento", S}},
+          lot,
+          {{"id_ordem_compra_integracao", kFloat},
+           {"id_lote_abate", kFloat},
+           {"data_encerramento", kDateTime},
+           {"usuario_encerramento", kString}},
           1},
          {"q_carcaca_pesagem",
           &dm.q_carcaca_pesagem,
-          lote,
-          {{"id_carcaca_pesagem", F},
-           {"id_classificacao_pesagem", F},
-           {"carcaca1", F},
-           {"carcaca2", F},
-           {"peso1", F},
-           {"peso2", F},
-           {"id_qualidade_carcaca", F},
-           {"id_tipificacao_gado", F},
-           {"id_lote_abate", F},
-           {"id_especie_gado", F},
-           {"id_tipificacao_carcaca", F},
-           {"id_endereco_almoxarifado", F},
-           {"origem", S},
-           {"modificado", S},
-           {"tara", F},
-           {"id_ocorrencia_abate", F},
-           {"nome_terminal", S}},
+          lot,
+          {{"id_carcaca_pesagem", kFloat},
+           {"id_classificacao_pesagem", kFloat},
+           {"carcaca1", kFloat},
+           {"carcaca2", kFloat},
+           {"peso1", kFloat},
+           {"peso2", kFloat},
+           {"id_qualidade_carcaca", kFloat},
+           {"id_tipificacao_gado", kFloat},
+           {"id_lote_abate", kFloat},
+           {"id_especie_gado", kFloat},
+           {"id_tipificacao_carcaca", kFloat},
+           {"id_endereco_almoxarifado", kFloat},
+           {"origem", kString},
+           {"modificado", kString},
+           {"tara", kFloat},
+           {"id_ocorrencia_abate", kFloat},
+           {"nome_terminal", kString}},
           12}});
 }

@@ -45,7 +45,7 @@ TEST_F(FrameTest, WithoutRowsTheListIsEmptyTheLanguagePortugueseAndTheConnection
 TEST_F(FrameTest, TheLanguageRowRetranslatesOpenWindows) {
     platform::ui::Form window;
     window.setObjectName("F_Janela");
-    auto* sair = new platform::ui::SpeedButton(&window, "B_Sair", "&Sair");
+    auto* exitButton = new platform::ui::SpeedButton(&window, "B_Sair", "&Sair");
     platform::ui::TranslationComponent texts(&window);
     texts.setCaption("B_Sair", {"&Sair", "&Salir", "E&xit"});
     texts.bind(DataModule_Library->siLangDispatcher_Main);
@@ -56,7 +56,7 @@ TEST_F(FrameTest, TheLanguageRowRetranslatesOpenWindows) {
     for (const auto& [language, caption] : cases) {
         writeHostRows({{"*BDE*LANGUAGE", language}});
         sync();
-        EXPECT_EQ(sair->text().toStdString(), caption) << "LANGUAGE=" << language;
+        EXPECT_EQ(exitButton->text().toStdString(), caption) << "LANGUAGE=" << language;
     }
 }
 

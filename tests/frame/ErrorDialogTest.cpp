@@ -2,8 +2,6 @@
 // the technical text on the clipboard, and the accounting posting's inconsistency report.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "frame/U_Datamodule_Library.h"
 #include "module/Exports.h"
 #include "module/U_Erro.h"
@@ -13,17 +11,16 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 
 using platform::ui::DialogScript;
 using platform::ui::Form;
 
 namespace {
 
-class ErrorDialog : public testkit::DatabaseTest {
+class ErrorDialog : public testkit::ModuleTest {
   protected:
-    ErrorDialog() { DBSync(0, host.get(), 0); }
-    ~ErrorDialog() override { DataModule_Library->Database1.close(); }
+    ErrorDialog() : ModuleTest("postgres", WindowErrors::ShownByTheModule) {}
 
     // A user's click on a button whose handler runs the action, as any window event runs.
     static void clickRunning(const std::function<void()>& action) {
@@ -44,20 +41,17 @@ class ErrorDialog : public testkit::DatabaseTest {
             ASSERT_EQ(&window, F_Erro);
             F_Erro->Copiarinformaestcnicas1->click();
             shown->push_back({F_Erro->Memo1->toPlainText().toStdString(), platform::ui::clipboardText()});
-            if (screenshotName) {
-                QDir().mkpath(SCREENSHOT_DIR);
-                window.grab().save(QDir(SCREENSHOT_DIR).filePath(screenshotName));
-            }
+            if (screenshotName)
+                screenshot(window, screenshotName);
             F_Erro->SpeedButton1->click();
         };
         shownDialogs = shown;
     }
-    DialogScript script;
     std::shared_ptr<std::vector<Shown>> shownDialogs;
 };
 
 TEST_F(ErrorDialog, DatabaseErrorFromAWindowEventShowsTheServersTextAndCopiesTheFiveLines) {
-    answerDialogs("error_dialog.png");
+    answerDialogs("error_dialog");
     clickRunning([] {
         platform::db::Query q;
         q.sql().add("insert into kravo_fis.empresa (codigo_empresa, razao_social) values (1, 'Outra')");

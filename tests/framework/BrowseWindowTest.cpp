@@ -13,15 +13,15 @@ namespace {
 class BrowseWindow : public WindowTest {
   protected:
     // Shows the window modelessly, as the console does, and keeps it for the test.
-    TF_Empresas& show() {
+    CompaniesWindow& show() {
         window.showModeless();
         return window;
     }
-    static std::vector<bool> enabled(TF_Empresas& w) {
+    static std::vector<bool> enabled(CompaniesWindow& w) {
         return {w.B_Novo->isEnabled(), w.B_Altera->isEnabled(), w.B_Exclui->isEnabled(),
                 w.B_Print->isEnabled()};
     }
-    static std::vector<bool> menuEnabled(TF_Empresas& w) {
+    static std::vector<bool> menuEnabled(CompaniesWindow& w) {
         return {w.Novo1->isEnabled(), w.Altera1->isEnabled(), w.Exclui1->isEnabled(),
                 w.Imprime1->isEnabled()};
     }
@@ -30,7 +30,7 @@ class BrowseWindow : public WindowTest {
         return {lines.end() - n, lines.end()};
     }
 
-    TF_Empresas window;
+    CompaniesWindow window;
 };
 
 }  // namespace
@@ -157,9 +157,9 @@ TEST_F(BrowseWindow, EnterMovesTheGridColumnAndWrapsElsewhereTheFocus) {
     EXPECT_EQ(window.Grid->selectedIndex(), 0);  // from the last back to the first
     EXPECT_EQ(window.activeControl(), window.Grid);
 
-    window.EDT_Busca->setFocus();
-    enter(window.EDT_Busca);
-    EXPECT_EQ(window.activeControl(), window.EDT_Uf);
+    window.searchEdit->setFocus();
+    enter(window.searchEdit);
+    EXPECT_EQ(window.activeControl(), window.stateFilterEdit);
 }
 
 TEST_F(BrowseWindow, TitleClickRewritesOnlyTheOrderByStretch) {

@@ -11,9 +11,9 @@ namespace {
 
 // A browse window over lots of one resource: the parameter sits in a derived table, so a WHERE clause
 // can be appended after the marker.
-class TF_Lotes : public TF_EntryGrid5 {
+class LotsWindow : public TF_EntryGrid5 {
   public:
-    TF_Lotes() {
+    LotsWindow() {
         setObjectName("F_Lotes");
         setWindowTitle("Lotes");
         MainTable.sql().setText(
@@ -30,8 +30,8 @@ class TF_Lotes : public TF_EntryGrid5 {
     }
 };
 
-struct Criterio {
-    const char *conector, *campo, *operador, *valor1, *valor2;
+struct Criterion {
+    const char *connector, *field, *comparison, *value1, *value2;
 };
 
 class FilterBuilder : public WindowTest {
@@ -50,36 +50,31 @@ class FilterBuilder : public WindowTest {
     }
 
     // Runs the filter as the user: the criteria rows typed into the dialog, then OK.
-    void filtra(const std::vector<Criterio>& criterios) {
+    void applyFilter(const std::vector<Criterion>& criteria) {
         script.onModal = [&](Form& form) {
-            auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
-            while (!filtro.Q_Criterio.isEmpty())
-                filtro.Q_Criterio.deleteRecord();
-            for (const Criterio& c : criterios) {
-                filtro.Q_Criterio.append();
-                const std::pair<const char*, const char*> campos[] = {{"CONECTOR", c.conector},
-                                                                      {"CAMPO", c.campo},
-                                                                      {"OPERADOR", c.operador},
-                                                                      {"VALOR1", c.valor1},
-                                                                      {"VALOR2", c.valor2}};
-                for (const auto& [nome, valor] : campos)
-                    filtro.Q_Criterio.fieldByName(nome).setValue(valor);
-                filtro.Q_Criterio.post();
+            auto& builder = dynamic_cast<TF_FiltroGlobal2&>(form);
+            while (!builder.Q_Criterio.isEmpty())
+                builder.Q_Criterio.deleteRecord();
+            for (const Criterion& c : criteria) {
+                builder.Q_Criterio.append();
+                const std::pair<const char*, const char*> fields[] = {{"CONECTOR", c.connector},
+                                                                      {"CAMPO", c.field},
+                                                                      {"OPERADOR", c.comparison},
+                                                                      {"VALOR1", c.value1},
+                                                                      {"VALOR2", c.value2}};
+                for (const auto& [name, value] : fields)
+                    builder.Q_Criterio.fieldByName(name).setValue(value);
+                builder.Q_Criterio.post();
             }
-            filtro.B_OK->click();
+            builder.B_OK->click();
         };
         window.B_Filtro->click();
     }
-    std::vector<std::string> filtro() const {
+    std::vector<std::string> filterLines() const {
         const auto& lines = window.MainTable.sql().lines();
         return {lines.begin() + 1, lines.end()};
     }
-    std::vector<std::string> ids() {
-        std::vector<std::string> values;
-        for (int row = 0; row < window.MainTable.recordCount(); ++row)
-            values.push_back(window.MainTable.rowValue(row, 0).toString());
-        return values;
-    }
+    std::vector<std::string> ids() { return columnValues(window.MainTable, 0); }
 
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     static void choose(QComboBox* combo, const char* item) {
@@ -95,7 +90,7 @@ class FilterBuilder : public WindowTest {
         edit->updateRecord();
     }
 
-    TF_Lotes window;
+    LotsWindow window;
 };
 
 }  // namespace
@@ -103,8 +98,8 @@ class FilterBuilder : public WindowTest {
 TEST_F(FilterBuilder, CriteriaBecomeTheWhereClauseKeepingSortAndParameters) {
     const struct {
         const char* name;
-        std::vector<Criterio> criterios;
-        std::vector<std::string> linhas;
+        std::vector<Criterion> criteria;
+        std::vector<std::string> lines;
         std::vector<std::string> ids;
     } cases[] = {
         {"a quote inside a text",
@@ -131,39 +126,39 @@ TEST_F(FilterBuilder, CriteriaBecomeTheWhereClauseKeepingSortAndParameters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        filtra(c.criterios);
-        std::vector<std::string> esperadas = c.linhas;
-        esperadas.insert(esperadas.end(), {"/* Clausula ORDER BY */", "ORDER BY \"ID\""});
-        EXPECT_THAT(filtro(), ElementsAreArray(esperadas));
+        applyFilter(c.criteria);
+        std::vector<std::string> expected = c.lines;
+        expected.insert(expected.end(), {"/* Clausula ORDER BY */", "ORDER BY \"ID\""});
+        EXPECT_THAT(filterLines(), ElementsAreArray(expected));
         EXPECT_TRUE(window.MainTable.active());
         EXPECT_THAT(ids(), ElementsAreArray(c.ids));
     }
     EXPECT_TRUE(script.shown().empty());
     EXPECT_TRUE(errors.empty());
 
-    filtra({});  // every row deleted: the filter goes, the sort stays
-    EXPECT_THAT(filtro(), ElementsAre("/* Clausula ORDER BY */", "ORDER BY \"ID\""));
+    applyFilter({});  // every row deleted: the filter goes, the sort stays
+    EXPECT_THAT(filterLines(), ElementsAre("/* Clausula ORDER BY */", "ORDER BY \"ID\""));
     EXPECT_THAT(ids(), ElementsAre("1", "2", "3"));
 }
 
 TEST_F(FilterBuilder, ConfirmedCriteriaAreKeptForTheNextFilter) {
-    filtra({{"E", "NOME", "CONTENDO", "Brien", ""}});
+    applyFilter({{"E", "NOME", "CONTENDO", "Brien", ""}});
     script.onModal = [&](Form& form) {
-        auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
-        EXPECT_EQ(filtro.Q_Criterio.recordCount(), 1);
-        EXPECT_EQ(filtro.Q_Criterio.fieldByName("VALOR1").asString(), "Brien");
-        filtro.B_Cancela->click();
+        auto& builder = dynamic_cast<TF_FiltroGlobal2&>(form);
+        EXPECT_EQ(builder.Q_Criterio.recordCount(), 1);
+        EXPECT_EQ(builder.Q_Criterio.fieldByName("VALOR1").asString(), "Brien");
+        builder.B_Cancela->click();
     };
     window.B_Filtro->click();
     EXPECT_THAT(ids(), ElementsAre("1"));
 }
 
 TEST_F(FilterBuilder, ValuesThatAreNoLiteralsAreRefusedAndNothingChanges) {
-    filtra({{"E", "PESO", "MAIOR", "1", ""}});
-    const std::vector<std::string> antes = window.MainTable.sql().lines();
+    applyFilter({{"E", "PESO", "MAIOR", "1", ""}});
+    const std::vector<std::string> before = window.MainTable.sql().lines();
     const struct {
-        Criterio criterio;
-        const char* mensagem;
+        Criterion criterion;
+        const char* message;
     } cases[] = {
         {{"E", "PESO", "IGUAL", "1 or 1=1", ""}, "Erro no Critério de Seleção!"},
         {{"E", "PESO", "ENTRE", "1", "2) or (1=1"}, "Erro no Critério de Seleção!"},
@@ -178,19 +173,19 @@ TEST_F(FilterBuilder, ValuesThatAreNoLiteralsAreRefusedAndNothingChanges) {
         {{"E", "NOME", "IGUAL", "x", ""}, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.criterio.campo) + " " + c.criterio.valor1);
-        const size_t antesMensagens = script.shown().size();
-        if (!c.mensagem) {
+        SCOPED_TRACE(std::string(c.criterion.field) + " " + c.criterion.value1);
+        const size_t messagesBefore = script.shown().size();
+        if (!c.message) {
             // A quote inside a text stays inside its literal: the filter runs and finds nothing.
-            filtra({{"E", "NOME", "IGUAL", "x' or '1'='1", ""}});
-            EXPECT_EQ(filtro()[2], "  \"NOME\" = 'x'' or ''1''=''1'");
+            applyFilter({{"E", "NOME", "IGUAL", "x' or '1'='1", ""}});
+            EXPECT_EQ(filterLines()[2], "  \"NOME\" = 'x'' or ''1''=''1'");
             EXPECT_TRUE(ids().empty());
             continue;
         }
-        filtra({c.criterio});
-        ASSERT_EQ(script.shown().size(), antesMensagens + 1);
-        EXPECT_EQ(script.shown().back().text, c.mensagem);
-        EXPECT_EQ(window.MainTable.sql().lines(), antes);
+        applyFilter({c.criterion});
+        ASSERT_EQ(script.shown().size(), messagesBefore + 1);
+        EXPECT_EQ(script.shown().back().text, c.message);
+        EXPECT_EQ(window.MainTable.sql().lines(), before);
         EXPECT_THAT(ids(), ElementsAre("1", "2", "3"));
     }
     EXPECT_EQ(testkit::scalar(host.get(), "select count(*) from teste_filtro.lote"), "4");
@@ -198,39 +193,39 @@ TEST_F(FilterBuilder, ValuesThatAreNoLiteralsAreRefusedAndNothingChanges) {
 
 TEST_F(FilterBuilder, TheDialogWithTwoRowsFromItsControls) {
     script.onModal = [&](Form& form) {
-        auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
-        EXPECT_EQ(filtro.windowTitle(), "Filtro");
-        click(filtro.DBNavigator1->nbInsert);
-        EXPECT_EQ(filtro.Q_Criterio.fieldByName("CONECTOR").asString(), "E");
-        EXPECT_EQ(filtro.Q_Criterio.fieldByName("OPERADOR").asString(), "IGUAL");
-        EXPECT_EQ(filtro.Q_Criterio.fieldByName("CAMPO").asString(), "ID");
-        choose(filtro.DBComboBox1, "NOME");
-        choose(filtro.DBComboBox2, "CONTENDO");
-        type(filtro.DBEdit1, "Brien");
-        QTest::mouseClick(filtro.DBEdit2, Qt::LeftButton);
-        EXPECT_TRUE(filtro.DBEdit2->isReadOnly());
+        auto& builder = dynamic_cast<TF_FiltroGlobal2&>(form);
+        EXPECT_EQ(builder.windowTitle(), "Filtro");
+        click(builder.DBNavigator1->nbInsert);
+        EXPECT_EQ(builder.Q_Criterio.fieldByName("CONECTOR").asString(), "E");
+        EXPECT_EQ(builder.Q_Criterio.fieldByName("OPERADOR").asString(), "IGUAL");
+        EXPECT_EQ(builder.Q_Criterio.fieldByName("CAMPO").asString(), "ID");
+        choose(builder.DBComboBox1, "NOME");
+        choose(builder.DBComboBox2, "CONTENDO");
+        type(builder.DBEdit1, "Brien");
+        QTest::mouseClick(builder.DBEdit2, Qt::LeftButton);
+        EXPECT_TRUE(builder.DBEdit2->isReadOnly());
 
-        choose(filtro.DBComboBox3, "OU");
+        choose(builder.DBComboBox3, "OU");
 
-        click(filtro.DBNavigator1->nbInsert);  // before the current row
-        EXPECT_EQ(filtro.Q_Criterio.recNo(), 1);
-        choose(filtro.DBComboBox1, "ABATE");
-        choose(filtro.DBComboBox2, "NULO");
-        EXPECT_TRUE(filtro.Q_Criterio.fieldByName("VALOR1").isNull());
-        QTest::mouseClick(filtro.DBEdit1, Qt::LeftButton);
-        EXPECT_TRUE(filtro.DBEdit1->isReadOnly());
-        choose(filtro.DBComboBox2, "ENTRE");
-        QTest::mouseClick(filtro.DBEdit1, Qt::LeftButton);
-        EXPECT_FALSE(filtro.DBEdit1->isReadOnly());
-        type(filtro.DBEdit1, "01/01/2020");
-        QTest::mouseClick(filtro.DBEdit2, Qt::LeftButton);
-        EXPECT_FALSE(filtro.DBEdit2->isReadOnly());
-        type(filtro.DBEdit2, "20/01/2020");
-        screenshot(filtro, "filter-builder");
-        click(filtro.B_OK);
+        click(builder.DBNavigator1->nbInsert);  // before the current row
+        EXPECT_EQ(builder.Q_Criterio.recNo(), 1);
+        choose(builder.DBComboBox1, "ABATE");
+        choose(builder.DBComboBox2, "NULO");
+        EXPECT_TRUE(builder.Q_Criterio.fieldByName("VALOR1").isNull());
+        QTest::mouseClick(builder.DBEdit1, Qt::LeftButton);
+        EXPECT_TRUE(builder.DBEdit1->isReadOnly());
+        choose(builder.DBComboBox2, "ENTRE");
+        QTest::mouseClick(builder.DBEdit1, Qt::LeftButton);
+        EXPECT_FALSE(builder.DBEdit1->isReadOnly());
+        type(builder.DBEdit1, "01/01/2020");
+        QTest::mouseClick(builder.DBEdit2, Qt::LeftButton);
+        EXPECT_FALSE(builder.DBEdit2->isReadOnly());
+        type(builder.DBEdit2, "20/01/2020");
+        screenshot(builder, "filter-builder");
+        click(builder.B_OK);
     };
     window.B_Filtro->click();
-    EXPECT_THAT(filtro(),
+    EXPECT_THAT(filterLines(),
                 ElementsAre("/* Clausula WHERE */", "WHERE ",
                             "  \"ABATE\" BETWEEN TO_DATE('01/01/2020','DD-MM-YYYY') AND "
                             "TO_DATE('20/01/2020','DD-MM-YYYY')",

@@ -13,7 +13,7 @@ class LibExitOrder : public WindowTest {
     // code 0 when every step held.
     static void run(bool windowFirst) {
         auto& app = platform::ui::Application::instance();
-        auto& window = app.createForm<TF_Empresas>();
+        auto& window = app.createForm<CompaniesWindow>();
         window.showModeless();
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
         if (window.B_Sair->text() != "E&xit")

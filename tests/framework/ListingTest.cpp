@@ -14,20 +14,20 @@ using testkit::pxToPt;
 namespace {
 
 // A browse window whose printed grid each test lays out.
-class TF_Listavel : public TF_EntryGrid5 {
+class ListableWindow : public TF_EntryGrid5 {
   public:
-    explicit TF_Listavel(const std::string& sql) {
+    explicit ListableWindow(const std::string& sql) {
         setObjectName("F_Listavel");
         setWindowTitle("Empresas");
         MainTable.sql().setText(sql);
     }
-    void usaGrade(std::vector<GridColumn> columns) {
+    void useGrid(std::vector<GridColumn> columns) {
         Grid = new platform::ui::DataGrid(clientArea(), "DBGrid1");
         for (GridColumn& c : columns)
             Grid->addColumn(std::move(c));
         Grid->setDataSource(&DS_MainTable);
     }
-    platform::ui::GridTableView* usaVisao(std::vector<GridColumn> columns, bool banded) {
+    platform::ui::GridTableView* useView(std::vector<GridColumn> columns, bool banded) {
         auto* view = new platform::ui::GridTableView(clientArea(), "cxGrid1DBTableView1", banded);
         for (GridColumn& c : columns)
             view->addColumn(std::move(c));
@@ -36,7 +36,7 @@ class TF_Listavel : public TF_EntryGrid5 {
     }
 };
 
-const char* kEmpresas =
+const char* kCompaniesQuery =
     "select codigo_empresa, razao_social, nome_fantasia, cidade, uf from kravo_fis.empresa order by "
     "codigo_empresa";
 const double kLeft = mmToPt(10), kTolerance = 1.5;
@@ -50,28 +50,27 @@ GridColumn column(const char* field, const char* caption, int width, bool visibl
 class Listing : public WindowTest {
   protected:
     // Prints the window's listing through its Print button and reads the PDF the preview saves.
-    testkit::PdfText print(TF_Listavel& window, const QString& name) {
+    testkit::PdfText print(ListableWindow& window, const QString& name) {
         window.MainTable.open();
-        QDir().mkpath(SCREENSHOT_DIR);
-        const QString pdf = QDir(SCREENSHOT_DIR).filePath(name + ".pdf");
+        const QString pdf = outputPath(name + ".pdf");
         script.onModal = [&](platform::ui::Form& form) {
             auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
             previewPages = preview.pageCount();
-            preview.grab().save(QDir(SCREENSHOT_DIR).filePath(name + "_preview.png"));
+            preview.grab().save(outputPath(name + "_preview.png"));
             preview.savePdf(pdf);
             preview.B_Fechar->click();
         };
         window.B_Print->click();
-        testkit::writePngPages(pdf, QDir(SCREENSHOT_DIR).filePath(name));
+        testkit::writePngPages(pdf, outputPath(name));
         return testkit::PdfText(pdf);
     }
     int previewPages = 0;
 };
 
 TEST_F(Listing, NarrowGridPrintsInPortraitWithTheTitleAndTheFooterInTheirPlaces) {
-    TF_Listavel window(kEmpresas);
-    window.usaGrade({column("codigo_empresa", "Código", 60), column("razao_social", "Razão", 250),
-                     column("uf", "UF", 40)});
+    ListableWindow window(kCompaniesQuery);
+    window.useGrid({column("codigo_empresa", "Código", 60), column("razao_social", "Razão", 250),
+                    column("uf", "UF", 40)});
     const testkit::PdfText text = print(window, "listing_portrait");
 
     EXPECT_EQ(previewPages, 1);
@@ -92,9 +91,9 @@ TEST_F(Listing, NarrowGridPrintsInPortraitWithTheTitleAndTheFooterInTheirPlaces)
 }
 
 TEST_F(Listing, FourthColumnCrossingTheMarginTurnsThePageAndShiftsTheFooter) {
-    TF_Listavel window(kEmpresas);
-    window.usaGrade({column("codigo_empresa", "Código", 200), column("razao_social", "Razão", 200),
-                     column("nome_fantasia", "Fantasia", 200), column("cidade", "Cidade", 200)});
+    ListableWindow window(kCompaniesQuery);
+    window.useGrid({column("codigo_empresa", "Código", 200), column("razao_social", "Razão", 200),
+                    column("nome_fantasia", "Fantasia", 200), column("cidade", "Cidade", 200)});
     const testkit::PdfText text = print(window, "listing_landscape");
 
     ASSERT_EQ(text.pages.size(), 1u);
@@ -109,9 +108,9 @@ TEST_F(Listing, FourthColumnCrossingTheMarginTurnsThePageAndShiftsTheFooter) {
 }
 
 TEST_F(Listing, ColumnTooWideEvenForLandscapeIsLeftOutAndTheNextTakesItsPlace) {
-    TF_Listavel window(kEmpresas);
-    window.usaGrade({column("codigo_empresa", "Código", 100), column("razao_social", "Razão", 1100),
-                     column("uf", "UF", 40)});
+    ListableWindow window(kCompaniesQuery);
+    window.useGrid({column("codigo_empresa", "Código", 100), column("razao_social", "Razão", 1100),
+                    column("uf", "UF", 40)});
     const testkit::PdfText text = print(window, "listing_left_out");
 
     EXPECT_TRUE(text.find("Razão").empty());
@@ -123,13 +122,13 @@ TEST_F(Listing, ColumnTooWideEvenForLandscapeIsLeftOutAndTheNextTakesItsPlace) {
 
 TEST_F(Listing, GridViewsPrintTextOnTheRightWhereTheDataGridPrintsItOnTheLeft) {
     const std::vector<GridColumn> columns{column("razao_social", "Razão", 300)};
-    TF_Listavel grade(kEmpresas);
-    grade.usaGrade(columns);
-    TF_Listavel visao(kEmpresas);
-    visao.cxGridTV = visao.usaVisao(columns, false);
+    ListableWindow gridWindow(kCompaniesQuery);
+    gridWindow.useGrid(columns);
+    ListableWindow viewWindow(kCompaniesQuery);
+    viewWindow.cxGridTV = viewWindow.useView(columns, false);
 
-    const testkit::PdfText left = print(grade, "listing_grid_alignment");
-    const testkit::PdfText right = print(visao, "listing_view_alignment");
+    const testkit::PdfText left = print(gridWindow, "listing_grid_alignment");
+    const testkit::PdfText right = print(viewWindow, "listing_view_alignment");
 
     EXPECT_NEAR(left.find("Frigorífico").front().xMin, kLeft + pxToPt(1), kTolerance);
     EXPECT_NEAR(left.only("Razão").xMin, kLeft + pxToPt(1), kTolerance);
@@ -140,25 +139,25 @@ TEST_F(Listing, GridViewsPrintTextOnTheRightWhereTheDataGridPrintsItOnTheLeft) {
 TEST_F(Listing, OnlyTheBandedViewLeavesItsHiddenColumnsOut) {
     const std::vector<GridColumn> columns{column("razao_social", "Razão", 250), column("uf", "UF", 40, false),
                                           column("cidade", "Cidade", 120)};
-    TF_Listavel tabela(kEmpresas);
-    tabela.cxGridTV = tabela.usaVisao(columns, false);
-    TF_Listavel bandas(kEmpresas);
-    bandas.cxGridBandTV = bandas.usaVisao(columns, true);
+    ListableWindow tableWindow(kCompaniesQuery);
+    tableWindow.cxGridTV = tableWindow.useView(columns, false);
+    ListableWindow bandedWindow(kCompaniesQuery);
+    bandedWindow.cxGridBandTV = bandedWindow.useView(columns, true);
 
-    const testkit::PdfText todas = print(tabela, "listing_view_hidden");
-    const testkit::PdfText visiveis = print(bandas, "listing_banded_hidden");
+    const testkit::PdfText allColumns = print(tableWindow, "listing_view_hidden");
+    const testkit::PdfText visibleColumns = print(bandedWindow, "listing_banded_hidden");
 
-    EXPECT_EQ(todas.find("UF").size(), 1u);
-    EXPECT_EQ(todas.find("SP").size(), 1u);
-    EXPECT_TRUE(visiveis.find("UF").empty());
-    EXPECT_TRUE(visiveis.find("SP").empty());
-    EXPECT_NEAR(visiveis.only("Cidade").xMax, kLeft + pxToPt(261 + 120), kTolerance)
+    EXPECT_EQ(allColumns.find("UF").size(), 1u);
+    EXPECT_EQ(allColumns.find("SP").size(), 1u);
+    EXPECT_TRUE(visibleColumns.find("UF").empty());
+    EXPECT_TRUE(visibleColumns.find("SP").empty());
+    EXPECT_NEAR(visibleColumns.only("Cidade").xMax, kLeft + pxToPt(261 + 120), kTolerance)
         << "the next column moves up";
 }
 
 TEST_F(Listing, LongListingRepeatsHeaderAndFooterOnEveryPage) {
-    TF_Listavel window("select g numero, 'Linha ' || g texto from generate_series(1, 150) g order by g");
-    window.usaGrade({column("numero", "Número", 80), column("texto", "Texto", 200)});
+    ListableWindow window("select g numero, 'Linha ' || g texto from generate_series(1, 150) g order by g");
+    window.useGrid({column("numero", "Número", 80), column("texto", "Texto", 200)});
     const testkit::PdfText text = print(window, "listing_pages");
 
     ASSERT_GT(text.pages.size(), 1u);
@@ -189,8 +188,8 @@ TEST_F(Listing, LongListingRepeatsHeaderAndFooterOnEveryPage) {
 }
 
 TEST_F(Listing, ThePreviewCountsItsPagesAndMovesAndZoomsThroughThem) {
-    TF_Listavel window("select g numero, 'Linha ' || g texto from generate_series(1, 150) g order by g");
-    window.usaGrade({column("numero", "Número", 80), column("texto", "Texto", 200)});
+    ListableWindow window("select g numero, 'Linha ' || g texto from generate_series(1, 150) g order by g");
+    window.useGrid({column("numero", "Número", 80), column("texto", "Texto", 200)});
     window.MainTable.open();
     bool shown = false;
     script.onModal = [&](platform::ui::Form& form) {
@@ -217,7 +216,7 @@ TEST_F(Listing, ThePreviewCountsItsPagesAndMovesAndZoomsThroughThem) {
         EXPECT_GT(preview.view()->zoomFactor(), whole);
         preview.B_Largura->click();
         EXPECT_GT(preview.view()->zoomFactor(), whole) << "a portrait page is narrower than tall";
-        preview.grab().save(QDir(SCREENSHOT_DIR).filePath("listing_preview_navigation.png"));
+        preview.grab().save(outputPath("listing_preview_navigation.png"));
         preview.B_PaginaInteira->click();
         EXPECT_DOUBLE_EQ(preview.view()->zoomFactor(), whole);
         preview.B_Fechar->click();
@@ -229,21 +228,21 @@ TEST_F(Listing, ThePreviewCountsItsPagesAndMovesAndZoomsThroughThem) {
 
 TEST_F(Listing, HeaderCarriesTheCurrentCompanysLogoWhenItHasOne) {
     const struct {
-        double empresa;
+        double company;
         int pictures;
     } cases[] = {{2, 0}, {1, 1}};
     for (const auto& c : cases) {
-        DataModule_Library->SetEmpresa(c.empresa);
-        TF_Listavel window(kEmpresas);
-        window.usaGrade({column("razao_social", "Razão", 250)});
+        DataModule_Library->SetEmpresa(c.company);
+        ListableWindow window(kCompaniesQuery);
+        window.useGrid({column("razao_social", "Razão", 250)});
         print(window, "listing_logo");
-        EXPECT_EQ(testkit::pdfImageCount(QDir(SCREENSHOT_DIR).filePath("listing_logo.pdf")), c.pictures)
-            << "company " << c.empresa;
+        EXPECT_EQ(testkit::pdfImageCount(outputPath("listing_logo.pdf")), c.pictures)
+            << "company " << c.company;
     }
 }
 
 TEST_F(Listing, WithoutAnyGridNothingIsPrinted) {
-    TF_Listavel window(kEmpresas);
+    ListableWindow window(kCompaniesQuery);
     window.MainTable.open();
     window.B_Print->click();
     EXPECT_TRUE(script.modalWindows.empty());
@@ -254,27 +253,27 @@ TEST_F(Listing, WithoutAnyGridNothingIsPrinted) {
 TEST_F(Listing, ThePreviewsOwnTextsFollowTheModulesLanguage) {
     const struct {
         int language;
-        const char* salvar;
-        const char* fechar;
-        const char* largura;
-        const char* contador;
+        const char* saveCaption;
+        const char* closeCaption;
+        const char* widthCaption;
+        const char* counterCaption;
     } cases[] = {
         {2, "&Guardar PDF", "&Cerrar", "&Ancho", "Página 1 de 1"},
         {3, "&Save PDF", "&Close", "&Width", "Page 1 of 1"},
         {1, "&Salvar PDF", "&Fechar", "&Largura", "Página 1 de 1"},
     };
-    TF_Listavel window(kEmpresas);
-    window.usaGrade({column("codigo_empresa", "Código", 60), column("razao_social", "Razão", 250)});
+    ListableWindow window(kCompaniesQuery);
+    window.useGrid({column("codigo_empresa", "Código", 60), column("razao_social", "Razão", 250)});
     window.MainTable.open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
         script.onModal = [&](platform::ui::Form& form) {
             auto& preview = dynamic_cast<platform::report::ReportPreview&>(form);
-            EXPECT_EQ(preview.B_Salvar->text().toStdString(), c.salvar);
-            EXPECT_EQ(preview.B_Fechar->text().toStdString(), c.fechar);
-            EXPECT_EQ(preview.B_Largura->text().toStdString(), c.largura);
-            EXPECT_EQ(preview.pageCounterText().toStdString(), c.contador);
+            EXPECT_EQ(preview.B_Salvar->text().toStdString(), c.saveCaption);
+            EXPECT_EQ(preview.B_Fechar->text().toStdString(), c.closeCaption);
+            EXPECT_EQ(preview.B_Largura->text().toStdString(), c.widthCaption);
+            EXPECT_EQ(preview.pageCounterText().toStdString(), c.counterCaption);
             preview.B_Fechar->click();
         };
         window.B_Print->click();

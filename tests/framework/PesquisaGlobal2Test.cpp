@@ -41,10 +41,10 @@ TEST_F(PesquisaGlobal2, SearchesSortsAndReturnsTheCodeOfTheChosenApi) {
         dlg.Word_Search->setText("  quillory ");
         dlg.Pesquisar1->trigger();
         EXPECT_THAT(sqlLines(),
-                    ElementsAre("SELECT * FROM (", kPesquisaApi, ")", "/* Clausula WHERE */",
+                    ElementsAre("SELECT * FROM (", kApiSearch, ")", "/* Clausula WHERE */",
                                 "WHERE Upper(\"API\") LIKE 'QUILLORY%' ", "/* Clausula ORDER BY */"));
         dlg.DBGrid1->onTitleClick(dlg.DBGrid1->columns()[1]);
-        EXPECT_THAT(sqlLines(), ElementsAre("SELECT * FROM (", kPesquisaApi, ")", "/* Clausula WHERE */",
+        EXPECT_THAT(sqlLines(), ElementsAre("SELECT * FROM (", kApiSearch, ")", "/* Clausula WHERE */",
                                             "WHERE Upper(\"API\") LIKE 'QUILLORY%' ",
                                             "/* Clausula ORDER BY */", "ORDER BY \"API\""));
         EXPECT_THAT(columnValues(dlg.Query, 1), ElementsAre("QUILLORY-API", "QUILLORYAPI"));
@@ -54,8 +54,8 @@ TEST_F(PesquisaGlobal2, SearchesSortsAndReturnsTheCodeOfTheChosenApi) {
         dlg.Query.setRecNo(2);
         click(dlg.B_OK);
     };
-    const Variant codigo = dlg.Open(kPesquisaApi, 1, 2, 2, pgWordSearch);
-    EXPECT_EQ(codigo.toString(), "1");
+    const Variant code = dlg.Open(kApiSearch, 1, 2, 2, pgWordSearch);
+    EXPECT_EQ(code.toString(), "1");
     EXPECT_FALSE(dlg.Query.active());
     EXPECT_TRUE(errors.empty());
 }
@@ -80,13 +80,13 @@ TEST_F(PesquisaGlobal2, CaseOptionsChangeTheWordAndTheColumnExpression) {
             EXPECT_EQ(sqlLines()[4], c.whereLine);
             click(dlg.B_Cancela);
         };
-        EXPECT_TRUE(dlg.Open(kPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
+        EXPECT_TRUE(dlg.Open(kApiSearch, 1, 2, 2, pgWordSearch).isNull());
     }
 }
 
 TEST_F(PesquisaGlobal2, WordOperatorsFindTheWordAnywhereAtTheStartOrAtTheEnd) {
     const struct {
-        const char* operador;
+        const char* comparison;
         const char* word;
         const char* whereLine;
         std::vector<std::string> apis;
@@ -96,10 +96,10 @@ TEST_F(PesquisaGlobal2, WordOperatorsFindTheWordAnywhereAtTheStartOrAtTheEnd) {
         {"Finalizado", "api", "WHERE Upper(\"API\") LIKE '%API' ", {"QUILLORY-API", "QUILLORYAPI"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.operador);
+        SCOPED_TRACE(c.comparison);
         script.onModal = [&](Form&) {
             dlg.RadioMaiuscula->setChecked(true);
-            dlg.ComboBox2->setCurrentText(c.operador);
+            dlg.ComboBox2->setCurrentText(c.comparison);
             dlg.Word_Search->setText(c.word);
             click(dlg.B_Pesquisa);
             EXPECT_EQ(sqlLines()[4], c.whereLine);
@@ -108,7 +108,7 @@ TEST_F(PesquisaGlobal2, WordOperatorsFindTheWordAnywhereAtTheStartOrAtTheEnd) {
             EXPECT_EQ(apis, c.apis);
             click(dlg.B_Cancela);
         };
-        EXPECT_TRUE(dlg.Open(kPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
+        EXPECT_TRUE(dlg.Open(kApiSearch, 1, 2, 2, pgWordSearch).isNull());
     }
 }
 
@@ -122,10 +122,10 @@ TEST_F(PesquisaGlobal2, KeyboardSearchesWithEnterConfirmsInTheGridAndCancelsWith
         EXPECT_THAT(columnValues(dlg.Query, 1), ElementsAre("FISCAL-SOAP"));
         press(dlg.DBGrid1, Qt::Key_Return);
     };
-    EXPECT_EQ(dlg.Open(kPesquisaApi, 2, 2, 1, pgWordSearch).toString(), "FISCAL-SOAP");
+    EXPECT_EQ(dlg.Open(kApiSearch, 2, 2, 1, pgWordSearch).toString(), "FISCAL-SOAP");
 
     script.onModal = [&](Form&) { press(dlg.DBGrid1, Qt::Key_Escape); };
-    EXPECT_TRUE(dlg.Open(kPesquisaApi, 2, 2, 1, pgWordSearch).isNull());
+    EXPECT_TRUE(dlg.Open(kApiSearch, 2, 2, 1, pgWordSearch).isNull());
 
     // F3 searches from anywhere in the window; a double click on a row confirms it.
     script.onModal = [&](Form&) {
@@ -137,7 +137,7 @@ TEST_F(PesquisaGlobal2, KeyboardSearchesWithEnterConfirmsInTheGridAndCancelsWith
         QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, first.center());
         QTest::mouseDClick(cells, Qt::LeftButton, Qt::NoModifier, first.center());
     };
-    EXPECT_EQ(dlg.Open(kPesquisaApi, 2, 2, 1, pgWordSearch).toString(), "SIF-PGA");
+    EXPECT_EQ(dlg.Open(kApiSearch, 2, 2, 1, pgWordSearch).toString(), "SIF-PGA");
     EXPECT_TRUE(errors.empty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(PesquisaGlobal2, AnEmptyResultConfirmedReturnsNull) {
         EXPECT_EQ(dlg.Query.recordCount(), 0);
         click(dlg.B_OK);
     };
-    EXPECT_TRUE(dlg.Open(kPesquisaApi, 1, 2, 2, pgWordSearch).isNull());
+    EXPECT_TRUE(dlg.Open(kApiSearch, 1, 2, 2, pgWordSearch).isNull());
 }
 
 TEST_F(PesquisaGlobal2, APlainPickListHasNoSearch) {
@@ -160,7 +160,7 @@ TEST_F(PesquisaGlobal2, APlainPickListHasNoSearch) {
         dlg.Query.first();
         click(dlg.B_OK);
     };
-    EXPECT_EQ(dlg.Open(kPesquisaApi, 2, 2, 2, pgSingle).toString(), "FISCAL-SOAP");
+    EXPECT_EQ(dlg.Open(kApiSearch, 2, 2, 2, pgSingle).toString(), "FISCAL-SOAP");
 }
 
 TEST_F(PesquisaGlobal2, AQueryThatCannotOpenShowsNoWindow) {
@@ -184,5 +184,5 @@ TEST_F(PesquisaGlobal2, AFailingSearchReportsTheErrorAndTheNextSearchReplacesIt)
         EXPECT_THAT(columnValues(dlg.Query, 1), ElementsAre("SIF-PGA"));
         click(dlg.B_OK);
     };
-    EXPECT_EQ(dlg.Open(kPesquisaApi, 2, 2, 2, pgWordSearch).toString(), "SIF-PGA");
+    EXPECT_EQ(dlg.Open(kApiSearch, 2, 2, 2, pgWordSearch).toString(), "SIF-PGA");
 }

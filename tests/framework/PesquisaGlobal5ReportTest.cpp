@@ -12,13 +12,13 @@ namespace {
 class PesquisaGlobal5Report : public SearchDialogTest {
   protected:
     TF_PesquisaGlobal5Report& dlg = *F_PesquisaGlobal5Report;
-    void setSel(int row, int value) {
+    void setMark(int row, int value) {
         dlg.Query.setRecNo(row + 1);
         dlg.Query.edit();
         dlg.Query.fieldByName("SEL").setValue(value);
         dlg.Query.post();
     }
-    std::vector<std::string> sel() { return columnValues(dlg.Query, 0); }
+    std::vector<std::string> marks() { return columnValues(dlg.Query, 0); }
 };
 
 }  // namespace
@@ -39,15 +39,15 @@ TEST_F(PesquisaGlobal5Report, TickedRowsReturnTheirResultFieldInRowOrder) {
         EXPECT_EQ(dlg.ComboBox2->currentText(), "Contendo");
         dlg.Query.setRecNo(2);
         click(dlg.b_SelecionarTodos);
-        EXPECT_THAT(sel(), ElementsAre("1", "1", "1"));
+        EXPECT_THAT(marks(), ElementsAre("1", "1", "1"));
         EXPECT_EQ(dlg.Query.recNo(), 2);
         click(dlg.b_InverterSelecao);
-        EXPECT_THAT(sel(), ElementsAre("0", "0", "0"));
-        setSel(0, 1);
+        EXPECT_THAT(marks(), ElementsAre("0", "0", "0"));
+        setMark(0, 1);
         click(dlg.b_DesmarcarTodos);
-        EXPECT_THAT(sel(), ElementsAre("0", "0", "0"));
-        setSel(0, 1);
-        setSel(2, 1);
+        EXPECT_THAT(marks(), ElementsAre("0", "0", "0"));
+        setMark(0, 1);
+        setMark(2, 1);
         screenshot(dlg, "search-dialog-report");
         click(dlg.B_OK);
     };
@@ -71,7 +71,7 @@ TEST_F(PesquisaGlobal5Report, TheCurrentRowsCheckBoxCellIsClassicBlueWithAVisibl
     };
     script.onModal = [&](Form&) {
         auto& grid = *dlg.cxGrid1DBTableView1;
-        setSel(1, 1);
+        setMark(1, 1);
         std::map<bool, int> tickPixels;
         for (int row : {1, 0}) {
             SCOPED_TRACE(row);
@@ -100,15 +100,15 @@ TEST_F(PesquisaGlobal5Report, AOneRowResultReturnsEveryFieldWithoutAWindow) {
 
 TEST_F(PesquisaGlobal5Report, AQueryWiderThanTheViewReturnsNothingAndShowsNoWindow) {
     const struct {
-        bool multipla;
-        int campos;
+        bool multiple;
+        int fields;
     } cases[] = {{false, 11}, {true, 12}};
     for (const auto& c : cases) {
         std::string sql = "select 0 sel";
-        for (int i = 2; i <= c.campos; ++i)
+        for (int i = 2; i <= c.fields; ++i)
             sql += ", " + std::to_string(i) + " c" + std::to_string(i);
         dlg.parametrosPesquisa.Sql = sql + " from dual";
-        dlg.parametrosPesquisa.utilizaMultiplasSelecao = c.multipla;
+        dlg.parametrosPesquisa.utilizaMultiplasSelecao = c.multiple;
         EXPECT_EQ(dlg.Open(), std::nullopt);
         EXPECT_FALSE(dlg.parametrosPesquisa.utilizaMultiplasSelecao);
     }

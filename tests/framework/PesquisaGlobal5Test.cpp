@@ -10,7 +10,7 @@ class PesquisaGlobal5 : public SearchDialogTest {
   protected:
     TF_PesquisaGlobal5& dlg = *F_PesquisaGlobal5;
     // The APIs with a ROWID column in front, as the module's queries over tables carry it.
-    static constexpr const char* kComRowid =
+    static constexpr const char* kWithRowid =
         "select cast(a.ctid as varchar(20)) rowid, a.id_integracao_api \"Código\", a.nome from "
         "kravo_mat.integracao_api a";
 };
@@ -40,6 +40,6 @@ TEST_F(PesquisaGlobal5, RowidIsNeitherOfferedNorShownAndOneRowConfirmsAtOnce) {
         press(dlg.Word_Search, Qt::Key_Return);  // one row: confirmed
         EXPECT_FALSE(dlg.isShowingModal());
     };
-    EXPECT_EQ(dlg.Open(kComRowid, 2, 3, 3, pgWordSearch, " NOME ").toString(), "3");
+    EXPECT_EQ(dlg.Open(kWithRowid, 2, 3, 3, pgWordSearch, " NOME ").toString(), "3");
     EXPECT_TRUE(errors.empty());
 }

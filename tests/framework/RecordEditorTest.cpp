@@ -10,8 +10,8 @@ class RecordEditor : public WindowTest {
   protected:
     RecordEditor() {
         browse.showModeless();
-        editor.OnCommit = [this](bool exclusao) {
-            commits.push_back({exclusao, DataModule_Library->Database1.inTransaction()});
+        editor.OnCommit = [this](bool deletion) {
+            commits.push_back({deletion, DataModule_Library->Database1.inTransaction()});
         };
     }
     ~RecordEditor() override { Application::instance().destroyForm(&editor); }
@@ -32,13 +32,13 @@ class RecordEditor : public WindowTest {
         browse.MainTable.open();
     }
     std::string companies() {
-        return committed(
+        return asOwner(
             "select string_agg(codigo_empresa || ':' || razao_social || ':' || coalesce(uf, '-'), ' '"
             " order by codigo_empresa) from kravo_fis.empresa");
     }
 
-    TF_Empresas browse;
-    TF_EmpresaDetalhe& editor = Application::instance().createForm<TF_EmpresaDetalhe>(browse.DS_MainTable);
+    CompaniesWindow browse;
+    CompanyEditor& editor = Application::instance().createForm<CompanyEditor>(browse.DS_MainTable);
     std::vector<std::pair<bool, bool>> commits;  // (delete, inside a transaction)
     static constexpr const char* kBefore =
         "1:Frigorífico Vale do Boi Ltda:SP 2:Frigorífico Vale do Boi Ltda - Filial Araguaína:TO";
@@ -48,10 +48,10 @@ class RecordEditor : public WindowTest {
 
 TEST_F(RecordEditor, NewRowIsSavedInOneTransactionAndCommitted) {
     script.onModal = [this](Form&) {
-        EXPECT_EQ(editor.activeControl(), editor.DBE_Codigo);
-        type(editor.DBE_Codigo, "3");
-        type(editor.DBE_Razao, "Frigorífico Serra Azul");
-        type(editor.DBE_Uf, "GO");
+        EXPECT_EQ(editor.activeControl(), editor.codeEdit);
+        type(editor.codeEdit, "3");
+        type(editor.nameEdit, "Frigorífico Serra Azul");
+        type(editor.stateEdit, "GO");
         screenshot(editor, "record-editor");
         userClick(editor.B_Grava);
     };
@@ -66,7 +66,7 @@ TEST_F(RecordEditor, NewRowIsSavedInOneTransactionAndCommitted) {
 TEST_F(RecordEditor, ChangeAndViewTheCurrentRow) {
     ASSERT_TRUE(browse.MainTable.locate("codigo_empresa", {2}));
     script.onModal = [this](Form&) {
-        type(editor.DBE_Uf, "PA");
+        type(editor.stateEdit, "PA");
         editor.Grava1->click();
     };
     editor.AlteraRegistro(browse.MainTable);
@@ -117,8 +117,8 @@ TEST_F(RecordEditor, DeleteAsksUnlessToldTheAnswer) {
 
 TEST_F(RecordEditor, ARefusedSaveRollsBackAndKeepsTheRowInEdit) {
     script.onModal = [this](Form&) {
-        type(editor.DBE_Codigo, "1");  // the key exists already
-        type(editor.DBE_Razao, "Duplicada");
+        type(editor.codeEdit, "1");  // the key exists already
+        type(editor.nameEdit, "Duplicada");
         userClick(editor.B_Grava);
         EXPECT_EQ(errors.size(), 1u);
         EXPECT_TRUE(editor.isShowingModal());
@@ -136,11 +136,11 @@ TEST_F(RecordEditor, ARefusedSaveRollsBackAndKeepsTheRowInEdit) {
 TEST_F(RecordEditor, TheClosePromptSavesDiscardsOrStays) {
     // Cancel stays, then Yes saves.
     script.onModal = [this](Form&) {
-        type(editor.DBE_Razao, "Vale do Boi Matriz");
+        type(editor.nameEdit, "Vale do Boi Matriz");
         script.answer(ModalResult::Cancel);
         userClick(editor.B_Sair);
         EXPECT_TRUE(editor.isShowingModal());
-        EXPECT_EQ(editor.DBE_Razao->text().toStdString(), "Vale do Boi Matriz");
+        EXPECT_EQ(editor.nameEdit->text().toStdString(), "Vale do Boi Matriz");
         script.answer(ModalResult::Yes);
         editor.Sair1->click();
     };
@@ -149,7 +149,7 @@ TEST_F(RecordEditor, TheClosePromptSavesDiscardsOrStays) {
 
     // No discards.
     script.onModal = [this](Form&) {
-        type(editor.DBE_Razao, "Descartada");
+        type(editor.nameEdit, "Descartada");
         script.answer(ModalResult::No);
         userClick(editor.B_Sair);
     };
@@ -177,8 +177,8 @@ TEST_F(RecordEditor, WithoutUpdateRightTheEditorIsReadOnlyUntilTheNextNew) {
         EXPECT_FALSE(editor.Adiciona1->isEnabled());
         EXPECT_TRUE(editor.B_Sair->isEnabled());
         EXPECT_TRUE(editor.Sair1->isEnabled());
-        EXPECT_TRUE(editor.DBGrid1->readOnly());
-        type(editor.DBE_Razao, "não será gravado");
+        EXPECT_TRUE(editor.grid->readOnly());
+        type(editor.nameEdit, "não será gravado");
         editor.Sair1->click();  // never asks: the user may not update
     };
     editor.AlteraRegistro(browse.MainTable);
@@ -190,8 +190,8 @@ TEST_F(RecordEditor, WithoutUpdateRightTheEditorIsReadOnlyUntilTheNextNew) {
     script.onModal = [this](Form&) {
         EXPECT_TRUE(editor.B_Grava->isEnabled());
         EXPECT_TRUE(editor.Grava1->isEnabled());
-        EXPECT_FALSE(editor.DBGrid1->readOnly());
-        EXPECT_EQ(editor.activeControl(), editor.DBE_Codigo);  // the show handler is back
+        EXPECT_FALSE(editor.grid->readOnly());
+        EXPECT_EQ(editor.activeControl(), editor.codeEdit);  // the show handler is back
         userClick(editor.B_Sair);
     };
     editor.NovoRegistro(browse.MainTable);
@@ -199,11 +199,11 @@ TEST_F(RecordEditor, WithoutUpdateRightTheEditorIsReadOnlyUntilTheNextNew) {
 
 TEST_F(RecordEditor, SaveAndInsertStartsTheNextRowAtTheFirstField) {
     script.onModal = [this](Form&) {
-        type(editor.DBE_Codigo, "5");
-        type(editor.DBE_Razao, "Quinta");
+        type(editor.codeEdit, "5");
+        type(editor.nameEdit, "Quinta");
         userClick(editor.B_Novo);
         EXPECT_EQ(browse.MainTable.state(), DataSetState::Insert);
-        EXPECT_EQ(editor.activeControl(), editor.DBE_Codigo);
+        EXPECT_EQ(editor.activeControl(), editor.codeEdit);
         userClick(editor.B_Sair);
     };
     editor.NovoRegistro(browse.MainTable);

@@ -13,7 +13,7 @@ class SearchDialogTest : public WindowTest {
                       "from kravo_mat.integracao_api");
     }
     // The API query of the resource editor.
-    static constexpr const char* kPesquisaApi =
+    static constexpr const char* kApiSearch =
         " SELECT a.id_integracao_api \"Código\", a.nome \"API\"    FROM kravo_mat.integracao_api a,"
         "          kravo_mat.Integracao_Usuario u               where a.Id_Integracao_Api = "
         "u.Id_Integracao_api      and u.admin = 1    and u.Username = user";
@@ -32,12 +32,5 @@ class SearchDialogTest : public WindowTest {
         for (int i = 0; i < combo.count(); ++i)
             items.push_back(combo.itemText(i).toStdString());
         return items;
-    }
-    // The values of one column of a query, in row order, without moving its cursor.
-    static std::vector<std::string> columnValues(const platform::db::Query& q, int column) {
-        std::vector<std::string> values;
-        for (int row = 0; row < q.recordCount(); ++row)
-            values.push_back(q.rowValue(row, column).toString());
-        return values;
     }
 };

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLineEdit>
 
 #include "frame/U_Datamodule_Library.h"
@@ -12,13 +11,12 @@
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
-#include "platform/ui/Dialogs.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 
 // A browse window over the companies of the reference database, as a module window derives it.
-class TF_Empresas : public TF_EntryGrid5 {
+class CompaniesWindow : public TF_EntryGrid5 {
   public:
-    TF_Empresas() {
+    CompaniesWindow() {
         setObjectName("F_Empresas");
         setWindowTitle("Empresas");
         MainTable.sql().setText(
@@ -46,68 +44,49 @@ class TF_Empresas : public TF_EntryGrid5 {
         cxGridTV->onColumnHeaderClick = [this](platform::ui::GridColumn& column) {
             CliqueTituloCxGrid(*cxGridTV, column);
         };
-        EDT_Busca = new QLineEdit(clientArea());
-        EDT_Uf = new QLineEdit(clientArea());
+        searchEdit = new QLineEdit(clientArea());
+        stateFilterEdit = new QLineEdit(clientArea());
         auto* layout = new QVBoxLayout(clientArea());
         layout->addWidget(Grid);
         layout->addWidget(cxGridTV);
-        layout->addWidget(EDT_Busca);
-        layout->addWidget(EDT_Uf);
+        layout->addWidget(searchEdit);
+        layout->addWidget(stateFilterEdit);
         resize(640, 420);
     }
-    QLineEdit *EDT_Busca, *EDT_Uf;
+    QLineEdit *searchEdit, *stateFilterEdit;
 };
 
 // The record editor of a company, on the browse window's data source.
-class TF_EmpresaDetalhe : public TF_DetailGrid5 {
+class CompanyEditor : public TF_DetailGrid5 {
   public:
-    explicit TF_EmpresaDetalhe(platform::db::DataSource& source) {
+    explicit CompanyEditor(platform::db::DataSource& source) {
         setObjectName("F_EmpresaDetalhe");
         setWindowTitle("Empresa");
-        DBE_Codigo = new platform::ui::DBEdit(clientArea(), "DBE_Codigo");
-        DBE_Razao = new platform::ui::DBEdit(clientArea(), "DBE_Razao");
-        DBE_Uf = new platform::ui::DBEdit(clientArea(), "DBE_Uf");
-        DBE_Codigo->bind(&source, "codigo_empresa");
-        DBE_Razao->bind(&source, "razao_social");
-        DBE_Uf->bind(&source, "uf");
-        DBGrid1 = new platform::ui::DataGrid(clientArea(), "DBGrid1");
-        DBGrid1->addColumn({"codigo_empresa", "codigo_empresa", "Código", 50});
-        DBGrid1->addColumn({"uf", "uf", "UF", 40});
-        DBGrid1->setDataSource(&source);
+        codeEdit = new platform::ui::DBEdit(clientArea(), "DBE_Codigo");
+        nameEdit = new platform::ui::DBEdit(clientArea(), "DBE_Razao");
+        stateEdit = new platform::ui::DBEdit(clientArea(), "DBE_Uf");
+        codeEdit->bind(&source, "codigo_empresa");
+        nameEdit->bind(&source, "razao_social");
+        stateEdit->bind(&source, "uf");
+        grid = new platform::ui::DataGrid(clientArea(), "DBGrid1");
+        grid->addColumn({"codigo_empresa", "codigo_empresa", "Código", 50});
+        grid->addColumn({"uf", "uf", "UF", 40});
+        grid->setDataSource(&source);
         auto* layout = new QVBoxLayout(clientArea());
-        for (QWidget* w : std::initializer_list<QWidget*>{DBE_Codigo, DBE_Razao, DBE_Uf, DBGrid1})
+        for (QWidget* w : std::initializer_list<QWidget*>{codeEdit, nameEdit, stateEdit, grid})
             layout->addWidget(w);
-        designedActiveControl = DBE_Codigo;
+        designedActiveControl = codeEdit;
     }
-    platform::ui::DBEdit *DBE_Codigo, *DBE_Razao, *DBE_Uf;
-    platform::ui::DataGrid* DBGrid1;
+    platform::ui::DBEdit *codeEdit, *nameEdit, *stateEdit;
+    platform::ui::DataGrid* grid;
 };
 
-// The module loaded into the test process and synchronised with a fresh database; dialogs scripted.
-class WindowTest : public testkit::DatabaseTest {
+// The module loaded and synchronised with a fresh database, as its windows' tests need it.
+class WindowTest : public testkit::ModuleTest {
   protected:
-    WindowTest() {
-        DBSync(0, host.get(), 0);
-        platform::ui::Application::instance().setExceptionHook(
-            [this](const std::exception& e) { errors.push_back(e.what()); });
-    }
-    ~WindowTest() override {
-        platform::ui::Application::instance().setExceptionHook(nullptr);
-        DataModule_Library->Database1.close();
-    }
-
-    // What another session sees: committed data only.
-    std::string committed(const std::string& sql) { return asOwner(sql); }
     void restrict(int noInsert, int noUpdate, int noDelete) {
         testkit::exec(host.get(), "insert into kravo.usuario_restricao values (session_user, " +
                                       std::to_string(noInsert) + ", " + std::to_string(noUpdate) + ", " +
                                       std::to_string(noDelete) + ")");
     }
-    static void screenshot(QWidget& window, const QString& name) {
-        QDir().mkpath(SCREENSHOT_DIR);
-        window.grab().save(QDir(SCREENSHOT_DIR).filePath(name + ".png"));
-    }
-
-    platform::ui::DialogScript script;
-    std::vector<std::string> errors;
 };

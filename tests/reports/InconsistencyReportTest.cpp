@@ -1,7 +1,6 @@
 // The window and printed report of the inconsistencies of a refused accounting posting.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPrinterInfo>
 
 #include "frame/U_Datamodule_Library.h"
@@ -10,7 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
-#include "tests/testkit/DatabaseTest.h"
+#include "tests/testkit/ModuleTest.h"
 #include "tests/testkit/PdfText.h"
 
 using testkit::mmToPt;
@@ -24,18 +23,8 @@ const std::string kLongError =
     "contabilização online recusa qualquer documento cujo lançamento não tenha conta de débito e de "
     "crédito definidas para a empresa, o período e a espécie do documento informado ULTIMAPALAVRA";
 
-class InconsistencyReport : public testkit::DatabaseTest {
+class InconsistencyReport : public testkit::ModuleTest {
   protected:
-    InconsistencyReport() {
-        DBSync(0, host.get(), 0);
-        platform::ui::Application::instance().setExceptionHook(
-            [this](const std::exception& e) { errors.push_back(e.what()); });
-    }
-    ~InconsistencyReport() override {
-        platform::ui::Application::instance().setExceptionHook(nullptr);
-        DataModule_Library->Database1.close();
-    }
-
     // Rows as grava_inconsistencia writes them, in this session (the module's connection).
     void record(const std::string& values) {
         testkit::exec(host.get(),
@@ -43,13 +32,6 @@ class InconsistencyReport : public testkit::DatabaseTest {
                       "(codigo_empresa, data, chave, especie, documento, descricao_erro) values " +
                           values);
     }
-    static QString output(const QString& name) {
-        QDir().mkpath(SCREENSHOT_DIR);
-        return QDir(SCREENSHOT_DIR).filePath(name);
-    }
-
-    platform::ui::DialogScript script;
-    std::vector<std::string> errors;
 };
 
 TEST_F(InconsistencyReport, GridCutsTheErrorTextAndCountsTheRowsWithThousandSeparators) {
@@ -73,7 +55,7 @@ TEST_F(InconsistencyReport, GridCutsTheErrorTextAndCountsTheRowsWithThousandSepa
               QString::fromStdString(kLongError).left(250).toStdString());
 
     window.show();
-    window.grab().save(output("inconsistency_window.png"));
+    window.grab().save(outputPath("inconsistency_window.png"));
 }
 
 TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLines) {
@@ -82,9 +64,9 @@ TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLi
     auto& window =
         platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
     platform::ui::ReleaseOnExit release(window);
-    const QString pdf = output("inconsistency_report.pdf");
+    const QString pdf = outputPath("inconsistency_report.pdf");
     window.Relatorio.saveToPdf(pdf);
-    testkit::writePngPages(pdf, output("inconsistency_report"));
+    testkit::writePngPages(pdf, outputPath("inconsistency_report"));
     const testkit::PdfText text(pdf);
 
     ASSERT_EQ(text.pages.size(), 1u);
@@ -102,13 +84,13 @@ TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLi
 
     // The detail: the key right-aligned, the whole error text wrapped in its column, the empty line kept.
     EXPECT_NEAR(text.only("7").xMax, left + mmToPt(30.956 + 17.463), tolerance);
-    const testkit::PdfWord first = text.lowest("Documento"), verifique = text.only("Verifique"),
+    const testkit::PdfWord first = text.lowest("Documento"), checkWord = text.only("Verifique"),
                            last = text.only("ULTIMAPALAVRA");
     EXPECT_NEAR(first.xMin, left + mmToPt(107.950), tolerance);
     const double lineHeight = first.yMax - first.yMin;
-    EXPECT_GT(verifique.yMin - first.yMin, 1.8 * lineHeight) << "the empty line is kept";
-    EXPECT_NEAR(verifique.xMin, first.xMin, tolerance);
-    EXPECT_GT(last.yMin - verifique.yMin, 3 * lineHeight) << "printed whole over several lines";
+    EXPECT_GT(checkWord.yMin - first.yMin, 1.8 * lineHeight) << "the empty line is kept";
+    EXPECT_NEAR(checkWord.xMin, first.xMin, tolerance);
+    EXPECT_GT(last.yMin - checkWord.yMin, 3 * lineHeight) << "printed whole over several lines";
     for (const testkit::PdfWord& w : text.words) {
         if (w.yMin >= first.yMin && w.yMin <= last.yMin && w.xMin > first.xMin) {
             EXPECT_LT(w.xMax, left + mmToPt(107.950 + 85.461) + tolerance) << w.text;
@@ -132,9 +114,9 @@ TEST_F(InconsistencyReport, AnErrorTextTallerThanThePageGoesOnOnTheNextPageBetwe
     auto& window =
         platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
     platform::ui::ReleaseOnExit release(window);
-    const QString pdf = output("inconsistency_report_tall_row.pdf");
+    const QString pdf = outputPath("inconsistency_report_tall_row.pdf");
     window.Relatorio.saveToPdf(pdf);
-    testkit::writePngPages(pdf, output("inconsistency_report_tall_row"));
+    testkit::writePngPages(pdf, outputPath("inconsistency_report_tall_row"));
     const testkit::PdfText text(pdf);
 
     ASSERT_EQ(text.pages.size(), 2u);
@@ -167,17 +149,17 @@ TEST_F(InconsistencyReport, AnErrorTextTallerThanThePageGoesOnOnTheNextPageBetwe
 
 TEST_F(InconsistencyReport, HeadNamesTheCurrentCompanyOrAllOfThem) {
     const struct {
-        const char* empresa;
+        const char* company;
         const char* shown;
     } cases[] = {{"0", "<Todas>"}, {"1", "FRIGORÍFICO VALE DO BOI LTDA"}};
     for (const auto& c : cases) {
-        if (std::string(c.empresa) != "0")
-            DataModule_Library->SetEmpresa(std::stod(c.empresa));
+        if (std::string(c.company) != "0")
+            DataModule_Library->SetEmpresa(std::stod(c.company));
         auto& window =
             platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
         platform::ui::ReleaseOnExit release(window);
         window.RelatorioBeforePrint();
-        EXPECT_EQ(window.pplbEmpresa->caption.toStdString(), c.shown) << c.empresa;
+        EXPECT_EQ(window.pplbEmpresa->caption.toStdString(), c.shown) << c.company;
     }
 }
 

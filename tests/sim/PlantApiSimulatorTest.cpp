@@ -72,19 +72,19 @@ std::string request(std::string_view method, std::string_view target,
 
 class PlantApiSimulatorTest : public testing::Test {
   protected:
-    PlantApiSimulatorTest() { port_ = simulator_.start(); }
+    PlantApiSimulatorTest() { port = simulator.start(); }
 
-    PlantApiSimulator simulator_{"api", "segredo"};
-    int port_ = 0;
+    PlantApiSimulator simulator{"api", "segredo"};
+    int port = 0;
 };
 
 TEST_F(PlantApiSimulatorTest, AnswersAResourceAlikeInAbsoluteAndOriginForm) {
-    simulator_.setAnswer("/recebimento", Answer{201, R"({"result":0,"status":"Lote fechado"})"});
+    simulator.setAnswer("/recebimento", Answer{201, R"({"result":0,"status":"Lote fechado"})"});
 
     for (const std::string_view target :
          {"http://127.0.0.1/recebimento", "http://127.0.0.1:8080/recebimento?x=1", "/recebimento",
           "/recebimento?x=1"}) {
-        const RawAnswer answer = sendRaw(port_, request("PUT", target, kAuthorization, "{}"));
+        const RawAnswer answer = sendRaw(port, request("PUT", target, kAuthorization, "{}"));
 
         EXPECT_EQ(answer.status, 201) << target;
         EXPECT_EQ(answer.body, R"({"result":0,"status":"Lote fechado"})") << target;
@@ -92,9 +92,9 @@ TEST_F(PlantApiSimulatorTest, AnswersAResourceAlikeInAbsoluteAndOriginForm) {
 }
 
 TEST_F(PlantApiSimulatorTest, AnswersUnscriptedResourcesWithAcceptance) {
-    simulator_.setAnswer("/recebimento", Answer{500, "falhou"});
+    simulator.setAnswer("/recebimento", Answer{500, "falhou"});
 
-    const RawAnswer answer = sendRaw(port_, request("POST", "http://127.0.0.1/escala", kAuthorization, "{}"));
+    const RawAnswer answer = sendRaw(port, request("POST", "http://127.0.0.1/escala", kAuthorization, "{}"));
 
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, kAcceptedBody);
@@ -102,11 +102,11 @@ TEST_F(PlantApiSimulatorTest, AnswersUnscriptedResourcesWithAcceptance) {
 }
 
 TEST_F(PlantApiSimulatorTest, RecordsEachRequestAsReceived) {
-    sendRaw(port_, request("PUT", "http://127.0.0.1/pesagem", "X-Lote: 7\r\n" + std::string(kAuthorization),
-                           R"({"id_lote_abate":7})"));
-    sendRaw(port_, request("GET", "/escala"));
+    sendRaw(port, request("PUT", "http://127.0.0.1/pesagem", "X-Lote: 7\r\n" + std::string(kAuthorization),
+                          R"({"id_lote_abate":7})"));
+    sendRaw(port, request("GET", "/escala"));
 
-    const auto requests = simulator_.receivedRequests();
+    const auto requests = simulator.receivedRequests();
 
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "PUT");
@@ -121,27 +121,26 @@ TEST_F(PlantApiSimulatorTest, RecordsEachRequestAsReceived) {
 }
 
 TEST_F(PlantApiSimulatorTest, RefusesRequestsWithoutTheCredentialsItWasStartedWith) {
-    simulator_.setAnswer("/recebimento", Answer{201, "aceito"});
+    simulator.setAnswer("/recebimento", Answer{201, "aceito"});
 
     for (const std::string& headers :
          {std::string(), std::string("Authorization: Basic YXBpOmVycmFkYQ==\r\n"),
           std::string("Authorization: Basic b3V0cm86c2VncmVkbw==\r\n"),
           std::string("Authorization: Bearer YXBpOnNlZ3JlZG8=\r\n")}) {
-        const RawAnswer answer =
-            sendRaw(port_, request("PUT", "http://127.0.0.1/recebimento", headers, "{}"));
+        const RawAnswer answer = sendRaw(port, request("PUT", "http://127.0.0.1/recebimento", headers, "{}"));
 
         EXPECT_EQ(answer.status, 401) << headers;
         EXPECT_THAT(answer.headers, testing::HasSubstr("WWW-Authenticate: Basic")) << headers;
     }
-    EXPECT_EQ(simulator_.receivedRequests().size(), 4u);
+    EXPECT_EQ(simulator.receivedRequests().size(), 4u);
 }
 
 TEST_F(PlantApiSimulatorTest, HoldsTheAnswerForTheScriptedDelay) {
-    simulator_.setAnswer("/recebimento",
-                         Answer{200, std::string(kAcceptedBody), std::chrono::milliseconds(300)});
+    simulator.setAnswer("/recebimento",
+                        Answer{200, std::string(kAcceptedBody), std::chrono::milliseconds(300)});
     const auto start = std::chrono::steady_clock::now();
 
-    const RawAnswer answer = sendRaw(port_, request("PUT", "/recebimento", kAuthorization, "{}"));
+    const RawAnswer answer = sendRaw(port, request("PUT", "/recebimento", kAuthorization, "{}"));
 
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(answer.body, kAcceptedBody);
@@ -149,23 +148,23 @@ TEST_F(PlantApiSimulatorTest, HoldsTheAnswerForTheScriptedDelay) {
 
 TEST_F(PlantApiSimulatorTest, StopEndsScriptedDelaysUnderWay) {
     const auto delay = std::chrono::seconds(20);
-    simulator_.setAnswer("/recebimento", Answer{200, std::string(kAcceptedBody), delay});
+    simulator.setAnswer("/recebimento", Answer{200, std::string(kAcceptedBody), delay});
     const auto start = std::chrono::steady_clock::now();
     std::thread client([this] {
         try {
-            sendRaw(port_, request("PUT", "/recebimento", kAuthorization, "{}"));
+            sendRaw(port, request("PUT", "/recebimento", kAuthorization, "{}"));
         } catch (const std::runtime_error&) {
             // Whether the held answer still goes out while stopping does not matter here.
         }
     });
-    while (simulator_.receivedRequests().empty() && std::chrono::steady_clock::now() - start < delay) {
+    while (simulator.receivedRequests().empty() && std::chrono::steady_clock::now() - start < delay) {
         std::this_thread::yield();
     }
 
-    simulator_.stop();
+    simulator.stop();
     client.join();
 
-    EXPECT_THAT(simulator_.receivedRequests(), ElementsAre(Field(&ReceivedRequest::target, "/recebimento")));
+    EXPECT_THAT(simulator.receivedRequests(), ElementsAre(Field(&ReceivedRequest::target, "/recebimento")));
     EXPECT_LT(std::chrono::steady_clock::now() - start, delay);
 }
 

@@ -11,6 +11,8 @@ namespace testkit {
 
 // The test template's password of the role KRAVO_USER (tests/testkit/sql/20_erpdb_test_settings.sql).
 inline constexpr const char* kRolePassword = "KRAVOTESTROLEPASSWORD00000001";
+// The demo user who administers every API.
+inline constexpr const char* kApiAdministrator = "kravo_admin";
 
 struct PgConnCloser {
     void operator()(PGconn* c) const { PQfinish(c); }

@@ -2,14 +2,17 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/UpdateSql.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;
+using testkit::openQuery;
 
 namespace {
 
+using CachedEditing = testkit::AttachedDatabaseTest;
+
 // A browse query over the sample table, edited in the cache and written by its update statements.
-class CachedUpdates : public DbTest {
+class CachedUpdates : public testkit::AttachedDatabaseTest {
   protected:
     CachedUpdates() {
         update.modifySql().add(
@@ -24,7 +27,7 @@ class CachedUpdates : public DbTest {
     }
 
     std::string committedRows() {
-        return committed(
+        return asOwner(
             "select string_agg(id || ':' || coalesce(name, '-') || ':' || coalesce(amount::text, '-'), ' '"
             " order by id) from platform_test.sample");
     }
@@ -110,7 +113,7 @@ TEST_F(CachedUpdates, OldAndNewValuesWhileEditing) {
 TEST_F(CachedUpdates, ARowChangedMeanwhileIsNotWrittenSilently) {
     q.first();
     q.deleteRecord();
-    committed("delete from platform_test.sample where id = 1 returning id");
+    asOwner("delete from platform_test.sample where id = 1 returning id");
     try {
         db.applyUpdates({&q});
         FAIL() << "a delete of a row that no longer exists passed";
@@ -120,7 +123,7 @@ TEST_F(CachedUpdates, ARowChangedMeanwhileIsNotWrittenSilently) {
     EXPECT_TRUE(q.updatesPending());
 }
 
-TEST_F(DbTest, BlobModifiedFlagFollowsTheEditOfAMemoOrBlob) {
+TEST_F(CachedEditing, BlobModifiedFlagFollowsTheEditOfAMemoOrBlob) {
     UpdateSql none;
     Query q;
     q.sql().add("select id, name, notes, photo from platform_test.sample order by id");
@@ -138,7 +141,7 @@ TEST_F(DbTest, BlobModifiedFlagFollowsTheEditOfAMemoOrBlob) {
     EXPECT_FALSE(q.fieldByName("notes").blobModified());
 }
 
-TEST_F(DbTest, CommentOnlyUpdateStatementsKeepRowsInMemory) {
+TEST_F(CachedEditing, CommentOnlyUpdateStatementsKeepRowsInMemory) {
     UpdateSql comments;
     comments.modifySql().add("/* inserido para permitir alterar */");
     comments.insertSql().add("/* inserido para permitir inserir */");
@@ -151,9 +154,9 @@ TEST_F(DbTest, CommentOnlyUpdateStatementsKeepRowsInMemory) {
     criteria.setUpdateObject(&comments);
     criteria.open();
     EXPECT_TRUE(criteria.isEmpty());
-    for (const char* campo : {"NOME", "VALOR"}) {
+    for (const char* field : {"NOME", "VALOR"}) {
         criteria.append();
-        criteria.fieldByName("campo").setValue(campo);
+        criteria.fieldByName("campo").setValue(field);
         criteria.post();
     }
     criteria.first();
@@ -163,7 +166,7 @@ TEST_F(DbTest, CommentOnlyUpdateStatementsKeepRowsInMemory) {
     EXPECT_EQ(criteria.fieldByName("campo").asString(), "VALOR");
 }
 
-TEST_F(DbTest, EditingWithoutCachedUpdatesIsRefused) {
+TEST_F(CachedEditing, EditingWithoutCachedUpdatesIsRefused) {
     auto q = openQuery({"select id from platform_test.lot"});
     EXPECT_THROW(q->edit(), DatabaseError);
     EXPECT_THROW(q->append(), DatabaseError);

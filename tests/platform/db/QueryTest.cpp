@@ -3,14 +3,17 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;
 using ::testing::ElementsAre;
+using testkit::openQuery;
 
 namespace {
 
-class QueryOverSample : public DbTest {
+using Queries = testkit::AttachedDatabaseTest;
+
+class QueryOverSample : public testkit::AttachedDatabaseTest {
   protected:
     std::unique_ptr<Query> q = openQuery({"select s.*, rpad(' ', 2) conector, count(*) over () total",
                                           "  from platform_test.sample s", " order by s.id"});
@@ -43,7 +46,7 @@ TEST_F(QueryOverSample, FieldsHaveTheKindsOfTheOracleMapping) {
     EXPECT_THROW(q->fieldByName("missing"), DatabaseError);
 }
 
-TEST_F(DbTest, ExpressionColumnsTakeTheKindOfTheirServerType) {
+TEST_F(Queries, ExpressionColumnsTakeTheKindOfTheirServerType) {
     const std::pair<const char*, FieldKind> cases[] = {
         {"cast(1.5 as float8)", FieldKind::Float},   {"cast(1.5 as float4)", FieldKind::Float},
         {"cast('x' as char(3))", FieldKind::String}, {"cast('x' as text)", FieldKind::String},
@@ -57,7 +60,7 @@ TEST_F(DbTest, ExpressionColumnsTakeTheKindOfTheirServerType) {
     }
 }
 
-TEST_F(DbTest, QuotedAliasesKeepTheirCaseAndUnquotedNamesAreUpperCase) {
+TEST_F(Queries, QuotedAliasesKeepTheirCaseAndUnquotedNamesAreUpperCase) {
     auto q = openQuery(
         {"select id \"Código\", name \"API\", amount valor_total, 1 \"ativo\" from platform_test.sample"});
     std::vector<std::string> names;
@@ -175,7 +178,7 @@ TEST_F(QueryOverSample, BookmarksOfUnchangedRowsBelongToTheirOpening) {
     EXPECT_EQ(q->rowValue(2, q->fieldByName("name").index()).toString(), "boi magro");
 }
 
-TEST_F(DbTest, ChangingTheSqlClosesAndKeepsParametersThatRemain) {
+TEST_F(Queries, ChangingTheSqlClosesAndKeepsParametersThatRemain) {
     Query q;
     q.sql().add("select name from platform_test.sample where id = :id and name like :pattern");
     q.paramByName("id").setFloat(1);
@@ -191,7 +194,7 @@ TEST_F(DbTest, ChangingTheSqlClosesAndKeepsParametersThatRemain) {
     EXPECT_THROW(q.paramByName("pattern"), DatabaseError);
 }
 
-TEST_F(DbTest, RefusedStatementRaisesTheServerMessageAndTheConnectionStaysUsable) {
+TEST_F(Queries, RefusedStatementRaisesTheServerMessageAndTheConnectionStaysUsable) {
     Query bad;
     bad.sql().add("select * from platform_test.nothing_here");
     try {
@@ -205,7 +208,7 @@ TEST_F(DbTest, RefusedStatementRaisesTheServerMessageAndTheConnectionStaysUsable
     EXPECT_EQ(good->field(0).asInteger(), 4);
 }
 
-TEST_F(DbTest, UnsetParameterIsRefusedBeforeAnythingIsSent) {
+TEST_F(Queries, UnsetParameterIsRefusedBeforeAnythingIsSent) {
     Query q;
     q.sql().add("insert into platform_test.call_log (what, amount) values (:what, :amount)");
     q.paramByName("what").setString("meio registro");
@@ -218,7 +221,7 @@ TEST_F(DbTest, UnsetParameterIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(onHost("select count(*) from platform_test.call_log"), "0");
 }
 
-TEST_F(DbTest, EventsAndDataSourceNotificationsFollowTheQuery) {
+TEST_F(Queries, EventsAndDataSourceNotificationsFollowTheQuery) {
     std::vector<std::string> events;
     Query q;
     q.beforeOpen = [&](Query&) { events.push_back("beforeOpen"); };
@@ -262,7 +265,7 @@ TEST_F(DbTest, EventsAndDataSourceNotificationsFollowTheQuery) {
     EXPECT_EQ(dataChanges, 1);
 }
 
-TEST_F(DbTest, BeforePostCanRefuseTheRecord) {
+TEST_F(Queries, BeforePostCanRefuseTheRecord) {
     auto q = std::make_unique<Query>();
     q->sql().add("select id, description from platform_test.lot order by id");
     q->setCachedUpdates(true);

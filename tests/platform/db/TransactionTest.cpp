@@ -2,13 +2,13 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Transaction.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;
 
 namespace {
 
-class TransactionGuard : public DbTest {
+class TransactionGuard : public testkit::AttachedDatabaseTest {
   protected:
     void insertLot(int id, const char* description) {
         Query insert;
@@ -19,7 +19,7 @@ class TransactionGuard : public DbTest {
     }
     // The lots added by a test, as another session sees them.
     std::string committedLots() {
-        return committed(
+        return asOwner(
             "SELECT coalesce(string_agg(description, ',' ORDER BY id), '-') FROM platform_test.lot WHERE id "
             "> 6");
     }
@@ -79,5 +79,5 @@ TEST_F(TransactionGuard, ACommitRefusedByTheServerLeavesNoTransactionOpen) {
         EXPECT_THROW(transaction.commit(), DatabaseError);
     }
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(committed("SELECT count(*) FROM platform_test.deferred"), "0");
+    EXPECT_EQ(asOwner("SELECT count(*) FROM platform_test.deferred"), "0");
 }

@@ -2,9 +2,10 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/OracleTranslation.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;
+using testkit::openQuery;
 
 namespace {
 
@@ -14,7 +15,7 @@ std::string firstValue(Query& q) {
     return q.field(0).asString();
 }
 
-class Translation : public DbTest {};
+class Translation : public testkit::AttachedDatabaseTest {};
 
 }  // namespace
 
@@ -199,9 +200,8 @@ TEST_F(Translation, FailedStatementInsideATransactionRollsBackAlone) {
     insert.paramByName("d").setString("depois");
     insert.execSql();
     db.commit();
-    EXPECT_EQ(
-        committed("SELECT string_agg(description, ',' ORDER BY id) FROM platform_test.lot WHERE id > 6"),
-        "antes,depois");
+    EXPECT_EQ(asOwner("SELECT string_agg(description, ',' ORDER BY id) FROM platform_test.lot WHERE id > 6"),
+              "antes,depois");
 }
 
 TEST_F(Translation, UserIsTheUserLoggedOnAlsoAfterSetRole) {

@@ -71,23 +71,23 @@ class ScopedEnvironmentVariable {
 class HttpClientTest : public testing::Test {
   protected:
     HttpClientTest() {
-        const int port = simulator_.start();
-        client_.setProxy(kHost, port);
-        client_.setBasicAuthentication(kUser, kPassword);
+        const int port = simulator.start();
+        configuredClient.setProxy(kHost, port);
+        configuredClient.setBasicAuthentication(kUser, kPassword);
     }
 
     ReceivedRequest onlyRequest() const {
-        const auto requests = simulator_.receivedRequests();
+        const auto requests = simulator.receivedRequests();
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? ReceivedRequest{} : requests.front();
     }
 
-    PlantApiSimulator simulator_{kUser, kPassword};
-    HttpClient client_;
+    PlantApiSimulator simulator{kUser, kPassword};
+    HttpClient configuredClient;
 };
 
 TEST_F(HttpClientTest, SendsTheAbsoluteUrlThroughTheProxyWithCredentialsOnTheFirstRequest) {
-    EXPECT_EQ(client_.put(kUrl, kDocument), sim::kAcceptedBody);
+    EXPECT_EQ(configuredClient.put(kUrl, kDocument), sim::kAcceptedBody);
 
     const ReceivedRequest request = onlyRequest();
     EXPECT_EQ(request.target, kUrl);
@@ -99,12 +99,12 @@ TEST_F(HttpClientTest, IgnoresProxySettingsOfTheEnvironment) {
     const ScopedEnvironmentVariable noProxy("no_proxy", "127.0.0.1,localhost");
     const ScopedEnvironmentVariable httpProxy("http_proxy", "http://127.0.0.1:9");
 
-    client_.put(kUrl, kDocument);
+    configuredClient.put(kUrl, kDocument);
     HttpClient direct;
     direct.setBasicAuthentication(kUser, kPassword);
-    direct.get("http://127.0.0.1:" + std::to_string(simulator_.port()) + "/escala");
+    direct.get("http://127.0.0.1:" + std::to_string(simulator.port()) + "/escala");
 
-    const auto requests = simulator_.receivedRequests();
+    const auto requests = simulator.receivedRequests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, kUrl);
     EXPECT_EQ(requests[1].target, "/escala");
@@ -123,9 +123,9 @@ void PrintTo(const MethodCase& methodCase, std::ostream* out) {
 class HttpClientMethod : public HttpClientTest, public testing::WithParamInterface<MethodCase> {};
 
 TEST_P(HttpClientMethod, SendsTheBodyAndReturnsTheAnswer) {
-    simulator_.setAnswer("/recebimento", Answer{200, R"({"result":0,"status":"Lote não encontrado"})"});
+    simulator.setAnswer("/recebimento", Answer{200, R"({"result":0,"status":"Lote não encontrado"})"});
 
-    EXPECT_EQ(GetParam().send(client_), R"({"result":0,"status":"Lote não encontrado"})");
+    EXPECT_EQ(GetParam().send(configuredClient), R"({"result":0,"status":"Lote não encontrado"})");
 
     const ReceivedRequest request = onlyRequest();
     EXPECT_EQ(request.method, GetParam().method);
@@ -158,9 +158,9 @@ void PrintTo(const StatusCase& statusCase, std::ostream* out) {
 class HttpClientStatus : public HttpClientTest, public testing::WithParamInterface<StatusCase> {};
 
 TEST_P(HttpClientStatus, ThrowsStatusErrorCarryingStatusAndBody) {
-    simulator_.setAnswer("/recebimento", Answer{GetParam().status, GetParam().body});
+    simulator.setAnswer("/recebimento", Answer{GetParam().status, GetParam().body});
 
-    const auto error = errorOf<HttpStatusError>([this] { client_.put(kUrl, kDocument); });
+    const auto error = errorOf<HttpStatusError>([this] { configuredClient.put(kUrl, kDocument); });
 
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->status(), GetParam().status);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatus,
                                          StatusCase{302, ""}));
 
 TEST_F(HttpClientTest, WrongCredentialsGiveStatus401WithoutThePasswordInTheMessage) {
-    HttpClient client = client_;
+    HttpClient client = configuredClient;
     client.setBasicAuthentication(kUser, "senha-errada");
 
     const auto error = errorOf<HttpStatusError>([&client] { client.put(kUrl, kDocument); });
@@ -188,7 +188,7 @@ TEST_F(HttpClientTest, WrongCredentialsGiveStatus401WithoutThePasswordInTheMessa
 }
 
 TEST_F(HttpClientTest, RefusedConnectionThrowsHttpError) {
-    HttpClient client = client_;
+    HttpClient client = configuredClient;
     {
         PlantApiSimulator stopped(kUser, kPassword);
         client.setProxy(kHost, stopped.start());
@@ -202,11 +202,11 @@ TEST_F(HttpClientTest, RefusedConnectionThrowsHttpError) {
 }
 
 TEST_F(HttpClientTest, AnswerLaterThanTheReadTimeoutThrowsHttpError) {
-    simulator_.setAnswer("/recebimento",
-                         Answer{200, std::string(sim::kAcceptedBody), std::chrono::seconds(30)});
-    client_.setReadTimeout(std::chrono::milliseconds(200));
+    simulator.setAnswer("/recebimento",
+                        Answer{200, std::string(sim::kAcceptedBody), std::chrono::seconds(30)});
+    configuredClient.setReadTimeout(std::chrono::milliseconds(200));
 
-    const auto error = errorOf<HttpError>([this] { client_.put(kUrl, kDocument); });
+    const auto error = errorOf<HttpError>([this] { configuredClient.put(kUrl, kDocument); });
 
     ASSERT_TRUE(error.has_value());
     EXPECT_THAT(error->what(), HasSubstr("Read timed out"));
@@ -331,13 +331,13 @@ TEST_F(HttpClientTest, AnAnswerSteadilyArrivingForLongerThanTheReadTimeoutIsRead
 }
 
 TEST_F(HttpClientTest, AnswersLargerThanTheCapFailClearly) {
-    simulator_.setAnswer("/recebimento", Answer{200, std::string(HttpClient::kMaxAnswerSize, 'x')});
-    simulator_.setAnswer("/escala", Answer{200, std::string(HttpClient::kMaxAnswerSize + 1, 'x')});
-    simulator_.setAnswer("/erro", Answer{500, std::string(HttpClient::kMaxAnswerSize + 1, 'x')});
+    simulator.setAnswer("/recebimento", Answer{200, std::string(HttpClient::kMaxAnswerSize, 'x')});
+    simulator.setAnswer("/escala", Answer{200, std::string(HttpClient::kMaxAnswerSize + 1, 'x')});
+    simulator.setAnswer("/erro", Answer{500, std::string(HttpClient::kMaxAnswerSize + 1, 'x')});
 
-    EXPECT_EQ(client_.put(kUrl, kDocument).size(), HttpClient::kMaxAnswerSize);
+    EXPECT_EQ(configuredClient.put(kUrl, kDocument).size(), HttpClient::kMaxAnswerSize);
     for (const char* url : {"http://127.0.0.1/escala", "http://127.0.0.1/erro"}) {
-        const auto error = errorOf<HttpError>([&] { client_.put(url, kDocument); });
+        const auto error = errorOf<HttpError>([&] { configuredClient.put(url, kDocument); });
         ASSERT_TRUE(error.has_value()) << url;
         EXPECT_EQ(dynamic_cast<const HttpStatusError*>(&*error), nullptr) << url;
         EXPECT_THAT(error->what(), HasSubstr("larger than " + std::to_string(HttpClient::kMaxAnswerSize)));
@@ -345,13 +345,13 @@ TEST_F(HttpClientTest, AnswersLargerThanTheCapFailClearly) {
 }
 
 TEST_F(HttpClientTest, AnswersComeBackAsValidUtf8) {
-    simulator_.setAnswer("/recebimento",
-                         Answer{200, std::string("{\"status\":\"Integra\xE7\xE3o\0!\"}", 25)});
-    simulator_.setAnswer("/escala", Answer{500, "Falha na integra\xE7\xE3o"});
+    simulator.setAnswer("/recebimento", Answer{200, std::string("{\"status\":\"Integra\xE7\xE3o\0!\"}", 25)});
+    simulator.setAnswer("/escala", Answer{500, "Falha na integra\xE7\xE3o"});
 
-    EXPECT_EQ(client_.put(kUrl, kDocument), "{\"status\":\"Integra\xEF\xBF\xBD\xEF\xBF\xBDo\xEF\xBF\xBD!\"}");
+    EXPECT_EQ(configuredClient.put(kUrl, kDocument),
+              "{\"status\":\"Integra\xEF\xBF\xBD\xEF\xBF\xBDo\xEF\xBF\xBD!\"}");
     const auto error =
-        errorOf<HttpStatusError>([this] { client_.put("http://127.0.0.1/escala", kDocument); });
+        errorOf<HttpStatusError>([this] { configuredClient.put("http://127.0.0.1/escala", kDocument); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->body(), "Falha na integra\xEF\xBF\xBD\xEF\xBF\xBDo");
 }

@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const Json kRecebimento = Json::parse(R"({
+const Json kReceptionDocument = Json::parse(R"({
   "cnpj": [{"cnpj": "12345678000190"}],
   "recebimento": [
     {"id": 1, "peso": 410.5},
@@ -35,8 +35,8 @@ std::vector<std::string> allPaths(const JsonOutline& outline) {
 }
 
 TEST(JsonOutline, NamesEveryValueByItsPathInDocumentOrder) {
-    const std::string text = writeReadableJson(kRecebimento);
-    const JsonOutline outline(kRecebimento, text);
+    const std::string text = writeReadableJson(kReceptionDocument);
+    const JsonOutline outline(kReceptionDocument, text);
 
     EXPECT_THAT(
         allPaths(outline),
@@ -44,18 +44,18 @@ TEST(JsonOutline, NamesEveryValueByItsPathInDocumentOrder) {
                     "recebimento[0].id", "recebimento[0].peso", "recebimento[1]", "recebimento[1].id",
                     "recebimento[1].peso", "recebimento[2]", "recebimento[2].id", "recebimento[2].peso",
                     "recebimento[2].obs", "recebimento[2][\"a b\"]", "vazio", "nulo"));
-    const int peso = outline.findPath("recebimento[2].peso");
-    ASSERT_GE(peso, 0);
-    EXPECT_EQ(outline.node(peso).kind, NodeKind::Number);
-    EXPECT_EQ(outline.node(peso).value, "402.25");
+    const int weight = outline.findPath("recebimento[2].peso");
+    ASSERT_GE(weight, 0);
+    EXPECT_EQ(outline.node(weight).kind, NodeKind::Number);
+    EXPECT_EQ(outline.node(weight).value, "402.25");
     EXPECT_EQ(outline.node(outline.findPath("recebimento")).children.size(), 3U);
     EXPECT_EQ(outline.node(outline.findPath("recebimento[2].obs")).value, R"("linha \"2\"")");
     EXPECT_EQ(outline.findPath("recebimento[3]"), -1);
 }
 
 TEST(JsonOutline, PlacesEachValueInTheTextAndFindsTheValueAtAnOffset) {
-    const std::string text = writeReadableJson(kRecebimento);
-    const JsonOutline outline(kRecebimento, text);
+    const std::string text = writeReadableJson(kReceptionDocument);
+    const JsonOutline outline(kReceptionDocument, text);
 
     for (int i = 1; i < outline.size(); ++i) {
         const OutlineNode& node = outline.node(i);
@@ -69,12 +69,12 @@ TEST(JsonOutline, PlacesEachValueInTheTextAndFindsTheValueAtAnOffset) {
         EXPECT_EQ(outline.nodeAt(node.start), i) << "the member's name belongs to its value";
         EXPECT_EQ(outline.nodeAt(node.end - 1), i);
     }
-    const int segundo = outline.findPath("recebimento[1]");
-    EXPECT_EQ(text.substr(outline.node(segundo).valueStart,
-                          outline.node(segundo).end - outline.node(segundo).valueStart),
+    const int second = outline.findPath("recebimento[1]");
+    EXPECT_EQ(text.substr(outline.node(second).valueStart,
+                          outline.node(second).end - outline.node(second).valueStart),
               "{\r\n      \"id\":2,\r\n      \"peso\":398\r\n    }");
     // Between two elements (the comma and the line end) is the array's own text.
-    EXPECT_EQ(outline.nodeAt(outline.node(segundo).end), outline.findPath("recebimento"));
+    EXPECT_EQ(outline.nodeAt(outline.node(second).end), outline.findPath("recebimento"));
     EXPECT_EQ(outline.nodeAt(0), 0);
 }
 
@@ -107,16 +107,16 @@ TEST(JsonParseStop, SaysWhereReadingStopped) {
 }
 
 TEST(JsonDiff, PathsOfChangedAddedAndRemovedValues) {
-    Json depois = kRecebimento;
-    depois["recebimento"][0]["peso"] = 411;
-    depois["recebimento"][2]["obs"] = "outra";
-    depois["recebimento"].push_back({{"id", 4}});
-    depois["recebimento"].push_back({{"id", 5}});
-    depois["recebimento"][1].erase("peso");
-    depois["cnpj"] = Json::array();
-    depois["novo/membro"] = 1;
+    Json after = kReceptionDocument;
+    after["recebimento"][0]["peso"] = 411;
+    after["recebimento"][2]["obs"] = "outra";
+    after["recebimento"].push_back({{"id", 4}});
+    after["recebimento"].push_back({{"id", 5}});
+    after["recebimento"][1].erase("peso");
+    after["cnpj"] = Json::array();
+    after["novo/membro"] = 1;
 
-    const std::vector<JsonChange> changes = diffJson(kRecebimento, depois);
+    const std::vector<JsonChange> changes = diffJson(kReceptionDocument, after);
 
     std::vector<std::string> described;
     for (const JsonChange& c : changes)
@@ -130,14 +130,15 @@ TEST(JsonDiff, PathsOfChangedAddedAndRemovedValues) {
                                               "+[\"novo/membro\"]"));
     EXPECT_EQ(diffSummary(changes), "2 alterados, 3 incluídos, 2 removidos");
     // Every path names a value of the side it belongs to.
-    const std::string antes = writeReadableJson(kRecebimento), agora = writeReadableJson(depois);
-    const JsonOutline antesOutline(kRecebimento, antes), agoraOutline(depois, agora);
+    const std::string before = writeReadableJson(kReceptionDocument), current = writeReadableJson(after);
+    const JsonOutline beforeOutline(kReceptionDocument, before), currentOutline(after, current);
     for (const JsonChange& c : changes)
-        EXPECT_GE((c.kind == ChangeKind::Added ? agoraOutline : antesOutline).findPath(c.path), 0) << c.path;
+        EXPECT_GE((c.kind == ChangeKind::Added ? currentOutline : beforeOutline).findPath(c.path), 0)
+            << c.path;
 }
 
 TEST(JsonDiff, SummaryCountsInTheSingularAndThePlural) {
-    EXPECT_THAT(diffJson(kRecebimento, kRecebimento), IsEmpty());
+    EXPECT_THAT(diffJson(kReceptionDocument, kReceptionDocument), IsEmpty());
     EXPECT_EQ(diffSummary({}), "0 alterados, 0 incluídos, 0 removidos");
     EXPECT_EQ(diffSummary({{ChangeKind::Changed, "a"}, {ChangeKind::Changed, "b"}, {ChangeKind::Added, "c"}}),
               "2 alterados, 1 incluído, 0 removidos");

@@ -19,7 +19,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-const std::string kRecebimento =
+const std::string kReceptionDocument =
     R"({"cnpj":[{"cnpj":"12345678000190"}],"recebimento":[{"id":1,"peso":410.5,"ativo":true},)"
     R"({"id":2,"peso":398,"obs":null},{"id":3,"peso":402.25,"obs":"pesagem \"manual\""}],"curral":{}})";
 
@@ -52,11 +52,11 @@ class JsonDocumentViewTest : public ::testing::Test {
 };
 
 TEST_F(JsonDocumentViewTest, ShowsTheReadableLayoutFoldedPerObjectAndArrayWithTheTreeInStep) {
-    view.setDocument(kRecebimento);
+    view.setDocument(kReceptionDocument);
 
     ASSERT_TRUE(view.isJson());
-    EXPECT_EQ(view.documentText(), kRecebimento) << "the document as given is kept";
-    EXPECT_EQ(view.shownText(), json::writeReadableJson(json::Json::parse(kRecebimento)));
+    EXPECT_EQ(view.documentText(), kReceptionDocument) << "the document as given is kept";
+    EXPECT_EQ(view.shownText(), json::writeReadableJson(json::Json::parse(kReceptionDocument)));
     EXPECT_EQ(view.editor()->text().toStdString(), view.shownText());
     EXPECT_TRUE(view.message().isEmpty());
     EXPECT_TRUE(dynamic_cast<QsciLexerJSON*>(view.editor()->lexer()));
@@ -65,30 +65,30 @@ TEST_F(JsonDocumentViewTest, ShowsTheReadableLayoutFoldedPerObjectAndArrayWithTh
     // Each object and array folds on its own line.
     send(Sci::SCI_COLOURISE, 0, -1);
     const json::JsonOutline& outline = *view.outline();
-    const int recebimento = outline.findPath("recebimento");
-    const int segundo = outline.findPath("recebimento[1]");
-    for (const int node : {0, recebimento, segundo})
+    const int reception = outline.findPath("recebimento");
+    const int second = outline.findPath("recebimento[1]");
+    for (const int node : {0, reception, second})
         EXPECT_NE(send(Sci::SCI_GETFOLDLEVEL, view.lineOfNode(node)) & Sci::SC_FOLDLEVELHEADERFLAG, 0)
             << outline.path(node);
-    view.editor()->foldLine(view.lineOfNode(segundo));
-    EXPECT_TRUE(view.lineFolded(view.lineOfNode(segundo)));
-    EXPECT_EQ(send(Sci::SCI_GETLINEVISIBLE, view.lineOfNode(segundo) + 1), 0);
+    view.editor()->foldLine(view.lineOfNode(second));
+    EXPECT_TRUE(view.lineFolded(view.lineOfNode(second)));
+    EXPECT_EQ(send(Sci::SCI_GETLINEVISIBLE, view.lineOfNode(second) + 1), 0);
     EXPECT_EQ(send(Sci::SCI_GETLINEVISIBLE, view.lineOfNode(outline.findPath("recebimento[2]"))), 1);
 
     // The tree: name, kind, value and children of each value.
     const JsonTreeModel& model = *static_cast<JsonTreeModel*>(view.tree()->model());
-    const QModelIndex peso = model.indexOfNode(outline.findPath("recebimento[2].peso"));
-    EXPECT_EQ(peso.siblingAtColumn(JsonTreeModel::Name).data().toString(), "peso");
-    EXPECT_EQ(peso.siblingAtColumn(JsonTreeModel::Kind).data().toString(), "número");
-    EXPECT_EQ(peso.siblingAtColumn(JsonTreeModel::Value).data().toString(), "402.25");
-    EXPECT_EQ(model.indexOfNode(recebimento).siblingAtColumn(JsonTreeModel::Children).data().toInt(), 3);
-    EXPECT_EQ(model.indexOfNode(segundo).siblingAtColumn(JsonTreeModel::Name).data().toString(), "[1]");
+    const QModelIndex weight = model.indexOfNode(outline.findPath("recebimento[2].peso"));
+    EXPECT_EQ(weight.siblingAtColumn(JsonTreeModel::Name).data().toString(), "peso");
+    EXPECT_EQ(weight.siblingAtColumn(JsonTreeModel::Kind).data().toString(), "número");
+    EXPECT_EQ(weight.siblingAtColumn(JsonTreeModel::Value).data().toString(), "402.25");
+    EXPECT_EQ(model.indexOfNode(reception).siblingAtColumn(JsonTreeModel::Children).data().toInt(), 3);
+    EXPECT_EQ(model.indexOfNode(second).siblingAtColumn(JsonTreeModel::Name).data().toString(), "[1]");
 
     // Tree to text: the value's text is selected and shown, folded or not.
     view.tree()->setCurrentIndex(model.indexOfNode(outline.findPath("recebimento[1].peso")));
     EXPECT_EQ(selectedText(), "\"peso\":398");
-    EXPECT_FALSE(view.lineFolded(view.lineOfNode(segundo))) << "the fold opens to show the value";
-    view.tree()->setCurrentIndex(peso);
+    EXPECT_FALSE(view.lineFolded(view.lineOfNode(second))) << "the fold opens to show the value";
+    view.tree()->setCurrentIndex(weight);
     EXPECT_EQ(selectedText(), "\"peso\":402.25");
 
     // Text to tree: the row of the value under the cursor becomes current.
@@ -107,10 +107,10 @@ TEST_F(JsonDocumentViewTest, ShowsTheReadableLayoutFoldedPerObjectAndArrayWithTh
 }
 
 TEST_F(JsonDocumentViewTest, ColoursOnlyWhatIsShownSoThatALargeDocumentOpensAtOnce) {
-    json::Json pesagens = json::Json::array();
+    json::Json weighings = json::Json::array();
     for (int i = 0; i < 5000; ++i)
-        pesagens.push_back({{"id_carcaca_pesagem", 7000000 + i}, {"peso1", 120.25 + i}, {"origem", "B"}});
-    view.setDocument(json::Json{{"carcaca_pesagem", pesagens}}.dump());
+        weighings.push_back({{"id_carcaca_pesagem", 7000000 + i}, {"peso1", 120.25 + i}, {"origem", "B"}});
+    view.setDocument(json::Json{{"carcaca_pesagem", weighings}}.dump());
     screenshot("json_view_large");
 
     const long length = send(Sci::SCI_GETLENGTH);
@@ -124,7 +124,7 @@ TEST_F(JsonDocumentViewTest, ColoursOnlyWhatIsShownSoThatALargeDocumentOpensAtOn
 }
 
 TEST_F(JsonDocumentViewTest, FindBarCountsHighlightsAndMovesBetweenMatches) {
-    view.setDocument(kRecebimento);
+    view.setDocument(kReceptionDocument);
     view.editor()->setFocus();
     QTest::keyClick(view.editor(), Qt::Key_F, Qt::ControlModifier);
     FindBar& bar = *view.findBar();
@@ -182,8 +182,8 @@ TEST_F(JsonDocumentViewTest, FindBarCountsHighlightsAndMovesBetweenMatches) {
 }
 
 TEST_F(JsonDocumentViewTest, ContextMenuCopiesTheSelectionTheDocumentAndAValuesPath) {
-    view.setDocument(kRecebimento);
-    const int peso = view.outline()->findPath("recebimento[2].peso");
+    view.setDocument(kReceptionDocument);
+    const int weight = view.outline()->findPath("recebimento[2].peso");
     const auto trigger = [this](int node, const char* action) {
         const std::unique_ptr<QMenu> menu = view.contextMenu(node);
         QAction* item = menu->findChild<QAction*>(action);
@@ -192,32 +192,32 @@ TEST_F(JsonDocumentViewTest, ContextMenuCopiesTheSelectionTheDocumentAndAValuesP
         item->trigger();
     };
 
-    trigger(peso, "CopyPath");
+    trigger(weight, "CopyPath");
     EXPECT_EQ(ui::clipboardText(), "recebimento[2].peso");
-    EXPECT_EQ(view.contextMenu(peso)->findChild<QAction*>("CopyPath")->text(),
+    EXPECT_EQ(view.contextMenu(weight)->findChild<QAction*>("CopyPath")->text(),
               "Copiar caminho (recebimento[2].peso)");
     trigger(view.outline()->findPath("cnpj[0]"), "CopyPath");
     EXPECT_EQ(ui::clipboardText(), "cnpj[0]");
     EXPECT_FALSE(view.contextMenu(0)->findChild<QAction*>("CopyPath")->isEnabled()) << "the root has no path";
 
-    trigger(peso, "CopyDocument");
+    trigger(weight, "CopyDocument");
     EXPECT_EQ(ui::clipboardText(), view.shownText());
 
-    EXPECT_FALSE(view.contextMenu(peso)->findChild<QAction*>("CopySelection")->isEnabled())
+    EXPECT_FALSE(view.contextMenu(weight)->findChild<QAction*>("CopySelection")->isEnabled())
         << "nothing selected";
-    view.selectNode(peso);
-    trigger(peso, "CopySelection");
+    view.selectNode(weight);
+    trigger(weight, "CopySelection");
     EXPECT_EQ(ui::clipboardText(), "\"peso\":402.25");
 }
 
 TEST_F(JsonDocumentViewTest, TextThatIsNotJsonIsShownAsItIsWithWhereReadingStopped) {
     const std::string html = "<html>\r\n<body>\r\n<h1>502 Bad Gateway</h1>\r\n</body>\r\n</html>";
-    const std::string cortado = R"({"recebimento":[{"id":1,"peso":410.5},{"id":2,"pe)";
+    const std::string cut = R"({"recebimento":[{"id":1,"peso":410.5},{"id":2,"pe)";
     struct Case {
         std::string text;
         const char* where;
     };
-    for (const Case& c : {Case{html, "linha 1, coluna 1"}, Case{cortado, "linha 1, coluna 50"}}) {
+    for (const Case& c : {Case{html, "linha 1, coluna 1"}, Case{cut, "linha 1, coluna 50"}}) {
         SCOPED_TRACE(c.text);
         view.setDocument(c.text);
         EXPECT_FALSE(view.isJson());
@@ -234,21 +234,21 @@ TEST_F(JsonDocumentViewTest, TextThatIsNotJsonIsShownAsItIsWithWhereReadingStopp
 
     view.setDocument("");
     EXPECT_EQ(view.message(), "Documento vazio.");
-    view.setDocument(kRecebimento);
+    view.setDocument(kReceptionDocument);
     EXPECT_TRUE(view.isJson());
     EXPECT_FALSE(view.messageLabel()->isVisible());
     EXPECT_TRUE(view.treeVisible()) << "a valid document brings the tree back";
 }
 
 TEST_F(JsonDocumentViewTest, ScreenshotWithFoldingColoursAndAnActiveFind) {
-    json::Json lotes = json::Json::array();
+    json::Json lots = json::Json::array();
     for (int i = 0; i < 6; ++i)
-        lotes.push_back({{"id_lote_abate", 48210 + i},
-                         {"data_abate", "2024-03-25 00:00:00"},
-                         {"encerrado", i % 2 == 0},
-                         {"observacao", nullptr},
-                         {"peso_total", 12840.75 + i}});
-    view.setDocument(json::Json{{"cnpj", {{{"cnpj", "12345678000190"}}}}, {"lote_abate", lotes}}.dump());
+        lots.push_back({{"id_lote_abate", 48210 + i},
+                        {"data_abate", "2024-03-25 00:00:00"},
+                        {"encerrado", i % 2 == 0},
+                        {"observacao", nullptr},
+                        {"peso_total", 12840.75 + i}});
+    view.setDocument(json::Json{{"cnpj", {{{"cnpj", "12345678000190"}}}}, {"lote_abate", lots}}.dump());
     send(Sci::SCI_COLOURISE, 0, -1);
     view.openFind();
     view.findBar()->textBox()->setText("peso_total");

@@ -11,7 +11,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/RowIndicator.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::ui;
 using platform::db::DataSetState;
@@ -21,7 +21,7 @@ using platform::db::Variant;
 namespace {
 
 // Weighings with their lot, edited in the cache through controls of one window.
-class DataControls : public DbTest {
+class DataControls : public testkit::AttachedDatabaseTest {
   protected:
     DataControls() {
         weighings.sql().add("select w.id, w.lot_id, w.weight, l.description from platform_test.weighing w,");

@@ -9,7 +9,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/MasterDetailGrid.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::ui;
 using platform::db::Query;
@@ -19,7 +19,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // Lots, and nested in each lot the weighings attached to it by lot_id, in a shown window.
-class MasterDetailGridTest : public DbTest {
+class MasterDetailGridTest : public testkit::AttachedDatabaseTest {
   protected:
     MasterDetailGridTest() {
         lots.sql().add("select id, description from platform_test.lot order by id");

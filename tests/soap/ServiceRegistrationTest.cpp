@@ -33,8 +33,8 @@ using platform::soap::PortType;
 using platform::soap::remotableTypeRegistry;
 using platform::soap::XmlType;
 
-const BindingStyle rpc = BindingStyle::Rpc;
-const BindingStyle document = BindingStyle::Document;
+const BindingStyle kRpc = BindingStyle::Rpc;
+const BindingStyle kDocument = BindingStyle::Document;
 
 enum class ReturnParts { None, OperationNameResult, Return };
 
@@ -55,30 +55,30 @@ std::vector<ExpectedPortType> catalogue() {
     const auto none = ReturnParts::None;
     const auto result = ReturnParts::OperationNameResult;
     return {
-        {r.portType<WS_CEP::ISDMCep>(), "ISDMCep", "WS_CEP", 9, "utf-8", rpc, none},
+        {r.portType<WS_CEP::ISDMCep>(), "ISDMCep", "WS_CEP", 9, "utf-8", kRpc, none},
         {r.portType<WSIntegracaoRavex::SiviraFullWebServiceSoap>(), "SiviraFullWebServiceSoap",
-         "WSIntegracaoRavex", 27, "utf-8", document, none},
+         "WSIntegracaoRavex", 27, "utf-8", kDocument, none},
         {r.portType<WSIntegracaoRavex::SiviraFullWebServiceHttpGet>(), "SiviraFullWebServiceHttpGet",
-         "WSIntegracaoRavex", 11, "utf-8", rpc, none},
+         "WSIntegracaoRavex", 11, "utf-8", kRpc, none},
         {r.portType<WSIntegracaoRavex::SiviraFullWebServiceHttpPost>(), "SiviraFullWebServiceHttpPost",
-         "WSIntegracaoRavex", 11, "utf-8", rpc, none},
+         "WSIntegracaoRavex", 11, "utf-8", kRpc, none},
         {r.portType<WSIntegracaoSafeTrace::LeitorCarnesWS>(), "LeitorCarnesWS", "WSIntegracaoSafeTrace", 1,
-         "UTF-8", document, none},
-        {r.portType<WS_PamCard::WSTransacional>(), "WSTransacional", "WS_PamCard", 1, std::nullopt, document,
+         "UTF-8", kDocument, none},
+        {r.portType<WS_PamCard::WSTransacional>(), "WSTransacional", "WS_PamCard", 1, std::nullopt, kDocument,
          ReturnParts::Return},
         {r.portType<InvoiceCareServices1::InvoiceCareServicesSoap>(), "InvoiceCareServicesSoap",
-         "InvoiceCareServices1", 2, "utf-8", document, result},
-        {r.portType<WSCargas::ICargas>(), "ICargas", "WSCargas", 101, "utf-8", document, result},
-        {r.portType<WSNFe::INFe>(), "INFe", "WSNFe", 34, "utf-8", document, result},
-        {r.portType<WSCTe::ICTe>(), "ICTe", "WSCTe", 42, "utf-8", document, result},
-        {r.portType<WSMDFe::IMDFe>(), "IMDFe", "WSMDFe", 11, "utf-8", document, result},
+         "InvoiceCareServices1", 2, "utf-8", kDocument, result},
+        {r.portType<WSCargas::ICargas>(), "ICargas", "WSCargas", 101, "utf-8", kDocument, result},
+        {r.portType<WSNFe::INFe>(), "INFe", "WSNFe", 34, "utf-8", kDocument, result},
+        {r.portType<WSCTe::ICTe>(), "ICTe", "WSCTe", 42, "utf-8", kDocument, result},
+        {r.portType<WSMDFe::IMDFe>(), "IMDFe", "WSMDFe", 11, "utf-8", kDocument, result},
         {r.portType<U_RoterizacaoVisilogWS::VisiLog_Rotas_PRO_WSSoap>(), "VisiLog_Rotas_PRO_WSSoap",
-         "U_RoterizacaoVisilogWS", 3, "utf-8", document, none},
-        {r.portType<ApisulLogProd::ISMP>(), "ISMP", "ApisulLogProd", 12, "utf-8", document, result},
+         "U_RoterizacaoVisilogWS", 3, "utf-8", kDocument, none},
+        {r.portType<ApisulLogProd::ISMP>(), "ISMP", "ApisulLogProd", 12, "utf-8", kDocument, result},
         {r.portType<U_AverbacaoSeguroATM::ATMWebSvrPortType>(), "ATMWebSvrPortType", "U_AverbacaoSeguroATM",
-         7, "ISO-8859-1", rpc, none},
-        {r.portType<WS_MDE::ISDM>(), "ISDM", "WS_MDE", 9, "utf-8", rpc, none},
-        {r.portType<ApisulLog::ISMP>(), "ISMP", "ApisulLog", 12, "utf-8", document, result},
+         7, "ISO-8859-1", kRpc, none},
+        {r.portType<WS_MDE::ISDM>(), "ISDM", "WS_MDE", 9, "utf-8", kRpc, none},
+        {r.portType<ApisulLog::ISMP>(), "ISMP", "ApisulLog", 12, "utf-8", kDocument, result},
     };
 }
 
@@ -90,7 +90,7 @@ std::vector<std::string> operationNames(const PortType& portType) {
     return names;
 }
 
-TEST(SoapCatalogueTest, RegistersTheSixteenPortTypesInLoadOrder) {
+TEST(ServiceRegistration, RegistersTheSixteenPortTypesInLoadOrder) {
     const std::deque<PortType>& registered = invocationRegistry().portTypes();
     const std::vector<ExpectedPortType> expected = catalogue();
     ASSERT_EQ(registered.size(), 16u);
@@ -108,7 +108,7 @@ TEST(SoapCatalogueTest, RegistersTheSixteenPortTypesInLoadOrder) {
     }
 }
 
-TEST(SoapCatalogueTest, NamesEveryOperationOfAPortTypeOnce) {
+TEST(ServiceRegistration, NamesEveryOperationOfAPortTypeOnce) {
     for (const PortType& portType : invocationRegistry().portTypes()) {
         SCOPED_TRACE(portType.unit + "." + portType.interfaceName);
         const std::vector<std::string> names = operationNames(portType);
@@ -117,7 +117,7 @@ TEST(SoapCatalogueTest, NamesEveryOperationOfAPortTypeOnce) {
     }
 }
 
-TEST(SoapCatalogueTest, ResolvesTheSoapActionOfAnOperationFromItsPortTypesPattern) {
+TEST(ServiceRegistration, ResolvesTheSoapActionOfAnOperationFromItsPortTypesPattern) {
     const auto& r = invocationRegistry();
     const struct {
         const PortType& portType;
@@ -148,7 +148,7 @@ TEST(SoapCatalogueTest, ResolvesTheSoapActionOfAnOperationFromItsPortTypesPatter
     }
 }
 
-TEST(SoapCatalogueTest, RegistersReturnPartsOnlyWhereTheServiceNamesThem) {
+TEST(ServiceRegistration, RegistersReturnPartsOnlyWhereTheServiceNamesThem) {
     for (const ExpectedPortType& e : catalogue()) {
         SCOPED_TRACE(e.unit + "." + e.interfaceName);
         for (const Operation& operation : e.byType.operations) {
@@ -168,7 +168,7 @@ TEST(SoapCatalogueTest, RegistersReturnPartsOnlyWhereTheServiceNamesThem) {
     }
 }
 
-TEST(SoapCatalogueTest, EntersBothRiskManagementPortTypesAndIgnoresARepeatedRegistration) {
+TEST(ServiceRegistration, EntersBothRiskManagementPortTypesAndIgnoresARepeatedRegistration) {
     auto& registry = invocationRegistry();
     const PortType& production = registry.portType<ApisulLogProd::ISMP>();
     const PortType& second = registry.portType<ApisulLog::ISMP>();
@@ -190,7 +190,7 @@ TEST(SoapCatalogueTest, EntersBothRiskManagementPortTypesAndIgnoresARepeatedRegi
     EXPECT_EQ(registry.portType<ApisulLog::ISMP>().operations.size(), 12u);
 }
 
-TEST(SoapCatalogueTest, CarriesTheElevenSimpleOperationsOnTheGetAndPostBindingsWithTextParameters) {
+TEST(ServiceRegistration, CarriesTheElevenSimpleOperationsOnTheGetAndPostBindingsWithTextParameters) {
     const auto& r = invocationRegistry();
     const std::vector<std::string> simple = {"sgrCancelaProgramacao",
                                              "sgrRetornaReservasCliente",
@@ -222,7 +222,7 @@ TEST(SoapCatalogueTest, CarriesTheElevenSimpleOperationsOnTheGetAndPostBindingsW
     }
 }
 
-TEST(SoapCatalogueTest, RegistersTheNamedXmlTypesInLoadOrder) {
+TEST(ServiceRegistration, RegistersTheNamedXmlTypesInLoadOrder) {
     const auto& r = remotableTypeRegistry();
     const struct {
         const XmlType& byType;
@@ -254,13 +254,13 @@ TEST(SoapCatalogueTest, RegistersTheNamedXmlTypesInLoadOrder) {
     }
 }
 
-TEST(SoapCatalogueTest, RecordsTheNamedMembersOfArrayValuedProperties) {
+TEST(ServiceRegistration, RecordsTheNamedMembersOfArrayValuedProperties) {
     const auto& r = remotableTypeRegistry();
 
-    const auto& destinatarios = r.type<WSIntegracaoRavex::programacao>().members;
-    ASSERT_EQ(destinatarios.size(), 1u);
-    EXPECT_EQ(destinatarios[0].name, "destinatarios");
-    EXPECT_EQ(destinatarios[0].itemName, "DestinatarioProgramacao");
+    const auto& recipients = r.type<WSIntegracaoRavex::programacao>().members;
+    ASSERT_EQ(recipients.size(), 1u);
+    EXPECT_EQ(recipients[0].name, "destinatarios");
+    EXPECT_EQ(recipients[0].itemName, "DestinatarioProgramacao");
 
     const auto& fields = r.type<WS_PamCard::requestTO>().members;
     ASSERT_EQ(fields.size(), 1u);
@@ -270,7 +270,7 @@ TEST(SoapCatalogueTest, RecordsTheNamedMembersOfArrayValuedProperties) {
 
 // Every complex type an operation or a member names must be registered, or a proxy bound later
 // could not map it.
-TEST(SoapCatalogueTest, RegistersEveryComplexTypeTheOperationsAndMembersName) {
+TEST(ServiceRegistration, RegistersEveryComplexTypeTheOperationsAndMembersName) {
     const std::set<std::string> builtIn = {"", "string", "int", "byte"};
     std::set<std::string> registered;
     std::set<std::string> named;

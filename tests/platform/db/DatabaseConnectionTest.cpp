@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Errors.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;
+using testkit::openQuery;
 
-TEST_F(DbTest, AliasNamesAreNotCaseSensitive) {
+using DatabaseConnection = testkit::AttachedDatabaseTest;
+
+TEST_F(DatabaseConnection, AliasNamesAreNotCaseSensitive) {
     EXPECT_EQ(&Database::byAlias("data_base"), &db);
     EXPECT_EQ(&Database::byAlias("Data_base"), &db);
     EXPECT_THROW(Database("DATA_BASE"), DatabaseError);
@@ -16,7 +19,7 @@ TEST_F(DbTest, AliasNamesAreNotCaseSensitive) {
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
-TEST_F(DbTest, AttachedHostConnectionSurvivesDetach) {
+TEST_F(DatabaseConnection, AttachedHostConnectionSurvivesDetach) {
     auto q = openQuery({"select id from platform_test.lot order by id"});
     EXPECT_EQ(db.datasetCount(), 1);
     db.detach();
@@ -31,7 +34,7 @@ TEST_F(DbTest, AttachedHostConnectionSurvivesDetach) {
     EXPECT_EQ(q->recordCount(), 3);
 }
 
-TEST_F(DbTest, ParameterListIsReplacedOnlyWhileDisconnected) {
+TEST_F(DatabaseConnection, ParameterListIsReplacedOnlyWhileDisconnected) {
     EXPECT_THROW(db.setParams("LANGUAGE=2\n"), DatabaseError);
     db.detach();
     db.setParams("SERVER NAME=ORCL\r\nLANGUAGE=2\n\nDEFAULT COMPANY=3\n");
@@ -42,7 +45,7 @@ TEST_F(DbTest, ParameterListIsReplacedOnlyWhileDisconnected) {
     EXPECT_EQ(db.paramsText(), "SERVER NAME=ORCL\nLANGUAGE=2\nDEFAULT COMPANY=3\n");
 }
 
-TEST_F(DbTest, HostTransactionsCount) {
+TEST_F(DatabaseConnection, HostTransactionsCount) {
     EXPECT_FALSE(db.inTransaction());
     testkit::exec(host.get(), "BEGIN");
     EXPECT_TRUE(db.inTransaction());

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/json/Json.h"
-#include "tests/apiclient/ClienteQuilloryTest.h"
+#include "tests/apiclient/ApiClientTest.h"
 
 using platform::json::Json;
 using platform::json::parseJson;
@@ -16,75 +16,75 @@ namespace {
 
 // Arrays compared without regard to the order of their rows, which the queries leave open; members
 // keep their order.
-Json semOrdemDeLinhas(Json documento) {
-    for (auto& [nome, linhas] : documento.items()) {
-        std::sort(linhas.begin(), linhas.end(),
-                  [](const Json& a, const Json& b) { return a.dump() < b.dump(); });
+Json withoutRowOrder(Json document) {
+    for (auto& [name, rows] : document.items()) {
+        std::sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) { return a.dump() < b.dump(); });
     }
-    return documento;
+    return document;
 }
 
 }  // namespace
 
-struct CasoTroca {
-    std::string nome;
-    std::function<TResultado(tQuilloryApi&)> chamada;
+struct ExchangeCase {
+    std::string name;
+    std::function<TResultado(tQuilloryApi&)> call;
     std::string verb;
-    std::string caminho;
-    std::string identificador;
-    std::string chave;  // "{dia -7}" for the date of lot 4000
+    std::string path;
+    std::string identifier;
+    std::string key;  // "{dia -7}" for the date of lot 4000
 };
 
-TEST_F(ClienteQuilloryTest, EachExchangeUsesItsResourceVerbKeyAndIdentifier) {
-    const auto semana = dia(-7) + 10.0 / 24;  // the date counts, not the time of day
-    const CasoTroca casos[] = {
+TEST_F(ApiClientTest, EachExchangeUsesItsResourceVerbKeyAndIdentifier) {
+    const auto lastWeek = day(-7) + 10.0 / 24;  // the date counts, not the time of day
+    const ExchangeCase cases[] = {
         {"send reception",
          [](tQuilloryApi& c) { return c.integrarRecebimentoGado(1001, tOperacao::tInsere); }, "PUT",
          "/recebimento", "enviarRecebimento (Ordem Compra Gado)", "1001"},
         {"withdraw reception",
          [](tQuilloryApi& c) { return c.integrarRecebimentoGado(1001, tOperacao::tDelete); }, "POST",
          "/recebimento", "excluirRecebimento (Ordem Compra Gado)", "1001"},
-        {"send schedule", [&](tQuilloryApi& c) { return c.integrarEscalaAbate(semana, tOperacao::tInsere); },
-         "PUT", "/escalaabate", "enviarEscalaAbate (Data Abate)", semana.shortDate()},
+        {"send schedule",
+         [&](tQuilloryApi& c) { return c.integrarEscalaAbate(lastWeek, tOperacao::tInsere); }, "PUT",
+         "/escalaabate", "enviarEscalaAbate (Data Abate)", lastWeek.shortDate()},
         {"withdraw schedule",
-         [&](tQuilloryApi& c) { return c.integrarEscalaAbate(semana, tOperacao::tDelete); }, "POST",
-         "/escalaabate", "excluirEscalaAbate (Data Abate)", semana.shortDate()},
+         [&](tQuilloryApi& c) { return c.integrarEscalaAbate(lastWeek, tOperacao::tDelete); }, "POST",
+         "/escalaabate", "excluirEscalaAbate (Data Abate)", lastWeek.shortDate()},
         {"send weighings",
-         [&](tQuilloryApi& c) { return c.integrarPesagensAbate(4000, semana, tOperacao::tInsere); }, "PUT",
+         [&](tQuilloryApi& c) { return c.integrarPesagensAbate(4000, lastWeek, tOperacao::tInsere); }, "PUT",
          "/pesagemabate", "enviarPesagensAbate (id_lote_abate)", "4000"},
         {"withdraw weighings",
-         [&](tQuilloryApi& c) { return c.integrarPesagensAbate(4000, semana, tOperacao::tDelete); }, "POST",
+         [&](tQuilloryApi& c) { return c.integrarPesagensAbate(4000, lastWeek, tOperacao::tDelete); }, "POST",
          "/pesagemabate", "excluirPesagensAbate (id_lote_abate)", "4000"},
     };
-    for (const CasoTroca& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const TResultado resultado = caso.chamada(cliente());
+    for (const ExchangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TResultado result = c.call(client());
 
-        EXPECT_TRUE(resultado.result);
-        EXPECT_EQ(resultado.situacaoIntegracao, "Executada");
-        const auto pedidos = simulador.receivedRequests();
-        ASSERT_FALSE(pedidos.empty());
-        EXPECT_EQ(pedidos.back().method, caso.verb);
-        EXPECT_EQ(pedidos.back().target, "http://127.0.0.1" + caso.caminho);
-        EXPECT_EQ(pedidos.back().body, resultado.jsonEnvio);
-        const auto logs = logsNovos();
+        EXPECT_TRUE(result.result);
+        EXPECT_EQ(result.situacaoIntegracao, "Executada");
+        const auto requests = simulator.receivedRequests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().method, c.verb);
+        EXPECT_EQ(requests.back().target, "http://127.0.0.1" + c.path);
+        EXPECT_EQ(requests.back().body, result.jsonEnvio);
+        const auto logs = newLogRows();
         ASSERT_EQ(logs.size(), 1u);
-        EXPECT_EQ(logs[0].identificador, caso.identificador);
-        EXPECT_EQ(logs[0].chave, caso.chave);
-        EXPECT_EQ(logs[0].jsonEnvio, resultado.jsonEnvio);
-        EXPECT_EQ(logs[0].jsonRetorno, R"({"result":1,"status":"OK"})");
-        ultimoLogDaDemo = logs[0].id;
+        EXPECT_EQ(logs[0].identifier, c.identifier);
+        EXPECT_EQ(logs[0].key, c.key);
+        EXPECT_EQ(logs[0].sentJson, result.jsonEnvio);
+        EXPECT_EQ(logs[0].answerJson, R"({"result":1,"status":"OK"})");
+        lastDemoLog = logs[0].id;
     }
 }
 
-TEST_F(ClienteQuilloryTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWithDatesAsText) {
-    const TResultado resultado = cliente().integrarRecebimentoGado(1001, tOperacao::tInsere);
+TEST_F(ApiClientTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWithDatesAsText) {
+    const TResultado result = client().integrarRecebimentoGado(1001, tOperacao::tInsere);
 
-    const Json esperado = {
+    const Json expected = {
         {"cnpj", {{{"cnpj", "12345678000190"}}}},
         {"recebimento",
          {{{"id_recebimento_gado", 2001},
-           {"data_emissao", textoDia(-1)},
+           {"data_emissao", dayText(-1)},
            {"conferente", "João Pereira"},
            {"id_propriedade_rural", 401},
            {"id_ordem_compra_gado", 1001},
@@ -94,8 +94,8 @@ TEST_F(ClienteQuilloryTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWi
            {"pecuarista_principal", "S"},
            {"km_recebimento", 182},
            {"km_negociado", 180},
-           {"data_embarque", textoDia(-2, "22:00:00")},
-           {"data_chegada", textoDia(-1, "05:00:00")},
+           {"data_embarque", dayText(-2, "22:00:00")},
+           {"data_chegada", dayText(-1, "05:00:00")},
            {"placa_caminhao", "ABC1D23"},
            {"valor_frete", 2150},
            {"km_negociado_terra", 20},
@@ -103,9 +103,9 @@ TEST_F(ClienteQuilloryTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWi
            {"cabecas_negociada", 36},
            {"uf_placa", "MS"},
            {"usuario_fechamento", "jpereira"},
-           {"data_fechamento", textoDia(-1, "07:00:00")},
+           {"data_fechamento", dayText(-1, "07:00:00")},
            {"id_ordem_compra_integracao", 50001},
-           {"data_abate", textoDia(0)}}}},
+           {"data_abate", dayText(0)}}}},
         {"recebimento_item",
          {{{"id_item_recebimento_gado", 3001},
            {"id_especie_gado", 1},
@@ -141,7 +141,7 @@ TEST_F(ClienteQuilloryTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWi
            {"quantidade_emergencia", 0}}}},
         {"recebimento_pesagens",
          {{{"id_pesagem_gado", 7001},
-           {"data_pesagem", textoDia(-1, "05:12:00")},
+           {"data_pesagem", dayText(-1, "05:12:00")},
            {"placa_caminhao", "ABC1D23"},
            {"peso_bruto", 18950},
            {"peso_tara", 14230},
@@ -152,7 +152,7 @@ TEST_F(ClienteQuilloryTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWi
            {"id_ordem_compra_gado", 1001},
            {"numero_nota", 345},
            {"serie", "1"},
-           {"data_emissao", textoDia(-2)},
+           {"data_emissao", dayText(-2)},
            {"cpf_cnpj_produtor", "12345678901"},
            {"nome_produtor", "Fazenda Santa Rita"},
            {"inscricao_estadual", "28.123.456-7"},
@@ -175,24 +175,24 @@ TEST_F(ClienteQuilloryTest, ReceptionDocumentHoldsTheOrdersRowsWithoutNullsAndWi
            {"valor_unitario", 5.3},
            {"valor_total", 40300}}}},
     };
-    EXPECT_EQ(semOrdemDeLinhas(parseJson(resultado.jsonEnvio)), semOrdemDeLinhas(esperado));
+    EXPECT_EQ(withoutRowOrder(parseJson(result.jsonEnvio)), withoutRowOrder(expected));
 }
 
-TEST_F(ClienteQuilloryTest, OrderWithoutReceptionsSendsEmptyArrays) {
+TEST_F(ApiClientTest, OrderWithoutReceptionsSendsEmptyArrays) {
     execAsOwner(
         "INSERT INTO kravo_pec.ordem_compra_gado VALUES (1005, 1, 1, 50005, current_date, NULL, 305, 0, 0)");
 
-    const TResultado resultado = cliente().integrarRecebimentoGado(1005, tOperacao::tInsere);
+    const TResultado result = client().integrarRecebimentoGado(1005, tOperacao::tInsere);
 
     EXPECT_EQ(
-        resultado.jsonEnvio,
+        result.jsonEnvio,
         "{\r\n  \"cnpj\":[\r\n    {\r\n      \"cnpj\":\"12345678000190\"\r\n    }\r\n  ],\r\n"
         "  \"recebimento\":[],\r\n  \"recebimento_item\":[],\r\n  \"recebimento_curral\":[],\r\n"
         "  \"recebimento_pesagens\":[],\r\n  \"recebimento_npr\":[],\r\n  \"recebimento_npr_item\":[]\r\n}");
 }
 
 // The whole text as sent, on a lot of 25 March 2024 closed at 14:30 whose texts need escapes.
-TEST_F(ClienteQuilloryTest, ScheduleDocumentTextAsSent) {
+TEST_F(ApiClientTest, ScheduleDocumentTextAsSent) {
     execAsOwner(
         "INSERT INTO kravo_pec.ordem_compra_gado VALUES (1006, 1, 1, 50006, '2024-03-20', '2024-03-25', 306, "
         "10, 280);"
@@ -202,10 +202,10 @@ TEST_F(ClienteQuilloryTest, ScheduleDocumentTextAsSent) {
         "INSERT INTO kravo_pec.lote_abate_curral VALUES (5006, 4006, 10, E'C\\t09', NULL, NULL, 'A', 0, 0, "
         "NULL, 0)");
 
-    const TResultado resultado = cliente().integrarEscalaAbate(
+    const TResultado result = client().integrarEscalaAbate(
         platform::db::DateTime::fromDate(2024, 3, 25) + 10.0 / 24, tOperacao::tInsere);
 
-    const std::string esperado =
+    const std::string expected =
         "{\r\n"
         "  \"lote_abate\":[\r\n"
         "    {\r\n"
@@ -236,68 +236,68 @@ TEST_F(ClienteQuilloryTest, ScheduleDocumentTextAsSent) {
         "    }\r\n"
         "  ]\r\n"
         "}";
-    EXPECT_EQ(resultado.jsonEnvio, esperado);
-    const auto pedidos = simulador.receivedRequests();
-    ASSERT_EQ(pedidos.size(), 1u);
-    EXPECT_EQ(pedidos[0].body, esperado);
-    const auto logs = logsNovos();
+    EXPECT_EQ(result.jsonEnvio, expected);
+    const auto requests = simulator.receivedRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, expected);
+    const auto logs = newLogRows();
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].jsonEnvio, esperado);
-    EXPECT_EQ(logs[0].chave, "25/03/2024");
+    EXPECT_EQ(logs[0].sentJson, expected);
+    EXPECT_EQ(logs[0].key, "25/03/2024");
 }
 
-TEST_F(ClienteQuilloryTest, WeighingsDocumentHoldsTheLotAndEachCarcassWeighing) {
-    const TResultado resultado = cliente().integrarPesagensAbate(4000, dia(-7), tOperacao::tInsere);
+TEST_F(ApiClientTest, WeighingsDocumentHoldsTheLotAndEachCarcassWeighing) {
+    const TResultado result = client().integrarPesagensAbate(4000, day(-7), tOperacao::tInsere);
 
-    const Json documento = parseJson(resultado.jsonEnvio);
-    std::vector<std::string> membros;
-    for (const auto& [nome, valor] : documento.items())
-        membros.push_back(nome);
-    EXPECT_THAT(membros, testing::ElementsAre("cnpj", "lote_abate", "carcaca_pesagem"));
+    const Json document = parseJson(result.jsonEnvio);
+    std::vector<std::string> members;
+    for (const auto& [name, value] : document.items())
+        members.push_back(name);
+    EXPECT_THAT(members, testing::ElementsAre("cnpj", "lote_abate", "carcaca_pesagem"));
     EXPECT_EQ(
-        documento["lote_abate"], Json::parse(R"([{"id_ordem_compra_integracao":50001,"id_lote_abate":4000,
-                "data_encerramento":")" + textoDia(-7, "18:30:00") +
-                                             R"(","usuario_encerramento":"jpereira"}])"));
-    ASSERT_EQ(documento["carcaca_pesagem"].size(), 6u);
-    const Json primeira = semOrdemDeLinhas({{"p", documento["carcaca_pesagem"]}})["p"][0];
-    EXPECT_EQ(primeira, Json({{"id_carcaca_pesagem", 6101},
-                              {"id_classificacao_pesagem", 1},
-                              {"carcaca1", 1},
-                              {"carcaca2", 1},
-                              {"peso1", 123.2},
-                              {"peso2", 122.4},
-                              {"id_qualidade_carcaca", 2},
-                              {"id_tipificacao_gado", 1},
-                              {"id_lote_abate", 4000},
-                              {"id_especie_gado", 1},
-                              {"id_tipificacao_carcaca", 2},
-                              {"id_endereco_almoxarifado", 10},
-                              {"origem", "A"},
-                              {"modificado", "N"},
-                              {"tara", 1.2},
-                              {"nome_terminal", "BALANCA-CARCACA-02"}}));
+        document["lote_abate"], Json::parse(R"([{"id_ordem_compra_integracao":50001,"id_lote_abate":4000,
+                "data_encerramento":")" + dayText(-7, "18:30:00") +
+                                            R"(","usuario_encerramento":"jpereira"}])"));
+    ASSERT_EQ(document["carcaca_pesagem"].size(), 6u);
+    const Json first = withoutRowOrder({{"p", document["carcaca_pesagem"]}})["p"][0];
+    EXPECT_EQ(first, Json({{"id_carcaca_pesagem", 6101},
+                           {"id_classificacao_pesagem", 1},
+                           {"carcaca1", 1},
+                           {"carcaca2", 1},
+                           {"peso1", 123.2},
+                           {"peso2", 122.4},
+                           {"id_qualidade_carcaca", 2},
+                           {"id_tipificacao_gado", 1},
+                           {"id_lote_abate", 4000},
+                           {"id_especie_gado", 1},
+                           {"id_tipificacao_carcaca", 2},
+                           {"id_endereco_almoxarifado", 10},
+                           {"origem", "A"},
+                           {"modificado", "N"},
+                           {"tara", 1.2},
+                           {"nome_terminal", "BALANCA-CARCACA-02"}}));
 }
 
-TEST_F(ClienteQuilloryTest, WithdrawalDocumentsHoldOneMember) {
+TEST_F(ApiClientTest, WithdrawalDocumentsHoldOneMember) {
     execAsOwner("UPDATE kravo_pcp.linha_producao SET modo_operacao_integracao = 0");
-    cliente().integrarRecebimentoGado(1001, tOperacao::tDelete);
-    cliente().integrarEscalaAbate(dia(-7) + 10.0 / 24, tOperacao::tDelete);
-    cliente().integrarPesagensAbate(4000, dia(-7) + 10.0 / 24, tOperacao::tDelete);
+    client().integrarRecebimentoGado(1001, tOperacao::tDelete);
+    client().integrarEscalaAbate(day(-7) + 10.0 / 24, tOperacao::tDelete);
+    client().integrarPesagensAbate(4000, day(-7) + 10.0 / 24, tOperacao::tDelete);
 
-    const auto pedidos = simulador.receivedRequests();
-    ASSERT_EQ(pedidos.size(), 3u);
-    EXPECT_EQ(pedidos[0].body, "{\r\n  \"id_ordem_compra_gado\":50001\r\n}") << "the integration id";
-    EXPECT_EQ(pedidos[1].body, "{\r\n  \"data_abate\":\"" + textoDia(-7) + "\"\r\n}");
-    EXPECT_EQ(pedidos[2].body, "{\r\n  \"id_lote_abate\":4000\r\n}");
+    const auto requests = simulator.receivedRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].body, "{\r\n  \"id_ordem_compra_gado\":50001\r\n}") << "the integration id";
+    EXPECT_EQ(requests[1].body, "{\r\n  \"data_abate\":\"" + dayText(-7) + "\"\r\n}");
+    EXPECT_EQ(requests[2].body, "{\r\n  \"id_lote_abate\":4000\r\n}");
 }
 
-TEST_F(ClienteQuilloryTest, RefusalsBeforeAnyRequestLogNothing) {
-    const std::string semOrdemIntegracao = "Ordem de Compra Integração não Informada!";
+TEST_F(ApiClientTest, RefusalsBeforeAnyRequestLogNothing) {
+    const std::string noIntegrationOrder = "Ordem de Compra Integração não Informada!";
     EXPECT_THROW(
         try {
-            cliente().integrarRecebimentoGado(1004, tOperacao::tInsere);
+            client().integrarRecebimentoGado(1004, tOperacao::tInsere);
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), semOrdemIntegracao);
+            EXPECT_EQ(e.what(), noIntegrationOrder);
             throw;
         },
         std::runtime_error);
@@ -306,7 +306,7 @@ TEST_F(ClienteQuilloryTest, RefusalsBeforeAnyRequestLogNothing) {
         "UPDATE kravo_mat.integracao_recurso SET nome_recurso = 'Escala' WHERE nome_recurso = 'EscalaAbate'");
     EXPECT_THROW(
         try {
-            cliente().integrarEscalaAbate(dia(-7), tOperacao::tInsere);
+            client().integrarEscalaAbate(day(-7), tOperacao::tInsere);
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(),
                          "Recurso EscalaAbate não parametrizado na QuilloryAPI! Por forvor verifique");
@@ -314,30 +314,28 @@ TEST_F(ClienteQuilloryTest, RefusalsBeforeAnyRequestLogNothing) {
         },
         std::runtime_error);
 
-    EXPECT_TRUE(simulador.receivedRequests().empty());
-    EXPECT_TRUE(logsNovos().empty());
+    EXPECT_TRUE(simulator.receivedRequests().empty());
+    EXPECT_TRUE(newLogRows().empty());
 }
 
-TEST_F(ClienteQuilloryTest, LinesNotUsingTheApiAndDatesWithoutIntegratedOrdersDoNothing) {
-    const TResultado semApi = cliente().integrarRecebimentoGado(1003, tOperacao::tInsere);
-    const TResultado inexistente = cliente().integrarRecebimentoGado(999, tOperacao::tInsere);
-    const TResultado escala = cliente().integrarEscalaAbate(dia(1), tOperacao::tInsere);
-    const TResultado pesagens = cliente().integrarPesagensAbate(4003, dia(1), tOperacao::tDelete);
+TEST_F(ApiClientTest, LinesNotUsingTheApiAndDatesWithoutIntegratedOrdersDoNothing) {
+    const TResultado withoutApi = client().integrarRecebimentoGado(1003, tOperacao::tInsere);
+    const TResultado missing = client().integrarRecebimentoGado(999, tOperacao::tInsere);
+    const TResultado schedule = client().integrarEscalaAbate(day(1), tOperacao::tInsere);
+    const TResultado weighings = client().integrarPesagensAbate(4003, day(1), tOperacao::tDelete);
 
-    for (const TResultado& resultado : {semApi, inexistente, escala, pesagens}) {
-        EXPECT_FALSE(resultado.result);
-        EXPECT_EQ(resultado.jsonEnvio, "");
+    for (const TResultado& result : {withoutApi, missing, schedule, weighings}) {
+        EXPECT_FALSE(result.result);
+        EXPECT_EQ(result.jsonEnvio, "");
     }
-    EXPECT_TRUE(simulador.receivedRequests().empty());
-    EXPECT_TRUE(logsNovos().empty());
+    EXPECT_TRUE(simulator.receivedRequests().empty());
+    EXPECT_TRUE(newLogRows().empty());
 }
 
 // Every kind of column of the platform's sample table.
-class ListaJson : public ErpDbTest {
+class JsonList : public testkit::AttachedDatabaseTest {
   protected:
-    ListaJson() : ErpDbTest("postgres") {}
-
-    Json lista(const std::string& sql) {
+    Json jsonList(const std::string& sql) {
         platform::db::Query query;
         query.sql().add(sql);
         query.open();
@@ -345,15 +343,15 @@ class ListaJson : public ErpDbTest {
     }
 };
 
-TEST_F(ListaJson, KeepsTextNumbersAndDatesAndLeavesOutNullsAndOtherKinds) {
+TEST_F(JsonList, KeepsTextNumbersAndDatesAndLeavesOutNullsAndOtherKinds) {
     EXPECT_EQ(
-        lista("SELECT id, name, amount, created, notes, photo, small, counter, flag FROM "
-              "platform_test.sample WHERE id IN (1, 2, 3) ORDER BY id")
+        jsonList("SELECT id, name, amount, created, notes, photo, small, counter, flag FROM "
+                 "platform_test.sample WHERE id IN (1, 2, 3) ORDER BY id")
             .dump(),
         R"([{"id":1.0,"name":"Boi gordo","amount":1234.5,"created":"2026-03-01 08:30:00","counter":100},)"
         R"({"id":2.0},)"
         R"({"id":3.0,"name":"Novilha","amount":-0.25,"created":"1999-12-31 23:59:59","counter":-7}])");
-    EXPECT_EQ(lista("SELECT notes, photo, small, flag FROM platform_test.sample WHERE id = 1").dump(),
+    EXPECT_EQ(jsonList("SELECT notes, photo, small, flag FROM platform_test.sample WHERE id = 1").dump(),
               "[{}]");
-    EXPECT_EQ(lista("SELECT id FROM platform_test.sample WHERE id = 0").dump(), "[]");
+    EXPECT_EQ(jsonList("SELECT id FROM platform_test.sample WHERE id = 0").dump(), "[]");
 }
