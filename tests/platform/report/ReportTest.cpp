@@ -123,7 +123,7 @@ TEST_F(ReportTest, HeadersAndFooterPrintOnEveryPageAndEachRowOnceInOrder) {
 TEST_F(ReportTest, AWrappedRowGrowsAndOneTallerThanThePageGoesOnBetweenLines) {
     DataField& note = field("NOTE", {45, 2, 30, 6});
     note.wordWrap = true;
-    constexpr int kWords = 300;  // about two pages of lines in a box of 30 mm
+    constexpr int kWords = 300;  // three pages of lines in a box of 30 mm
     std::string longNote;
     for (int word = 0; word < kWords; ++word)
         longNote += "linha" + std::to_string(word) + " ";
