@@ -76,7 +76,7 @@ std::string fileNameOf(const std::string& texto) {
 }
 
 void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& visualizador) {
-    GridView& view = *visualizador.view_log;
+    GridLevel& view = *visualizador.view_log;
     MasterDetailModel& linhas = visualizador.grid_log->gridModel();
     if (!visualizador.Q_Log.active() || linhas.shownCount() == 0) {
         showWarning("Não há registros listados para exportar.");

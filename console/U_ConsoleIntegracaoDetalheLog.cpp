@@ -430,8 +430,8 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
             [this] { Application::instance().dispatch([this] { combo_periodosCloseUp(); }); });
 
     grid_log = new MasterDetailGrid(clientArea(), "grid_log");
-    view_log = &grid_log->masterView();
-    view_log_item = &grid_log->detailView();
+    view_log = &grid_log->masterLevel();
+    view_log_item = &grid_log->detailLevel();
     grid_log->setDetailLink("ID_INTEGRACAO_LOG", "ID_INTEGRACAO_LOG");
     grid_log->setEmptyText("Sem dados, clique no botão Localiza");
     layout->addWidget(grid_log, 1);
@@ -670,7 +670,7 @@ void TF_ConsoleIntegracaoDetalheLog::createColumns() {
         {"view_log_itemRESOLVE_INTEGRACAO", "Resolve", "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
     };
     const CellStyle celulas{Qt::black, Qt::white, designFont("Verdana", 8)};
-    auto monta = [&](GridView& view, auto& colunas, platform::db::DataSource* fonte) {
+    auto monta = [&](GridLevel& view, auto& colunas, platform::db::DataSource* fonte) {
         for (const Column& c : colunas) {
             GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption), c.largura};
             column.kind = c.tipo;
@@ -1213,7 +1213,7 @@ void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
         return;
     q.first();
     grid_log->expandAllRows();
-    GridView& view = subitens ? *view_log_item : *view_log;
+    GridLevel& view = subitens ? *view_log_item : *view_log;
     const auto ids = grid_log->shownValues(
         view,
         view.columnIndex(subitens ? "view_log_itemID_INTEGRACAO_LOG_ITEM" : "view_logID_INTEGRACAO_LOG"));

@@ -54,7 +54,7 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     QLineEdit *edtHorarioInicial, *edtHorarioFinal, *edtDataInicial, *edtDataFinal;
     // The entries, and nested in them, hidden until a resource logs them, the sub-items.
     platform::ui::MasterDetailGrid* grid_log;
-    platform::ui::GridView *view_log, *view_log_item;
+    platform::ui::GridLevel *view_log, *view_log_item;
     platform::ui::GridNavigator* view_logNavigator;
     platform::ui::Panel *Panel4, *pnIntegracaoErro, *pnIntegracaoAjustada;
     platform::ui::SpeedButton *b_SelecionarTodos, *b_DesmarcarTodos;

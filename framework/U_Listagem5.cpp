@@ -41,22 +41,24 @@ TF_Listagem5::TF_Listagem5() {
 }
 
 void TF_Listagem5::CriaRelatorio(platform::ui::DataGrid& Grid) {
-    dataSet = Grid.query();
-    if (!dataSet)
+    const platform::db::Query* consulta = Grid.query();
+    if (!consulta)
         return;
+    rows = std::make_unique<QueryRows>(*consulta);
     for (const platform::ui::GridColumn& column : Grid.columns())
         addColumn(column.caption, column.fieldName, column.width,
-                  rightAlignedInGrid(dataSet->findField(column.fieldName)));
+                  rightAlignedInGrid(consulta->findField(column.fieldName)));
 }
 
 void TF_Listagem5::CriaRelatorio(platform::ui::GridTableView& cxGridTV) {
-    dataSet = cxGridTV.query();
-    if (!dataSet)
+    const platform::db::Query* consulta = cxGridTV.query();
+    if (!consulta)
         return;
+    rows = std::make_unique<QueryRows>(*consulta);
     for (const platform::ui::GridColumn& column : cxGridTV.columns())
         if (column.visible || !cxGridTV.banded())
             addColumn(column.caption, column.fieldName, column.width,
-                      rightAlignedInView(dataSet->findField(column.fieldName)));
+                      rightAlignedInView(consulta->findField(column.fieldName)));
 }
 
 void TF_Listagem5::addColumn(const QString& titulo, const std::string& campo, int largura,
@@ -72,7 +74,6 @@ void TF_Listagem5::addColumn(const QString& titulo, const std::string& campo, in
     rotulo.style.transparent = true;
 
     DataField& campoDados = DetailBand1->add<DataField>({esquerda, pixels(1), pixels(largura), pixels(15)});
-    campoDados.dataSet = dataSet;
     campoDados.fieldName = campo;
     campoDados.style.alignment = alinhamento;
 

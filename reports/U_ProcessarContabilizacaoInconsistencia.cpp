@@ -88,7 +88,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     Relatorio.title = "Report";
     Relatorio.paperSize = {210.079, 296.863};
     Relatorio.margins = {6.35, 6.35, 6.35, 19.05};
-    Relatorio.dataSet = &Q_Inconsistencia;
+    Relatorio.rows = std::make_unique<QueryRows>(Q_Inconsistencia);
     Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
 
     Band& header = Relatorio.addBand(BandKind::PageHeader, 38.1);
@@ -123,7 +123,6 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
                   {"DESCRICAO_ERRO", 107.950, 85.461, Qt::AlignLeft}};
     for (const auto& f : fields) {
         DataField& field = detail.add<DataField>({f.left, 0, f.width, 3.704});
-        field.dataSet = &Q_Inconsistencia;
         field.fieldName = f.field;
         field.style = arialFont(8, false, f.alignment);
         field.wordWrap = std::string(f.field) == "DESCRICAO_ERRO";

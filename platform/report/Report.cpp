@@ -10,7 +10,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/db/Query.h"
 #include "platform/report/ReportPreview.h"
 
 namespace platform::report {
@@ -182,12 +181,12 @@ void TextElement::paint(PageContext& context, const QRectF& box, const QString& 
 }
 
 QString DataField::text(const PageContext& context) const {
-    if (!dataSet || context.row < 0)
+    if (!context.rows || context.row < 0)
         return {};
-    const db::Field* field = dataSet->findField(fieldName);
-    if (!field)
+    const int field = context.rows->fieldIndex(fieldName);
+    if (field < 0)
         return {};
-    QString value = displayText(dataSet->rowValue(context.row, field->index()));
+    QString value = displayText(context.rows->value(context.row, field));
     value.replace("\r\n", "\n");
     return value;
 }
@@ -335,7 +334,8 @@ void Report::render(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("O relatório \"" + title.toStdString() + "\" não pôde ser gerado.");
-    PageContext context{painter, printer.resolution() / 25.4, 1, QDateTime::currentDateTime(), -1};
+    PageContext context{painter, printer.resolution() / 25.4, 1, QDateTime::currentDateTime(), rows.get(),
+                        -1};
     const double pageHeight = orientation == QPageLayout::Portrait ? paperSize.height() : paperSize.width();
     const double width = bandWidth();
     Band* footer = band(BandKind::PageFooter);
@@ -371,8 +371,8 @@ void Report::render(QPrinter& printer) {
 
     startPage();
     Band* detail = band(BandKind::Detail);
-    const int rows = dataSet && dataSet->active() && detail && detail->enabled ? dataSet->recordCount() : 0;
-    for (int row = 0; row < rows; ++row) {
+    const int rowCount = rows && detail && detail->enabled ? rows->rowCount() : 0;
+    for (int row = 0; row < rowCount; ++row) {
         context.row = row;
         const double h = detail->heightFor(context);
         if (y + h > footerTop && y > bodyTop)

@@ -15,13 +15,10 @@
 #include <vector>
 
 #include "platform/db/Variant.h"
+#include "platform/report/RowSource.h"
 
 class QPainter;
 class QPrinter;
-
-namespace platform::db {
-class Query;
-}
 
 namespace platform::ui {
 class LanguageDispatcher;
@@ -54,7 +51,8 @@ struct PageContext {
     double dotsPerMm;
     int pageNumber;
     QDateTime printedAt;
-    int row;  // the data set's row a detail band prints, -1 outside the detail band
+    const RowSource* rows;
+    int row;  // the row a detail band prints, -1 outside the detail band
     double bandWidth = 0;
 };
 
@@ -104,10 +102,9 @@ class Label : public TextElement {
     QString text(const PageContext&) const override { return caption; }
 };
 
-// The value of a field of a query in the row being printed.
+// The value of a field in the row being printed.
 class DataField : public TextElement {
   public:
-    db::Query* dataSet = nullptr;
     std::string fieldName;
 
   protected:
@@ -173,8 +170,8 @@ class Band {
     std::vector<std::unique_ptr<Element>> elements_;
 };
 
-// A banded report: page header and column header on every page, one detail band per row of the data
-// set, the page footer at the foot of every page.
+// A banded report: page header and column header on every page, one detail band per row, the page
+// footer at the foot of every page.
 class Report {
   public:
     Report();
@@ -186,7 +183,7 @@ class Report {
     QSizeF paperSize{210, 297};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};  // left, top, right, bottom
-    db::Query* dataSet = nullptr;
+    std::unique_ptr<RowSource> rows;    // none: the detail band prints nothing
     std::function<void()> beforePrint;
     // The preview's own texts follow this dispatcher's language; Portuguese without one.
     ui::LanguageDispatcher* languages = nullptr;

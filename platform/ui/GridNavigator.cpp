@@ -24,7 +24,7 @@ GridNavigator::GridNavigator(MasterDetailGrid& grid, QWidget* parent, const char
     layout->addStretch();
     connect(filterButton_, &QToolButton::toggled, this, [this](bool on) {
         grid_.setFilterRowVisible(on);
-        for (int column = 0; on && column < static_cast<int>(grid_.masterView().columns().size()); ++column)
+        for (int column = 0; on && column < static_cast<int>(grid_.masterLevel().columns().size()); ++column)
             if (QLineEdit* box = grid_.filterBox(column); box && box->isVisibleTo(&grid_)) {
                 box->setFocus(Qt::OtherFocusReason);
                 break;
@@ -38,14 +38,14 @@ void GridNavigator::setTexts(const Texts& texts) {
     texts_ = texts;
     filterButton_->setText(texts_.filter);
     filterButton_->setToolTip(texts_.filterHint);
-    for (int column = 0; column < static_cast<int>(grid_.masterView().columns().size()); ++column)
+    for (int column = 0; column < static_cast<int>(grid_.masterLevel().columns().size()); ++column)
         if (QLineEdit* box = grid_.filterBox(column))
             box->setPlaceholderText(texts_.filter);
     showCount();
 }
 
 void GridNavigator::showCount() {
-    const db::Query* q = grid_.masterView().query();
+    const db::Query* q = grid_.masterLevel().query();
     const int total = q && q->active() ? q->recordCount() : 0;
     const int shown = grid_.gridModel().shownCount();
     count_->setText(shown == total ? texts_.allRows.arg(total) : texts_.someRows.arg(shown).arg(total));

@@ -107,8 +107,8 @@ void TranslationComponent::translateColumns(int language) {
                                                   static_cast<int>(grid->columns().size()) - 1);
     }
     for (MasterDetailGrid* grid : window_->findChildren<MasterDetailGrid*>()) {
-        for (GridView* view : {&grid->masterView(), &grid->detailView()})
-            for (GridColumn& column : view->columns())
+        for (GridLevel* level : {&grid->masterLevel(), &grid->detailLevel()})
+            for (GridColumn& column : level->columns())
                 caption(column, grid->header()->font());
         grid->applyColumns();
         grid->header()->viewport()->update();

@@ -29,15 +29,15 @@ class MasterDetailGridTest : public testkit::AttachedDatabaseTest {
         weighings.setUpdateObject(&none);
         weighings.open();
         grid = new MasterDetailGrid(&window, "grid");
-        grid->masterView().addColumn({"colId", "id", "Id", 40});
-        grid->masterView().addColumn({"colDescription", "description", "Lote", 120});
+        grid->masterLevel().addColumn({"colId", "id", "Id", 40});
+        grid->masterLevel().addColumn({"colDescription", "description", "Lote", 120});
         GridColumn mark{"colMarked", "marked", "", 20};
         mark.kind = CellKind::CheckBox;
-        grid->detailView().addColumn(mark);
-        grid->detailView().addColumn({"colWeighing", "id", "Pesagem", 60});
-        grid->detailView().addColumn({"colWeight", "weight", "Peso", 60});
-        grid->masterView().setDataSource(&lotSource);
-        grid->detailView().setDataSource(&weighingSource);
+        grid->detailLevel().addColumn(mark);
+        grid->detailLevel().addColumn({"colWeighing", "id", "Pesagem", 60});
+        grid->detailLevel().addColumn({"colWeight", "weight", "Peso", 60});
+        grid->masterLevel().setDataSource(&lotSource);
+        grid->detailLevel().setDataSource(&weighingSource);
         grid->setDetailLink("id", "lot_id");
         grid->setDetailLevelVisible(true);
         window.resize(600, 300);
@@ -46,7 +46,7 @@ class MasterDetailGridTest : public testkit::AttachedDatabaseTest {
         QApplication::processEvents();
     }
 
-    std::vector<std::string> shown(const GridView& view, int column) {
+    std::vector<std::string> shown(const GridLevel& view, int column) {
         std::vector<std::string> texts;
         for (const auto& value : grid->shownValues(view, column))
             texts.push_back(value.toString());
@@ -66,15 +66,15 @@ TEST_F(MasterDetailGridTest, DetailRowsOpenUnderTheirMasterRowAndStayOpenOverARe
     const auto detailRows = [&](int row) { return grid->model()->rowCount(grid->model()->index(row, 0)); };
     EXPECT_EQ(detailRows(0), 3) << "a header and two weighings";
     EXPECT_EQ(detailRows(2), 0) << "lot three has none";
-    EXPECT_THAT(shown(grid->detailView(), 1), IsEmpty()) << "nothing is open yet";
+    EXPECT_THAT(shown(grid->detailLevel(), 1), IsEmpty()) << "nothing is open yet";
 
     grid->setRowExpanded(0, true);
-    EXPECT_THAT(shown(grid->detailView(), 1), ElementsAre("10", "11"));
+    EXPECT_THAT(shown(grid->detailLevel(), 1), ElementsAre("10", "11"));
     lots.close();
     lots.open();
     EXPECT_TRUE(grid->rowExpanded(0)) << "the open row is known by its key";
     grid->expandAllRows();
-    EXPECT_THAT(shown(grid->detailView(), 1), ElementsAre("10", "11", "12"));
+    EXPECT_THAT(shown(grid->detailLevel(), 1), ElementsAre("10", "11", "12"));
 
     grid->setDetailLevelVisible(false);
     EXPECT_EQ(detailRows(0), 0);
@@ -97,7 +97,7 @@ TEST_F(MasterDetailGridTest, DetailRowsFindTheirMasterRowWhenTheKeysTextsMatchWh
                                 " lot_id, weight from platform_test.weighing order by id");
         weighings.open();
         grid->expandAllRows();
-        EXPECT_EQ(shown(grid->detailView(), 1), c.expected) << c.detailKey;
+        EXPECT_EQ(shown(grid->detailLevel(), 1), c.expected) << c.detailKey;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(MasterDetailGridTest, AFilteredGridKeepsEachShownRowsOwnDetailRows) {
     grid->setFilterRowVisible(true);
     QTest::keyClicks(grid->filterBox(0), "2");
     grid->expandAllRows();
-    EXPECT_THAT(shown(grid->detailView(), 1), ElementsAre("12"));
+    EXPECT_THAT(shown(grid->detailLevel(), 1), ElementsAre("12"));
     EXPECT_EQ(grid->model()->rowCount(grid->model()->index(0, 0)), 2) << "a header and one weighing";
 }
 
@@ -113,11 +113,11 @@ TEST_F(MasterDetailGridTest, FilterRowShowsTheRowsThatContainItsTextsWhateverThe
     grid->setFilterRowVisible(true);
     EXPECT_EQ(grid->filterBox(1)->isVisibleTo(&window), true);
     QTest::keyClicks(grid->filterBox(1), "LOTE D");
-    EXPECT_THAT(shown(grid->masterView(), 0), ElementsAre("2"));
+    EXPECT_THAT(shown(grid->masterLevel(), 0), ElementsAre("2"));
     QTest::keyClicks(grid->filterBox(0), "3");
-    EXPECT_THAT(shown(grid->masterView(), 0), IsEmpty()) << "every column's text must match";
+    EXPECT_THAT(shown(grid->masterLevel(), 0), IsEmpty()) << "every column's text must match";
     grid->setFilterRowVisible(false);
-    EXPECT_THAT(shown(grid->masterView(), 0), ElementsAre("1", "2", "3"))
+    EXPECT_THAT(shown(grid->masterLevel(), 0), ElementsAre("1", "2", "3"))
         << "a hidden filter filters nothing";
 }
 
@@ -130,7 +130,7 @@ TEST_F(MasterDetailGridTest, ClickOnADetailRowMovesBothQueriesAndTicksItsBox) {
     EXPECT_EQ(lots.fieldByName("id").asInteger(), 1) << "the weighing's lot becomes current";
     EXPECT_EQ(weighings.fieldByName("id").asInteger(), 11);
     EXPECT_EQ(weighings.fieldByName("marked").asInteger(), 1);
-    EXPECT_TRUE(grid->detailView().checked(1, 0));
+    EXPECT_TRUE(grid->detailLevel().checked(1, 0));
 
     lots.first();
     lots.next();
@@ -139,7 +139,7 @@ TEST_F(MasterDetailGridTest, ClickOnADetailRowMovesBothQueriesAndTicksItsBox) {
 
 TEST_F(MasterDetailGridTest, WithoutADetailLevelTheRowsStartRightAfterTheIndicator) {
     const QColor failed(255, 174, 174);
-    grid->masterView().setContentStyle({Qt::black, failed, grid->font()});
+    grid->masterLevel().setContentStyle({Qt::black, failed, grid->font()});
     grid->setRowIndicatorWidth(10);
     grid->setDetailLevelVisible(false);
     QApplication::processEvents();
@@ -155,7 +155,7 @@ TEST_F(MasterDetailGridTest, WithoutADetailLevelTheRowsStartRightAfterTheIndicat
 
 TEST_F(MasterDetailGridTest, RowsAreAsHighAsAClassicGridsForTheSameFont) {
     const QFont font("DejaVu Sans", 8);
-    grid->masterView().setContentStyle({Qt::black, Qt::white, font});
+    grid->masterLevel().setContentStyle({Qt::black, Qt::white, font});
     auto* table = new DataGrid(&window, "DBGrid1");
     table->addColumn({"colId", "id", "Id", 40});
     table->setContentStyle({Qt::black, Qt::white, font});

@@ -1,0 +1,261 @@
+#include "platform/ui/MasterDetailModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <variant>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GridLevel.h"
+
+namespace platform::ui {
+namespace {
+
+// A link value as a key that matches where the values' texts match, without writing whole numbers
+// out as text: the detail index reads the key of every row of both levels on each search.
+using LinkKey = std::variant<std::int64_t, std::string>;
+
+LinkKey linkKey(const db::Variant& value) {
+    using Type = db::Variant::Type;
+    if (value.type() == Type::Integer || value.type() == Type::LargeInt)
+        return value.toInt64();
+    if (value.type() == Type::Float) {
+        // Whole floats below 1e15 are written as the integer's digits.
+        const double number = value.toDouble();
+        if (std::fabs(number) < 1e15 && std::trunc(number) == number)
+            return static_cast<std::int64_t>(number);
+    }
+    std::string text = value.toString();
+    std::int64_t number = 0;
+    const char* end = text.data() + text.size();
+    if (const auto read = std::from_chars(text.data(), end, number);
+        read.ec == std::errc() && read.ptr == end && std::to_string(number) == text)
+        return number;
+    return text;
+}
+
+}  // namespace
+
+QModelIndex MasterDetailModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, parent.isValid() ? static_cast<quintptr>(parent.row()) + 1 : 0);
+}
+
+QModelIndex MasterDetailModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+}
+
+int MasterDetailModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid())
+        return shownCount();
+    if (parent.internalId() != 0 || parent.column() != 0)
+        return 0;
+    const auto& rows = detailRows(parent.row());
+    return rows.empty() ? 0 : static_cast<int>(rows.size()) + 1;
+}
+
+int MasterDetailModel::columnCount(const QModelIndex&) const {
+    return static_cast<int>(master_.columns().size()) + 1;
+}
+
+QVariant MasterDetailModel::data(const QModelIndex& index, int role) const {
+    // Detail rows and the indicator column are drawn by the grid itself.
+    if (!index.isValid() || index.parent().isValid() || index.column() == 0)
+        return {};
+    const int row = masterRow(index.row());
+    const int column = index.column() - 1;
+    switch (role) {
+        case Qt::DisplayRole:
+            return master_.cellText(row, column);
+        case Qt::CheckStateRole:
+            if (master_.columns().at(column).kind != CellKind::CheckBox)
+                return {};
+            return master_.checked(row, column) ? Qt::Checked : Qt::Unchecked;
+        case Qt::ForegroundRole:
+            return master_.cellStyle(row, column).text;
+        case Qt::BackgroundRole:
+            return master_.cellStyle(row, column).background;
+        case Qt::FontRole:
+            return master_.cellStyle(row, column).font;
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(master_.alignment(column));
+        default:
+            return {};
+    }
+}
+
+QVariant MasterDetailModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || master_.columns().empty())
+        return {};
+    // The indicator's header takes the look of the first column's.
+    if (section == 0 && role == Qt::DisplayRole)
+        return QString();
+    return columnHeaderData(master_.columns().at(section == 0 ? 0 : section - 1), role);
+}
+
+Qt::ItemFlags MasterDetailModel::flags(const QModelIndex& index) const {
+    // The root is no item.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.parent().isValid())
+        return f | Qt::ItemNeverHasChildren;
+    const db::Query* q = master_.query();
+    if (index.column() > 0 && q && q->cachedUpdates() &&
+        master_.columns().at(index.column() - 1).kind == CellKind::CheckBox)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool MasterDetailModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    db::Query* q = master_.query();
+    const db::Field* f = q->findField(master_.columns().at(index.column() - 1).fieldName);
+    if (!f)
+        return false;
+    const int row = masterRow(index.row());
+    bool written = false;
+    Application::instance().dispatch([&] {
+        if (q->recNo() != row + 1)
+            q->setRecNo(row + 1);
+        if (q->state() == db::DataSetState::Browse)
+            q->edit();
+        q->field(f->index()).setValue(value.toInt() == Qt::Checked ? 1 : 0);
+        written = true;
+    });
+    return written;
+}
+
+void MasterDetailModel::setDetailValue(int detailRow, int column, const db::Variant& value) {
+    db::Query* q = detail_.query();
+    const db::Field* f = q && q->active() ? q->findField(detail_.columns().at(column).fieldName) : nullptr;
+    if (!f || !q->cachedUpdates())
+        return;
+    Application::instance().dispatch([&] {
+        if (q->recNo() != detailRow + 1)
+            q->setRecNo(detailRow + 1);
+        if (q->state() == db::DataSetState::Browse)
+            q->edit();
+        q->field(f->index()).setValue(value);
+    });
+}
+
+void MasterDetailModel::setDetailLink(std::string masterKeyField, std::string detailKeyField) {
+    beginResetModel();
+    masterKeyField_ = std::move(masterKeyField);
+    detailKeyField_ = std::move(detailKeyField);
+    detailIndexed_ = false;
+    endResetModel();
+}
+
+void MasterDetailModel::setDetailVisible(bool visible) {
+    if (visible == detailVisible_)
+        return;
+    beginResetModel();
+    detailVisible_ = visible;
+    detailIndexed_ = false;
+    endResetModel();
+}
+
+void MasterDetailModel::restart() {
+    beginResetModel();
+    endResetModel();
+}
+
+int MasterDetailModel::shownRow(int masterRow) const {
+    return masterRow >= 0 && masterRow < static_cast<int>(shownOf_.size()) ? shownOf_[masterRow] : -1;
+}
+
+std::string MasterDetailModel::masterKey(int shownRow) const {
+    const db::Query* q = master_.query();
+    const db::Field* f = q && q->active() ? q->findField(masterKeyField_) : nullptr;
+    return f ? q->rowValue(masterRow(shownRow), f->index()).toString() : std::string();
+}
+
+void MasterDetailModel::indexDetailRows() const {
+    detailIndexed_ = true;
+    detailStart_.assign(shown_.size() + 1, 0);
+    detailRows_.clear();
+    const db::Query* master = master_.query();
+    const db::Query* detail = detail_.query();
+    const db::Field* masterField = master && master->active() ? master->findField(masterKeyField_) : nullptr;
+    const db::Field* detailField = detail && detail->active() ? detail->findField(detailKeyField_) : nullptr;
+    if (!masterField || !detailField)
+        return;
+    // The detail rows sorted by key, each key's rows in query order: no allocation per key.
+    std::vector<std::pair<LinkKey, int>> byKey;
+    byKey.reserve(detail->recordCount());
+    for (int row = 0; row < detail->recordCount(); ++row)
+        byKey.emplace_back(linkKey(detail->rowValue(row, detailField->index())), row);
+    std::sort(byKey.begin(), byKey.end());
+    detailRows_.reserve(byKey.size());
+    for (size_t shown = 0; shown < shown_.size(); ++shown) {
+        const LinkKey key = linkKey(master->rowValue(shown_[shown], masterField->index()));
+        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
+                                        [](const auto&entry, const LinkKey&k) { return entry.first < k; });
+             it != byKey.end() && it->first == key; ++it)
+            detailRows_.push_back(it->second);
+        detailStart_[shown + 1] = static_cast<int>(detailRows_.size());
+    }
+}
+
+std::span<const int> MasterDetailModel::detailRows(int shownRow) const {
+    if (!detailVisible_)
+        return {};
+    if (!detailIndexed_)
+        indexDetailRows();
+    const int first = detailStart_.at(shownRow);
+    return std::span<const int>(detailRows_).subspan(first, detailStart_.at(shownRow + 1) - first);
+}
+
+int MasterDetailModel::detailRowAt(int shownRow, int item) const {
+    const std::span<const int> rows = detailRows(shownRow);
+    if (item < 0 || item >= static_cast<int>(rows.size()))
+        throw std::out_of_range("no detail row " + std::to_string(item) + " under shown row " +
+                                std::to_string(shownRow));
+    return rows[item];
+}
+
+std::vector<int> MasterDetailModel::filteredRows() const {
+    const db::Query* q = master_.query();
+    std::vector<int> rows;
+    if (!q || !q->active())
+        return rows;
+    if (!master_.filtered()) {
+        rows.resize(q->recordCount());
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    for (int row = 0; row < q->recordCount(); ++row)
+        if (master_.passesFilter(row))
+            rows.push_back(row);
+    return rows;
+}
+
+bool MasterDetailModel::refresh() {
+    std::vector<int> rows = filteredRows();
+    const db::Query* detail = detail_.query();
+    const int detailCount = detail && detail->active() ? detail->recordCount() : -1;
+    if (rows == shown_ && detail == detailQuery_ && detailCount == detailCount_)
+        return false;
+    beginResetModel();
+    shown_ = std::move(rows);
+    const db::Query* master = master_.query();
+    shownOf_.assign(master && master->active() ? master->recordCount() : 0, -1);
+    for (size_t i = 0; i < shown_.size(); ++i)
+        shownOf_[shown_[i]] = static_cast<int>(i);
+    detailQuery_ = detail;
+    detailCount_ = detailCount;
+    detailIndexed_ = false;
+    endResetModel();
+    return true;
+}
+
+}  // namespace platform::ui
