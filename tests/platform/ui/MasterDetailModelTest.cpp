@@ -10,7 +10,7 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/GridLevel.h"
 #include "platform/ui/MasterDetailModel.h"
-#include "tests/platform/db/DbTest.h"
+#include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::ui;
 using platform::db::DataSetState;
@@ -41,7 +41,7 @@ std::vector<int> rowsOf(std::span<const int> rows) {
 }
 
 // Lots, and under each lot the weighings attached to it by lot_id; no widget anywhere.
-class MasterDetailModelTest : public DbTest {
+class MasterDetailModelTest : public testkit::AttachedDatabaseTest {
   protected:
     MasterDetailModelTest() {
         lots_.sql().add("select 0 marked, id, description from platform_test.lot order by id");
