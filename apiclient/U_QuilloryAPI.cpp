@@ -14,6 +14,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
 #include "platform/json/ReadableJsonWriter.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 
 using platform::db::DateTime;
@@ -175,18 +176,6 @@ DateTime lerChaveData(const std::string& chave) {
     }
     return DateTime::parse(chave);
 }
-
-// FResolve is true only while a logged exchange is sent again, also when it fails.
-class ReenvioEmCurso {
-  public:
-    explicit ReenvioEmCurso(bool& resolve) : resolve_(resolve) { resolve_ = true; }
-    ~ReenvioEmCurso() { resolve_ = false; }
-    ReenvioEmCurso(const ReenvioEmCurso&) = delete;
-    ReenvioEmCurso& operator=(const ReenvioEmCurso&) = delete;
-
-  private:
-    bool& resolve_;
-};
 
 }  // namespace
 
@@ -544,7 +533,9 @@ TResultado tQuilloryApi::resolverIntegracao(double id_log) {
     abrir(log, "id_integracao_log", id_log);
     FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
     FModoOperacao = tModoOperacao::tonline;
-    const ReenvioEmCurso reenvio(FResolve);
+    // FResolve is true only while a logged exchange is sent again, also when it fails.
+    FResolve = true;
+    const platform::ScopeExit reenvio{[this] { FResolve = false; }};
     if (const auto troca = trocaDoLog(log)) {
         executarTroca(resultado, *troca);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -7,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::ui {
@@ -69,6 +72,23 @@ class Application {
     ExceptionHook hook_;
     DialogScript* script_ = nullptr;
 };
+
+// Connects a signal to a handler that runs through the dispatcher, as every event handler does, so
+// that its errors reach the module's handler instead of Qt's event loop. The handler takes the
+// signal's arguments or none.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectDispatched(const Sender* sender, Signal signal, const QObject* receiver,
+                                          Handler handler) {
+    return QObject::connect(sender, signal, receiver,
+                            [handler = std::move(handler)](const auto&... arguments) {
+                                Application::instance().dispatch([&] {
+                                    if constexpr (std::is_invocable_v<const Handler&, decltype(arguments)...>)
+                                        handler(arguments...);
+                                    else
+                                        handler();
+                                });
+                            });
+}
 
 // Releases a form the application owns when the scope ends, also when an exception leaves it.
 class ReleaseOnExit {

@@ -52,7 +52,7 @@ class ConsoleWindowTest : public testkit::DatabaseTest {
     static void userClick(platform::ui::SpeedButton* button) { button->QToolButton::click(); }
     // A click made by code (a menu item, a shortcut): runs the handler whatever the button's state.
     static void codeClick(platform::ui::SpeedButton* button) {
-        platform::ui::Application::instance().dispatch([button] { button->click(); });
+        platform::ui::Application::instance().dispatch([button] { button->runClickHandler(); });
     }
     static void type(platform::ui::DBEdit* edit, const std::string& text) {
         edit->setFocus();

@@ -48,7 +48,7 @@ class ErrorDialog : public testkit::DatabaseTest {
                 QDir().mkpath(SCREENSHOT_DIR);
                 window.grab().save(QDir(SCREENSHOT_DIR).filePath(screenshotName));
             }
-            F_Erro->SpeedButton1->click();
+            F_Erro->SpeedButton1->runClickHandler();
         };
         shownDialogs = shown;
     }
@@ -122,7 +122,7 @@ TEST_F(ErrorDialog, RefusedAccountingPostingShowsItsInconsistenciesAndClearsThem
         footer = F_ProcessarContabilizacaoInconsistencia->cxGrid1DBTableView1Footer
                      ->summaryText("cxGrid1DBTableView1CODIGO_EMPRESA")
                      .toStdString();
-        F_ProcessarContabilizacaoInconsistencia->B_Sair->click();
+        F_ProcessarContabilizacaoInconsistencia->B_Sair->runClickHandler();
     };
     clickRunning([] {
         platform::db::Query posting;

@@ -66,9 +66,9 @@ class FilterBuilder : public WindowTest {
                     filtro.Q_Criterio.fieldByName(nome).setValue(valor);
                 filtro.Q_Criterio.post();
             }
-            filtro.B_OK->click();
+            filtro.B_OK->runClickHandler();
         };
-        window.B_Filtro->click();
+        window.B_Filtro->runClickHandler();
     }
     std::vector<std::string> filtro() const {
         const auto& lines = window.MainTable.sql().lines();
@@ -152,9 +152,9 @@ TEST_F(FilterBuilder, ConfirmedCriteriaAreKeptForTheNextFilter) {
         auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(form);
         EXPECT_EQ(filtro.Q_Criterio.recordCount(), 1);
         EXPECT_EQ(filtro.Q_Criterio.fieldByName("VALOR1").asString(), "Brien");
-        filtro.B_Cancela->click();
+        filtro.B_Cancela->runClickHandler();
     };
-    window.B_Filtro->click();
+    window.B_Filtro->runClickHandler();
     EXPECT_THAT(ids(), ElementsAre("1"));
 }
 
@@ -229,7 +229,7 @@ TEST_F(FilterBuilder, TheDialogWithTwoRowsFromItsControls) {
         screenshot(filtro, "filter-builder");
         click(filtro.B_OK);
     };
-    window.B_Filtro->click();
+    window.B_Filtro->runClickHandler();
     EXPECT_THAT(filtro(),
                 ElementsAre("/* Clausula WHERE */", "WHERE ",
                             "  \"ABATE\" BETWEEN TO_DATE('01/01/2020','DD-MM-YYYY') AND "
