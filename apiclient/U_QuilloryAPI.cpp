@@ -14,6 +14,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
 #include "platform/json/ReadableJsonWriter.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 
 using platform::db::DateTime;
@@ -175,18 +176,6 @@ DateTime readDateKey(const std::string& chave) {
     }
     return DateTime::parse(chave);
 }
-
-// FResolve is true only while a logged exchange is sent again, also when it fails.
-class ResendInProgress {
-  public:
-    explicit ResendInProgress(bool& resolve) : resolve_(resolve) { resolve_ = true; }
-    ~ResendInProgress() { resolve_ = false; }
-    ResendInProgress(const ResendInProgress&) = delete;
-    ResendInProgress& operator=(const ResendInProgress&) = delete;
-
-  private:
-    bool& resolve_;
-};
 
 }  // namespace
 
@@ -543,7 +532,9 @@ TResultado tQuilloryApi::resolverIntegracao(double id_log) {
     abrir(log, "id_integracao_log", id_log);
     FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
     FModoOperacao = tModoOperacao::tonline;
-    const ResendInProgress reenvio(FResolve);
+    // FResolve is true only while a logged exchange is sent again, also when it fails.
+    FResolve = true;
+    const platform::ScopeExit reenvio{[this] { FResolve = false; }};
     if (const auto troca = exchangeFromLog(log)) {
         runExchange(resultado, *troca);
     }

@@ -83,7 +83,7 @@ void BM_Viewer(benchmark::State& state) {
     TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
     const size_t antes = mallinfo2().uordblks;
     for (auto _ : state) {
-        w.B_Localiza->click();
+        w.B_Localiza->runClickHandler();
         drawAsTheEventLoopDoes();
     }
     state.counters["entries"] = w.Q_Log.recordCount();
@@ -100,7 +100,7 @@ void BM_Viewer(benchmark::State& state) {
 void BM_ViewerMarkAll(benchmark::State& state) {
     TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
     for (auto _ : state) {
-        w.b_SelecionarTodos->click();
+        w.b_SelecionarTodos->runClickHandler();
         drawAsTheEventLoopDoes();
     }
     state.counters["open_entries"] = w.grid_log->rowExpanded(0) ? w.grid_log->gridModel().shownCount() : 0;
@@ -123,7 +123,7 @@ void BM_Libpq(benchmark::State& state) {
 // The statements of one search as the driver sends them, for the libpq side.
 void recordStatements() {
     TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
-    w.B_Localiza->click();
+    w.B_Localiza->runClickHandler();
     statementLog = comLiterais(w.Q_Log);
     statementItem = comLiterais(w.Q_Log_Item);
     platform::ui::Application::instance().destroyForm(&w);

@@ -199,8 +199,8 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     B_Historico->onClick = [this] { B_HistoricoClick(); };
     B_ExportarCsv->onClick = [this] { B_ExportarCsvClick(); };
     cxApi->onClick = [this] { cxApiClick(); };
-    connect(view_Recurso, &QAbstractItemView::doubleClicked, this,
-            [this] { Application::instance().dispatch([this] { view_RecursoDblClick(); }); });
+    connectDispatched(view_Recurso, &QAbstractItemView::doubleClicked, this,
+                      [this] { view_RecursoDblClick(); });
     view_Recurso->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         view_RecursoCustomDrawCell(column, row, style);
     });
@@ -483,11 +483,11 @@ void TF_ConsoleIntegracao::B_AlteraClick() {
         ReleaseOnExit release(*F_ConsoleIntegracaoDetalhe);
         F_ConsoleIntegracaoDetalhe->AlteraRegistro(MainTable);
     }
-    B_Localiza->click();
+    B_Localiza->runClickHandler();
 }
 
 void TF_ConsoleIntegracao::view_RecursoDblClick() {
-    B_Altera->click();
+    B_Altera->runClickHandler();
 }
 
 void TF_ConsoleIntegracao::MainTableBeforePost() {

@@ -217,7 +217,7 @@ void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
 
 void TF_ConsoleIntegracaoDetalhe::DBE_APIKeyDown(int& Key) {
     if (Key == Qt::Key_F3)
-        b_api->click();
+        b_api->runClickHandler();
 }
 
 void TF_ConsoleIntegracaoDetalhe::DBE_APIExit() {

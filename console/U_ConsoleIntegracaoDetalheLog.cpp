@@ -7,12 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +25,7 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
@@ -190,6 +191,25 @@ enum LinkKind { SettledBy = 1, Settled = 2, Attempt = 3 };
 constexpr double kFimDoDia = 1.0 - 1.0 / 86400.0;
 
 enum Periodo { Hoje, Ontem, EstaSemana, SemanaAnterior, MesAtual, MesAnterior, Personalizado };
+
+// The period list's presets, in the order of Periodo: the fields of Q_Datas that hold the first and
+// the last day; a period that runs on past today ends today.
+struct PeriodPreset {
+    const char* caption;
+    const char* firstDay;
+    const char* lastDay;
+    bool endsToday;
+};
+constexpr PeriodPreset kPeriodPresets[] = {
+    {"Hoje", "HOJE", "HOJE", false},
+    {"Ontem", "ONTEM", "ONTEM", false},
+    {"Esta Semana", "ESTA_SEMANA_INICIAL", "ESTA_SEMANA_FINAL", true},
+    {"Semana Anterior", "SEMANA_PASSADA_INICIAL", "SEMANA_PASSADA_FINAL", false},
+    {"Mês Atual", "ESTE_MES_INICIAL", "ESTE_MES_FINAL", true},
+    {"Mês Anterior", "MES_PASSADO_INICIAL", "MES_PASSADO_FINAL", false},
+    {"Personalizado", "HOJE_DATETIME_INICIAL", "HOJE_DATETIME_FINAL", false},
+};
+static_assert(std::size(kPeriodPresets) == Personalizado + 1);
 
 // Marks and cell edits stay in memory; these statements keep them there if ever applied.
 void skipSaving(platform::db::UpdateSql& upd) {
@@ -384,8 +404,8 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* linha = static_cast<QHBoxLayout*>(pnlFiltros->layout());
     combo_periodos = new QComboBox(pnlFiltros);
     combo_periodos->setObjectName("combo_periodos");
-    combo_periodos->addItems(
-        {"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"});
+    for (const PeriodPreset& preset : kPeriodPresets)
+        combo_periodos->addItem(preset.caption);
     QLabel* rotuloPeriodo = rotulo(pnlFiltros, "lblPeriodo", "&Período");
     rotuloPeriodo->setBuddy(combo_periodos);
     rbSituacaoErro = new QRadioButton("Erro", pnlFiltros);
@@ -426,8 +446,8 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     filtros->addWidget(pnlFiltros);
     layout->addWidget(Panel1);
 
-    connect(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { Application::instance().dispatch([this] { combo_periodosCloseUp(); }); });
+    connectDispatched(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
+                      [this] { combo_periodosCloseUp(); });
 
     grid_log = new MasterDetailGrid(clientArea(), "grid_log");
     view_log = &grid_log->masterLevel();
@@ -811,43 +831,14 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
-    const auto valor = [this](const char* campo) { return Q_Datas.fieldByName(campo).asDateTime(); };
-    const DateTime hoje = valor("HOJE");
-    DateTime inicial, final;
-    switch (combo_periodos->currentIndex()) {
-        case Hoje:
-            inicial = final = hoje;
-            break;
-        case Ontem:
-            inicial = final = valor("ONTEM");
-            break;
-        case EstaSemana:
-            inicial = valor("ESTA_SEMANA_INICIAL");
-            final = hoje >= valor("ESTA_SEMANA_FINAL") ? valor("ESTA_SEMANA_FINAL") : hoje;
-            break;
-        case SemanaAnterior:
-            inicial = valor("SEMANA_PASSADA_INICIAL");
-            final = valor("SEMANA_PASSADA_FINAL");
-            break;
-        case MesAtual:
-            inicial = valor("ESTE_MES_INICIAL");
-            final = hoje >= valor("ESTE_MES_FINAL") ? valor("ESTE_MES_FINAL") : hoje;
-            break;
-        case MesAnterior:
-            inicial = valor("MES_PASSADO_INICIAL");
-            final = valor("MES_PASSADO_FINAL");
-            break;
-        case Personalizado:
-            inicial = valor("HOJE_DATETIME_INICIAL");
-            final = valor("HOJE_DATETIME_FINAL");
-            break;
-        default:
-            break;
-    }
     const int posicao = combo_periodos->currentIndex();
     if (posicao >= 0) {
-        writeDate(edtDataInicial, inicial);
-        writeDate(edtDataFinal, final);
+        const PeriodPreset& preset = kPeriodPresets[posicao];
+        const auto valor = [this](const char* campo) { return Q_Datas.fieldByName(campo).asDateTime(); };
+        const DateTime hoje = valor("HOJE");
+        const DateTime final = valor(preset.lastDay);
+        writeDate(edtDataInicial, valor(preset.firstDay));
+        writeDate(edtDataFinal, preset.endsToday && hoje < final ? hoje : final);
     }
     PNLData->setVisible(posicao == Personalizado);
     PNLHorario->setVisible(posicao == Hoje || posicao == Ontem);
@@ -862,7 +853,7 @@ void TF_ConsoleIntegracaoDetalheLog::showWaiting(bool visivel) {
 
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     showWaiting(true);
-    const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
+    const platform::ScopeExit esconde{[this] { pnlAguarde->hide(); }};
 
     const auto recusa = [](QLineEdit* caixa, const char* mensagem) {
         showInformation(mensagem);
@@ -936,7 +927,7 @@ void TF_ConsoleIntegracaoDetalheLog::readLinks() {
     if (Q_Log.isEmpty())
         return;
     Q_Vinculos.open();
-    const auto closeVinculos = qScopeGuard([this] { Q_Vinculos.close(); });
+    const platform::ScopeExit closeVinculos{[this] { Q_Vinculos.close(); }};
     const int id = Q_Vinculos.fieldByName("ID_INTEGRACAO_LOG").index();
     const int settledCount = Q_Vinculos.fieldByName("RESOLVIDOS").index();
     const int attempts = Q_Vinculos.fieldByName("TENTATIVAS").index();
@@ -982,7 +973,7 @@ std::vector<TF_ConsoleIntegracaoDetalheLog::LinkedEntry> TF_ConsoleIntegracaoDet
     // No entry has the id 0: an entry nobody settled reads no settling entry.
     Q_Vinculados.paramByName("id_resolve_integracao").setFloat(idResolve.isNull() ? 0 : idResolve.toDouble());
     Q_Vinculados.open();
-    const auto fecha = qScopeGuard([this] { Q_Vinculados.close(); });
+    const platform::ScopeExit fecha{[this] { Q_Vinculados.close(); }};
     std::vector<LinkedEntry> vinculados;
     for (Q_Vinculados.first(); !Q_Vinculados.eof(); Q_Vinculados.next()) {
         const auto campo = [this](const char* nome) -> const platform::db::Field& {
@@ -1270,12 +1261,12 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         for (QWidget* w : comandos)
             w->setEnabled(false);
         q.disableControls();
-        const auto reativa = qScopeGuard([&] {
+        const platform::ScopeExit reativa{[&] {
             q.enableControls();
             pnlProgresso->finish();
             for (QWidget* w : comandos)
                 w->setEnabled(true);
-        });
+        }};
         int total = 0;
         for (q.first(); !q.eof(); q.next())
             total += executavel() ? 1 : 0;
@@ -1348,7 +1339,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
     {
         auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
         ReleaseOnExit release(json);
-        const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
+        const platform::ScopeExit esconde{[this] { pnlAguarde->hide(); }};
         showWaiting(true);
         json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
         pnlAguarde->hide();
@@ -1361,7 +1352,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
 void TF_ConsoleIntegracaoDetalheLog::view_logJSON_RETORNOAbrir() {
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
     ReleaseOnExit release(json);
-    const auto esconde = qScopeGuard([this] { pnlAguarde->hide(); });
+    const platform::ScopeExit esconde{[this] { pnlAguarde->hide(); }};
     showWaiting(true);
     json.carregar_json_retorno(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
     pnlAguarde->hide();

@@ -1,9 +1,9 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "frame/U_Datamodule_Library.h"
+#include "platform/scope/ScopeExit.h"
 
 TF_ConsoleIntegracaoDetalheLogJson::TF_ConsoleIntegracaoDetalheLogJson() {
     setObjectName("F_ConsoleIntegracaoDetalheLogJson");
@@ -108,7 +108,7 @@ void TF_ConsoleIntegracaoDetalheLogJson::carregar_json_retorno(int p_id_integrac
 void TF_ConsoleIntegracaoDetalheLogJson::carrega(platform::db::Query& consulta, const char* campo,
                                                  int p_id_integracao_log) {
     // The query holds the whole document only while it is copied.
-    const auto fecha = qScopeGuard([&consulta] { consulta.close(); });
+    const platform::ScopeExit fecha{[&consulta] { consulta.close(); }};
     consulta.close();
     consulta.paramByName("id_integracao_log").setInteger(p_id_integracao_log);
     consulta.open();

@@ -1,6 +1,5 @@
 #include "framework/C_DetailGrid5.h"
 
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <typeinfo>
@@ -9,6 +8,7 @@
 #include "frame/U_Utilitarios.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/db/Transaction.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/ui/DataControls.h"
 
 using namespace platform::ui;
@@ -154,12 +154,12 @@ void TF_DetailGrid5::AlteraRegistro(Query& MTable) {
 void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
     MainTable = &MTable;
     const bool grava = Grava1->isEnabled(), novo = Novo1->isEnabled();
-    const auto restaura = qScopeGuard([&] {
+    const platform::ScopeExit restaura{[&] {
         B_Grava->setEnabled(grava);
         Grava1->setEnabled(grava);
         B_Novo->setEnabled(novo);
         Novo1->setEnabled(novo);
-    });
+    }};
     B_Grava->setEnabled(false);
     B_Novo->setEnabled(false);
     Grava1->setEnabled(false);
@@ -216,12 +216,12 @@ void TF_DetailGrid5::ExecutaOnExit() {
     std::function<void()> onExit;
     if (edit)
         onExit = std::exchange(edit->onExit, nullptr);
-    const auto restaura = qScopeGuard([&] {
+    const platform::ScopeExit restaura{[&] {
         if (edit)
             edit->onExit = onExit;
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
-    });
+    }};
     setActiveControl(nullptr);
     if (onExit)
         onExit();

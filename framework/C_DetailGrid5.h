@@ -59,9 +59,9 @@ class TF_DetailGrid5 : public platform::ui::Form {
     virtual void B_NovoClick();
     virtual void B_GravaClick();
     virtual void B_SairClick();
-    virtual void Novo1Click() { B_Novo->click(); }
-    virtual void Grava1Click() { B_Grava->click(); }
-    virtual void Sair1Click() { B_Sair->click(); }
+    virtual void Novo1Click() { B_Novo->runClickHandler(); }
+    virtual void Grava1Click() { B_Grava->runClickHandler(); }
+    virtual void Sair1Click() { B_Sair->runClickHandler(); }
 
     int savedObjectsCount() const { return SavedObjectsCount; }
 

@@ -5,6 +5,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/U_Listagem5.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 
 using namespace platform::ui;
@@ -85,7 +86,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
                                                               {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
                                                               {Imprime1, B_Print}, {Sair1, B_Sair}};
     for (const auto& [item, b] : itemButtons)
-        item->onClick = [b = b] { b->click(); };
+        item->onClick = [b = b] { b->runClickHandler(); };
 
     MainTable.setCachedUpdates(true);
     MainTable.setUpdateObject(&UPD_MainTable);
@@ -185,10 +186,7 @@ void copyCriteria(Query& origem, Query& destino) {
 void TF_EntryGrid5::B_FiltroClick() {
     TF_FiltroGlobal2 filtro;
     F_FiltroGlobal2 = &filtro;
-    struct Esquece {
-        TF_FiltroGlobal2*& janela;
-        ~Esquece() { janela = nullptr; }
-    } esquece{F_FiltroGlobal2};
+    const platform::ScopeExit esquece{[this] { F_FiltroGlobal2 = nullptr; }};
     copyCriteria(Q_Criterio_Filtro2, filtro.Q_Criterio);
     filtro.Filtro(MainTable);
     if (filtro.OK)

@@ -9,6 +9,7 @@
 
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 
@@ -171,8 +172,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     DBEdit1->bind(&DS_Criterio, "VALOR1");
     DBEdit2->bind(&DS_Criterio, "VALOR2");
     DBCtrlGrid1->setDataSource(&DS_Criterio);
-    connect(DBComboBox2, &QComboBox::activated, this,
-            [this] { Application::instance().dispatch([this] { DBComboBox2Change(); }); });
+    connectDispatched(DBComboBox2, &QComboBox::activated, this, [this] { DBComboBox2Change(); });
     DBEdit1->installEventFilter(this);
     DBEdit2->installEventFilter(this);
 
@@ -327,10 +327,7 @@ void TF_FiltroGlobal2::Filtro(Query& MTable) {
         Q_Criterio.first();
     OK = false;
     const ModalResult resultado = showModal();
-    struct Limpa {
-        std::vector<platform::db::Param>& valores;
-        ~Limpa() { valores.clear(); }
-    } limpa{ParametersValues};
+    const platform::ScopeExit limpa{[this] { ParametersValues.clear(); }};
     if (resultado != ModalResult::Ok)
         return;
 

@@ -30,5 +30,5 @@ void TF_Single_Form5::B_SairClick() {
 }
 
 void TF_Single_Form5::Sair1Click() {
-    B_Sair->click();
+    B_Sair->runClickHandler();
 }

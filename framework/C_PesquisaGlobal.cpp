@@ -8,6 +8,7 @@
 
 #include "framework/C_PesquisaPalavra.h"
 #include "platform/db/Params.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -115,8 +116,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     layout->addWidget(Panel1);
 
     DBGrid1 = createSearchGrid(this, DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { Application::instance().dispatch([this] { B_OKClick(); }); });
+    connectDispatched(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_OKClick(); });
     layout->addWidget(DBGrid1, 1);
     Query.afterOpen = [this](platform::db::Query&) { columnsFromQuery(*DBGrid1, Query); };
 
@@ -179,7 +179,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(GridColumn& Column) {
 }
 
 Variant TF_PesquisaGlobal::Open() {
-    CloseQueryOnExit fecha(Query);
+    const platform::ScopeExit fecha{[this] { Query.close(); }};
     if (showModal() != ModalResult::Ok)
         return Variant();
     Results.clear();

@@ -2,9 +2,8 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
-#include "platform/ui/Application.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;
@@ -31,19 +30,14 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2() : TF_PesquisaPalavra("F_PesquisaGlobal2
 
     DBGrid1 =
         createSearchGrid(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { Application::instance().dispatch([this] { DBGrid1DblClick(); }); });
-    confirmWithEnterOn(DBGrid1);
-    auto* layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBGrid1);
+    placeResults(DBGrid1, [this] { DBGrid1DblClick(); });
 }
 
 Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int DefaultField,
                                  int DefaultOperator, pgStyle Style) {
     Query.close();
     Query.sql().assign({"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"});
-    CloseQueryOnExit fecha(Query);
+    const platform::ScopeExit fecha{[this] { Query.close(); }};
     Query.open();
     columnsFromQuery(*DBGrid1, Query);
     B_Pesquisa->setVisible(Style == pgWordSearch);

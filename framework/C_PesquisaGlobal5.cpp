@@ -1,10 +1,9 @@
 #include "framework/C_PesquisaGlobal5.h"
 
 #include <QHeaderView>
-#include <QVBoxLayout>
 
+#include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;
@@ -13,30 +12,10 @@ using platform::db::Variant;
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5() : TF_PesquisaPalavra("F_PesquisaGlobal5", kSearchOperators5) {
-    B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
-    toolStrip_.add(B_Localiza);
-    B_Localiza->setEnabled(false);
-    B_Localiza->onClick = [this] { B_LocalizaClick(); };
-    Pesquisar1->setText("&Localizar");
-    Pesquisar1->onClick = [this] { B_LocalizaClick(); };
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this] { Application::instance().dispatch([this] { Word_SearchChange(); }); });
-
-    PopupMenu2 = new PopupMenu(Word_Search, "PopupMenu2");
-    Localizar1 = &PopupMenu2->addItem("Localizar1", "Localizar", QKeySequence(Qt::Key_Return));
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    Word_Search->addAction(Localizar1);
-    Localizar1->onClick = [this] { Localizar1Click(); };
-
+TF_PesquisaGlobal5::TF_PesquisaGlobal5() : WordSearchWithLocate("F_PesquisaGlobal5", kSearchOperators5) {
     DBGrid1 =
         createSearchGrid(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { Application::instance().dispatch([this] { DBGrid1DblClick(); }); });
-    confirmWithEnterOn(DBGrid1);
-    auto* layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBGrid1);
+    placeResults(DBGrid1, [this] { DBGrid1DblClick(); });
 
     Query.afterOpen = [this](platform::db::Query&) { QueryAfterOpen(); };
 }
@@ -53,7 +32,7 @@ Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int De
         linhas.push_back("ORDER BY \"" + nome + "\"");
     }
     Query.sql().assign(linhas);
-    CloseQueryOnExit fecha(Query);
+    const platform::ScopeExit fecha{[this] { Query.close(); }};
     Query.open();
     showSearch(Style == pgWordSearch);
     Tag = Style == pgWordSearch ? 1 : 0;
@@ -93,10 +72,6 @@ void TF_PesquisaGlobal5::FormShow() {
     }
 }
 
-void TF_PesquisaGlobal5::Word_SearchChange() {
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
-
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     {
         BusyCursor busy;
@@ -104,11 +79,6 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
         Query.open();
     }
     acceptSingleRow();
-}
-
-void TF_PesquisaGlobal5::Localizar1Click() {
-    B_LocalizaClick();
-    DBGrid1->setFocus();
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(GridColumn& Column) {

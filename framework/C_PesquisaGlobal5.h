@@ -8,14 +8,11 @@
 
 // The look-up dialog with an initial sort column: a ROWID column is neither offered nor shown, and a
 // search that finds exactly one row confirms it at once.
-class TF_PesquisaGlobal5 : public TF_PesquisaPalavra {
+class TF_PesquisaGlobal5 : public WordSearchWithLocate {
   public:
     TF_PesquisaGlobal5();
 
-    platform::ui::SpeedButton* B_Localiza;
     platform::ui::DataGrid* DBGrid1;
-    platform::ui::PopupMenu* PopupMenu2;
-    platform::ui::MenuItem* Localizar1;
     int Tag = 0;  // 1 while the search panel is in use
 
     platform::db::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
@@ -24,13 +21,11 @@ class TF_PesquisaGlobal5 : public TF_PesquisaPalavra {
         return ::Predicado(operador, valor);
     }
 
-    virtual void B_LocalizaClick();
+    void B_LocalizaClick() override;
     virtual void DBGrid1TitleClick(platform::ui::GridColumn& Column);
     virtual void DBGrid1DblClick() { B_OKClick(); }
-    virtual void Word_SearchChange();
     virtual void QueryAfterOpen();
     virtual void FormShow();
-    virtual void Localizar1Click();
 
   protected:
     void onShow() override { FormShow(); }

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
+#include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -14,21 +14,7 @@ using platform::equalsIgnoreCase;
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
-    : TF_PesquisaPalavra("F_PesquisaGlobal5Report", kSearchOperators5) {
-    B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
-    toolStrip_.add(B_Localiza);
-    B_Localiza->setEnabled(false);
-    B_Localiza->onClick = [this] { B_LocalizaClick(); };
-    Pesquisar1->setText("&Localizar");
-    Pesquisar1->onClick = [this] { B_LocalizaClick(); };
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this] { Application::instance().dispatch([this] { Word_SearchChange(); }); });
-    PopupMenu2 = new PopupMenu(Word_Search, "PopupMenu2");
-    Localizar1 = &PopupMenu2->addItem("Localizar1", "Localizar", QKeySequence(Qt::Key_Return));
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    Word_Search->addAction(Localizar1);
-    Localizar1->onClick = [this] { Localizar1Click(); };
-
+    : WordSearchWithLocate("F_PesquisaGlobal5Report", kSearchOperators5) {
     pnlAtivo = new Panel(Panel1, "pnlAtivo");
     chkAtivos = new QCheckBox("Ativos", pnlAtivo);
     chkAtivos->setChecked(true);
@@ -39,8 +25,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     ativoLayout->addWidget(chkInativos);
     static_cast<QGridLayout*>(Panel1->layout())->addWidget(pnlAtivo, 1, 2, Qt::AlignRight);
     for (QCheckBox* box : {chkAtivos, chkInativos})
-        connect(box, &QCheckBox::clicked, this,
-                [this] { Application::instance().dispatch([this] { B_LocalizaClick(); }); });
+        connectDispatched(box, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
 
     Query.setCachedUpdates(true);
     Query.setUpdateObject(&UPD_Query);
@@ -56,9 +41,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     cxGrid1DBTableView1->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         cxGrid1DBTableView1CustomDrawCell(column, row, style);
     });
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            [this] { Application::instance().dispatch([this] { cxGrid1DBTableView1DblClick(); }); });
-    confirmWithEnterOn(cxGrid1DBTableView1);
+    placeResults(cxGrid1DBTableView1, [this] { cxGrid1DBTableView1DblClick(); });
 
     pnlMultiplasSelecao = new Panel(clientArea(), "pnlMultiplasSelecao");
     b_SelecionarTodos =
@@ -76,11 +59,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
-
-    auto* layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cxGrid1DBTableView1, 1);
-    layout->addWidget(pnlMultiplasSelecao);
+    clientArea()->layout()->addWidget(pnlMultiplasSelecao);
 }
 
 void TF_PesquisaGlobal5Report::MontaSqlBase() {
@@ -91,7 +70,7 @@ void TF_PesquisaGlobal5Report::MontaSqlBase() {
 }
 
 std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
-    CloseQueryOnExit fecha(Query);
+    const platform::ScopeExit fecha{[this] { Query.close(); }};
     try {
         TParametrosPesquisa& p = parametrosPesquisa;
         const bool multipla = p.utilizaMultiplasSelecao;
@@ -174,10 +153,6 @@ void TF_PesquisaGlobal5Report::FormCloseQuery(bool&) {
         LimpaParametros();
 }
 
-void TF_PesquisaGlobal5Report::Word_SearchChange() {
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
-
 void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     const bool filtraAtivo = pnlAtivo->isVisibleTo(this);
     if (filtraAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
@@ -201,11 +176,6 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
         Query.open();
     }
     acceptSingleRow();
-}
-
-void TF_PesquisaGlobal5Report::Localizar1Click() {
-    B_LocalizaClick();
-    cxGrid1DBTableView1->setFocus();
 }
 
 void TF_PesquisaGlobal5Report::markAll(int (*regra)(int atual)) {

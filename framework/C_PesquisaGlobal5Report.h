@@ -26,15 +26,12 @@ struct TParametrosPesquisa {
 
 // The look-up dialog of reports: a table view of at most nine columns, an optional filter on an
 // active flag, and in multiple-selection mode one key per ticked row.
-class TF_PesquisaGlobal5Report : public TF_PesquisaPalavra {
+class TF_PesquisaGlobal5Report : public WordSearchWithLocate {
   public:
     TF_PesquisaGlobal5Report();
 
     TParametrosPesquisa parametrosPesquisa;
     platform::db::UpdateSql UPD_Query;  // no statements: ticks stay in memory
-    platform::ui::SpeedButton* B_Localiza;
-    platform::ui::PopupMenu* PopupMenu2;
-    platform::ui::MenuItem* Localizar1;
     platform::ui::Panel *pnlAtivo, *pnlMultiplasSelecao;
     QCheckBox *chkAtivos, *chkInativos;
     platform::ui::SpeedButton *b_SelecionarTodos, *b_DesmarcarTodos, *b_InverterSelecao;
@@ -49,9 +46,7 @@ class TF_PesquisaGlobal5Report : public TF_PesquisaPalavra {
     void LimpaParametros() { parametrosPesquisa = TParametrosPesquisa(); }
     void MontaSqlBase();
 
-    virtual void B_LocalizaClick();
-    virtual void Word_SearchChange();
-    virtual void Localizar1Click();
+    void B_LocalizaClick() override;
     virtual void b_SelecionarTodosClick();
     virtual void b_DesmarcarTodosClick();
     virtual void b_InverterSelecaoClick();

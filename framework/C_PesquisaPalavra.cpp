@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/text/Text.h"
+#include "platform/ui/Application.h"
 
 using namespace platform::ui;
 using platform::db::Query;
@@ -135,13 +136,43 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& ope
     Cancela1->onClick = [this] { B_CancelaClick(); };
 }
 
-void TF_PesquisaPalavra::confirmWithEnterOn(QWidget* grade) {
+void TF_PesquisaPalavra::placeResults(QAbstractItemView* grid, std::function<void()> onDoubleClick) {
+    results_ = grid;
+    connectDispatched(grid, &QAbstractItemView::doubleClicked, this, std::move(onDoubleClick));
     removeAction(OK1);
-    grade->addAction(OK1);
+    grid->addAction(OK1);
     OK1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    grade->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grade, &QWidget::customContextMenuRequested, PopupMenu1,
-            [this, grade](const QPoint& pos) { PopupMenu1->popup(grade->mapToGlobal(pos)); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, PopupMenu1,
+            [this, grid](const QPoint& pos) { PopupMenu1->popup(grid->mapToGlobal(pos)); });
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid, 1);
+}
+
+WordSearchWithLocate::WordSearchWithLocate(const char* name, const OperatorList& operadores)
+    : TF_PesquisaPalavra(name, operadores) {
+    B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
+    toolStrip_.add(B_Localiza);
+    B_Localiza->setEnabled(false);
+    B_Localiza->onClick = [this] { B_LocalizaClick(); };
+    Pesquisar1->setText("&Localizar");
+    Pesquisar1->onClick = [this] { B_LocalizaClick(); };
+    connectDispatched(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    PopupMenu2 = new PopupMenu(Word_Search, "PopupMenu2");
+    Localizar1 = &PopupMenu2->addItem("Localizar1", "Localizar", QKeySequence(Qt::Key_Return));
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    Word_Search->addAction(Localizar1);
+    Localizar1->onClick = [this] { Localizar1Click(); };
+}
+
+void WordSearchWithLocate::Word_SearchChange() {
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void WordSearchWithLocate::Localizar1Click() {
+    B_LocalizaClick();
+    results()->setFocus();
 }
 
 void TF_PesquisaPalavra::B_OKClick() {

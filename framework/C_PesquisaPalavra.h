@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -46,18 +47,6 @@ platform::ui::DataGrid* createSearchGrid(QWidget* parent, platform::db::DataSour
 // The grid columns of a query's fields, titled by field name and sized to their contents.
 void columnsFromQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
 
-// Closes a dialog's query when Open returns, also after an error; its SQL stays.
-class CloseQueryOnExit {
-  public:
-    explicit CloseQueryOnExit(platform::db::Query& query) : query_(query) {}
-    ~CloseQueryOnExit() { query_.close(); }
-    CloseQueryOnExit(const CloseQueryOnExit&) = delete;
-    CloseQueryOnExit& operator=(const CloseQueryOnExit&) = delete;
-
-  private:
-    platform::db::Query& query_;
-};
-
 // What the word-search dialogs share: the read-only query with its WHERE and ORDER BY marker lines,
 // the tool strip with OK and Cancel, the search panel (column, operator, word, case) and the menu of
 // the window. The derived dialog adds its grid and search command.
@@ -89,10 +78,31 @@ class TF_PesquisaPalavra : public platform::ui::Form {
     void showSearch(bool visivel);
     // After a search: a result of exactly one row is confirmed at once; otherwise the first row is current.
     void acceptSingleRow();
-    // The menu's Enter works in this control (the grid), not in the whole window.
-    void confirmWithEnterOn(QWidget* grade);
+    // Lays the grid of results into the client area: a double click runs the handler, and the menu's
+    // Enter confirms while the grid has the focus.
+    void placeResults(QAbstractItemView* grid, std::function<void()> onDoubleClick);
+    QAbstractItemView* results() const { return results_; }
 
     ToolStrip toolStrip_;
     QWidget* clientArea_;
     QWidget* clientArea() const { return clientArea_; }
+
+  private:
+    QAbstractItemView* results_ = nullptr;
+};
+
+// The word-search dialogs that search through "&Localizar": a tool-strip button enabled once a word is
+// typed, the window menu's item, and Enter in the word box, which searches and moves to the results.
+class WordSearchWithLocate : public TF_PesquisaPalavra {
+  public:
+    platform::ui::SpeedButton* B_Localiza;
+    platform::ui::PopupMenu* PopupMenu2;
+    platform::ui::MenuItem* Localizar1;
+
+    virtual void B_LocalizaClick() = 0;
+    virtual void Word_SearchChange();
+    virtual void Localizar1Click();
+
+  protected:
+    WordSearchWithLocate(const char* name, const OperatorList& operadores);
 };

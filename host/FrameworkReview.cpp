@@ -129,10 +129,10 @@ void FrameworkReview::browseWindow() {
                 criterio(filtro, campo, operador, valor);
                 if (std::string_view(contexto) == "filter-date")
                     walk_.record(filtro, "filter-builder");
-                filtro.B_OK->click();
+                filtro.B_OK->runClickHandler();
             });
         walk_.setMessageContext(contexto);
-        window.B_Filtro->click();
+        window.B_Filtro->runClickHandler();
     }
     walk_.setMessageContext({});
 
@@ -142,7 +142,7 @@ void FrameworkReview::browseWindow() {
         walk_.record(preview, "listing-last-page");
         click(preview, "B_Fechar");
     });
-    window.B_Print->click();
+    window.B_Print->runClickHandler();
     window.close();
 }
 

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "platform/db/Query.h"
+#include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
@@ -58,15 +59,6 @@ void clearInconsistencies() {
         "  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
         "  DELETE KRAVO_FIS.INCONSISTENCIA_CONTABILIZACAO;");
 }
-
-// Releases the report window when the scope ends and forgets the global that named it.
-struct LiberaRelatorio {
-    TF_ProcessarContabilizacaoInconsistencia& janela;
-    ~LiberaRelatorio() {
-        F_ProcessarContabilizacaoInconsistencia = nullptr;
-        Application::instance().destroyForm(&janela);
-    }
-};
 
 }  // namespace
 
@@ -151,7 +143,11 @@ void TF_Erro::showAccountingInconsistencies() {
     try {
         auto& janela = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
         F_ProcessarContabilizacaoInconsistencia = &janela;
-        LiberaRelatorio libera{janela};
+        // The report window goes when this ends, and the global that named it with it.
+        const platform::ScopeExit libera{[&janela] {
+            F_ProcessarContabilizacaoInconsistencia = nullptr;
+            Application::instance().destroyForm(&janela);
+        }};
         janela.Q_Inconsistencia.close();
         janela.Q_Inconsistencia.open();
         if (!janela.Q_Inconsistencia.isEmpty())

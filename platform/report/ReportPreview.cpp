@@ -55,9 +55,8 @@ ReportPreview::ReportPreview(Report& report) : report_(report), printer_(QPrinte
     view_ = new QPrintPreviewWidget(&printer_, this);
     view_->setZoomMode(QPrintPreviewWidget::FitInView);
     // The preview asks for its pages from inside Qt: errors go to the module's handler, not into Qt.
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        ui::Application::instance().dispatch([&] { report_.render(*printer); });
-    });
+    ui::connectDispatched(view_, &QPrintPreviewWidget::paintRequested, this,
+                          [this](QPrinter* printer) { report_.render(*printer); });
     // Moving by code emits no change of the preview: the counter follows here.
     const auto goTo = [this](int page) {
         view_->setCurrentPage(page);

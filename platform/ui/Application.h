@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -7,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::ui {
@@ -69,6 +72,31 @@ class Application {
     ExceptionHook hook_;
     DialogScript* script_ = nullptr;
 };
+
+// Calls a signal's handler with the signal's arguments, or with none when it takes none.
+template <typename Handler, typename... Arguments>
+void callSignalHandler(const Handler& handler, const Arguments&... arguments) {
+    if constexpr (std::is_invocable_v<const Handler&, const Arguments&...>)
+        handler(arguments...);
+    else
+        handler();
+}
+
+// Connects a signal to a handler that runs through the dispatcher, as every event handler does, so
+// that its errors reach the module's handler instead of Qt's event loop. The handler takes the
+// signal's arguments or none.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectDispatched(const Sender* sender, Signal signal, const QObject* receiver,
+                                          Handler handler) {
+    // Constrained, so that Qt, counting the arguments the handler takes, never meets a call that does
+    // not compile.
+    auto dispatched = [handler = std::move(handler)](
+        const auto&... arguments) requires std::is_invocable_v<const Handler&, decltype(arguments)...> ||
+        std::is_invocable_v<const Handler&> {
+        Application::instance().dispatch([&] { callSignalHandler(handler, arguments...); });
+    };
+    return QObject::connect(sender, signal, receiver, std::move(dispatched));
+}
 
 // Releases a form the application owns when the scope ends, also when an exception leaves it.
 class ReleaseOnExit {

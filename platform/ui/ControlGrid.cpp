@@ -23,19 +23,17 @@ ControlGrid::ControlGrid(QWidget* parent, const char* name, int rowCount, int pa
     panel_->setPalette(highlighted);
     panel_->hide();
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
-    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-        Application::instance().dispatch([&] {
-            db::Query* q = query();
-            if (!q || !q->active() || q->isEmpty())
-                return;
-            top_ = value;
-            const int current = q->recNo() - 1;
-            if (current < top_)
-                q->setRecNo(top_ + 1);
-            else if (current >= top_ + rowCount_)
-                q->setRecNo(top_ + rowCount_);
-            follow();
-        });
+    connectDispatched(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        db::Query* q = query();
+        if (!q || !q->active() || q->isEmpty())
+            return;
+        top_ = value;
+        const int current = q->recNo() - 1;
+        if (current < top_)
+            q->setRecNo(top_ + 1);
+        else if (current >= top_ + rowCount_)
+            q->setRecNo(top_ + rowCount_);
+        follow();
     });
 }
 
@@ -139,18 +137,13 @@ DBNavigator::DBNavigator(QWidget* parent, const char* name) : QWidget(parent) {
     };
     nbInsert = button("nbInsert", "+", "Inserir registro");
     nbDelete = button("nbDelete", "−", "Excluir registro");
-    connect(nbInsert, &QToolButton::clicked, this, [this] {
-        Application::instance().dispatch([this] {
-            if (source_ && source_->dataSet() && source_->dataSet()->active())
-                source_->dataSet()->insert();
-        });
+    connectDispatched(nbInsert, &QToolButton::clicked, this, [this] {
+        if (source_ && source_->dataSet() && source_->dataSet()->active())
+            source_->dataSet()->insert();
     });
-    connect(nbDelete, &QToolButton::clicked, this, [this] {
-        Application::instance().dispatch([this] {
-            if (source_ && source_->dataSet() && source_->dataSet()->active() &&
-                !source_->dataSet()->isEmpty())
-                source_->dataSet()->deleteRecord();
-        });
+    connectDispatched(nbDelete, &QToolButton::clicked, this, [this] {
+        if (source_ && source_->dataSet() && source_->dataSet()->active() && !source_->dataSet()->isEmpty())
+            source_->dataSet()->deleteRecord();
     });
 }
 

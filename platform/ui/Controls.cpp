@@ -11,11 +11,10 @@ SpeedButton::SpeedButton(QWidget* parent, const char* name, const QString& capti
     setToolTip(hint);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    connect(this, &QToolButton::clicked, this,
-            [this] { Application::instance().dispatch([this] { click(); }); });
+    connectDispatched(this, &QToolButton::clicked, this, [this] { runClickHandler(); });
 }
 
-void SpeedButton::click() {
+void SpeedButton::runClickHandler() {
     if (onClick)
         onClick();
 }
@@ -25,11 +24,9 @@ MenuItem::MenuItem(QObject* parent, const char* name, const QString& caption, co
     setObjectName(name);
     setShortcut(shortcut);
     setShortcutContext(Qt::WindowShortcut);
-    connect(this, &QAction::triggered, this, [this] {
-        Application::instance().dispatch([this] {
-            if (onClick)
-                onClick();
-        });
+    connectDispatched(this, &QAction::triggered, this, [this] {
+        if (onClick)
+            onClick();
     });
 }
 

@@ -14,8 +14,8 @@ class SpeedButton : public QToolButton {
   public:
     SpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
     // Runs the click handler whatever the button's state, as code that clicks a button expects;
-    // a user's click on a disabled button does nothing.
-    void click();
+    // a user's click (or QAbstractButton::click) on a disabled button does nothing.
+    void runClickHandler();
     std::function<void()> onClick;
 };
 

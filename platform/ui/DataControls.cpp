@@ -59,8 +59,7 @@ void FieldLink::dataChanged(const db::Field* changed) {
 DBEdit::DBEdit(QWidget* parent, const char* name) : QLineEdit(parent), link_([this] { refresh(); }) {
     setObjectName(name);
     connect(this, &QLineEdit::textEdited, this, [this] { modified_ = true; });
-    connect(this, &QLineEdit::returnPressed, this,
-            [this] { Application::instance().dispatch([this] { updateRecord(); }); });
+    connectDispatched(this, &QLineEdit::returnPressed, this, [this] { updateRecord(); });
 }
 
 void DBEdit::refresh() {
@@ -114,10 +113,9 @@ DBCheckBox::DBCheckBox(QWidget* parent, const char* name, const QString& caption
       checked_(std::move(valueChecked)),
       unchecked_(std::move(valueUnchecked)) {
     setObjectName(name);
-    connect(this, &QCheckBox::toggled, this, [this](bool on) {
-        if (refreshing_)
-            return;
-        Application::instance().dispatch([&] { link_.write(on ? checked_ : unchecked_); });
+    connectDispatched(this, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_)
+            link_.write(on ? checked_ : unchecked_);
     });
 }
 
@@ -131,10 +129,9 @@ void DBCheckBox::refresh() {
 
 DBComboBox::DBComboBox(QWidget* parent, const char* name) : QComboBox(parent), link_([this] { refresh(); }) {
     setObjectName(name);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (refreshing_ || index < 0)
-            return;
-        Application::instance().dispatch([&] { link_.write(values_.at(static_cast<size_t>(index))); });
+    connectDispatched(this, &QComboBox::activated, this, [this](int index) {
+        if (!refreshing_ && index >= 0)
+            link_.write(values_.at(static_cast<size_t>(index)));
     });
 }
 
@@ -174,14 +171,12 @@ void DBLookupComboBox::setList(db::Query& list, const std::string& keyField, con
 
 LookupComboBox::LookupComboBox(QWidget* parent, const char* name) : QComboBox(parent) {
     setObjectName(name);
-    connect(this, &QComboBox::activated, this, [this](int index) {
+    connectDispatched(this, &QComboBox::activated, this, [this](int index) {
         if (refreshing_ || index < 0)
             return;
         value_ = keys_.at(static_cast<size_t>(index));
-        Application::instance().dispatch([this] {
-            if (onClick)
-                onClick();
-        });
+        if (onClick)
+            onClick();
     });
 }
 

@@ -4,11 +4,11 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QScopeGuard>
 #include <QScreen>
 
 #include <stdexcept>
 
+#include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 
@@ -33,7 +33,7 @@ ModalResult Form::showModal() {
         throw std::logic_error("window " + objectName().toStdString() + " is already shown modally");
     modalResult_ = ModalResult::None;
     loopRunning_ = true;
-    const auto endsModal = qScopeGuard([this] { endModal(); });
+    const platform::ScopeExit endsModal{[this] { endModal(); }};
     onShow();
     // A window may decide its result while it is being shown; then it never appears.
     if (loopRunning_) {

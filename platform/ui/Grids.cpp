@@ -23,8 +23,8 @@ QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(gridRowHeight(font()));
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { Application::instance().dispatch([&] { headerClicked(section); }); });
+    connectDispatched(horizontalHeader(), &QHeaderView::sectionClicked, this,
+                      [this](int section) { headerClicked(section); });
 }
 
 QueryGrid::~QueryGrid() {

@@ -28,10 +28,10 @@ MemoPopup::MemoPopup(QWidget* parent) : QFrame(parent, Qt::Popup) {
     open_->setObjectName("MemoPopupOpen");
     open_->setToolTip("Abre o documento inteiro");
     layout->addWidget(open_, 0, Qt::AlignRight);
-    connect(open_, &QPushButton::clicked, this, [this] {
+    connectDispatched(open_, &QPushButton::clicked, this, [this] {
         close();
         if (openAction_)
-            Application::instance().dispatch(openAction_);
+            openAction_();
     });
 }
 

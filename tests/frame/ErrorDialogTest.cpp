@@ -43,7 +43,7 @@ class ErrorDialog : public testkit::ModuleTest {
             shown->push_back({F_Erro->Memo1->toPlainText().toStdString(), platform::ui::clipboardText()});
             if (screenshotName)
                 screenshot(window, screenshotName);
-            F_Erro->SpeedButton1->click();
+            F_Erro->SpeedButton1->runClickHandler();
         };
         shownDialogs = shown;
     }
@@ -116,7 +116,7 @@ TEST_F(ErrorDialog, RefusedAccountingPostingShowsItsInconsistenciesAndClearsThem
         footer = F_ProcessarContabilizacaoInconsistencia->cxGrid1DBTableView1Footer
                      ->summaryText("cxGrid1DBTableView1CODIGO_EMPRESA")
                      .toStdString();
-        F_ProcessarContabilizacaoInconsistencia->B_Sair->click();
+        F_ProcessarContabilizacaoInconsistencia->B_Sair->runClickHandler();
     };
     clickRunning([] {
         platform::db::Query posting;

@@ -66,9 +66,9 @@ class FilterBuilder : public WindowTest {
                     builder.Q_Criterio.fieldByName(name).setValue(value);
                 builder.Q_Criterio.post();
             }
-            builder.B_OK->click();
+            builder.B_OK->runClickHandler();
         };
-        window.B_Filtro->click();
+        window.B_Filtro->runClickHandler();
     }
     std::vector<std::string> filterLines() const {
         const auto& lines = window.MainTable.sql().lines();
@@ -147,9 +147,9 @@ TEST_F(FilterBuilder, ConfirmedCriteriaAreKeptForTheNextFilter) {
         auto& builder = dynamic_cast<TF_FiltroGlobal2&>(form);
         EXPECT_EQ(builder.Q_Criterio.recordCount(), 1);
         EXPECT_EQ(builder.Q_Criterio.fieldByName("VALOR1").asString(), "Brien");
-        builder.B_Cancela->click();
+        builder.B_Cancela->runClickHandler();
     };
-    window.B_Filtro->click();
+    window.B_Filtro->runClickHandler();
     EXPECT_THAT(ids(), ElementsAre("1"));
 }
 
@@ -224,7 +224,7 @@ TEST_F(FilterBuilder, TheDialogWithTwoRowsFromItsControls) {
         screenshot(builder, "filter-builder");
         click(builder.B_OK);
     };
-    window.B_Filtro->click();
+    window.B_Filtro->runClickHandler();
     EXPECT_THAT(filterLines(),
                 ElementsAre("/* Clausula WHERE */", "WHERE ",
                             "  \"ABATE\" BETWEEN TO_DATE('01/01/2020','DD-MM-YYYY') AND "

@@ -24,7 +24,7 @@ class LibExitOrder : public WindowTest {
         LibExit();  // a second call destroys nothing
         if (!windowFirst) {
             // What the unload does to a window the application still owns, with the host's Qt alive.
-            window.B_Sair->click();
+            window.B_Sair->runClickHandler();
             app.destroyForm(&window);
         }
         std::exit(0);

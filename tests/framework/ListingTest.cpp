@@ -58,9 +58,9 @@ class Listing : public WindowTest {
             previewPages = preview.pageCount();
             preview.grab().save(outputPath(name + "_preview.png"));
             preview.savePdf(pdf);
-            preview.B_Fechar->click();
+            preview.B_Fechar->runClickHandler();
         };
-        window.B_Print->click();
+        window.B_Print->runClickHandler();
         testkit::writePngPages(pdf, outputPath(name));
         return testkit::PdfText(pdf);
     }
@@ -201,27 +201,27 @@ TEST_F(Listing, ThePreviewCountsItsPagesAndMovesAndZoomsThroughThem) {
         const auto counter = [&](int page) { return QString("Página %1 de %2").arg(page).arg(pages); };
         EXPECT_EQ(preview.pageCounterText(), counter(1));
         EXPECT_FALSE(preview.B_Anterior->isEnabled());
-        preview.B_Proxima->click();
+        preview.B_Proxima->runClickHandler();
         EXPECT_EQ(preview.currentPage(), 2);
         EXPECT_EQ(preview.pageCounterText(), counter(2));
         EXPECT_TRUE(preview.B_Anterior->isEnabled());
-        preview.B_Ultima->click();
+        preview.B_Ultima->runClickHandler();
         EXPECT_EQ(preview.pageCounterText(), counter(pages));
         EXPECT_FALSE(preview.B_Proxima->isEnabled());
-        preview.B_Primeira->click();
+        preview.B_Primeira->runClickHandler();
         EXPECT_EQ(preview.currentPage(), 1);
 
         const double whole = preview.view()->zoomFactor();
-        preview.B_Ampliar->click();
+        preview.B_Ampliar->runClickHandler();
         EXPECT_GT(preview.view()->zoomFactor(), whole);
-        preview.B_Largura->click();
+        preview.B_Largura->runClickHandler();
         EXPECT_GT(preview.view()->zoomFactor(), whole) << "a portrait page is narrower than tall";
         preview.grab().save(outputPath("listing_preview_navigation.png"));
-        preview.B_PaginaInteira->click();
+        preview.B_PaginaInteira->runClickHandler();
         EXPECT_DOUBLE_EQ(preview.view()->zoomFactor(), whole);
-        preview.B_Fechar->click();
+        preview.B_Fechar->runClickHandler();
     };
-    window.B_Print->click();
+    window.B_Print->runClickHandler();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(errors.empty());
 }
@@ -244,7 +244,7 @@ TEST_F(Listing, HeaderCarriesTheCurrentCompanysLogoWhenItHasOne) {
 TEST_F(Listing, WithoutAnyGridNothingIsPrinted) {
     ListableWindow window(kCompaniesQuery);
     window.MainTable.open();
-    window.B_Print->click();
+    window.B_Print->runClickHandler();
     EXPECT_TRUE(script.modalWindows.empty());
 }
 
@@ -274,8 +274,8 @@ TEST_F(Listing, ThePreviewsOwnTextsFollowTheModulesLanguage) {
             EXPECT_EQ(preview.B_Fechar->text().toStdString(), c.closeCaption);
             EXPECT_EQ(preview.B_Largura->text().toStdString(), c.widthCaption);
             EXPECT_EQ(preview.pageCounterText().toStdString(), c.counterCaption);
-            preview.B_Fechar->click();
+            preview.B_Fechar->runClickHandler();
         };
-        window.B_Print->click();
+        window.B_Print->runClickHandler();
     }
 }

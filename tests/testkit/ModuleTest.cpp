@@ -34,7 +34,7 @@ void ModuleTest::userClick(platform::ui::SpeedButton* button) {
 }
 
 void ModuleTest::codeClick(platform::ui::SpeedButton* button) {
-    platform::ui::Application::instance().dispatch([button] { button->click(); });
+    platform::ui::Application::instance().dispatch([button] { button->runClickHandler(); });
 }
 
 void ModuleTest::screenshot(QWidget& window, const QString& name) {

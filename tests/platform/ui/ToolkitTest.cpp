@@ -33,7 +33,7 @@ class LoggingForm : public Form {
         button = new SpeedButton(this, "B_Grava", "&Grava", "Gravar");
         menu = new PopupMenu(this, "PopupMenu1");
         item = &menu->addItem("Grava1", "&Grava", QKeySequence("Ctrl+S"));
-        item->onClick = [this] { button->click(); };
+        item->onClick = [this] { button->runClickHandler(); };
         first = new QLineEdit(this);
         second = new QLineEdit(this);
         setPopupMenu(menu);
@@ -346,4 +346,23 @@ TEST(GridCellDrawing, CellsLookExactlyAsTheStyleDrawsThem) {
         EXPECT_EQ(differing, 0) << (wrap ? "with" : "without") << " word wrap";
     }
     view.setItemDelegate(nullptr);
+}
+
+// A signal's handler gets the signal's arguments, or none, and its errors reach the hook instead of
+// leaving through Qt's event loop.
+TEST_F(Toolkit, SignalHandlersRunThroughTheDispatcher) {
+    std::vector<std::string> caught;
+    Application::instance().setExceptionHook([&](const std::exception& e) { caught.push_back(e.what()); });
+    QLineEdit edit;
+    std::vector<std::string> texts;
+    int changes = 0;
+    connectDispatched(&edit, &QLineEdit::textChanged, &edit,
+                      [&](const QString& text) { texts.push_back(text.toStdString()); });
+    connectDispatched(&edit, &QLineEdit::textChanged, &edit, [&] { ++changes; });
+    connectDispatched(&edit, &QLineEdit::textChanged, &edit, [] { throw std::runtime_error("falhou"); });
+    edit.setText("Carcaça");
+    edit.setText("");
+    EXPECT_THAT(texts, ElementsAre("Carcaça", ""));
+    EXPECT_EQ(changes, 2);
+    EXPECT_THAT(caught, ElementsAre("falhou", "falhou"));
 }
