@@ -46,8 +46,8 @@ std::string makeDocument() {
 }
 
 const std::string& document() {
-    static const std::string text = makeDocument();
-    return text;
+    static const std::string kText = makeDocument();
+    return kText;
 }
 
 void BM_DocumentView(benchmark::State& state) {

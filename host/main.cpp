@@ -81,8 +81,8 @@ bool hasDisplay() {
 }
 
 const char* languageName(int language) {
-    static const char* const names[] = {"Portuguese", "Spanish", "English"};
-    return names[language - 1];
+    static const char* const kNames[] = {"Portuguese", "Spanish", "English"};
+    return kNames[language - 1];
 }
 
 int runHost(QApplication& app, const HostOptions& options) {

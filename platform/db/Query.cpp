@@ -355,12 +355,12 @@ Variant Query::storedValue(const Row& row, int column) const {
 }
 
 Query::Cell Query::currentCell(int column) const {
-    static const Variant null;
+    static const Variant kNull;
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return {&buffer_.at(column)};
     if (isEmpty())
-        return {&null};
+        return {&kNull};
     if (!rowsBuilt_)
         return {nullptr, cursor_};
     const Row& row = currentRow();
@@ -369,7 +369,7 @@ Query::Cell Query::currentCell(int column) const {
     if (!row.base.empty())
         return {&row.base[column]};
     if (row.source < 0)
-        return {&null};
+        return {&kNull};
     return {nullptr, row.source};
 }
 

@@ -24,7 +24,7 @@ class CurlLibrary {
 };
 
 void ensureCurlLibrary() {
-    static const CurlLibrary library;
+    static const CurlLibrary kLibrary;
 }
 
 struct EasyHandleDeleter {

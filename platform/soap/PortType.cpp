@@ -19,11 +19,11 @@ std::optional<std::string> PortType::soapAction(std::string_view operationName) 
     if (!soapActionPattern) {
         return std::nullopt;
     }
-    constexpr std::string_view placeholder = "%operationName%";
+    constexpr std::string_view kPlaceholder = "%operationName%";
     std::string action = *soapActionPattern;
-    for (auto at = action.find(placeholder); at != std::string::npos;
-         at = action.find(placeholder, at + name.size())) {
-        action.replace(at, placeholder.size(), name);
+    for (auto at = action.find(kPlaceholder); at != std::string::npos;
+         at = action.find(kPlaceholder, at + name.size())) {
+        action.replace(at, kPlaceholder.size(), name);
     }
     return action;
 }

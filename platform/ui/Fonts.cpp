@@ -8,11 +8,11 @@ void installFontStandIns() {
 }
 
 QFont designFont(const char* family, int pointSize, QFont::Weight weight) {
-    static const bool installed = [] {
+    static const bool kInstalled = [] {
         installFontStandIns();
         return true;
     }();
-    (void)installed;
+    (void)kInstalled;
     return QFont(family, pointSize, weight);
 }
 

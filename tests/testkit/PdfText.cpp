@@ -29,9 +29,9 @@ QString unescape(QString text) {
 
 PdfText::PdfText(const QString& path) {
     const QString html = run("pdftotext", {"-bbox", path, "-"});
-    static const QRegularExpression element(
+    static const QRegularExpression kElement(
         R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    for (auto it = element.globalMatch(html); it.hasNext();) {
+    for (auto it = kElement.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (!m.captured(1).isEmpty()) {
             pages.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});

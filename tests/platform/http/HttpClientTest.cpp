@@ -243,8 +243,8 @@ class DrippingServer {
 
   private:
     bool ready(int socket, short events) {
-        pollfd poll_fd{socket, events, 0};
-        return poll(&poll_fd, 1, 50) > 0;
+        pollfd pollFd{socket, events, 0};
+        return poll(&pollFd, 1, 50) > 0;
     }
 
     void serve() {
