@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 
 #include "apiclient/U_DataModuleQuilloryAPI.h"
 #include "apiclient/U_QuilloryAPI.h"
@@ -33,9 +34,8 @@ void criarLote(PGconn* conn) {
         "   FROM generate_series(0, 99999) n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's work; main reports what escapes it.
+int run(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -58,4 +58,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     printReadableLayoutRatio(reporter);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "bench/ReadableLayoutBenchmarks.h"
@@ -53,9 +55,8 @@ Json makeLotWeighingDocument() {
     return document;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's work; main reports what escapes it.
+int run(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -66,4 +67,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     printReadableLayoutRatio(reporter);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }

@@ -48,15 +48,15 @@ constexpr const char* kEscalation = R"sql(
 
 class Attacks : public testkit::AttachedDatabaseTest {
   protected:
-    Attacks() : AttachedDatabaseTest(testkit::kApiAdministrator), noGrants_("intruso_" + database.name()) {
-        execAsOwner("CREATE ROLE " + noGrants_ + " LOGIN");
+    Attacks() : AttachedDatabaseTest(testkit::kApiAdministrator), noGrants("intruso_" + database.name()) {
+        execAsOwner("CREATE ROLE " + noGrants + " LOGIN");
         execAsOwner(kEscalation);
     }
 
     testkit::Connection as(Attacker attacker) {
         switch (attacker) {
             case Attacker::NoGrants:
-                return database.connect(noGrants_);
+                return database.connect(noGrants);
             case Attacker::Restricted:
                 return database.connectWithRole("kravo_restrito");
             case Attacker::Operator:
@@ -73,7 +73,7 @@ class Attacks : public testkit::AttachedDatabaseTest {
         return asOwner("SELECT string_agg(rolname, ',' ORDER BY rolname) FROM pg_roles WHERE rolsuper");
     }
 
-    std::string noGrants_;
+    std::string noGrants;
 };
 
 }  // namespace

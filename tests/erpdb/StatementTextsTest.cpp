@@ -137,10 +137,10 @@ class StatementTexts : public testkit::ModuleTest {
 constexpr FieldKind kString = FieldKind::String, kFloat = FieldKind::Float, kDateTime = FieldKind::DateTime,
                     kMemo = FieldKind::Memo, kInteger = FieldKind::Integer, kLargeInt = FieldKind::LargeInt;
 
-std::function<void(Query&)> withFloat(std::string name, double value) {
+std::function<void(Query&)> withFloat(const std::string& name, double value) {
     return [=](Query& q) { q.paramByName(name).setFloat(value); };
 }
-std::function<void(Query&)> withDate(std::string name, DateTime value) {
+std::function<void(Query&)> withDate(const std::string& name, DateTime value) {
     return [=](Query& q) { q.paramByName(name).setDateTime(value); };
 }
 

@@ -29,7 +29,7 @@ TEST(ParseJson, ReadsBackWhatTheWriterWrote) {
 TEST(ParseJson, RejectsTextThatIsNotOneJsonValue) {
     for (const std::string& text : std::initializer_list<std::string>{
              "", "   ", "{", "[1,]", "{'result':1}", "{\"result\":1} x", "Erro", "{\"result\":1e400}",
-             "[-1e999]", std::string("{\"a\":\"b\0\"}", 11)}) {
+             "[-1e999]", std::string("{\"a\":\"b\0\"}", 10)}) {
         EXPECT_THROW(parseJson(text), JsonError) << text;
     }
 }

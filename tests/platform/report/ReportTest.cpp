@@ -45,32 +45,32 @@ const QString kEllipsis = QString(QChar(0x2026));
 class ReportTest : public ::testing::Test {
   protected:
     ReportTest() {
-        Band& header = report_.addBand(BandKind::PageHeader, 20);
+        Band& header = report.addBand(BandKind::PageHeader, 20);
         header.add<Label>({0, 5, 60, 6}).caption = "Pesagens";
-        report_.addBand(BandKind::ColumnHeader, 10).add<Label>({0, 2, 40, 6}).caption = "Animal";
-        detail_ = &report_.addBand(BandKind::Detail, 10);
-        Band& footer = report_.addBand(BandKind::PageFooter, 10);
+        report.addBand(BandKind::ColumnHeader, 10).add<Label>({0, 2, 40, 6}).caption = "Animal";
+        detail = &report.addBand(BandKind::Detail, 10);
+        Band& footer = report.addBand(BandKind::PageFooter, 10);
         footer.add<Label>({0, 2, 30, 6}).caption = "Página";
         footer.add<SystemData>({30, 2, 20, 6}).kind = SystemData::Kind::PageNumber;
     }
 
     DataField& field(const std::string& name, QRectF geometry) {
-        DataField& f = detail_->add<DataField>(geometry);
+        DataField& f = detail->add<DataField>(geometry);
         f.fieldName = name;
         return f;
     }
 
     testkit::PdfText print(const std::string& name) {
-        const QString pdf = dir_.filePath(QString::fromStdString(name) + ".pdf");
-        report_.saveToPdf(pdf);
+        const QString pdf = dir.filePath(QString::fromStdString(name) + ".pdf");
+        report.saveToPdf(pdf);
         QDir().mkpath(SCREENSHOT_DIR);
         testkit::writePngPages(pdf, QDir(SCREENSHOT_DIR).filePath(QString::fromStdString("report-" + name)));
         return testkit::PdfText(pdf);
     }
 
-    Report report_;
-    Band* detail_;
-    QTemporaryDir dir_;
+    Report report;
+    Band* detail;
+    QTemporaryDir dir;
 };
 
 std::string animal(int row) {
@@ -99,7 +99,7 @@ TEST_F(ReportTest, HeadersAndFooterPrintOnEveryPageAndEachRowOnceInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        report_.rows = std::make_unique<MemoryRows>(animals(c.rows));
+        report.rows = std::make_unique<MemoryRows>(animals(c.rows));
         const testkit::PdfText text = print("rows-" + std::to_string(c.rows));
         ASSERT_EQ(text.pages.size(), c.pages);
         for (int page = 1; page <= static_cast<int>(c.pages); ++page) {
@@ -127,7 +127,7 @@ TEST_F(ReportTest, AWrappedRowGrowsAndOneTallerThanThePageGoesOnBetweenLines) {
     std::string longNote;
     for (int word = 0; word < kWords; ++word)
         longNote += "linha" + std::to_string(word) + " ";
-    report_.rows = std::make_unique<MemoryRows>(
+    report.rows = std::make_unique<MemoryRows>(
         std::vector<std::string>{"NOTE"},
         std::vector<std::vector<Variant>>{
             {"peso conferido na balança dois"}, {"segunda"}, {longNote}, {"fim"}});
@@ -170,14 +170,14 @@ TEST_F(ReportTest, FieldsAlignInTheirBoxesAndEndWithAnEllipsisWhenTooLong) {
     };
     std::vector<std::string> names;
     std::vector<Variant> row;
-    detail_->height = 10.0 * static_cast<double>(std::size(cases));
+    detail->height = 10.0 * static_cast<double>(std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         names.push_back("F" + std::to_string(i));
         row.push_back(cases[i].value);
         DataField& f = field(names.back(), {50, 10.0 * static_cast<double>(i), cases[i].width, 6});
         f.style.alignment = cases[i].alignment;
     }
-    report_.rows = std::make_unique<MemoryRows>(names, std::vector<std::vector<Variant>>{row});
+    report.rows = std::make_unique<MemoryRows>(names, std::vector<std::vector<Variant>>{row});
     const testkit::PdfText text = print("alignment");
 
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -295,7 +295,8 @@ class StyleDrawnDelegate : public CurrentRowDelegate {
     using CurrentRowDelegate::CurrentRowDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The style's own drawing, past the delegate's single-layout one, is what it is compared with.
+        QStyledItemDelegate::paint(painter, option, index);  // NOLINT(bugprone-parent-virtual-call)
     }
 };
 

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -107,7 +109,10 @@ TEST(WindowSystem, AMaximizedWindowTakesTheAvailableAreaWithoutAWindowManager) {
     window.close();
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+// The tests on a display of their own; main reports what escapes it.
+int run(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
     for (int i = 1; i < argc; ++i)
@@ -118,4 +123,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }
