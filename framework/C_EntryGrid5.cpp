@@ -113,7 +113,7 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     };
     for (const auto& [name, texts] : captions)
         siLang_F_EntryGrid5.setCaption(name, texts);
-    siLang_F_EntryGrid5.setString("IDS_0", {"Listagem ", "Listado", "Report"});
+    siLang_F_EntryGrid5.setString("IDS_0", {"Listagem ", "Listado ", "Report "});
     if (DataModule_Library)
         siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
