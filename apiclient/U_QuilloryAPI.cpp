@@ -26,177 +26,177 @@ using platform::json::Json;
 
 namespace {
 
-constexpr const char* kRecursoRecebimento = "Recebimento";
-constexpr const char* kRecursoEscalaAbate = "EscalaAbate";
-constexpr const char* kRecursoPesagemAbate = "PesagemAbate";
+constexpr const char* kReceptionResource = "Recebimento";
+constexpr const char* kSlaughterScheduleResource = "EscalaAbate";
+constexpr const char* kCarcassWeighingResource = "PesagemAbate";
 
 // The identifiers are also what the re-send dispatches on.
-constexpr const char* kEnviarRecebimento = "enviarRecebimento (Ordem Compra Gado)";
-constexpr const char* kExcluirRecebimento = "excluirRecebimento (Ordem Compra Gado)";
-constexpr const char* kEnviarEscalaAbate = "enviarEscalaAbate (Data Abate)";
-constexpr const char* kExcluirEscalaAbate = "excluirEscalaAbate (Data Abate)";
-constexpr const char* kEnviarPesagensAbate = "enviarPesagensAbate (id_lote_abate)";
-constexpr const char* kExcluirPesagensAbate = "excluirPesagensAbate (id_lote_abate)";
+constexpr const char* kSendReception = "enviarRecebimento (Ordem Compra Gado)";
+constexpr const char* kDeleteReception = "excluirRecebimento (Ordem Compra Gado)";
+constexpr const char* kSendSlaughterSchedule = "enviarEscalaAbate (Data Abate)";
+constexpr const char* kDeleteSlaughterSchedule = "excluirEscalaAbate (Data Abate)";
+constexpr const char* kSendCarcassWeighings = "enviarPesagensAbate (id_lote_abate)";
+constexpr const char* kDeleteCarcassWeighings = "excluirPesagensAbate (id_lote_abate)";
 
-constexpr const char* kExecutada = "Executada";
-constexpr const char* kResolvido = "Resolvido";
-constexpr const char* kFalhaNaExecucao = "Falha na Execução";
+constexpr const char* kExecuted = "Executada";
+constexpr const char* kResolved = "Resolvido";
+constexpr const char* kExecutionFailed = "Falha na Execução";
 constexpr const char* kOffline = "Offline";
 
-constexpr const char* kErroNaRequisicao = "Erro na requisição";
+constexpr const char* kRequestError = "Erro na requisição";
 
-std::string dateTimeText(DateTime valor) {
-    const DateTime::Parts p = valor.parts();
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+std::string dateTimeText(DateTime value) {
+    const DateTime::Parts p = value.parts();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
                   p.minute, p.second);
-    return texto;
+    return text;
 }
 
 // The member value of a field, or null for a field the documents leave out.
-Json fieldValue(const Field& campo) {
-    if (campo.isNull()) {
+Json fieldValue(const Field& field) {
+    if (field.isNull()) {
         return nullptr;
     }
-    switch (campo.kind()) {
+    switch (field.kind()) {
         case FieldKind::String:
-            return campo.asString();
+            return field.asString();
         case FieldKind::Float:
-            return campo.asFloat();
+            return field.asFloat();
         case FieldKind::Integer:
-            return campo.asInteger();
+            return field.asInteger();
         case FieldKind::DateTime:
-            return dateTimeText(campo.asDateTime());
+            return dateTimeText(field.asDateTime());
         default:
             return nullptr;
     }
 }
 
-void abrir(Query& query, const std::string& parametro, double id) {
+void reopen(Query& query, const std::string& parameter, double id) {
     query.close();
-    query.paramByName(parametro).setFloat(id);
+    query.paramByName(parameter).setFloat(id);
     query.open();
 }
 
-void abrir(Query& query, const std::string& parametro, DateTime data) {
+void reopen(Query& query, const std::string& parameter, DateTime date) {
     query.close();
-    query.paramByName(parametro).setDate(data);
+    query.paramByName(parameter).setDate(date);
     query.open();
 }
 
 // "1" and 1 count as 1, true does not. A value that cannot be compared with a number makes the whole
 // answer unreadable.
-bool isOne(const Json& valor) {
-    if (valor.is_number()) {
-        return valor.get<double>() == 1;
+bool isOne(const Json& value) {
+    if (value.is_number()) {
+        return value.get<double>() == 1;
     }
-    if (valor.is_boolean()) {
+    if (value.is_boolean()) {
         return false;
     }
-    if (valor.is_string()) {
-        return platform::db::parseFloat(valor.get<std::string>()) == 1;
+    if (value.is_string()) {
+        return platform::db::parseFloat(value.get<std::string>()) == 1;
     }
     throw std::invalid_argument("result is not a number");
 }
 
 // A decoded string may hold NUL (\u0000), which no text column keeps: it becomes U+FFFD, as a raw NUL
 // byte of the answer does, so that nothing after it is lost.
-std::string valueText(const Json& valor) {
-    if (!valor.is_string())
-        return valor.dump();
-    std::string texto;
-    for (const char c : valor.get_ref<const std::string&>()) {
+std::string valueText(const Json& value) {
+    if (!value.is_string())
+        return value.dump();
+    std::string text;
+    for (const char c : value.get_ref<const std::string&>()) {
         if (c == '\0')
-            texto += "\xEF\xBF\xBD";
+            text += "\xEF\xBF\xBD";
         else
-            texto += c;
+            text += c;
     }
-    return texto;
+    return text;
 }
 
 // Sets result and message from the answer; any answer not made of an object with the members result
 // and status is a failure whose message is the whole answer, blanks or nothing included. Only those two
 // members are built, so a large answer costs little more than its text.
-void judgeAnswer(const std::string& resposta, TResultado& saida) {
+void judgeAnswer(const std::string& answer, TResultado& output) {
     try {
-        const Json objeto = platform::json::parseJsonMembers(resposta, {"result", "status"});
-        if (!objeto.is_object()) {
+        const Json object = platform::json::parseJsonMembers(answer, {"result", "status"});
+        if (!object.is_object()) {
             throw std::invalid_argument("the answer is not an object");
         }
-        const Json& result = objeto.at("result");
+        const Json& result = object.at("result");
         if (result.is_null()) {
-            saida.result = false;
-            saida.mensagemRetorno = resposta;
+            output.result = false;
+            output.mensagemRetorno = answer;
             return;
         }
-        saida.result = isOne(result);
-        const Json& status = objeto.at("status");
+        output.result = isOne(result);
+        const Json& status = object.at("status");
         if (!status.is_null()) {
-            saida.mensagemRetorno = valueText(status);
+            output.mensagemRetorno = valueText(status);
         }
     } catch (const std::exception&) {
-        saida.result = false;
-        saida.mensagemRetorno = resposta;
+        output.result = false;
+        output.mensagemRetorno = answer;
     }
 }
 
 // A port is a whole number from 0 to 65535; a null port part reads as 0.
-std::uint16_t readPort(const Field& porta) {
-    if (porta.isNull()) {
+std::uint16_t readPort(const Field& portField) {
+    if (portField.isNull()) {
         return 0;
     }
-    const std::string texto = porta.asString();
-    std::uint16_t numero = 0;
-    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
-    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size()) {
+    const std::string text = portField.asString();
+    std::uint16_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
         throw std::runtime_error(
             "Porta de comunicação não detectada na url QuilloryAPI\" Por favor verifique");
     }
-    return numero;
+    return number;
 }
 
-std::string numberText(double numero) {
-    return platform::db::formatFloat(numero);
+std::string numberText(double number) {
+    return platform::db::formatFloat(number);
 }
 
 // Keys are read back in the form the exchanges write them, and in no other: a plain decimal number
 // ("1001", "4001.0") and a date "dd/mm/yyyy".
-double readNumberKey(const std::string& chave) {
-    static const std::regex numero(R"(-?[0-9]+(\.[0-9]+)?)");
-    if (!std::regex_match(chave, numero)) {
-        throw platform::db::ConversionError("'" + chave + "' is not a valid number");
+double readNumberKey(const std::string& keyText) {
+    static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
+    if (!std::regex_match(keyText, number)) {
+        throw platform::db::ConversionError("'" + keyText + "' is not a valid number");
     }
-    return platform::db::parseFloat(chave);
+    return platform::db::parseFloat(keyText);
 }
 
-DateTime readDateKey(const std::string& chave) {
-    static const std::regex data(R"([0-9]{1,2}/[0-9]{1,2}/[0-9]{4})");
-    if (!std::regex_match(chave, data)) {
-        throw platform::db::ConversionError("'" + chave + "' is not a valid date");
+DateTime readDateKey(const std::string& keyText) {
+    static const std::regex date(R"([0-9]{1,2}/[0-9]{1,2}/[0-9]{4})");
+    if (!std::regex_match(keyText, date)) {
+        throw platform::db::ConversionError("'" + keyText + "' is not a valid date");
     }
-    return DateTime::parse(chave);
+    return DateTime::parse(keyText);
 }
 
 }  // namespace
 
 Json gerarListaJSON(Query& query) {
-    Json lista = Json::array();
+    Json list = Json::array();
     for (query.first(); !query.eof(); query.next()) {
-        Json linha = Json::object();
+        Json row = Json::object();
         for (int i = 0; i < query.fieldCount(); ++i) {
-            const Field& campo = query.field(i);
-            Json valor = fieldValue(campo);
-            if (!valor.is_null()) {
-                linha[platform::lowerCase(campo.fieldName())] = std::move(valor);
+            const Field& field = query.field(i);
+            Json value = fieldValue(field);
+            if (!value.is_null()) {
+                row[platform::lowerCase(field.fieldName())] = std::move(value);
             }
         }
-        lista.push_back(std::move(linha));
+        list.push_back(std::move(row));
     }
-    return lista;
+    return list;
 }
 
 Json receptionDocument(TDMQuilloryAPI& dm, double id_ordem_compra_gado) {
-    const std::pair<const char*, Query*> membros[] = {
+    const std::pair<const char*, Query*> members[] = {
         {"cnpj", &dm.Q_recebimento_cnpj},
         {"recebimento", &dm.q_recebimento_gado},
         {"recebimento_item", &dm.q_recebimento_gado_item},
@@ -205,34 +205,34 @@ Json receptionDocument(TDMQuilloryAPI& dm, double id_ordem_compra_gado) {
         {"recebimento_npr", &dm.q_recebimento_nota_produtor},
         {"recebimento_npr_item", &dm.q_recebimento_nota_produtor_item},
     };
-    for (const auto& [nome, query] : membros) {
-        abrir(*query, "id_ordem_compra_gado", id_ordem_compra_gado);
+    for (const auto& [name, query] : members) {
+        reopen(*query, "id_ordem_compra_gado", id_ordem_compra_gado);
     }
-    Json documento = Json::object();
-    for (const auto& [nome, query] : membros) {
-        documento[nome] = gerarListaJSON(*query);
+    Json document = Json::object();
+    for (const auto& [name, query] : members) {
+        document[name] = gerarListaJSON(*query);
     }
-    return documento;
+    return document;
 }
 
 Json slaughterScheduleDocument(TDMQuilloryAPI& dm, DateTime data_abate) {
-    abrir(dm.q_lote_abate, "data_abate", data_abate);
-    abrir(dm.q_lote_abate_curral, "data_abate", data_abate);
-    Json documento = Json::object();
-    documento["lote_abate"] = gerarListaJSON(dm.q_lote_abate);
-    documento["lote_abate_curral"] = gerarListaJSON(dm.q_lote_abate_curral);
-    return documento;
+    reopen(dm.q_lote_abate, "data_abate", data_abate);
+    reopen(dm.q_lote_abate_curral, "data_abate", data_abate);
+    Json document = Json::object();
+    document["lote_abate"] = gerarListaJSON(dm.q_lote_abate);
+    document["lote_abate_curral"] = gerarListaJSON(dm.q_lote_abate_curral);
+    return document;
 }
 
 Json carcassWeighingsDocument(TDMQuilloryAPI& dm, double id_lote_abate) {
-    abrir(dm.q_lote_abate_cnpj, "id_lote_abate", id_lote_abate);
-    abrir(dm.q_carcaca_pesagem, "id_lote_abate", id_lote_abate);
-    abrir(dm.q_carcaca_pesagem_lote, "id_lote_abate", id_lote_abate);
-    Json documento = Json::object();
-    documento["cnpj"] = gerarListaJSON(dm.q_lote_abate_cnpj);
-    documento["lote_abate"] = gerarListaJSON(dm.q_carcaca_pesagem_lote);
-    documento["carcaca_pesagem"] = gerarListaJSON(dm.q_carcaca_pesagem);
-    return documento;
+    reopen(dm.q_lote_abate_cnpj, "id_lote_abate", id_lote_abate);
+    reopen(dm.q_carcaca_pesagem, "id_lote_abate", id_lote_abate);
+    reopen(dm.q_carcaca_pesagem_lote, "id_lote_abate", id_lote_abate);
+    Json document = Json::object();
+    document["cnpj"] = gerarListaJSON(dm.q_lote_abate_cnpj);
+    document["lote_abate"] = gerarListaJSON(dm.q_carcaca_pesagem_lote);
+    document["carcaca_pesagem"] = gerarListaJSON(dm.q_carcaca_pesagem);
+    return document;
 }
 
 tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBase) {
@@ -244,8 +244,8 @@ tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBas
 
 tQuilloryApi::~tQuilloryApi() = default;
 
-void tQuilloryApi::setReadTimeout(std::chrono::milliseconds tempoLimite) {
-    readTimeout_ = tempoLimite;
+void tQuilloryApi::setReadTimeout(std::chrono::milliseconds timeout) {
+    readTimeout_ = timeout;
 }
 
 void tQuilloryApi::carregarConfiguracaoApi() {
@@ -268,10 +268,10 @@ void tQuilloryApi::carregarConfiguracaoApi() {
     FSenha = query.fieldByName("senha").asString();
 }
 
-bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
+bool tQuilloryApi::buscarRecurso(const std::string& resourceName) {
     QBuscaRecurso->close();
     QBuscaRecurso->sql().assign({SQLBuscaRecurso});
-    QBuscaRecurso->paramByName("NOME_RECURSO").setString(nomeRecurso);
+    QBuscaRecurso->paramByName("NOME_RECURSO").setString(resourceName);
     QBuscaRecurso->open();
     if (!QBuscaRecurso->isEmpty()) {
         FServicoIdRecurso = QBuscaRecurso->fieldByName("ID_INTEGRACAO_RECURSO").asInteger();
@@ -283,7 +283,7 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
     QBuscaRecurso->sql().assign(kRegisteredApiLines);
     QBuscaRecurso->open();
     if (!QBuscaRecurso->isEmpty()) {
-        throw std::runtime_error("Recurso " + nomeRecurso +
+        throw std::runtime_error("Recurso " + resourceName +
                                  " não parametrizado na QuilloryAPI! Por forvor verifique");
     }
     return false;
@@ -292,208 +292,209 @@ bool tQuilloryApi::buscarRecurso(const std::string& nomeRecurso) {
 // The request goes with the absolute URL, which has no port, through a proxy at the API's own host
 // and port.
 void tQuilloryApi::criarClienteHttp() {
-    auto cliente = std::make_unique<platform::http::HttpClient>();
-    cliente->setProxy(FHost, FPorta);
-    cliente->setReadTimeout(readTimeout_);
-    FHttpClient = std::move(cliente);
+    auto client = std::make_unique<platform::http::HttpClient>();
+    client->setProxy(FHost, FPorta);
+    client->setReadTimeout(readTimeout_);
+    FHttpClient = std::move(client);
 }
 
-void tQuilloryApi::definirModoOperacao(int modo) {
-    FModoOperacao = modo != 0 ? tModoOperacao::toffline : tModoOperacao::tonline;
+void tQuilloryApi::definirModoOperacao(int mode) {
+    FModoOperacao = mode != 0 ? tModoOperacao::toffline : tModoOperacao::tonline;
 }
 
-void tQuilloryApi::buscarContingencia(const Query& configuracao) {
-    Query& contingencia = DMQuilloryAPI->Q_QuilloryApi_Contingencia;
-    contingencia.close();
-    contingencia.paramByName("id_linha_producao")
-        .setInteger(configuracao.fieldByName("id_linha_producao").asInteger());
-    contingencia.open();
-    FidQuilloryAPIContingencia = contingencia.fieldByName("id_quilloryapi_contingencia").value();
+void tQuilloryApi::buscarContingencia(const Query& configuration) {
+    Query& contingency = DMQuilloryAPI->Q_QuilloryApi_Contingencia;
+    contingency.close();
+    contingency.paramByName("id_linha_producao")
+        .setInteger(configuration.fieldByName("id_linha_producao").asInteger());
+    contingency.open();
+    FidQuilloryAPIContingencia = contingency.fieldByName("id_quilloryapi_contingencia").value();
 }
 
-std::string tQuilloryApi::gerarTextoJSON(const Json& objeto) const {
-    return platform::json::writeReadableJson(objeto);
+std::string tQuilloryApi::gerarTextoJSON(const Json& object) const {
+    return platform::json::writeReadableJson(object);
 }
 
 // Never throws: a failed exchange comes back as a text starting with "Erro na requisição". Each
 // exchange has a client of its own.
-std::string tQuilloryApi::executarRequisicao(const std::string& textoJson, HttpVerb verb) {
-    std::string resposta;
+std::string tQuilloryApi::executarRequisicao(const std::string& jsonText, HttpVerb verb) {
+    std::string answer;
     try {
         FHttpClient->setBasicAuthentication(FUsuario, FSenha);
-        resposta = verb == HttpVerb::Put ? FHttpClient->put(FServicoHost, textoJson)
-                                         : FHttpClient->post(FServicoHost, textoJson);
-    } catch (const platform::http::HttpStatusError& erro) {
-        resposta = kErroNaRequisicao + FServico + erro.body();
-    } catch (const std::exception& erro) {
-        resposta = kErroNaRequisicao + FServico + erro.what();
+        answer = verb == HttpVerb::Put ? FHttpClient->put(FServicoHost, jsonText)
+                                       : FHttpClient->post(FServicoHost, jsonText);
+    } catch (const platform::http::HttpStatusError& error) {
+        answer = kRequestError + FServico + error.body();
+    } catch (const std::exception& error) {
+        answer = kRequestError + FServico + error.what();
     }
     FHttpClient.reset();
-    return resposta;
+    return answer;
 }
 
 // Answers come from the HTTP client already as valid UTF-8, so the answer is kept as received.
-TResultado tQuilloryApi::tratarRetorno(const TResultado& troca) {
-    TResultado saida;
-    saida.jsonEnvio = troca.jsonEnvio;
-    saida.jsonRetorno = troca.jsonRetorno;
-    judgeAnswer(troca.jsonRetorno, saida);
-    if (saida.result) {
-        saida.situacaoIntegracao = FResolve ? kResolvido : kExecutada;
+TResultado tQuilloryApi::tratarRetorno(const TResultado& exchange) {
+    TResultado output;
+    output.jsonEnvio = exchange.jsonEnvio;
+    output.jsonRetorno = exchange.jsonRetorno;
+    judgeAnswer(exchange.jsonRetorno, output);
+    if (output.result) {
+        output.situacaoIntegracao = FResolve ? kResolved : kExecuted;
     } else {
-        saida.situacaoIntegracao = kFalhaNaExecucao;
+        output.situacaoIntegracao = kExecutionFailed;
     }
     if (FModoOperacao == tModoOperacao::toffline) {
-        saida.result = true;
-        saida.situacaoIntegracao = kOffline;
+        output.result = true;
+        output.situacaoIntegracao = kOffline;
     }
     FHttpClient.reset();
-    return saida;
+    return output;
 }
 
-void tQuilloryApi::gravarLog(const std::string& chave, const std::string& identificador,
-                             const TResultado& resultado, double idRecurso) {
+void tQuilloryApi::gravarLog(const std::string& keyText, const std::string& identifierText,
+                             const TResultado& outcome, double resourceId) {
     if (FidQuilloryAPIContingencia.isNull()) {
         FidQuilloryAPIContingencia = 0;
     }
     Query& log = DMQuilloryAPI->Q_InsereLog;
     catalogue::bindLogRecord(
-        log, {idRecurso, identificador, chave, resultado.situacaoIntegracao, resultado.jsonEnvio,
-              resultado.jsonRetorno, resultado.mensagemRetorno, FidQuilloryAPIContingencia});
+        log, {resourceId, identifierText, keyText, outcome.situacaoIntegracao, outcome.jsonEnvio,
+              outcome.jsonRetorno, outcome.mensagemRetorno, FidQuilloryAPIContingencia});
     log.execSql();
 }
 
-void tQuilloryApi::readOperationMode(const Query& configuracao) {
-    definirModoOperacao(ModoOperacaoIntegracao(configuracao));
-    buscarContingencia(configuracao);
+void tQuilloryApi::readOperationMode(const Query& configuration) {
+    definirModoOperacao(ModoOperacaoIntegracao(configuration));
+    buscarContingencia(configuration);
 }
 
 // The failed exchange is logged before its exception leaves.
-void tQuilloryApi::runExchange(TResultado& resultado, const PreparedExchange& preparada) {
-    const Exchange& troca = preparada.troca;
-    if (!buscarRecurso(troca.recurso)) {
+void tQuilloryApi::runExchange(TResultado& outcome, const PreparedExchange& prepared) {
+    const Exchange& exchange = prepared.exchange;
+    if (!buscarRecurso(exchange.resource)) {
         return;
     }
     criarClienteHttp();
-    const Json documento = preparada.buildDocument();
-    resultado.jsonEnvio = gerarTextoJSON(documento);
+    const Json document = prepared.buildDocument();
+    outcome.jsonEnvio = gerarTextoJSON(document);
     if (FModoOperacao == tModoOperacao::tonline) {
-        resultado.jsonRetorno = executarRequisicao(resultado.jsonEnvio, troca.verb);
+        outcome.jsonRetorno = executarRequisicao(outcome.jsonEnvio, exchange.verb);
     }
-    resultado = tratarRetorno(resultado);
-    gravarLog(troca.chave, troca.identificador, resultado, FServicoIdRecurso);
-    if (!resultado.result && !resultado.mensagemRetorno.empty()) {
-        throw std::runtime_error(resultado.mensagemRetorno);
+    outcome = tratarRetorno(outcome);
+    gravarLog(exchange.keyText, exchange.identifierText, outcome, FServicoIdRecurso);
+    if (!outcome.result && !outcome.mensagemRetorno.empty()) {
+        throw std::runtime_error(outcome.mensagemRetorno);
     }
 }
 
 tQuilloryApi::PreparedExchange tQuilloryApi::sendReceptionExchange(double id_ordem_compra_gado) {
-    return {{kRecursoRecebimento, HttpVerb::Put, kEnviarRecebimento, numberText(id_ordem_compra_gado)},
+    return {{kReceptionResource, HttpVerb::Put, kSendReception, numberText(id_ordem_compra_gado)},
             [id_ordem_compra_gado] { return receptionDocument(*DMQuilloryAPI, id_ordem_compra_gado); }};
 }
 
 // The API knows the order by its integration id, sent under the ERP's member name.
 tQuilloryApi::PreparedExchange tQuilloryApi::deleteReceptionExchange(double id_ordem_compra_gado) {
     return {
-        {kRecursoRecebimento, HttpVerb::Post, kExcluirRecebimento, numberText(id_ordem_compra_gado)},
+        {kReceptionResource, HttpVerb::Post, kDeleteReception, numberText(id_ordem_compra_gado)},
         [id_ordem_compra_gado] {
-            Query& ordem = DMQuilloryAPI->Q_OrdemCompraGado;
-            abrir(ordem, "id_ordem_compra_gado", id_ordem_compra_gado);
-            return Json{{"id_ordem_compra_gado", ordem.fieldByName("id_ordem_compra_integracao").asFloat()}};
+            Query& order = DMQuilloryAPI->Q_OrdemCompraGado;
+            reopen(order, "id_ordem_compra_gado", id_ordem_compra_gado);
+            return Json{{"id_ordem_compra_gado", order.fieldByName("id_ordem_compra_integracao").asFloat()}};
         }};
 }
 
 tQuilloryApi::PreparedExchange tQuilloryApi::sendSlaughterScheduleExchange(DateTime data_abate) {
-    return {{kRecursoEscalaAbate, HttpVerb::Put, kEnviarEscalaAbate, data_abate.shortDate()},
+    return {{kSlaughterScheduleResource, HttpVerb::Put, kSendSlaughterSchedule, data_abate.shortDate()},
             [data_abate] { return slaughterScheduleDocument(*DMQuilloryAPI, data_abate); }};
 }
 
 tQuilloryApi::PreparedExchange tQuilloryApi::deleteSlaughterScheduleExchange(DateTime data_abate) {
-    return {{kRecursoEscalaAbate, HttpVerb::Post, kExcluirEscalaAbate, data_abate.shortDate()}, [data_abate] {
+    return {{kSlaughterScheduleResource, HttpVerb::Post, kDeleteSlaughterSchedule, data_abate.shortDate()},
+            [data_abate] {
                 return Json{{"data_abate", dateTimeText(data_abate.date())}};
             }};
 }
 
 tQuilloryApi::PreparedExchange tQuilloryApi::sendCarcassWeighingsExchange(double id_lote_abate) {
-    return {{kRecursoPesagemAbate, HttpVerb::Put, kEnviarPesagensAbate, numberText(id_lote_abate)},
+    return {{kCarcassWeighingResource, HttpVerb::Put, kSendCarcassWeighings, numberText(id_lote_abate)},
             [id_lote_abate] { return carcassWeighingsDocument(*DMQuilloryAPI, id_lote_abate); }};
 }
 
 tQuilloryApi::PreparedExchange tQuilloryApi::deleteCarcassWeighingsExchange(double id_lote_abate) {
-    return {{kRecursoPesagemAbate, HttpVerb::Post, kExcluirPesagensAbate, numberText(id_lote_abate)},
+    return {{kCarcassWeighingResource, HttpVerb::Post, kDeleteCarcassWeighings, numberText(id_lote_abate)},
             [id_lote_abate] {
                 return Json{{"id_lote_abate", id_lote_abate}};
             }};
 }
 
-void tQuilloryApi::enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
-    runExchange(resultado, sendReceptionExchange(id_ordem_compra_gado));
+void tQuilloryApi::enviarRecebimento(TResultado& outcome, double id_ordem_compra_gado) {
+    runExchange(outcome, sendReceptionExchange(id_ordem_compra_gado));
 }
 
-void tQuilloryApi::excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado) {
-    runExchange(resultado, deleteReceptionExchange(id_ordem_compra_gado));
+void tQuilloryApi::excluirRecebimento(TResultado& outcome, double id_ordem_compra_gado) {
+    runExchange(outcome, deleteReceptionExchange(id_ordem_compra_gado));
 }
 
-void tQuilloryApi::enviarEscalaAbate(TResultado& resultado, DateTime data_abate) {
-    runExchange(resultado, sendSlaughterScheduleExchange(data_abate));
+void tQuilloryApi::enviarEscalaAbate(TResultado& outcome, DateTime data_abate) {
+    runExchange(outcome, sendSlaughterScheduleExchange(data_abate));
 }
 
-void tQuilloryApi::excluirEscalaAbate(TResultado& resultado, DateTime data_abate) {
-    runExchange(resultado, deleteSlaughterScheduleExchange(data_abate));
+void tQuilloryApi::excluirEscalaAbate(TResultado& outcome, DateTime data_abate) {
+    runExchange(outcome, deleteSlaughterScheduleExchange(data_abate));
 }
 
-void tQuilloryApi::enviarPesagensAbate(TResultado& resultado, double id_lote_abate) {
-    runExchange(resultado, sendCarcassWeighingsExchange(id_lote_abate));
+void tQuilloryApi::enviarPesagensAbate(TResultado& outcome, double id_lote_abate) {
+    runExchange(outcome, sendCarcassWeighingsExchange(id_lote_abate));
 }
 
-void tQuilloryApi::excluirPesagensAbate(TResultado& resultado, double id_lote_abate) {
-    runExchange(resultado, deleteCarcassWeighingsExchange(id_lote_abate));
+void tQuilloryApi::excluirPesagensAbate(TResultado& outcome, double id_lote_abate) {
+    runExchange(outcome, deleteCarcassWeighingsExchange(id_lote_abate));
 }
 
-TResultado tQuilloryApi::integrateInConfiguredMode(const Query& configuracao, tOperacao operacao,
-                                                   const std::function<void(TResultado&)>& enviar,
-                                                   const std::function<void(TResultado&)>& excluir) {
-    TResultado resultado;
-    readOperationMode(configuracao);
-    (operacao == tOperacao::tInsere ? enviar : excluir)(resultado);
-    return resultado;
+TResultado tQuilloryApi::integrateInConfiguredMode(const Query& configuration, tOperacao operacao,
+                                                   const std::function<void(TResultado&)>& send,
+                                                   const std::function<void(TResultado&)>& withdraw) {
+    TResultado outcome;
+    readOperationMode(configuration);
+    (operacao == tOperacao::tInsere ? send : withdraw)(outcome);
+    return outcome;
 }
 
 TResultado tQuilloryApi::integrarRecebimentoGado(double id_ordem_compra_gado, tOperacao operacao) {
-    Query& configuracao = DMQuilloryAPI->Q_LinhaProducaoOrdemCompra;
-    abrir(configuracao, "id_ordem_compra_gado", id_ordem_compra_gado);
-    if (!UtilizaIntegApiQuillory(configuracao)) {
+    Query& configuration = DMQuilloryAPI->Q_LinhaProducaoOrdemCompra;
+    reopen(configuration, "id_ordem_compra_gado", id_ordem_compra_gado);
+    if (!UtilizaIntegApiQuillory(configuration)) {
         return {};
     }
-    if (configuracao.fieldByName("id_ordem_compra_integracao").isNull()) {
+    if (configuration.fieldByName("id_ordem_compra_integracao").isNull()) {
         throw std::runtime_error("Ordem de Compra Integração não Informada!");
     }
     return integrateInConfiguredMode(
-        configuracao, operacao, [&](TResultado& r) { enviarRecebimento(r, id_ordem_compra_gado); },
+        configuration, operacao, [&](TResultado& r) { enviarRecebimento(r, id_ordem_compra_gado); },
         [&](TResultado& r) { excluirRecebimento(r, id_ordem_compra_gado); });
 }
 
 TResultado tQuilloryApi::integrarEscalaAbate(DateTime data_abate, tOperacao operacao) {
-    Query& configuracao = DMQuilloryAPI->Q_LinhaProducao;
-    abrir(configuracao, "data_abate", data_abate);
-    if (!UtilizaIntegApiQuillory(configuracao)) {
+    Query& configuration = DMQuilloryAPI->Q_LinhaProducao;
+    reopen(configuration, "data_abate", data_abate);
+    if (!UtilizaIntegApiQuillory(configuration)) {
         return {};
     }
     return integrateInConfiguredMode(
-        configuracao, operacao, [&](TResultado& r) { enviarEscalaAbate(r, data_abate); },
+        configuration, operacao, [&](TResultado& r) { enviarEscalaAbate(r, data_abate); },
         [&](TResultado& r) { excluirEscalaAbate(r, data_abate); });
 }
 
 // The mode is that of the production lines of the lot's date, not of the lot alone.
 TResultado tQuilloryApi::integrarPesagensAbate(double id_lote_abate, DateTime data_abate,
                                                tOperacao operacao) {
-    Query& configuracao = DMQuilloryAPI->Q_LinhaProducao;
-    abrir(configuracao, "data_abate", data_abate);
-    if (!UtilizaIntegApiQuillory(configuracao)) {
+    Query& configuration = DMQuilloryAPI->Q_LinhaProducao;
+    reopen(configuration, "data_abate", data_abate);
+    if (!UtilizaIntegApiQuillory(configuration)) {
         return {};
     }
     return integrateInConfiguredMode(
-        configuracao, operacao, [&](TResultado& r) { enviarPesagensAbate(r, id_lote_abate); },
+        configuration, operacao, [&](TResultado& r) { enviarPesagensAbate(r, id_lote_abate); },
         [&](TResultado& r) { excluirPesagensAbate(r, id_lote_abate); });
 }
 
@@ -501,25 +502,25 @@ std::optional<tQuilloryApi::PreparedExchange> tQuilloryApi::exchangeFromLog(cons
     if (platform::upperCase(log.fieldByName("nomeAPI").asString()) != "QUILLORYAPI") {
         return std::nullopt;
     }
-    const std::string identificador = log.fieldByName("identificador").asString();
-    const std::string chave = log.fieldByName("chave").asString();
-    if (identificador == kEnviarRecebimento) {
-        return sendReceptionExchange(readNumberKey(chave));
+    const std::string identifierText = log.fieldByName("identificador").asString();
+    const std::string keyText = log.fieldByName("chave").asString();
+    if (identifierText == kSendReception) {
+        return sendReceptionExchange(readNumberKey(keyText));
     }
-    if (identificador == kExcluirRecebimento) {
-        return deleteReceptionExchange(readNumberKey(chave));
+    if (identifierText == kDeleteReception) {
+        return deleteReceptionExchange(readNumberKey(keyText));
     }
-    if (identificador == kEnviarEscalaAbate) {
-        return sendSlaughterScheduleExchange(readDateKey(chave));
+    if (identifierText == kSendSlaughterSchedule) {
+        return sendSlaughterScheduleExchange(readDateKey(keyText));
     }
-    if (identificador == kExcluirEscalaAbate) {
-        return deleteSlaughterScheduleExchange(readDateKey(chave));
+    if (identifierText == kDeleteSlaughterSchedule) {
+        return deleteSlaughterScheduleExchange(readDateKey(keyText));
     }
-    if (identificador == kEnviarPesagensAbate) {
-        return sendCarcassWeighingsExchange(readNumberKey(chave));
+    if (identifierText == kSendCarcassWeighings) {
+        return sendCarcassWeighingsExchange(readNumberKey(keyText));
     }
-    if (identificador == kExcluirPesagensAbate) {
-        return deleteCarcassWeighingsExchange(readNumberKey(chave));
+    if (identifierText == kDeleteCarcassWeighings) {
+        return deleteCarcassWeighingsExchange(readNumberKey(keyText));
     }
     return std::nullopt;
 }
@@ -527,36 +528,36 @@ std::optional<tQuilloryApi::PreparedExchange> tQuilloryApi::exchangeFromLog(cons
 // The logged exchange is rebuilt from today's data and always sent, with the contingency of the
 // logged row; the production line's settings are not read.
 TResultado tQuilloryApi::resolverIntegracao(double id_log) {
-    TResultado resultado;
+    TResultado outcome;
     Query& log = DMQuilloryAPI->q_log_integracao;
-    abrir(log, "id_integracao_log", id_log);
+    reopen(log, "id_integracao_log", id_log);
     FidQuilloryAPIContingencia = log.fieldByName("id_quilloryapi_contingencia").value();
     FModoOperacao = tModoOperacao::tonline;
     // FResolve is true only while a logged exchange is sent again, also when it fails.
     FResolve = true;
-    const platform::ScopeExit reenvio{[this] { FResolve = false; }};
-    if (const auto troca = exchangeFromLog(log)) {
-        runExchange(resultado, *troca);
+    const platform::ScopeExit endResend{[this] { FResolve = false; }};
+    if (const auto exchange = exchangeFromLog(log)) {
+        runExchange(outcome, *exchange);
     }
-    return resultado;
+    return outcome;
 }
 
 ResendPreview tQuilloryApi::previewResend(double id_log) {
     Query& log = DMQuilloryAPI->q_log_integracao;
-    abrir(log, "id_integracao_log", id_log);
-    ResendPreview previa;
-    const auto troca = exchangeFromLog(log);
-    if (!troca) {
-        return previa;
+    reopen(log, "id_integracao_log", id_log);
+    ResendPreview preview;
+    const auto exchange = exchangeFromLog(log);
+    if (!exchange) {
+        return preview;
     }
-    if (!buscarRecurso(troca->troca.recurso)) {
+    if (!buscarRecurso(exchange->exchange.resource)) {
         throw std::runtime_error("A API QUILLORYAPI não está cadastrada: um reenvio não enviaria nada.");
     }
-    previa.runs = true;
-    previa.identificador = troca->troca.identificador;
-    previa.chave = troca->troca.chave;
-    previa.recurso = troca->troca.recurso;
-    previa.verb = troca->troca.verb == HttpVerb::Put ? "PUT" : "POST";
-    previa.jsonEnvio = gerarTextoJSON(troca->buildDocument());
-    return previa;
+    preview.runs = true;
+    preview.identifierText = exchange->exchange.identifierText;
+    preview.keyText = exchange->exchange.keyText;
+    preview.resource = exchange->exchange.resource;
+    preview.verb = exchange->exchange.verb == HttpVerb::Put ? "PUT" : "POST";
+    preview.jsonEnvio = gerarTextoJSON(exchange->buildDocument());
+    return preview;
 }

@@ -28,9 +28,9 @@ struct TResultado {
 // What a re-send of a logged exchange would send at this moment, built as the re-send builds it.
 struct ResendPreview {
     bool runs = false;  // false when a re-send would run nothing (another API, an unknown identifier)
-    std::string identificador;
-    std::string chave;
-    std::string recurso;
+    std::string identifierText;
+    std::string keyText;
+    std::string resource;
     std::string verb;       // "PUT" or "POST"
     std::string jsonEnvio;  // the document, in the layout it would be sent in
 };
@@ -85,7 +85,7 @@ class tQuilloryApi {
     ResendPreview previewResend(double id_log);
 
     // How long an exchange waits for the API's answer. The module keeps the default.
-    void setReadTimeout(std::chrono::milliseconds tempoLimite);
+    void setReadTimeout(std::chrono::milliseconds timeout);
 
   protected:
     tModoOperacao FModoOperacao = tModoOperacao::tonline;
@@ -95,36 +95,36 @@ class tQuilloryApi {
 
     // What tells one exchange from another, besides its document.
     struct Exchange {
-        std::string recurso;
+        std::string resource;
         HttpVerb verb;
-        std::string identificador;
-        std::string chave;
+        std::string identifierText;
+        std::string keyText;
     };
 
     // One exchange ready to run: what tells it apart and how its document is built.
     struct PreparedExchange {
-        Exchange troca;
+        Exchange exchange;
         std::function<platform::json::Json()> buildDocument;
     };
 
     void carregarConfiguracaoApi();
-    bool buscarRecurso(const std::string& nomeRecurso);
+    bool buscarRecurso(const std::string& resourceName);
     void criarClienteHttp();
-    void definirModoOperacao(int modo);
-    void buscarContingencia(const platform::db::Query& configuracao);
-    std::string gerarTextoJSON(const platform::json::Json& objeto) const;
-    std::string executarRequisicao(const std::string& textoJson, HttpVerb verb);
-    TResultado tratarRetorno(const TResultado& troca);
-    void gravarLog(const std::string& chave, const std::string& identificador, const TResultado& resultado,
-                   double idRecurso);
+    void definirModoOperacao(int mode);
+    void buscarContingencia(const platform::db::Query& configuration);
+    std::string gerarTextoJSON(const platform::json::Json& object) const;
+    std::string executarRequisicao(const std::string& jsonText, HttpVerb verb);
+    TResultado tratarRetorno(const TResultado& exchange);
+    void gravarLog(const std::string& keyText, const std::string& identifierText, const TResultado& outcome,
+                   double resourceId);
 
     // The mode and the open contingency of the production line the configuration query is on.
-    void readOperationMode(const platform::db::Query& configuracao);
+    void readOperationMode(const platform::db::Query& configuration);
     // The production line uses the API: the exchange runs in the line's mode, sending or withdrawing.
-    TResultado integrateInConfiguredMode(const platform::db::Query& configuracao, tOperacao operacao,
-                                         const std::function<void(TResultado&)>& enviar,
-                                         const std::function<void(TResultado&)>& excluir);
-    void runExchange(TResultado& resultado, const PreparedExchange& preparada);
+    TResultado integrateInConfiguredMode(const platform::db::Query& configuration, tOperacao operacao,
+                                         const std::function<void(TResultado&)>& send,
+                                         const std::function<void(TResultado&)>& withdraw);
+    void runExchange(TResultado& outcome, const PreparedExchange& prepared);
     // The exchange the open log row names, as a re-send runs it; none for rows of other APIs and for
     // identifiers a re-send does not know. Throws when the key does not read.
     std::optional<PreparedExchange> exchangeFromLog(const platform::db::Query& log) const;
@@ -136,12 +136,12 @@ class tQuilloryApi {
     static PreparedExchange sendCarcassWeighingsExchange(double id_lote_abate);
     static PreparedExchange deleteCarcassWeighingsExchange(double id_lote_abate);
 
-    void enviarRecebimento(TResultado& resultado, double id_ordem_compra_gado);
-    void excluirRecebimento(TResultado& resultado, double id_ordem_compra_gado);
-    void enviarEscalaAbate(TResultado& resultado, platform::db::DateTime data_abate);
-    void excluirEscalaAbate(TResultado& resultado, platform::db::DateTime data_abate);
-    void enviarPesagensAbate(TResultado& resultado, double id_lote_abate);
-    void excluirPesagensAbate(TResultado& resultado, double id_lote_abate);
+    void enviarRecebimento(TResultado& outcome, double id_ordem_compra_gado);
+    void excluirRecebimento(TResultado& outcome, double id_ordem_compra_gado);
+    void enviarEscalaAbate(TResultado& outcome, platform::db::DateTime data_abate);
+    void excluirEscalaAbate(TResultado& outcome, platform::db::DateTime data_abate);
+    void enviarPesagensAbate(TResultado& outcome, double id_lote_abate);
+    void excluirPesagensAbate(TResultado& outcome, double id_lote_abate);
 
     // Declared first so that it goes last, after the queries that use its connection alias.
     DataModuleInstance FDataModule;

@@ -12,9 +12,9 @@ namespace {
 
 using platform::db::Query;
 
-void withLines(Query& q, std::initializer_list<std::string> linhas) {
-    for (const std::string& linha : linhas)
-        q.sql().add(linha);
+void withLines(Query& q, std::initializer_list<std::string> lines) {
+    for (const std::string& line : lines)
+        q.sql().add(line);
 }
 
 bool hasRow(const std::string& sql) {
@@ -24,9 +24,9 @@ bool hasRow(const std::string& sql) {
     return !q.isEmpty();
 }
 
-void runBlockLines(std::initializer_list<std::string> linhas) {
+void runBlockLines(std::initializer_list<std::string> lines) {
     Query q("Data_Base");
-    withLines(q, linhas);
+    withLines(q, lines);
     q.execSql();
 }
 
@@ -35,84 +35,85 @@ void runBlockLines(std::initializer_list<std::string> linhas) {
 // else (other quotes, comments, semicolons) is refused, so no text ends where the server would see
 // it end differently.
 struct TargetPart {
-    enum Tipo { Nome, Numero, Texto, Pontuacao } tipo;
-    std::string texto;
-    bool pontuacao(char c) const { return tipo == Pontuacao && texto.size() == 1 && texto[0] == c; }
+    enum Kind { Name, Number, Text, Punctuation } kind;
+    std::string text;
+    bool isPunctuation(char c) const { return kind == Punctuation && text.size() == 1 && text[0] == c; }
 };
 
-bool isNameChar(char c, bool inicio) {
-    const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    return letra || (!inicio && ((c >= '0' && c <= '9') || c == '$' || c == '#'));
+bool isNameChar(char c, bool first) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '$' || c == '#'));
 }
 
-bool digito(char c) {
+bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 std::size_t endOfDigits(const std::string& s, std::size_t i) {
-    while (i < s.size() && digito(s[i]))
+    while (i < s.size() && isDigit(s[i]))
         ++i;
     return i;
 }
 
-std::vector<TargetPart> targetParts(const std::string& alvo) {
-    std::vector<TargetPart> pecas;
+std::vector<TargetPart> targetParts(const std::string& target) {
+    std::vector<TargetPart> parts;
     std::size_t i = 0;
-    while (i < alvo.size()) {
-        const char c = alvo[i];
+    while (i < target.size()) {
+        const char c = target[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             ++i;
-        } else if (alvo.compare(i, 2, "--") == 0 || alvo.compare(i, 2, "/*") == 0) {
+        } else if (target.compare(i, 2, "--") == 0 || target.compare(i, 2, "/*") == 0) {
             throw std::invalid_argument("comentários não são permitidos");
         } else if (isNameChar(c, true)) {
-            std::size_t fim = i + 1;
-            while (fim < alvo.size() && isNameChar(alvo[fim], false))
-                ++fim;
-            pecas.push_back({TargetPart::Nome, platform::lowerCase(alvo.substr(i, fim - i))});
-            i = fim;
-        } else if (digito(c) || (c == '.' && i + 1 < alvo.size() && digito(alvo[i + 1]))) {
-            std::size_t fim = endOfDigits(alvo, i);
-            if (fim < alvo.size() && alvo[fim] == '.' && fim + 1 < alvo.size() && digito(alvo[fim + 1]))
-                fim = endOfDigits(alvo, fim + 1);
-            pecas.push_back({TargetPart::Numero, alvo.substr(i, fim - i)});
-            i = fim;
+            std::size_t end = i + 1;
+            while (end < target.size() && isNameChar(target[end], false))
+                ++end;
+            parts.push_back({TargetPart::Name, platform::lowerCase(target.substr(i, end - i))});
+            i = end;
+        } else if (isDigit(c) || (c == '.' && i + 1 < target.size() && isDigit(target[i + 1]))) {
+            std::size_t end = endOfDigits(target, i);
+            if (end < target.size() && target[end] == '.' && end + 1 < target.size() &&
+                isDigit(target[end + 1]))
+                end = endOfDigits(target, end + 1);
+            parts.push_back({TargetPart::Number, target.substr(i, end - i)});
+            i = end;
         } else if (c == '\'') {
-            std::size_t fim = i + 1;
+            std::size_t end = i + 1;
             while (true) {
-                fim = alvo.find('\'', fim);
-                if (fim == std::string::npos)
+                end = target.find('\'', end);
+                if (end == std::string::npos)
                     throw std::invalid_argument("um texto não fecha suas aspas");
-                if (fim + 1 < alvo.size() && alvo[fim + 1] == '\'') {
-                    fim += 2;
+                if (end + 1 < target.size() && target[end + 1] == '\'') {
+                    end += 2;
                     continue;
                 }
                 break;
             }
-            pecas.push_back({TargetPart::Texto, alvo.substr(i, fim + 1 - i)});
-            i = fim + 1;
+            parts.push_back({TargetPart::Text, target.substr(i, end + 1 - i)});
+            i = end + 1;
         } else if (std::string_view("(),.+-*/").find(c) != std::string_view::npos) {
-            pecas.push_back({TargetPart::Pontuacao, std::string(1, c)});
+            parts.push_back({TargetPart::Punctuation, std::string(1, c)});
             ++i;
         } else {
             throw std::invalid_argument(std::string("o caractere \"") + c + "\" não é permitido");
         }
     }
-    return pecas;
+    return parts;
 }
 
-// The position after the argument list that opens at pecas[abre]: texts, numbers, NULL, SYSDATE,
+// The position after the argument list that opens at parts[openAt]: texts, numbers, NULL, SYSDATE,
 // arithmetic, commas and parentheses.
-std::size_t afterArguments(const std::vector<TargetPart>& pecas, std::size_t abre) {
-    int profundidade = 0;
-    for (std::size_t i = abre; i < pecas.size(); ++i) {
-        const TargetPart& peca = pecas[i];
-        if (peca.pontuacao('('))
-            ++profundidade;
-        else if (peca.pontuacao(')') && --profundidade == 0)
+std::size_t afterArguments(const std::vector<TargetPart>& parts, std::size_t openAt) {
+    int depth = 0;
+    for (std::size_t i = openAt; i < parts.size(); ++i) {
+        const TargetPart& part = parts[i];
+        if (part.isPunctuation('('))
+            ++depth;
+        else if (part.isPunctuation(')') && --depth == 0)
             return i + 1;
-        else if (peca.tipo == TargetPart::Nome && peca.texto != "null" && peca.texto != "sysdate")
-            throw std::invalid_argument("o argumento \"" + peca.texto + "\" não é um valor literal");
-        else if (peca.pontuacao('.'))
+        else if (part.kind == TargetPart::Name && part.text != "null" && part.text != "sysdate")
+            throw std::invalid_argument("o argumento \"" + part.text + "\" não é um valor literal");
+        else if (part.isPunctuation('.'))
             throw std::invalid_argument("um argumento não é um valor literal");
     }
     throw std::invalid_argument("um parêntese não fecha");
@@ -120,23 +121,23 @@ std::size_t afterArguments(const std::vector<TargetPart>& pecas, std::size_t abr
 
 }  // namespace
 
-bool jobExists(int job, JobLookup forma) {
-    const std::string numero = std::to_string(job);
-    if (forma == JobLookup::WithCountAlias)
-        return hasRow("  SELECT 1 QTDE          FROM DBA_JOBS       WHERE JOB = " + numero);
-    return hasRow("  SELECT 1               FROM DBA_JOBS       WHERE JOB = " + numero);
+bool jobExists(int job, JobLookup lookup) {
+    const std::string number = std::to_string(job);
+    if (lookup == JobLookup::WithCountAlias)
+        return hasRow("  SELECT 1 QTDE          FROM DBA_JOBS       WHERE JOB = " + number);
+    return hasRow("  SELECT 1               FROM DBA_JOBS       WHERE JOB = " + number);
 }
 
 int nextJobNumber() {
     Query q("Data_Base");
     q.sql().add("  SELECT max(JOB) maior_job         FROM DBA_JOBS    ");
     q.open();
-    const platform::db::Field& maior = q.fieldByName("MAIOR_JOB");
-    return (maior.isNull() ? 0 : maior.asInteger()) + 1;
+    const platform::db::Field& highest = q.fieldByName("MAIOR_JOB");
+    return (highest.isNull() ? 0 : highest.asInteger()) + 1;
 }
 
-void createJob(int job, platform::db::DateTime proximaExecucao, const std::string& intervalo,
-               const std::string& blocoExecutado) {
+void createJob(int job, platform::db::DateTime nextRun, const std::string& interval,
+               const std::string& block) {
     Query q("Data_Base");
     withLines(q, {"  BEGIN",
                   "     KRAVO_MAT.PKG_INTEGRACAO_RECURSO.CRIAR_JOB_INTEGRACAO_RECURSO(:job , :p_nextDate, "
@@ -144,9 +145,9 @@ void createJob(int job, platform::db::DateTime proximaExecucao, const std::strin
                   ":p_what); ",
                   "  END;"});
     q.paramByName("job").setFloat(job);
-    q.paramByName("p_nextDate").setDateTime(proximaExecucao);
-    q.paramByName("p_interval").setString(intervalo);
-    q.paramByName("p_what").setString(blocoExecutado);
+    q.paramByName("p_nextDate").setDateTime(nextRun);
+    q.paramByName("p_interval").setString(interval);
+    q.paramByName("p_what").setString(block);
     q.execSql();
 }
 
@@ -162,58 +163,57 @@ void runJob(int job) {
         {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
 }
 
-TargetRefused::TargetRefused(const std::string& recurso, const std::string& alvo, const std::string& motivo)
-    : std::runtime_error("O alvo do recurso \"" + recurso + "\" não foi executado: " + motivo +
-                         ". Um alvo é uma única chamada de procedimento com argumentos literais (" + alvo +
+TargetRefused::TargetRefused(const std::string& resource, const std::string& target,
+                             const std::string& reason)
+    : std::runtime_error("O alvo do recurso \"" + resource + "\" não foi executado: " + reason +
+                         ". Um alvo é uma única chamada de procedimento com argumentos literais (" + target +
                          ").") {}
 
-void requireSingleCall(const std::string& recurso, const std::string& alvo) {
+void requireSingleCall(const std::string& resource, const std::string& target) {
     try {
-        const std::vector<TargetPart> pecas = targetParts(alvo);
+        const std::vector<TargetPart> parts = targetParts(target);
         std::size_t i = 0;
-        for (int partes = 0;; ++partes) {
-            if (partes == 3 || i == pecas.size() || pecas[i].tipo != TargetPart::Nome ||
-                pecas[i].texto == "begin" || pecas[i].texto == "end")
+        for (int nameParts = 0;; ++nameParts) {
+            if (nameParts == 3 || i == parts.size() || parts[i].kind != TargetPart::Name ||
+                parts[i].text == "begin" || parts[i].text == "end")
                 throw std::invalid_argument("o nome do procedimento é inválido");
-            if (++i == pecas.size() || !pecas[i].pontuacao('.'))
+            if (++i == parts.size() || !parts[i].isPunctuation('.'))
                 break;
             ++i;
         }
-        if (i < pecas.size() && pecas[i].pontuacao('('))
-            i = afterArguments(pecas, i);
-        if (i != pecas.size())
-            throw std::invalid_argument("há texto depois da chamada: \"" + pecas[i].texto + "\"");
+        if (i < parts.size() && parts[i].isPunctuation('('))
+            i = afterArguments(parts, i);
+        if (i != parts.size())
+            throw std::invalid_argument("há texto depois da chamada: \"" + parts[i].text + "\"");
     } catch (const std::invalid_argument& e) {
-        throw TargetRefused(recurso, alvo, e.what());
+        throw TargetRefused(resource, target, e.what());
     }
 }
 
-void runOnDemand(const std::string& recurso, const std::string& storedProcedure) {
-    requireSingleCall(recurso, storedProcedure);
+void runOnDemand(const std::string& resource, const std::string& storedProcedure) {
+    requireSingleCall(resource, storedProcedure);
     runBlockLines({"BEGIN", "  " + storedProcedure + "; ", "END;"});
 }
 
-void runInitialLoad(const std::string& recurso, const std::string& storedProcedure,
-                    double idIntegracaoRecurso) {
-    const std::string procedimento = storedProcedure.substr(0, storedProcedure.find('('));
-    requireSingleCall(recurso, procedimento);
+void runInitialLoad(const std::string& resource, const std::string& storedProcedure, double resourceId) {
+    const std::string procedure = storedProcedure.substr(0, storedProcedure.find('('));
+    requireSingleCall(resource, procedure);
     Query q("Data_Base");
-    withLines(q, {"BEGIN", "  " + procedimento + "(:ID, :INICIAL);", "END;"});
-    q.paramByName("ID").setFloat(idIntegracaoRecurso);
+    withLines(q, {"BEGIN", "  " + procedure + "(:ID, :INICIAL);", "END;"});
+    q.paramByName("ID").setFloat(resourceId);
     q.paramByName("INICIAL").setString("S");
     q.execSql();
 }
 
-void runResolution(const std::string& recurso, const std::string& procedimentoResolve, long long id) {
-    requireSingleCall(recurso, procedimentoResolve);
-    runBlockLines({"BEGIN", "  " + procedimentoResolve + "(" + std::to_string(id) + "); ", "END;"});
+void runResolution(const std::string& resource, const std::string& resolveProcedure, long long id) {
+    requireSingleCall(resource, resolveProcedure);
+    runBlockLines({"BEGIN", "  " + resolveProcedure + "(" + std::to_string(id) + "); ", "END;"});
 }
 
-ResolutionInProgress::ResolutionInProgress(long long idIntegracaoLog) {
-    runBlockLines(
-        {"BEGIN",
-         "  KRAVO_MAT.PKG_INTEGRACAO_LOG.INICIAR_RESOLUCAO(" + std::to_string(idIntegracaoLog) + "); ",
-         "END;"});
+ResolutionInProgress::ResolutionInProgress(long long logId) {
+    runBlockLines({"BEGIN",
+                   "  KRAVO_MAT.PKG_INTEGRACAO_LOG.INICIAR_RESOLUCAO(" + std::to_string(logId) + "); ",
+                   "END;"});
 }
 
 ResolutionInProgress::~ResolutionInProgress() {
@@ -225,40 +225,40 @@ ResolutionInProgress::~ResolutionInProgress() {
 }
 
 const std::vector<std::string>& insertLogLines() {
-    static const std::vector<std::string> linhas = [] {
-        const std::string chamada = "  kravo_mat.pkg_integracao_log.inserir_log(";
-        const std::string recuo(chamada.size(), ' ');
+    static const std::vector<std::string> lines = [] {
+        const std::string call = "  kravo_mat.pkg_integracao_log.inserir_log(";
+        const std::string indent(call.size(), ' ');
         return std::vector<std::string>{"begin",
-                                        chamada + ":p_id_integracao_recurso,",
-                                        recuo + ":p_identificador,",
-                                        recuo + ":p_chave,",
-                                        recuo + ":p_situacao,",
-                                        recuo + ":p_jsonenvio,",
-                                        recuo + ":p_jsonretorno,",
-                                        recuo + ":p_mensagemretorno,",
-                                        recuo + ":p_resolve_pendencia,",
-                                        recuo + ":p_id_quilloryapi_contingencia);",
+                                        call + ":p_id_integracao_recurso,",
+                                        indent + ":p_identificador,",
+                                        indent + ":p_chave,",
+                                        indent + ":p_situacao,",
+                                        indent + ":p_jsonenvio,",
+                                        indent + ":p_jsonretorno,",
+                                        indent + ":p_mensagemretorno,",
+                                        indent + ":p_resolve_pendencia,",
+                                        indent + ":p_id_quilloryapi_contingencia);",
                                         "end;"};
     }();
-    return linhas;
+    return lines;
 }
 
-void bindLogRecord(Query& q, const LogRecord& registro) {
-    q.paramByName("p_id_integracao_recurso").setFloat(registro.idIntegracaoRecurso);
-    q.paramByName("p_identificador").setString(registro.identificador);
-    q.paramByName("p_chave").setString(registro.chave);
-    q.paramByName("p_situacao").setString(registro.situacao);
-    q.paramByName("p_jsonenvio").setString(registro.jsonEnvio);
-    q.paramByName("p_jsonretorno").setString(registro.jsonRetorno);
-    q.paramByName("p_mensagemretorno").setString(registro.mensagemRetorno);
+void bindLogRecord(Query& q, const LogRecord& record) {
+    q.paramByName("p_id_integracao_recurso").setFloat(record.resourceId);
+    q.paramByName("p_identificador").setString(record.identifierText);
+    q.paramByName("p_chave").setString(record.keyText);
+    q.paramByName("p_situacao").setString(record.status);
+    q.paramByName("p_jsonenvio").setString(record.jsonEnvio);
+    q.paramByName("p_jsonretorno").setString(record.jsonRetorno);
+    q.paramByName("p_mensagemretorno").setString(record.mensagemRetorno);
     q.paramByName("p_resolve_pendencia").setInteger(0);
-    q.paramByName("p_id_quilloryapi_contingencia").setValue(registro.idQuilloryApiContingencia);
+    q.paramByName("p_id_quilloryapi_contingencia").setValue(record.contingencyId);
 }
 
-void insertLog(const LogRecord& registro) {
+void insertLog(const LogRecord& record) {
     Query q("Data_Base");
     q.sql().assign(insertLogLines());
-    bindLogRecord(q, registro);
+    bindLogRecord(q, record);
     q.execSql();
 }
 

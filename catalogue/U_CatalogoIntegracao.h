@@ -18,12 +18,12 @@ namespace catalogue {
 // The two texts in which the console asks whether a job exists.
 enum class JobLookup { WithCountAlias, Plain };
 
-bool jobExists(int job, JobLookup forma = JobLookup::WithCountAlias);
+bool jobExists(int job, JobLookup lookup = JobLookup::WithCountAlias);
 // The highest job number in the queue plus one; 1 on an empty queue.
 int nextJobNumber();
 // The job belongs to the current transaction; an existing number is refused by the server.
-void createJob(int job, platform::db::DateTime proximaExecucao, const std::string& intervalo,
-               const std::string& blocoExecutado);
+void createJob(int job, platform::db::DateTime nextRun, const std::string& interval,
+               const std::string& block);
 void removeJob(int job);
 // Returns when the run is over; the job's own error reaches the caller.
 void runJob(int job);
@@ -32,45 +32,44 @@ void runJob(int job);
 // arithmetic), the rule the job queue applies to its blocks: nothing of it is sent.
 class TargetRefused : public std::runtime_error {
   public:
-    TargetRefused(const std::string& recurso, const std::string& alvo, const std::string& motivo);
+    TargetRefused(const std::string& resource, const std::string& target, const std::string& reason);
 };
 
 // Refuses, naming the resource, a target that is not one procedure call with literal arguments.
-void requireSingleCall(const std::string& recurso, const std::string& alvo);
+void requireSingleCall(const std::string& resource, const std::string& target);
 
 // storedProcedure is the resource's target as catalogued, run as written once it is checked.
-void runOnDemand(const std::string& recurso, const std::string& storedProcedure);
+void runOnDemand(const std::string& resource, const std::string& storedProcedure);
 // Calls the procedure named before the target's first "(" (the whole target when it has no
 // argument list) with the resource's id and 'S'.
-void runInitialLoad(const std::string& recurso, const std::string& storedProcedure,
-                    double idIntegracaoRecurso);
-// procedimentoResolve is the resolution procedure's name already joined ("..._RESOLVE").
-void runResolution(const std::string& recurso, const std::string& procedimentoResolve, long long id);
+void runInitialLoad(const std::string& resource, const std::string& storedProcedure, double resourceId);
+// resolveProcedure is the resolution procedure's name already joined ("..._RESOLVE").
+void runResolution(const std::string& resource, const std::string& resolveProcedure, long long id);
 
 // While it lives, the entries the session writes are kept as attempts of the resolution of the log
-// entry idIntegracaoLog, so a failed re-run stays tied to the entry it was run for.
+// entry logId, so a failed re-run stays tied to the entry it was run for.
 class ResolutionInProgress {
   public:
-    explicit ResolutionInProgress(long long idIntegracaoLog);
+    explicit ResolutionInProgress(long long logId);
     ~ResolutionInProgress();
     ResolutionInProgress(const ResolutionInProgress&) = delete;
     ResolutionInProgress& operator=(const ResolutionInProgress&) = delete;
 };
 
 struct LogRecord {
-    double idIntegracaoRecurso = 0;
-    std::string identificador;
-    std::string chave;
-    std::string situacao;
+    double resourceId = 0;
+    std::string identifierText;
+    std::string keyText;
+    std::string status;
     std::string jsonEnvio;
     std::string jsonRetorno;
     std::string mensagemRetorno;
-    platform::db::Variant idQuilloryApiContingencia;
+    platform::db::Variant contingencyId;
 };
 
 // The log procedure's block, as sent; its nine parameters are bound by VinculaRegistroLog.
 const std::vector<std::string>& insertLogLines();
-void bindLogRecord(platform::db::Query& q, const LogRecord& registro);
-void insertLog(const LogRecord& registro);
+void bindLogRecord(platform::db::Query& q, const LogRecord& record);
+void insertLog(const LogRecord& record);
 
 }  // namespace catalogue

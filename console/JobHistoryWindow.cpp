@@ -24,7 +24,7 @@ namespace {
 const QColor kRunFailed(255, 174, 174);
 const QColor kRunSkipped(212, 208, 200);
 
-const char* const kLinhasExecucoes[] = {
+const char* const kRunLines[] = {
     "select e.inicio,",
     "       e.fim,",
     "       e.resultado,",
@@ -37,29 +37,29 @@ const char* const kLinhasExecucoes[] = {
 };
 
 struct JobRun {
-    DateTime inicio;
-    double duracaoMs = 0;
-    std::string resultado;
-    QString erro;
-    bool sobDemanda = false;
+    DateTime start;
+    double durationMs = 0;
+    std::string outcome;
+    QString error;
+    bool onDemand = false;
 };
 
-bool falhou(const JobRun& execucao) {
-    return execucao.resultado == "F" || execucao.resultado == "T";
+bool isFailure(const JobRun& run) {
+    return run.outcome == "F" || run.outcome == "T";
 }
 
-QDateTime dataHora(const DateTime& d) {
+QDateTime toQDateTime(const DateTime& d) {
     const DateTime::Parts p = d.parts();
     return {QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.millisecond)};
 }
 
-QString duracao(double ms) {
+QString durationText(double ms) {
     if (ms < 1000)
         return QString("%1 ms").arg(qRound(ms));
     if (ms < 60000)
         return QString("%1 s").arg(ms / 1000, 0, 'f', 1).replace('.', ',');
-    const int segundos = qRound(ms / 1000);
-    return QString("%1:%2 min").arg(segundos / 60).arg(segundos % 60, 2, 10, QChar('0'));
+    const int seconds = qRound(ms / 1000);
+    return QString("%1:%2 min").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ JobHistoryWindow::JobHistoryWindow() {
     setWindowTitle("Console de Integração - Histórico do Job");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(980, 640);
-    for (const char* linha : kLinhasExecucoes)
-        Q_Execucoes.sql().add(linha);
+    for (const char* line : kRunLines)
+        Q_Execucoes.sql().add(line);
 
     B_ExportarCsv = new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_ExportarCsv", "Exportar &CSV",
                                                   "Exporta para CSV as execuções listadas");
@@ -108,7 +108,7 @@ void JobHistoryWindow::translateCaptions() {
     siLang_JobHistory.setHint(
         "B_ExportarCsv", {"Exporta para CSV as execuções listadas", "Exporta a CSV las ejecuciones listadas",
                           "Exports the listed runs to CSV"});
-    const std::pair<const char*, platform::ui::TranslationComponent::Texts> textos[] = {
+    const std::pair<const char*, platform::ui::TranslationComponent::Texts> texts[] = {
         {"Inicio", {"Início", "Inicio", "Start"}},
         {"Duracao", {"Duração", "Duración", "Duration"}},
         {"Resultado", {"Resultado", "Resultado", "Outcome"}},
@@ -130,103 +130,101 @@ void JobHistoryWindow::translateCaptions() {
         {"Duracoes", {"Duração", "Duración", "Duration"}},
         {"Falhas", {"Falhas", "Fallos", "Failures"}},
     };
-    for (const auto& [id, texto] : textos)
-        siLang_JobHistory.setString(id, texto);
+    for (const auto& [id, translations] : texts)
+        siLang_JobHistory.setString(id, translations);
     if (DataModule_Library)
         siLang_JobHistory.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
-QString JobHistoryWindow::texto(const char* id) const {
+QString JobHistoryWindow::localText(const char* id) const {
     return QString::fromStdString(siLang_JobHistory.string(id));
 }
 
-void JobHistoryWindow::showRuns(int job, const std::string& recurso) {
+void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     job_ = job;
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();
-    std::vector<JobRun> execucoes;
+    std::vector<JobRun> runs;
     for (Q_Execucoes.first(); !Q_Execucoes.eof(); Q_Execucoes.next()) {
         JobRun e;
-        e.inicio = Q_Execucoes.fieldByName("INICIO").asDateTime();
-        e.duracaoMs = std::max(0.0, (Q_Execucoes.fieldByName("FIM").asDateTime() - e.inicio) * 86400000.0);
-        e.resultado = Q_Execucoes.fieldByName("RESULTADO").asString();
-        e.erro = QString::fromStdString(Q_Execucoes.fieldByName("ERRO").asString());
-        e.sobDemanda = Q_Execucoes.fieldByName("SOB_DEMANDA").asBoolean();
-        execucoes.push_back(std::move(e));
+        e.start = Q_Execucoes.fieldByName("INICIO").asDateTime();
+        e.durationMs = std::max(0.0, (Q_Execucoes.fieldByName("FIM").asDateTime() - e.start) * 86400000.0);
+        e.outcome = Q_Execucoes.fieldByName("RESULTADO").asString();
+        e.error = QString::fromStdString(Q_Execucoes.fieldByName("ERRO").asString());
+        e.onDemand = Q_Execucoes.fieldByName("SOB_DEMANDA").asBoolean();
+        runs.push_back(std::move(e));
     }
     Q_Execucoes.close();
 
-    const QString nome = QString::fromStdString(recurso);
-    jobLabel->setText(execucoes.empty() ? texto("Nenhuma").arg(job).arg(nome)
-                                        : texto("Titulo").arg(job).arg(nome).arg(execucoes.size()));
+    const QString name = QString::fromStdString(resource);
+    jobLabel->setText(runs.empty() ? localText("Nenhuma").arg(job).arg(name)
+                                   : localText("Titulo").arg(job).arg(name).arg(runs.size()));
     runList->clear();
-    runList->setHeaderLabels(
-        {texto("Inicio"), texto("Duracao"), texto("Resultado"), texto("Origem"), texto("Erro")});
-    for (const JobRun& e : execucoes) {
+    runList->setHeaderLabels({localText("Inicio"), localText("Duracao"), localText("Resultado"),
+                              localText("Origem"), localText("Erro")});
+    for (const JobRun& e : runs) {
         auto* item = new QTreeWidgetItem(runList);
-        item->setText(0, dataHora(e.inicio).toString("dd/MM/yyyy hh:mm:ss.zzz"));
-        item->setText(1, duracao(e.duracaoMs));
+        item->setText(0, toQDateTime(e.start).toString("dd/MM/yyyy hh:mm:ss.zzz"));
+        item->setText(1, durationText(e.durationMs));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(2, texto(e.resultado.c_str()));
-        item->setText(3, texto(e.sobDemanda ? "SobDemanda" : "Fila"));
-        item->setText(4, e.erro.section('\n', 0, 0));
-        item->setToolTip(4, e.erro);
-        if (falhou(e) || e.resultado == "B") {
-            for (int coluna = 0; coluna < runList->columnCount(); ++coluna)
-                item->setBackground(coluna, falhou(e) ? kRunFailed : kRunSkipped);
+        item->setText(2, localText(e.outcome.c_str()));
+        item->setText(3, localText(e.onDemand ? "SobDemanda" : "Fila"));
+        item->setText(4, e.error.section('\n', 0, 0));
+        item->setToolTip(4, e.error);
+        if (isFailure(e) || e.outcome == "B") {
+            for (int column = 0; column < runList->columnCount(); ++column)
+                item->setBackground(column, isFailure(e) ? kRunFailed : kRunSkipped);
         }
     }
-    const int larguras[] = {170, 80, 150, 100};
-    for (int coluna = 0; coluna < 4; ++coluna)
-        runList->header()->resizeSection(coluna, larguras[coluna]);
+    const int widths[] = {170, 80, 150, 100};
+    for (int column = 0; column < 4; ++column)
+        runList->header()->resizeSection(column, widths[column]);
 
-    auto* grafico = new QChart;
-    grafico->setTitle(texto("Grafico"));
-    grafico->legend()->setAlignment(Qt::AlignRight);
-    grafico->setMargins(QMargins(4, 4, 4, 4));
-    grafico->setLocalizeNumbers(true);
-    grafico->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    auto* duracoes = new QLineSeries(grafico);
-    duracoes->setName(texto("Duracoes"));
-    duracoes->setPointsVisible(true);
-    auto* falhas = new QScatterSeries(grafico);
-    falhas->setName(texto("Falhas"));
-    falhas->setColor(QColor(200, 0, 0));
-    falhas->setMarkerSize(10);
-    double maior = 0;
+    auto* chart = new QChart;
+    chart->setTitle(localText("Grafico"));
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto* durations = new QLineSeries(chart);
+    durations->setName(localText("Duracoes"));
+    durations->setPointsVisible(true);
+    auto* failures = new QScatterSeries(chart);
+    failures->setName(localText("Falhas"));
+    failures->setColor(QColor(200, 0, 0));
+    failures->setMarkerSize(10);
+    double longest = 0;
     // Oldest first, so that the line runs left to right in time.
-    for (auto e = execucoes.rbegin(); e != execucoes.rend(); ++e) {
-        const QPointF ponto(static_cast<double>(dataHora(e->inicio).toMSecsSinceEpoch()),
-                            e->duracaoMs / 1000);
-        duracoes->append(ponto);
-        if (falhou(*e))
-            falhas->append(ponto);
-        maior = std::max(maior, ponto.y());
+    for (auto e = runs.rbegin(); e != runs.rend(); ++e) {
+        const QPointF point(static_cast<double>(toQDateTime(e->start).toMSecsSinceEpoch()),
+                            e->durationMs / 1000);
+        durations->append(point);
+        if (isFailure(*e))
+            failures->append(point);
+        longest = std::max(longest, point.y());
     }
-    grafico->addSeries(duracoes);
-    grafico->addSeries(falhas);
-    auto* tempo = new QDateTimeAxis;
-    tempo->setFormat(execucoes.size() > 1 && execucoes.front().inicio - execucoes.back().inicio > 1
-                         ? "dd/MM hh:mm"
-                         : "hh:mm:ss");
-    tempo->setTickCount(6);
-    if (!execucoes.empty()) {
+    chart->addSeries(durations);
+    chart->addSeries(failures);
+    auto* timeAxis = new QDateTimeAxis;
+    timeAxis->setFormat(runs.size() > 1 && runs.front().start - runs.back().start > 1 ? "dd/MM hh:mm"
+                                                                                      : "hh:mm:ss");
+    timeAxis->setTickCount(6);
+    if (!runs.empty()) {
         // A margin on each side, so that the first and last points are not cut by the plot's edges.
-        const QDateTime primeira = dataHora(execucoes.back().inicio),
-                        ultima = dataHora(execucoes.front().inicio);
-        const qint64 margem = std::max<qint64>(1000, primeira.msecsTo(ultima) / 40);
-        tempo->setRange(primeira.addMSecs(-margem), ultima.addMSecs(margem));
+        const QDateTime first = toQDateTime(runs.back().start), last = toQDateTime(runs.front().start);
+        const qint64 margin = std::max<qint64>(1000, first.msecsTo(last) / 40);
+        timeAxis->setRange(first.addMSecs(-margin), last.addMSecs(margin));
     }
-    auto* segundos = new QValueAxis;
-    segundos->setRange(0, maior > 0 ? maior * 1.15 : 1);
-    segundos->setLabelFormat("%.1f");
-    grafico->addAxis(tempo, Qt::AlignBottom);
-    grafico->addAxis(segundos, Qt::AlignLeft);
-    for (QAbstractSeries* serie :
-         {static_cast<QAbstractSeries*>(duracoes), static_cast<QAbstractSeries*>(falhas)}) {
-        serie->attachAxis(tempo);
-        serie->attachAxis(segundos);
+    auto* secondsAxis = new QValueAxis;
+    secondsAxis->setRange(0, longest > 0 ? longest * 1.15 : 1);
+    secondsAxis->setLabelFormat("%.1f");
+    chart->addAxis(timeAxis, Qt::AlignBottom);
+    chart->addAxis(secondsAxis, Qt::AlignLeft);
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(durations), static_cast<QAbstractSeries*>(failures)}) {
+        series->attachAxis(timeAxis);
+        series->attachAxis(secondsAxis);
     }
-    durationChart->setChart(grafico);
+    durationChart->setChart(chart);
 }

@@ -21,7 +21,7 @@ class JobHistoryWindow : public TF_Single_Form5 {
 
     JobHistoryWindow();
 
-    void showRuns(int job, const std::string& recurso);
+    void showRuns(int job, const std::string& resource);
     int job() const { return job_; }
 
     platform::db::Query Q_Execucoes{"Data_Base"};
@@ -35,7 +35,7 @@ class JobHistoryWindow : public TF_Single_Form5 {
     void translateCaptions();
     void fillList();
     void drawChart();
-    QString texto(const char* id) const;
+    QString localText(const char* id) const;
 
     int job_ = 0;
 };

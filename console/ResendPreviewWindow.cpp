@@ -21,7 +21,7 @@ const QColor kChanged(255, 236, 150);
 const QColor kAdded(200, 240, 200);
 const QColor kRemoved(255, 205, 205);
 
-const char* const kLinhasEnviado[] = {
+const char* const kSentLines[] = {
     "select i.json_envio,",
     "       i.identificador,",
     "       nvl(i.chave_caracter,i.chave) chave,",
@@ -30,33 +30,33 @@ const char* const kLinhasEnviado[] = {
     " where i.id_integracao_log = :id_integracao_log",
 };
 
-QLabel* rotulo(QWidget* parent, const char* name, const QString& estilo) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& styleSheet) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setContentsMargins(8, 4, 8, 4);
-    label->setStyleSheet(estilo);
+    label->setStyleSheet(styleSheet);
     return label;
 }
 
-QWidget* lado(QWidget* parent, const QString& titulo, JsonDocumentView*& view, const char* name) {
-    auto* painel = new QWidget(parent);
-    auto* layout = new QVBoxLayout(painel);
+QWidget* sidePanel(QWidget* parent, const QString& title, JsonDocumentView*& view, const char* name) {
+    auto* panel = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* cabecalho = rotulo(painel, "", "background: rgb(212, 208, 200); font-weight: bold;");
-    cabecalho->setText(titulo);
-    cabecalho->setObjectName(QString(name) + "Title");
-    view = new JsonDocumentView(painel);
+    auto* header = makeLabel(panel, "", "background: rgb(212, 208, 200); font-weight: bold;");
+    header->setText(title);
+    header->setObjectName(QString(name) + "Title");
+    view = new JsonDocumentView(panel);
     view->setObjectName(name);
     view->setTreeVisible(false);
-    layout->addWidget(cabecalho);
+    layout->addWidget(header);
     layout->addWidget(view, 1);
-    return painel;
+    return panel;
 }
 
-const char* nameOfKind(ChangeKind tipo) {
-    switch (tipo) {
+const char* nameOfKind(ChangeKind kind) {
+    switch (kind) {
         case ChangeKind::Changed:
             return "Alterado";
         case ChangeKind::Added:
@@ -67,8 +67,8 @@ const char* nameOfKind(ChangeKind tipo) {
     return "Removido";
 }
 
-const QColor& colourOfKind(ChangeKind tipo) {
-    return tipo == ChangeKind::Changed ? kChanged : tipo == ChangeKind::Added ? kAdded : kRemoved;
+const QColor& colourOfKind(ChangeKind kind) {
+    return kind == ChangeKind::Changed ? kChanged : kind == ChangeKind::Added ? kAdded : kRemoved;
 }
 
 }  // namespace
@@ -78,43 +78,43 @@ ResendPreviewWindow::ResendPreviewWindow() {
     setWindowTitle("Console de Integração - Pré-visualização do reenvio");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(1100, 680);
-    for (const char* linha : kLinhasEnviado)
-        Q_Enviado.sql().add(linha);
+    for (const char* line : kSentLines)
+        Q_Enviado.sql().add(line);
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    statementLabel = rotulo(clientArea(), "statementLabel",
-                            "background: rgb(255, 244, 196); color: rgb(110, 60, 0); font-weight: bold;");
+    statementLabel = makeLabel(clientArea(), "statementLabel",
+                               "background: rgb(255, 244, 196); color: rgb(110, 60, 0); font-weight: bold;");
     statementLabel->setText(
         "A pré-visualização mostra o que seria enviado neste momento, montado com os dados "
         "atuais. Nada foi enviado nem gravado no log, e os dados podem mudar antes de um "
         "reenvio efetivo.");
-    exchangeLabel = rotulo(clientArea(), "exchangeLabel", {});
-    summaryLabel = rotulo(clientArea(), "summaryLabel", "font-weight: bold;");
-    failureLabel = rotulo(clientArea(), "failureLabel",
-                          "background: rgb(255, 220, 220); color: rgb(150, 0, 0); font-weight: bold;");
+    exchangeLabel = makeLabel(clientArea(), "exchangeLabel", {});
+    summaryLabel = makeLabel(clientArea(), "summaryLabel", "font-weight: bold;");
+    failureLabel = makeLabel(clientArea(), "failureLabel",
+                             "background: rgb(255, 220, 220); color: rgb(150, 0, 0); font-weight: bold;");
     failureLabel->hide();
 
-    auto* divisor = new QSplitter(Qt::Vertical, clientArea());
-    differenceList = new QTreeWidget(divisor);
+    auto* splitter = new QSplitter(Qt::Vertical, clientArea());
+    differenceList = new QTreeWidget(splitter);
     differenceList->setObjectName("differenceList");
     differenceList->setRootIsDecorated(false);
     differenceList->setHeaderLabels({"Diferença", "Caminho"});
     differenceList->header()->resizeSection(0, 110);
-    auto* lados = new QSplitter(Qt::Horizontal, divisor);
-    lados->addWidget(lado(lados, "Documento enviado", sentView, "sentView"));
-    lados->addWidget(lado(lados, "Documento que seria enviado agora", currentView, "currentView"));
-    divisor->addWidget(differenceList);
-    divisor->addWidget(lados);
-    divisor->setStretchFactor(0, 1);
-    divisor->setStretchFactor(1, 4);
+    auto* sides = new QSplitter(Qt::Horizontal, splitter);
+    sides->addWidget(sidePanel(sides, "Documento enviado", sentView, "sentView"));
+    sides->addWidget(sidePanel(sides, "Documento que seria enviado agora", currentView, "currentView"));
+    splitter->addWidget(differenceList);
+    splitter->addWidget(sides);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 4);
 
     layout->addWidget(statementLabel);
     layout->addWidget(exchangeLabel);
     layout->addWidget(summaryLabel);
     layout->addWidget(failureLabel);
-    layout->addWidget(divisor, 1);
+    layout->addWidget(splitter, 1);
 
     connect(differenceList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
@@ -126,7 +126,7 @@ ResendPreviewWindow::ResendPreviewWindow() {
 // The window's fixed texts; what it reports of each preview stays Portuguese, as the module's messages.
 void ResendPreviewWindow::translateCaptions() {
     using Texts = platform::ui::TranslationComponent::Texts;
-    const std::pair<const char*, Texts> legendas[] = {
+    const std::pair<const char*, Texts> captions[] = {
         {"F_ResendPreview",
          {"Console de Integração - Pré-visualização do reenvio",
           "Consola de Integración - Vista previa del reenvío", "Integration Console - Resend preview"}},
@@ -147,11 +147,11 @@ void ResendPreviewWindow::translateCaptions() {
          {"Documento que seria enviado agora", "Documento que se enviaría ahora",
           "Document that would be sent now"}},
     };
-    for (const auto& [nome, textos] : legendas)
-        siLang_F_ResendPreview.setCaption(nome, textos);
-    siLang_F_ResendPreview.onTranslate([this](int idioma) {
-        for (platform::jsonview::JsonDocumentView* lado : {sentView, currentView})
-            lado->setTexts(documentViewTexts(idioma));
+    for (const auto& [key, texts] : captions)
+        siLang_F_ResendPreview.setCaption(key, texts);
+    siLang_F_ResendPreview.onTranslate([this](int language) {
+        for (platform::jsonview::JsonDocumentView* documentView : {sentView, currentView})
+            documentView->setTexts(documentViewTexts(language));
     });
     if (DataModule_Library)
         siLang_F_ResendPreview.bind(DataModule_Library->siLangDispatcher_Main);
@@ -159,45 +159,45 @@ void ResendPreviewWindow::translateCaptions() {
 
 void ResendPreviewWindow::preview(tQuilloryApi& api, double idLog) {
     readSent(idLog);
-    ResendPreview previa;
+    ResendPreview resendPreview;
     try {
-        previa = api.previewResend(idLog);
-    } catch (const std::exception& erro) {
+        resendPreview = api.previewResend(idLog);
+    } catch (const std::exception& error) {
         showFailure(QString("Não foi possível montar o documento do reenvio: %1\nNada foi enviado.")
-                        .arg(QString::fromStdString(erro.what())));
+                        .arg(QString::fromStdString(error.what())));
         return;
     }
-    if (!previa.runs) {
+    if (!resendPreview.runs) {
         showFailure(
             "Um reenvio deste registro não enviaria nada: o registro não é de um envio que a "
             "QuilloryAPI reenvie.");
         return;
     }
     exchangeLabel->setText(exchangeLabel->text() + QString("   |   Reenvio: %1 %2")
-                                                       .arg(QString::fromStdString(previa.verb))
-                                                       .arg(QString::fromStdString(previa.recurso)));
-    currentView->setDocument(previa.jsonEnvio);
-    compara();
+                                                       .arg(QString::fromStdString(resendPreview.verb))
+                                                       .arg(QString::fromStdString(resendPreview.resource)));
+    currentView->setDocument(resendPreview.jsonEnvio);
+    compareDocuments();
 }
 
 void ResendPreviewWindow::readSent(double idLog) {
     Q_Enviado.close();
     Q_Enviado.paramByName("id_integracao_log").setFloat(idLog);
     Q_Enviado.open();
-    const auto campo = [this](const char* nome) {
-        return QString::fromStdString(Q_Enviado.fieldByName(nome).asString());
+    const auto field = [this](const char* key) {
+        return QString::fromStdString(Q_Enviado.fieldByName(key).asString());
     };
-    const platform::db::Field& criado = Q_Enviado.fieldByName("data_criacao_log");
+    const platform::db::Field& created = Q_Enviado.fieldByName("data_criacao_log");
     exchangeLabel->setText(
         QString("Registro %1: %2, chave %3, enviado em %4")
             .arg(platform::db::formatFloat(idLog).c_str())
-            .arg(campo("identificador"), campo("chave"),
-                 criado.isNull() ? QString("-") : QString::fromStdString(criado.asDateTime().text())));
+            .arg(field("identificador"), field("chave"),
+                 created.isNull() ? QString("-") : QString::fromStdString(created.asDateTime().text())));
     sentView->setDocument(Q_Enviado.fieldByName("json_envio").asString());
     Q_Enviado.close();
 }
 
-void ResendPreviewWindow::compara() {
+void ResendPreviewWindow::compareDocuments() {
     changes_.clear();
     differenceList->clear();
     if (!sentView->isJson()) {
@@ -208,36 +208,37 @@ void ResendPreviewWindow::compara() {
     summaryLabel->setText(
         QString::fromStdString(platform::json::diffSummary(changes_)) +
         (changes_.empty() ? QString(": o reenvio enviaria o mesmo documento.") : QString()));
-    std::vector<int> noEnviado, noAtual;
-    for (const ChangeKind tipo : {ChangeKind::Changed, ChangeKind::Added, ChangeKind::Removed}) {
-        std::vector<int> enviados, atuais;
+    std::vector<int> sentNodes, currentNodes;
+    for (const ChangeKind kind : {ChangeKind::Changed, ChangeKind::Added, ChangeKind::Removed}) {
+        std::vector<int> sentMarks, currentMarks;
         for (const JsonChange& change : changes_) {
-            if (change.kind != tipo)
+            if (change.kind != kind)
                 continue;
-            if (const int n = sentView->outline()->findPath(change.path); n >= 0 && tipo != ChangeKind::Added)
-                enviados.push_back(n);
+            if (const int n = sentView->outline()->findPath(change.path); n >= 0 && kind != ChangeKind::Added)
+                sentMarks.push_back(n);
             if (const int n = currentView->outline()->findPath(change.path);
-                n >= 0 && tipo != ChangeKind::Removed)
-                atuais.push_back(n);
+                n >= 0 && kind != ChangeKind::Removed)
+                currentMarks.push_back(n);
         }
-        sentView->markNodes(enviados, colourOfKind(tipo));
-        currentView->markNodes(atuais, colourOfKind(tipo));
-        noEnviado.insert(noEnviado.end(), enviados.begin(), enviados.end());
-        noAtual.insert(noAtual.end(), atuais.begin(), atuais.end());
+        sentView->markNodes(sentMarks, colourOfKind(kind));
+        currentView->markNodes(currentMarks, colourOfKind(kind));
+        sentNodes.insert(sentNodes.end(), sentMarks.begin(), sentMarks.end());
+        currentNodes.insert(currentNodes.end(), currentMarks.begin(), currentMarks.end());
     }
     // A value present on one side only leaves its parent open on the other, so its absence shows.
     for (const JsonChange& change : changes_) {
         if (change.kind == ChangeKind::Changed)
             continue;
-        const bool incluido = change.kind == ChangeKind::Added;
-        const auto& origem = *(incluido ? currentView : sentView)->outline();
-        const int pai = origem.node(origem.findPath(change.path)).parent;
-        const int noOutroLado = (incluido ? sentView : currentView)->outline()->findPath(origem.path(pai));
-        if (noOutroLado >= 0)
-            (incluido ? noEnviado : noAtual).push_back(noOutroLado);
+        const bool added = change.kind == ChangeKind::Added;
+        const auto& sourceOutline = *(added ? currentView : sentView)->outline();
+        const int parentNode = sourceOutline.node(sourceOutline.findPath(change.path)).parent;
+        const int otherSideNode =
+            (added ? sentView : currentView)->outline()->findPath(sourceOutline.path(parentNode));
+        if (otherSideNode >= 0)
+            (added ? sentNodes : currentNodes).push_back(otherSideNode);
     }
-    sentView->foldAllExcept(noEnviado);
-    currentView->foldAllExcept(noAtual);
+    sentView->foldAllExcept(sentNodes);
+    currentView->foldAllExcept(currentNodes);
     for (const JsonChange& change : changes_) {
         auto* item = new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
                                                           QString::fromStdString(change.path)});
@@ -245,20 +246,20 @@ void ResendPreviewWindow::compara() {
     }
 }
 
-void ResendPreviewWindow::showFailure(const QString& mensagem) {
+void ResendPreviewWindow::showFailure(const QString& message) {
     changes_.clear();
     differenceList->clear();
     summaryLabel->hide();
-    failureLabel->setText(mensagem);
+    failureLabel->setText(message);
     failureLabel->show();
     currentView->setDocument({});
 }
 
-void ResendPreviewWindow::selectDifference(int indice) {
-    if (indice < 0 || indice >= static_cast<int>(changes_.size()))
+void ResendPreviewWindow::selectDifference(int index) {
+    if (index < 0 || index >= static_cast<int>(changes_.size()))
         return;
-    const std::string& caminho = changes_[static_cast<std::size_t>(indice)].path;
+    const std::string& path = changes_[static_cast<std::size_t>(index)].path;
     for (JsonDocumentView* view : {sentView, currentView})
         if (view->outline())
-            view->selectNode(view->outline()->findPath(caminho));
+            view->selectNode(view->outline()->findPath(path));
 }

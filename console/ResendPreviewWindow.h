@@ -37,9 +37,9 @@ class ResendPreviewWindow : public TF_Single_Form5 {
   private:
     void translateCaptions();
     void readSent(double idLog);
-    void compara();
-    void showFailure(const QString& mensagem);
-    void selectDifference(int indice);
+    void compareDocuments();
+    void showFailure(const QString& message);
+    void selectDifference(int index);
 
     std::vector<platform::json::JsonChange> changes_;
 };

@@ -28,7 +28,7 @@ namespace {
 const QColor kBrokenJob(255, 174, 174);
 const QColor kDarkHeader(58, 110, 165);
 
-const char* const kLinhasMainTable[] = {
+const char* const kMainTableLines[] = {
     "select r.id_integracao_recurso,",
     "       r.id_integracao_api,",
     "       r.nome_recurso,",
@@ -73,7 +73,7 @@ const char* const kLinhasMainTable[] = {
     " order by r.id_integracao_api, r.id_integracao_recurso",
 };
 
-const char* const kColunasGravadas[] = {
+const char* const kWrittenColumns[] = {
     "ID_INTEGRACAO_RECURSO",
     "ID_INTEGRACAO_API",
     "NOME_RECURSO",
@@ -90,10 +90,10 @@ const char* const kColunasGravadas[] = {
 };
 
 // The fields whose change rebuilds the resource's job.
-const char* const kCamposJob[] = {"ID_INTEGRACAO_API", "FREQUENCIA", "METODO", "FORMA_CONSUMO",
+const char* const kJobFields[] = {"ID_INTEGRACAO_API", "FREQUENCIA", "METODO", "FORMA_CONSUMO",
                                   "STORED_PROCEDURE"};
 
-const char* const kAvisoAdministradorApi = "Operação permitida somente a usuários administradores de API.";
+const char* const kApiAdministratorsOnly = "Operação permitida somente a usuários administradores de API.";
 
 SpeedButton* panelButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = new SpeedButton(parent, name, caption);
@@ -109,35 +109,35 @@ SpeedButton* panelButton(QWidget* parent, const char* name, const char* caption)
 
 // Breaks a text into lines of at most that many characters at its spaces, so that a long error
 // makes a tooltip taller rather than as wide as the screen.
-QString wrapLines(const QString& texto, int largura) {
-    QStringList linhas;
-    for (const QString& paragrafo : texto.split('\n')) {
-        QString linha;
-        for (const QString& palavra : paragrafo.split(' ')) {
-            if (!linha.isEmpty() && linha.size() + 1 + palavra.size() > largura) {
-                linhas << linha;
-                linha.clear();
+QString wrapLines(const QString& text, int width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split('\n')) {
+        QString line;
+        for (const QString& word : paragraph.split(' ')) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+                lines << line;
+                line.clear();
             }
-            linha += (linha.isEmpty() ? "" : " ") + palavra;
+            line += (line.isEmpty() ? "" : " ") + word;
         }
-        linhas << linha;
+        lines << line;
     }
-    return linhas.join('\n');
+    return lines.join('\n');
 }
 
 }  // namespace
 
-std::string jobInterval(const std::string& frequencia) {
-    return SubstituiTudo("(sysdate + (1/24/60) *" + frequencia + ")", ",", ".");
+std::string jobInterval(const std::string& frequency) {
+    return SubstituiTudo("(sysdate + (1/24/60) *" + frequency + ")", ",", ".");
 }
 
 std::string jobBlock(const std::string& storedProcedure) {
     return " begin     " + storedProcedure + "; " + "    COMMIT;       " + " end;             ";
 }
 
-std::string resourceLogsQuery(const std::string& idIntegracaoRecurso) {
+std::string resourceLogsQuery(const std::string& resourceIdText) {
     return "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
-           idIntegracaoRecurso;
+           resourceIdText;
 }
 
 TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
@@ -145,22 +145,22 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     setWindowTitle("Console de Integração");
 
     MainTable.setDatabaseName("data_base");
-    for (const char* linha : kLinhasMainTable)
-        MainTable.sql().add(linha);
-    std::string colunas, valores, atribuicoes;
-    for (const char* coluna : kColunasGravadas) {
-        const std::string separador = colunas.empty() ? "" : ", ";
-        colunas += separador + coluna;
-        valores += separador + ":" + coluna;
-        atribuicoes += separador + coluna + " = :" + coluna;
+    for (const char* line : kMainTableLines)
+        MainTable.sql().add(line);
+    std::string columnList, valueList, assignments;
+    for (const char* columnName : kWrittenColumns) {
+        const std::string separator = columnList.empty() ? "" : ", ";
+        columnList += separator + columnName;
+        valueList += separator + ":" + columnName;
+        assignments += separator + columnName + " = :" + columnName;
     }
     UPD_MainTable.insertSql().add("insert into kravo_mat.integracao_recurso");
-    UPD_MainTable.insertSql().add("  (" + colunas + ")");
+    UPD_MainTable.insertSql().add("  (" + columnList + ")");
     UPD_MainTable.insertSql().add("values");
-    UPD_MainTable.insertSql().add("  (" + valores + ")");
+    UPD_MainTable.insertSql().add("  (" + valueList + ")");
     UPD_MainTable.modifySql().add("update kravo_mat.integracao_recurso");
     UPD_MainTable.modifySql().add("set");
-    UPD_MainTable.modifySql().add("  " + atribuicoes);
+    UPD_MainTable.modifySql().add("  " + assignments);
     UPD_MainTable.modifySql().add("where");
     UPD_MainTable.modifySql().add("  ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO");
     UPD_MainTable.deleteSql().add("delete from kravo_mat.integracao_recurso");
@@ -174,13 +174,13 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     MainTable.afterScroll = [this](Query&) { MainTableAfterScroll(); };
     DS_MainTable.onStateChange = [this] { DS_MainTableStateChange(); };
 
-    for (const char* linha :
+    for (const char* line :
          {"SELECT * FROM ", "(SELECT DISTINCT   ", "      A.ID_INTEGRACAO_API, A.NOME ",
           "FROM KRAVO_MAT.INTEGRACAO_API A,", "     KRAVO_MAT.INTEGRACAO_USUARIO U,",
           "     KRAVO_MAT.INTEGRACAO_RECURSO R", "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
           " AND U.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API", " AND U.USERNAME = USER", "UNION ALL ",
           "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"})
-        Q_Filtro.sql().add(linha);
+        Q_Filtro.sql().add(line);
 
     createLayout();
     createColumns();
@@ -220,51 +220,51 @@ void TF_ConsoleIntegracao::createLayout() {
 
     pFiltro = new Panel(clientArea(), "pFiltro");
     pFiltro->setFixedHeight(30);
-    auto* filtro = new QHBoxLayout(pFiltro);
-    filtro->setContentsMargins(8, 3, 8, 3);
-    auto* rotuloApi = new QLabel("API", pFiltro);
-    rotuloApi->setObjectName("Label1");
+    auto* filterLayout = new QHBoxLayout(pFiltro);
+    filterLayout->setContentsMargins(8, 3, 8, 3);
+    auto* apiLabel = new QLabel("API", pFiltro);
+    apiLabel->setObjectName("Label1");
     cxApi = new LookupComboBox(pFiltro, "cxApi");
     cxApi->setFixedWidth(235);
     cxApi->setListSource(&DS_Filtro, "ID_INTEGRACAO_API", "NOME");
-    filtro->addWidget(rotuloApi);
-    filtro->addWidget(cxApi);
-    filtro->addStretch();
+    filterLayout->addWidget(apiLabel);
+    filterLayout->addWidget(cxApi);
+    filterLayout->addStretch();
     layout->addWidget(pFiltro);
 
-    auto* corpo = new QHBoxLayout;
-    corpo->setContentsMargins(0, 0, 0, 0);
-    corpo->setSpacing(0);
-    auto* esquerda = new QVBoxLayout;
-    esquerda->setSpacing(0);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(0);
     view_Recurso = new GridTableView(clientArea(), "view_Recurso", true);
-    esquerda->addWidget(view_Recurso, 1);
+    leftColumn->addWidget(view_Recurso, 1);
     pnlAguarde = new WaitingPanel(view_Recurso, "pnlAguarde", "...Aguarde Executando");
 
     pnRodape = new Panel(clientArea(), "pnRodape");
     pnRodape->setFixedHeight(20);
-    auto* rodape = new QHBoxLayout(pnRodape);
-    rodape->setContentsMargins(4, 4, 4, 4);
-    rodape->setSpacing(4);
+    auto* footer = new QHBoxLayout(pnRodape);
+    footer->setContentsMargins(4, 4, 4, 4);
+    footer->setSpacing(4);
     pnJobParado = new Panel(pnRodape, "pnJobParado");
     pnJobParado->setFixedSize(12, 12);
     pnJobParado->setAutoFillBackground(true);
-    QPalette amostra = pnJobParado->palette();
-    amostra.setColor(QPalette::Window, kBrokenJob);
-    pnJobParado->setPalette(amostra);
+    QPalette swatch = pnJobParado->palette();
+    swatch.setColor(QPalette::Window, kBrokenJob);
+    pnJobParado->setPalette(swatch);
     lbJobParado = new QLabel("Job parado", pnRodape);
     lbJobParado->setObjectName("lbJobParado");
-    rodape->addWidget(pnJobParado);
-    rodape->addWidget(lbJobParado);
-    rodape->addStretch();
-    esquerda->addWidget(pnRodape);
-    corpo->addLayout(esquerda, 1);
+    footer->addWidget(pnJobParado);
+    footer->addWidget(lbJobParado);
+    footer->addStretch();
+    leftColumn->addWidget(pnRodape);
+    body->addLayout(leftColumn, 1);
 
     Panel3 = new Panel(clientArea(), "Panel3");
     Panel3->setFixedWidth(76);
-    auto* botoes = new QVBoxLayout(Panel3);
-    botoes->setContentsMargins(2, 2, 1, 2);
-    botoes->setSpacing(2);
+    auto* buttons = new QVBoxLayout(Panel3);
+    buttons->setContentsMargins(2, 2, 1, 2);
+    buttons->setSpacing(2);
     B_IniciarJob = panelButton(Panel3, "B_IniciarJob", "Iniciar Job");
     B_Executar = panelButton(Panel3, "B_Executar", "Executar");
     B_Detalhe = panelButton(Panel3, "B_Detalhe", "&Detalhes");
@@ -275,17 +275,17 @@ void TF_ConsoleIntegracao::createLayout() {
     B_ExportarCsv = panelButton(Panel3, "B_ExportarCsv", "Exportar");
     B_ExportarCsv->setToolTip("Exporta para CSV os recursos listados");
     for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_Historico, B_CargaInicial, B_ExportarCsv})
-        botoes->addWidget(b);
-    botoes->addStretch();
+        buttons->addWidget(b);
+    buttons->addStretch();
     B_IniciarJob->setEnabled(false);
     B_Historico->setEnabled(false);
     B_Executar->setEnabled(false);
-    corpo->addWidget(Panel3);
-    layout->addLayout(corpo, 1);
+    body->addWidget(Panel3);
+    layout->addLayout(body, 1);
 }
 
 void TF_ConsoleIntegracao::translateCaptions() {
-    const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
+    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
         {"F_ConsoleIntegracao", {"Console de Integração", "Consola de Integración", "Integration Console"}},
         {"Label1", {"API", "API", "API"}},
         {"lbJobParado", {"Job parado", "Job detenido", "Stopped job"}},
@@ -297,8 +297,8 @@ void TF_ConsoleIntegracao::translateCaptions() {
         {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
         {"B_ExportarCsv", {"Exportar", "Exportar", "Export"}},
     };
-    for (const auto& [nome, textos] : legendas)
-        siLang_F_EntryGrid5.setCaption(nome, textos);
+    for (const auto& [name, texts] : captions)
+        siLang_F_EntryGrid5.setCaption(name, texts);
     siLang_F_EntryGrid5.setHint("B_Detalhe",
                                 {"Visualizar os detalhes de registros realizados pela operação selecionada",
                                  "Ver los detalles de los registros realizados por la operación seleccionada",
@@ -306,7 +306,7 @@ void TF_ConsoleIntegracao::translateCaptions() {
     siLang_F_EntryGrid5.setHint(
         "B_ExportarCsv", {"Exporta para CSV os recursos listados", "Exporta a CSV los recursos listados",
                           "Exports the listed resources to CSV"});
-    const std::pair<const char*, TranslationComponent::Texts> colunas[] = {
+    const std::pair<const char*, TranslationComponent::Texts> columnCaptions[] = {
         {"view_RecursoNOME_INTEGRACAO", {"API", "API", "API"}},
         {"view_RecursoNOME_RECURSO", {"Recurso", "Recurso", "Resource"}},
         {"view_RecursoMETODO_DESCRICAO", {"Método", "Método", "Method"}},
@@ -322,8 +322,8 @@ void TF_ConsoleIntegracao::translateCaptions() {
           "Stored procedure / API suffix"}},
         {"view_RecursoULTIMO_ERRO", {"Último Erro", "Último error", "Last error"}},
     };
-    for (const auto& [coluna, textos] : colunas)
-        siLang_F_EntryGrid5.setColumnCaption(coluna, textos);
+    for (const auto& [columnName, texts] : columnCaptions)
+        siLang_F_EntryGrid5.setColumnCaption(columnName, texts);
     siLang_F_EntryGrid5.setHint("B_Historico", {"Visualizar as execuções do job do recurso selecionado",
                                                 "Ver las ejecuciones del job del recurso seleccionado",
                                                 "View the runs of the selected resource's job"});
@@ -337,14 +337,14 @@ void TF_ConsoleIntegracao::translateCaptions() {
 
 void TF_ConsoleIntegracao::createColumns() {
     struct Column {
-        const char* nome;
+        const char* name;
         const char* caption;
-        const char* campo;
-        int largura;
-        CellKind tipo = CellKind::Text;
-        bool cabecalhoEscuro = false;
+        const char* field;
+        int width;
+        CellKind kind = CellKind::Text;
+        bool darkHeader = false;
     };
-    const Column colunas[] = {
+    const Column columnList[] = {
         {"view_RecursoNOME_INTEGRACAO", "API", "NOME_API", 90},
         {"view_RecursoNOME_RECURSO", "Recurso", "NOME_RECURSO", 161},
         {"view_RecursoMETODO_DESCRICAO", "Método", "METODO_DESCRICAO", 118},
@@ -361,18 +361,18 @@ void TF_ConsoleIntegracao::createColumns() {
         {"view_RecursoULTIMO_ERRO", "Último Erro", "ULTIMO_ERRO", 320},
     };
     // A date with its time is wider than the designed widths of the two run columns; they grow to it.
-    const QFont fonte("Verdana", 8);
-    const int larguraDataHora = QFontMetrics(fonte).horizontalAdvance("00/00/0000 00:00:00") + 12;
-    for (const Column& c : colunas) {
-        const bool dataHora = std::string(c.campo) == "LAST_DATE" || std::string(c.campo) == "NEXT_DATE";
-        GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption),
-                          dataHora ? std::max(c.largura, larguraDataHora) : c.largura};
-        column.kind = c.tipo;
-        column.headerAlignment = std::string(c.campo) == "ULTIMA_MENSAGEM" ? Qt::AlignLeft : Qt::AlignHCenter;
-        if (c.cabecalhoEscuro) {
+    const QFont gridFont("Verdana", 8);
+    const int dateTimeWidth = QFontMetrics(gridFont).horizontalAdvance("00/00/0000 00:00:00") + 12;
+    for (const Column& c : columnList) {
+        const bool isDateTime = std::string(c.field) == "LAST_DATE" || std::string(c.field) == "NEXT_DATE";
+        GridColumn column{c.name, c.field, QString::fromUtf8(c.caption),
+                          isDateTime ? std::max(c.width, dateTimeWidth) : c.width};
+        column.kind = c.kind;
+        column.headerAlignment = std::string(c.field) == "ULTIMA_MENSAGEM" ? Qt::AlignLeft : Qt::AlignHCenter;
+        if (c.darkHeader) {
             column.headerBackground = kDarkHeader;
             column.headerText = Qt::white;
-            column.headerFont = fonte;
+            column.headerFont = gridFont;
         }
         if (column.fieldName == "URL")
             column.headerBackground = Qt::white;
@@ -381,7 +381,7 @@ void TF_ConsoleIntegracao::createColumns() {
             column.text = [this](int row) { return jobState(row); };
         view_Recurso->addColumn(column);
     }
-    view_Recurso->setContentStyle({Qt::black, Qt::white, fonte});
+    view_Recurso->setContentStyle({Qt::black, Qt::white, gridFont});
     view_Recurso->setAlternatingRowBackgrounds(QColor(212, 208, 200), Qt::white);
     view_Recurso->setRowIndicatorWidth(9);
     view_Recurso->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -391,9 +391,9 @@ void TF_ConsoleIntegracao::createColumns() {
 
 bool TF_ConsoleIntegracao::VerificaUsuarioAdmin() {
     Query q;
-    for (const char* linha : {" select count(1) api ", "   from kravo_mat.Integracao_Usuario u ",
-                              "  where u.Username = user ", "    and u.admin = 1 "})
-        q.sql().add(linha);
+    for (const char* line : {" select count(1) api ", "   from kravo_mat.Integracao_Usuario u ",
+                             "  where u.Username = user ", "    and u.admin = 1 "})
+        q.sql().add(line);
     q.open();
     return q.fieldByName("API").asFloat() > 0;
 }
@@ -427,10 +427,10 @@ void TF_ConsoleIntegracao::AtualizaBotoes() {
         B_CargaInicial->setVisible(false);
         return;
     }
-    B_Executar->setEnabled(campo("METODO").asString() == "D" && campo("FORMA_CONSUMO").asString() == "P");
-    B_IniciarJob->setEnabled((campo("ID_JOB").isNull() ? 0 : campo("ID_JOB").asInteger()) > 0);
+    B_Executar->setEnabled(field("METODO").asString() == "D" && field("FORMA_CONSUMO").asString() == "P");
+    B_IniciarJob->setEnabled((field("ID_JOB").isNull() ? 0 : field("ID_JOB").asInteger()) > 0);
     B_Historico->setEnabled(B_IniciarJob->isEnabled());
-    B_CargaInicial->setVisible(!campo("CARGA_INICIAL").isNull() && campo("CARGA_INICIAL").asFloat() == 1);
+    B_CargaInicial->setVisible(!field("CARGA_INICIAL").isNull() && field("CARGA_INICIAL").asFloat() == 1);
 }
 
 void TF_ConsoleIntegracao::MainTableAfterScroll() {
@@ -452,17 +452,17 @@ void TF_ConsoleIntegracao::cxApiClick() {
 }
 
 void TF_ConsoleIntegracao::MainTableNewRecord() {
-    campo("SELECIONADO").setValue(0);
-    campo("RESOLVE_AUTOMATICO").setValue(1);
-    campo("FORMA_CONSUMO").setValue("P");
-    campo("METODO").setValue("T");
-    campo("FREQUENCIA").setValue(0);
-    campo("CARGA_INICIAL").setValue(0);
+    field("SELECIONADO").setValue(0);
+    field("RESOLVE_AUTOMATICO").setValue(1);
+    field("FORMA_CONSUMO").setValue("P");
+    field("METODO").setValue("T");
+    field("FREQUENCIA").setValue(0);
+    field("CARGA_INICIAL").setValue(0);
 }
 
 void TF_ConsoleIntegracao::B_NovoClick() {
     if (!VerificaUsuarioAdmin()) {
-        showWarning(kAvisoAdministradorApi);
+        showWarning(kApiAdministratorsOnly);
         abortSilently();
     }
     acao = "incluir";
@@ -491,60 +491,61 @@ void TF_ConsoleIntegracao::view_RecursoDblClick() {
 }
 
 void TF_ConsoleIntegracao::MainTableBeforePost() {
-    const std::pair<const char*, const char*> obrigatorios[] = {
+    const std::pair<const char*, const char*> required[] = {
         {"ID_INTEGRACAO_API", "A API de integração deve ser informada!"},
         {"NOME_RECURSO", "O nome do recurso deve ser informado!"},
         {"FORMA_CONSUMO", "A Forma de Consumo deve ser informada!"},
         {"METODO", "O Método deve ser informado!"},
         {"STORED_PROCEDURE", "O Alvo deve ser informado!"},
     };
-    for (const auto& [nome, aviso] : obrigatorios) {
-        if (campo(nome).isNull()) {
-            showWarning(aviso);
+    for (const auto& [fieldName, warning] : required) {
+        if (field(fieldName).isNull()) {
+            showWarning(warning);
             abortSilently();
         }
     }
     maintainJob();
     if (F_ConsoleIntegracaoDetalhe) {
-        campo("CARGA_INICIAL").setValue(F_ConsoleIntegracaoDetalhe->cbCargaInicial->isChecked() ? 1 : 0);
-        campo("GRAVAR_LOG_SUBITEM")
+        field("CARGA_INICIAL").setValue(F_ConsoleIntegracaoDetalhe->cbCargaInicial->isChecked() ? 1 : 0);
+        field("GRAVAR_LOG_SUBITEM")
             .setValue(F_ConsoleIntegracaoDetalhe->cxGravarLogSubItem->isChecked() ? 1 : 0);
     }
 }
 
 void TF_ConsoleIntegracao::maintainJob() {
-    bool reconstroi = MainTable.state() == DataSetState::Insert;
-    for (const char* nome : kCamposJob)
-        reconstroi = reconstroi || campo(nome).value().toString() != campo(nome).oldValue().toString();
-    if (!reconstroi)
+    bool rebuild = MainTable.state() == DataSetState::Insert;
+    for (const char* fieldName : kJobFields)
+        rebuild = rebuild || field(fieldName).value().toString() != field(fieldName).oldValue().toString();
+    if (!rebuild)
         return;
 
-    platform::db::Field& idJob = campo("ID_JOB");
-    if (!idJob.isNull() && catalogue::jobExists(idJob.asInteger(), catalogue::JobLookup::WithCountAlias))
-        catalogue::removeJob(idJob.asInteger());
-    if (campo("METODO").asString() != "T") {
-        idJob.clear();
+    platform::db::Field& jobField = field("ID_JOB");
+    if (!jobField.isNull() &&
+        catalogue::jobExists(jobField.asInteger(), catalogue::JobLookup::WithCountAlias))
+        catalogue::removeJob(jobField.asInteger());
+    if (field("METODO").asString() != "T") {
+        jobField.clear();
         return;
     }
-    const int job = idJob.isNull() ? catalogue::nextJobNumber() : idJob.asInteger();
-    const double frequencia = campo("FREQUENCIA").asFloat();
-    catalogue::createJob(job, DataHoraServidor() + frequencia / 1440,
-                         jobInterval(campo("FREQUENCIA").asString()),
-                         jobBlock(campo("STORED_PROCEDURE").asString()));
-    idJob.setValue(job);
+    const int job = jobField.isNull() ? catalogue::nextJobNumber() : jobField.asInteger();
+    const double frequency = field("FREQUENCIA").asFloat();
+    catalogue::createJob(job, DataHoraServidor() + frequency / 1440,
+                         jobInterval(field("FREQUENCIA").asString()),
+                         jobBlock(field("STORED_PROCEDURE").asString()));
+    jobField.setValue(job);
 }
 
 void TF_ConsoleIntegracao::B_ExcluiClick() {
     if (!VerificaUsuarioAdmin()) {
-        showWarning(kAvisoAdministradorApi);
+        showWarning(kApiAdministratorsOnly);
         abortSilently();
     }
-    if ((campo("ADMIN").isNull() ? 0 : campo("ADMIN").asFloat()) == 0) {
+    if ((field("ADMIN").isNull() ? 0 : field("ADMIN").asFloat()) == 0) {
         showWarning("Operação permitida somente a usuários administradores dessa API.");
         abortSilently();
     }
     Query logs;
-    logs.sql().add(resourceLogsQuery(campo("ID_INTEGRACAO_RECURSO").asString()));
+    logs.sql().add(resourceLogsQuery(field("ID_INTEGRACAO_RECURSO").asString()));
     logs.open();
     if (!logs.isEmpty()) {
         showWarning("Exclusão não permitida! Existem registros de log dessa integração.");
@@ -557,26 +558,26 @@ void TF_ConsoleIntegracao::B_ExcluiClick() {
 }
 
 void TF_ConsoleIntegracao::MainTableBeforeDelete() {
-    platform::db::Field& idJob = campo("ID_JOB");
-    if (!idJob.isNull() && catalogue::jobExists(idJob.asInteger(), catalogue::JobLookup::Plain))
-        catalogue::removeJob(idJob.asInteger());
+    platform::db::Field& jobField = field("ID_JOB");
+    if (!jobField.isNull() && catalogue::jobExists(jobField.asInteger(), catalogue::JobLookup::Plain))
+        catalogue::removeJob(jobField.asInteger());
     AtualizaBotoes();
 }
 
 void TF_ConsoleIntegracao::B_LocalizaClick() {
     TF_EntryGrid5::B_LocalizaClick();
-    const Variant atual =
-        MainTable.active() && !MainTable.isEmpty() ? campo("ID_INTEGRACAO_RECURSO").value() : Variant();
+    const Variant current =
+        MainTable.active() && !MainTable.isEmpty() ? field("ID_INTEGRACAO_RECURSO").value() : Variant();
     MainTable.close();
     MainTable.open();
-    if (!atual.isNull())
-        MainTable.locate("ID_INTEGRACAO_RECURSO", {atual});
+    if (!current.isNull())
+        MainTable.locate("ID_INTEGRACAO_RECURSO", {current});
 }
 
-void TF_ConsoleIntegracao::runIntegration(const std::function<void()>& chamada) {
+void TF_ConsoleIntegracao::runIntegration(const std::function<void()>& call) {
     try {
-        const WaitingPanel::During aguarde(*pnlAguarde);
-        chamada();
+        const WaitingPanel::During waiting(*pnlAguarde);
+        call();
     } catch (const std::exception& e) {
         showInformation(std::string("Integrações falharam. ") + "Erro: " + e.what());
         return;
@@ -585,27 +586,27 @@ void TF_ConsoleIntegracao::runIntegration(const std::function<void()>& chamada) 
 }
 
 void TF_ConsoleIntegracao::B_ExecutarClick() {
-    const std::string recurso = campo("NOME_RECURSO").asString();
-    const std::string alvo = campo("STORED_PROCEDURE").asString();
-    runIntegration([&] { catalogue::runOnDemand(recurso, alvo); });
+    const std::string resource = field("NOME_RECURSO").asString();
+    const std::string target = field("STORED_PROCEDURE").asString();
+    runIntegration([&] { catalogue::runOnDemand(resource, target); });
 }
 
 void TF_ConsoleIntegracao::B_IniciarJobClick() {
-    const int job = campo("ID_JOB").asInteger();
+    const int job = field("ID_JOB").asInteger();
     runIntegration([&] { catalogue::runJob(job); });
     B_LocalizaClick();
 }
 
 void TF_ConsoleIntegracao::B_CargaInicialClick() {
-    const std::string alvo = campo("STORED_PROCEDURE").asString();
-    const platform::db::Field& ponteiro = campo("PONTEIRO_INTEGRACAO");
-    if (!ponteiro.isNull() &&
-        confirm("Os dados já foram integrados pela última vez em " + ponteiro.asString() +
+    const std::string target = field("STORED_PROCEDURE").asString();
+    const platform::db::Field& pointer = field("PONTEIRO_INTEGRACAO");
+    if (!pointer.isNull() &&
+        confirm("Os dados já foram integrados pela última vez em " + pointer.asString() +
                 ". Deseja realmente enviar todos os dados novamente?") != ModalResult::Yes)
         return;
-    const std::string nome = campo("NOME_RECURSO").asString();
-    const double recurso = campo("ID_INTEGRACAO_RECURSO").asFloat();
-    runIntegration([&] { catalogue::runInitialLoad(nome, alvo, recurso); });
+    const std::string resourceName = field("NOME_RECURSO").asString();
+    const double resourceId = field("ID_INTEGRACAO_RECURSO").asFloat();
+    runIntegration([&] { catalogue::runInitialLoad(resourceName, target, resourceId); });
     B_LocalizaClick();
 }
 
@@ -624,47 +625,47 @@ void TF_ConsoleIntegracao::B_DetalheClick() {
 }
 
 void TF_ConsoleIntegracao::B_HistoricoClick() {
-    auto& historico = Application::instance().createForm<JobHistoryWindow>();
-    ReleaseOnExit release(historico);
-    historico.showRuns(campo("ID_JOB").asInteger(), campo("NOME_RECURSO").asString());
-    historico.showModal();
+    auto& history = Application::instance().createForm<JobHistoryWindow>();
+    ReleaseOnExit release(history);
+    history.showRuns(field("ID_JOB").asInteger(), field("NOME_RECURSO").asString());
+    history.showModal();
 }
 
-Variant TF_ConsoleIntegracao::rowValue(int row, const char* nome) const {
-    const platform::db::Field* field = MainTable.findField(nome);
-    return field ? MainTable.rowValue(row, field->index()) : Variant();
+Variant TF_ConsoleIntegracao::rowValue(int row, const char* fieldName) const {
+    const platform::db::Field* found = MainTable.findField(fieldName);
+    return found ? MainTable.rowValue(row, found->index()) : Variant();
 }
 
 QString TF_ConsoleIntegracao::runningSince(int row) const {
-    const Variant desde = rowValue(row, "EXECUTANDO_DESDE");
-    if (desde.isNull())
+    const Variant since = rowValue(row, "EXECUTANDO_DESDE");
+    if (since.isNull())
         return {};
-    const platform::db::DateTime::Parts p = desde.toDateTime().parts();
+    const platform::db::DateTime::Parts p = since.toDateTime().parts();
     return QString::fromStdString(siLang_F_EntryGrid5.string("ExecutandoDesde"))
         .arg(QTime(p.hour, p.minute, p.second).toString("hh:mm:ss"));
 }
 
 QString TF_ConsoleIntegracao::jobState(int row) const {
-    const QString executando = runningSince(row);
-    if (!executando.isEmpty())
-        return executando;
+    const QString running = runningSince(row);
+    if (!running.isEmpty())
+        return running;
     return QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString()).section('\n', 0, 0);
 }
 
 QString TF_ConsoleIntegracao::jobTooltip(int row) const {
-    QStringList dica;
-    if (const QString executando = runningSince(row); !executando.isEmpty())
-        dica << executando;
-    if (const Variant falhaEm = rowValue(row, "DATA_ULTIMO_ERRO"); !falhaEm.isNull()) {
-        const platform::db::DateTime::Parts p = falhaEm.toDateTime().parts();
-        const QString quando = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
-                                   .toString("dd/MM/yyyy hh:mm:ss");
-        const QString erro = QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString());
-        dica << wrapLines(QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(quando, erro),
-                          100);
+    QStringList tip;
+    if (const QString running = runningSince(row); !running.isEmpty())
+        tip << running;
+    if (const Variant failedAt = rowValue(row, "DATA_ULTIMO_ERRO"); !failedAt.isNull()) {
+        const platform::db::DateTime::Parts p = failedAt.toDateTime().parts();
+        const QString when = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
+                                 .toString("dd/MM/yyyy hh:mm:ss");
+        const QString error = QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString());
+        tip << wrapLines(QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(when, error),
+                         100);
     }
     // Plain text: Qt looks for markup in the first line only, which is never the error's.
-    return dica.join('\n');
+    return tip.join('\n');
 }
 
 void TF_ConsoleIntegracao::B_ExportarCsvClick() {

@@ -71,9 +71,9 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     // Rebuilds the resource's job when the row is new or one of the job's fields changed.
     void maintainJob();
     // Runs a server call of Panel3 and reports its outcome in an information box.
-    void runIntegration(const std::function<void()>& chamada);
-    platform::db::Field& campo(const char* nome) const { return MainTable.fieldByName(nome); }
-    platform::db::Variant rowValue(int row, const char* nome) const;
+    void runIntegration(const std::function<void()>& call);
+    platform::db::Field& field(const char* fieldName) const { return MainTable.fieldByName(fieldName); }
+    platform::db::Variant rowValue(int row, const char* fieldName) const;
     // "Executando desde hh:nn:ss" while the row's job runs, else nothing.
     QString runningSince(int row) const;
     // What the "Último Erro" column shows: the job running now, or the first line of its last failure.
@@ -87,8 +87,8 @@ extern TF_ConsoleIntegracao* F_ConsoleIntegracao;
 
 // The interval text of a resource's job: its next run FREQUENCIA minutes after each run, the
 // decimals written with a point whatever the display wrote.
-std::string jobInterval(const std::string& frequencia);
+std::string jobInterval(const std::string& frequency);
 // The block a resource's job runs.
 std::string jobBlock(const std::string& storedProcedure);
 // The statement that finds the log entries of a resource, which keep it from being deleted.
-std::string resourceLogsQuery(const std::string& idIntegracaoRecurso);
+std::string resourceLogsQuery(const std::string& resourceIdText);

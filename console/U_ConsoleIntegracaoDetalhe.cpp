@@ -18,7 +18,7 @@ TF_ConsoleIntegracaoDetalhe* F_ConsoleIntegracaoDetalhe = nullptr;
 
 namespace {
 
-void realce(QLabel* label) {
+void emphasize(QLabel* label) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -38,19 +38,19 @@ TF_ConsoleIntegracaoDetalhe::TF_ConsoleIntegracaoDetalhe() {
     createLayout();
     translateCaptions();
 
-    platform::db::DataSource* fonte = &F_ConsoleIntegracao->DS_MainTable;
-    DBText1->bind(fonte, "ID_INTEGRACAO_RECURSO");
-    DBE_API->bind(fonte, "ID_INTEGRACAO_API");
-    DBT_API->bind(fonte, "NOME_API");
-    DBE_Recurso->bind(fonte, "NOME_RECURSO");
-    DBC_Consumo->bind(fonte, "FORMA_CONSUMO");
-    DBC_Metodo->bind(fonte, "METODO");
-    DBE_StoredProcedure->bind(fonte, "STORED_PROCEDURE");
-    DBE_Frequencia->bind(fonte, "FREQUENCIA");
-    DBE_Ponteiro->bind(fonte, "PONTEIRO_INTEGRACAO");
-    cb_resolve->bind(fonte, "RESOLVE_AUTOMATICO");
-    cbCargaInicial->bind(fonte, "CARGA_INICIAL");
-    cxGravarLogSubItem->bind(fonte, "GRAVAR_LOG_SUBITEM");
+    platform::db::DataSource* source = &F_ConsoleIntegracao->DS_MainTable;
+    DBText1->bind(source, "ID_INTEGRACAO_RECURSO");
+    DBE_API->bind(source, "ID_INTEGRACAO_API");
+    DBT_API->bind(source, "NOME_API");
+    DBE_Recurso->bind(source, "NOME_RECURSO");
+    DBC_Consumo->bind(source, "FORMA_CONSUMO");
+    DBC_Metodo->bind(source, "METODO");
+    DBE_StoredProcedure->bind(source, "STORED_PROCEDURE");
+    DBE_Frequencia->bind(source, "FREQUENCIA");
+    DBE_Ponteiro->bind(source, "PONTEIRO_INTEGRACAO");
+    cb_resolve->bind(source, "RESOLVE_AUTOMATICO");
+    cbCargaInicial->bind(source, "CARGA_INICIAL");
+    cxGravarLogSubItem->bind(source, "GRAVAR_LOG_SUBITEM");
 
     b_api->onClick = [this] { b_apiClick(); };
     DBE_API->onKeyDown = [this](int& key) { DBE_APIKeyDown(key); };
@@ -64,7 +64,7 @@ TF_ConsoleIntegracaoDetalhe::~TF_ConsoleIntegracaoDetalhe() {
 }
 
 void TF_ConsoleIntegracaoDetalhe::translateCaptions() {
-    const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
+    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
         {"F_ConsoleIntegracaoDetalhe",
          {"Console de Integração", "Consola de Integración", "Integration Console"}},
         {"B_Grava", {"&Grava", "&Graba", "&Save"}},
@@ -86,8 +86,8 @@ void TF_ConsoleIntegracaoDetalhe::translateCaptions() {
         {"cxGravarLogSubItem",
          {"Gravar log em sub-itens", "Grabar log en subítems", "Write log as sub-items"}},
     };
-    for (const auto& [nome, textos] : legendas)
-        siLang_F_DetailGrid5.setCaption(nome, textos);
+    for (const auto& [name, texts] : captions)
+        siLang_F_DetailGrid5.setCaption(name, texts);
     siLang_F_DetailGrid5.setItems("DBC_Consumo", {{{"Stored Procedure", "REST", "SOAP"},
                                                    {"Procedimiento almacenado", "REST", "SOAP"},
                                                    {"Stored procedure", "REST", "SOAP"}}});
@@ -99,33 +99,33 @@ void TF_ConsoleIntegracaoDetalhe::translateCaptions() {
 }
 
 void TF_ConsoleIntegracaoDetalhe::createLayout() {
-    auto* grade = new QGridLayout(clientArea());
+    auto* grid = new QGridLayout(clientArea());
     // Eleven rows under the tool strip within the window's 326 pixels.
-    grade->setContentsMargins(12, 6, 12, 6);
-    grade->setHorizontalSpacing(8);
-    grade->setVerticalSpacing(3);
-    int linha = 0;
-    int rotulos = 0;
-    auto rotulo = [&](const char* texto) {
-        auto* label = new QLabel(QString::fromUtf8(texto), clientArea());
-        label->setObjectName(QString("Label%1").arg(++rotulos));
-        grade->addWidget(label, linha, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setContentsMargins(12, 6, 12, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(3);
+    int row = 0;
+    int labelCount = 0;
+    auto addLabel = [&](const char* text) {
+        auto* label = new QLabel(QString::fromUtf8(text), clientArea());
+        label->setObjectName(QString("Label%1").arg(++labelCount));
+        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     };
-    auto linhaDe = [&](std::initializer_list<QWidget*> controles) {
-        auto* caixa = new QHBoxLayout;
-        caixa->setSpacing(6);
-        for (QWidget* c : controles)
-            caixa->addWidget(c);
-        caixa->addStretch();
-        grade->addLayout(caixa, linha++, 1);
+    auto addRow = [&](std::initializer_list<QWidget*> controls) {
+        auto* box = new QHBoxLayout;
+        box->setSpacing(6);
+        for (QWidget* c : controls)
+            box->addWidget(c);
+        box->addStretch();
+        grid->addLayout(box, row++, 1);
     };
 
-    rotulo("ID");
+    addLabel("ID");
     DBText1 = new DBText(clientArea(), "DBText1");
-    realce(DBText1);
-    linhaDe({DBText1});
+    emphasize(DBText1);
+    addRow({DBText1});
 
-    rotulo("API");
+    addLabel("API");
     DBE_API = new DBEdit(clientArea(), "DBE_API");
     DBE_API->setFixedWidth(72);
     b_api = new SpeedButton(clientArea(), "b_api", "");
@@ -133,42 +133,42 @@ void TF_ConsoleIntegracaoDetalhe::createLayout() {
     b_api->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b_api->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     DBT_API = new DBText(clientArea(), "DBT_API");
-    realce(DBT_API);
-    linhaDe({DBE_API, b_api, DBT_API});
+    emphasize(DBT_API);
+    addRow({DBE_API, b_api, DBT_API});
 
-    rotulo("Recurso");
+    addLabel("Recurso");
     DBE_Recurso = new DBEdit(clientArea(), "DBE_Recurso");
     DBE_Recurso->setFixedWidth(300);
-    linhaDe({DBE_Recurso});
+    addRow({DBE_Recurso});
 
-    rotulo("Forma de Consumo");
+    addLabel("Forma de Consumo");
     DBC_Consumo = new DBComboBox(clientArea(), "DBC_Consumo");
     DBC_Consumo->setItems({{"Stored Procedure", "P"}, {"REST", "R"}, {"SOAP", "S"}});
     DBC_Consumo->setFixedWidth(182);
-    linhaDe({DBC_Consumo});
+    addRow({DBC_Consumo});
 
-    rotulo("Metodo");
+    addLabel("Metodo");
     DBC_Metodo = new DBComboBox(clientArea(), "DBC_Metodo");
     DBC_Metodo->setItems({{"Intervalo de Tempo", "T"}, {"Sob Demanda", "D"}});
     DBC_Metodo->setFixedWidth(182);
-    linhaDe({DBC_Metodo});
+    addRow({DBC_Metodo});
 
-    rotulo("Alvo");
+    addLabel("Alvo");
     DBE_StoredProcedure = new DBEdit(clientArea(), "DBE_StoredProcedure");
     DBE_StoredProcedure->setFixedWidth(469);
-    linhaDe({DBE_StoredProcedure});
+    addRow({DBE_StoredProcedure});
 
-    rotulo("Frequência");
+    addLabel("Frequência");
     DBE_Frequencia = new DBEdit(clientArea(), "DBE_Frequencia");
     DBE_Frequencia->setFixedWidth(72);
-    auto* minutos = new QLabel("Minutos", clientArea());
-    minutos->setObjectName("lblMinutos");
-    linhaDe({DBE_Frequencia, minutos});
+    auto* minutesLabel = new QLabel("Minutos", clientArea());
+    minutesLabel->setObjectName("lblMinutos");
+    addRow({DBE_Frequencia, minutesLabel});
 
-    rotulo("Ponteiro de Integração");
+    addLabel("Ponteiro de Integração");
     DBE_Ponteiro = new DBEdit(clientArea(), "DBE_Ponteiro");
     DBE_Ponteiro->setFixedWidth(182);
-    linhaDe({DBE_Ponteiro});
+    addRow({DBE_Ponteiro});
 
     cb_resolve =
         new DBCheckBox(clientArea(), "cb_resolve",
@@ -176,16 +176,16 @@ void TF_ConsoleIntegracaoDetalhe::createLayout() {
     cbCargaInicial = new DBCheckBox(clientArea(), "cbCargaInicial", "Executa Carga Inicial", "1", "0");
     cxGravarLogSubItem =
         new DBCheckBox(clientArea(), "cxGravarLogSubItem", "Gravar log em sub-itens", "1", "0");
-    for (DBCheckBox* caixa : {cb_resolve, cbCargaInicial, cxGravarLogSubItem})
-        grade->addWidget(caixa, linha++, 1);
-    grade->setRowStretch(linha, 1);
-    grade->setColumnStretch(1, 1);
+    for (DBCheckBox* box : {cb_resolve, cbCargaInicial, cxGravarLogSubItem})
+        grid->addWidget(box, row++, 1);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
 
-    QWidget* const ordem[] = {
+    QWidget* const tabOrder[] = {
         DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure, DBE_Frequencia,    DBE_Ponteiro,
         B_Novo,  B_Grava,     B_Sair,      cb_resolve, cbCargaInicial,      cxGravarLogSubItem};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void TF_ConsoleIntegracaoDetalhe::FormShow() {
@@ -194,11 +194,11 @@ void TF_ConsoleIntegracaoDetalhe::FormShow() {
     if (F_ConsoleIntegracao->acao != "alterar")
         return;
     const platform::db::Field& admin = F_ConsoleIntegracao->MainTable.fieldByName("ADMIN");
-    const bool permitido = UsuarioAdm && !admin.isNull() && admin.asFloat() == 1;
-    for (QWidget* controle :
+    const bool allowed = UsuarioAdm && !admin.isNull() && admin.asFloat() == 1;
+    for (QWidget* control :
          std::initializer_list<QWidget*>{DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure,
                                          DBE_Ponteiro, cb_resolve, b_api})
-        controle->setEnabled(permitido);
+        control->setEnabled(allowed);
     // A change never turns into a series of new rows, whoever the user is.
     B_Novo->setEnabled(false);
     Novo1->setEnabled(false);
@@ -208,10 +208,10 @@ void TF_ConsoleIntegracaoDetalhe::b_apiClick() {
     if (!UsuarioAdm)
         return;
     DBE_API->setFocus(Qt::OtherFocusReason);
-    const Variant codigo = F_PesquisaGlobal2->Open(kApiSearchSql, 1, 2, 2, pgWordSearch);
-    if (codigo.isNull())
+    const Variant apiId = F_PesquisaGlobal2->Open(kApiSearchSql, 1, 2, 2, pgWordSearch);
+    if (apiId.isNull())
         return;
-    F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_API").setValue(codigo);
+    F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_API").setValue(apiId);
     DBE_APIExit();
 }
 
@@ -221,12 +221,12 @@ void TF_ConsoleIntegracaoDetalhe::DBE_APIKeyDown(int& Key) {
 }
 
 void TF_ConsoleIntegracaoDetalhe::DBE_APIExit() {
-    platform::db::Query& linha = F_ConsoleIntegracao->MainTable;
-    platform::db::Field& api = linha.fieldByName("ID_INTEGRACAO_API");
-    const double chave = api.isNull() ? 0 : api.asFloat();
-    const Variant nome = BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API",
-                                    kAdministeredApisCondition, chave);
-    linha.fieldByName("NOME_API").setValue(nome);
-    if (nome.toString().empty())
+    platform::db::Query& mainTable = F_ConsoleIntegracao->MainTable;
+    platform::db::Field& api = mainTable.fieldByName("ID_INTEGRACAO_API");
+    const double keyValue = api.isNull() ? 0 : api.asFloat();
+    const Variant apiName = BuscaCampo("KRAVO_MAT.INTEGRACAO_API", "NOME", "ID_INTEGRACAO_API",
+                                       kAdministeredApisCondition, keyValue);
+    mainTable.fieldByName("NOME_API").setValue(apiName);
+    if (apiName.toString().empty())
         api.clear();
 }

@@ -40,7 +40,7 @@ namespace {
 const QColor kIntegrationError(255, 174, 174);
 const QColor kIntegrationSettled(255, 255, 147);
 
-const char* const kLinhasLog[] = {
+const char* const kLogLines[] = {
     "select i.id_integracao_log,",
     "       i.id_integracao_recurso,",
     "       i.timestamp_log,",
@@ -76,7 +76,7 @@ const char* const kLinhasLog[] = {
 
 // The sub-items of the entries the same filter lists: the grid shows, marks and runs no others,
 // and the log holds millions of them.
-const char* const kLinhasLogItem[] = {
+const char* const kLogItemLines[] = {
     "select  0 selecionado,",
     "        r.*,",
     "       e.stored_procedure||'_RESOLVE' stored_procedure",
@@ -93,7 +93,7 @@ const char* const kLinhasLogItem[] = {
     ":codigo_empresa)",
 };
 
-const char* const kLinhasDatas[] = {
+const char* const kPresetDatesLines[] = {
     "SELECT TRUNC(SYSDATE) HOJE,",
     "       SYSDATE - INTERVAL '1' HOUR HOJE_DATETIME_INICIAL,",
     "       SYSDATE + INTERVAL '1' HOUR HOJE_DATETIME_FINAL,",
@@ -118,7 +118,7 @@ const char* const kLinhasDatas[] = {
     "FROM DUAL",
 };
 
-const char* const kLinhasEmpresa[] = {
+const char* const kCompanyLines[] = {
     "SELECT *",
     "FROM (",
     "    SELECT",
@@ -140,7 +140,7 @@ const char* const kLinhasEmpresa[] = {
 
 // The ties of the entries the search lists, one row per entry that has any: the same filter as the
 // entries, so the search stays two statements however many rows it lists.
-const char* const kLinhasVinculos[] = {
+const char* const kLinksLines[] = {
     "select v.id_integracao_log,",
     "       v.resolvidos,",
     "       v.tentativas,",
@@ -157,7 +157,7 @@ const char* const kLinhasVinculos[] = {
 
 // The entries tied to one entry of the resource: 1 the entry whose resolution settled it, 2 the
 // failed entries it settled, 3 the tries of its chain of attempts, first try included.
-const char* const kLinhasVinculados[] = {
+const char* const kLinkedEntriesLines[] = {
     "select 1 tipo, l.id_integracao_log, l.data_criacao_log, l.situacao, l.codigo_empresa,",
     "       substr(l.mensagem_retorno,1,200) mensagem_retorno",
     "  from kravo_mat.integracao_log l",
@@ -188,11 +188,11 @@ const char* const kLinhasVinculados[] = {
 enum LinkKind { SettledBy = 1, Settled = 2, Attempt = 3 };
 
 // One second short of the next day: a date-only bound then covers its whole final day.
-constexpr double kFimDoDia = 1.0 - 1.0 / 86400.0;
+constexpr double kEndOfDay = 1.0 - 1.0 / 86400.0;
 
-enum Periodo { Hoje, Ontem, EstaSemana, SemanaAnterior, MesAtual, MesAnterior, Personalizado };
+enum PeriodIndex { Today, Yesterday, ThisWeek, LastWeek, ThisMonth, LastMonth, Custom };
 
-// The period list's presets, in the order of Periodo: the fields of Q_Datas that hold the first and
+// The period list's presets, in the order of PeriodIndex: the fields of Q_Datas that hold the first and
 // the last day; a period that runs on past today ends today.
 struct PeriodPreset {
     const char* caption;
@@ -209,7 +209,7 @@ constexpr PeriodPreset kPeriodPresets[] = {
     {"Mês Anterior", "MES_PASSADO_INICIAL", "MES_PASSADO_FINAL", false},
     {"Personalizado", "HOJE_DATETIME_INICIAL", "HOJE_DATETIME_FINAL", false},
 };
-static_assert(std::size(kPeriodPresets) == Personalizado + 1);
+static_assert(std::size(kPeriodPresets) == Custom + 1);
 
 // Marks and cell edits stay in memory; these statements keep them there if ever applied.
 void skipSaving(platform::db::UpdateSql& upd) {
@@ -218,39 +218,39 @@ void skipSaving(platform::db::UpdateSql& upd) {
     upd.deleteSql().add("/* marcas apenas em memória */");
 }
 
-Panel* tira(QWidget* parent, const char* name) {
+Panel* strip(QWidget* parent, const char* name) {
     auto* panel = new Panel(parent, name);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(6, 2, 6, 2);
     return panel;
 }
 
-QLabel* rotulo(QWidget* parent, const char* name, const char* texto) {
-    auto* label = new QLabel(QString::fromUtf8(texto), parent);
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(name);
     return label;
 }
 
-Panel* amostra(QWidget* parent, const char* name, const QColor& cor) {
+Panel* swatch(QWidget* parent, const char* name, const QColor& colour) {
     auto* panel = new Panel(parent, name);
     panel->setFixedSize(12, 12);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, cor);
+    palette.setColor(QPalette::Window, colour);
     panel->setPalette(palette);
     return panel;
 }
 
-QLineEdit* caixa(QWidget* parent, const char* name, const char* mascara, int largura) {
+QLineEdit* maskedEdit(QWidget* parent, const char* name, const char* mask, int width) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setInputMask(mascara);
-    edit->setFixedWidth(largura);
+    edit->setInputMask(mask);
+    edit->setFixedWidth(width);
     return edit;
 }
 
 // A date box is empty when no digit was typed in it.
-bool vazia(const QLineEdit* edit) {
+bool isBlank(const QLineEdit* edit) {
     return !edit->text().contains(QRegularExpression("[0-9]"));
 }
 
@@ -258,65 +258,65 @@ DateTime dateInBox(const QLineEdit* edit) {
     return DateTime::parse(edit->text().trimmed().toStdString());
 }
 
-void writeDate(QLineEdit* edit, DateTime valor) {
-    const DateTime::Parts p = valor.parts();
-    edit->setText(QString::fromStdString(valor.shortDate()) +
+void writeDate(QLineEdit* edit, DateTime value) {
+    const DateTime::Parts p = value.parts();
+    edit->setText(QString::fromStdString(value.shortDate()) +
                   QString(" %1:%2").arg(p.hour, 2, 10, QChar('0')).arg(p.minute, 2, 10, QChar('0')));
 }
 
 // A small clock: the button that takes the present time.
 QIcon nowIcon() {
-    QPixmap desenho(16, 16);
-    desenho.fill(Qt::transparent);
-    QPainter pintor(&desenho);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setPen(QPen(QColor(0, 0, 128), 1.5));
-    pintor.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-    pintor.drawLine(QPointF(8, 8), QPointF(8, 4.5));
-    pintor.drawLine(QPointF(8, 8), QPointF(10.5, 9.5));
-    return QIcon(desenho);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 128), 1.5));
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    painter.drawLine(QPointF(8, 8), QPointF(8, 4.5));
+    painter.drawLine(QPointF(8, 8), QPointF(10.5, 9.5));
+    return QIcon(picture);
 }
 
 // A date-and-time box with buttons to clear it and to take the workstation's present time.
 QLineEdit* dateBox(QWidget* parent, const char* name) {
-    QLineEdit* edit = caixa(parent, name, "99/99/9999 99:99", 160);
+    QLineEdit* edit = maskedEdit(parent, name, "99/99/9999 99:99", 160);
     edit->setClearButtonEnabled(true);
-    QAction* agora = edit->addAction(nowIcon(), QLineEdit::TrailingPosition);
-    agora->setObjectName("agora");
-    agora->setToolTip("Agora");
-    QObject::connect(agora, &QAction::triggered, edit, [edit] { writeDate(edit, DateTime::now()); });
+    QAction* nowAction = edit->addAction(nowIcon(), QLineEdit::TrailingPosition);
+    nowAction->setObjectName("agora");
+    nowAction->setToolTip("Agora");
+    QObject::connect(nowAction, &QAction::triggered, edit, [edit] { writeDate(edit, DateTime::now()); });
     return edit;
 }
 
 // Hands a widget's events to the window before the widget sees them.
 class LogEventFilter : public QObject {
   public:
-    LogEventFilter(QObject* alvo, std::function<bool(QEvent*)> filtro)
-        : QObject(alvo), filtro_(std::move(filtro)) {
-        alvo->installEventFilter(this);
+    LogEventFilter(QObject* target, std::function<bool(QEvent*)> filter)
+        : QObject(target), filter_(std::move(filter)) {
+        target->installEventFilter(this);
     }
 
   protected:
-    bool eventFilter(QObject*, QEvent* evento) override { return filtro_(evento); }
+    bool eventFilter(QObject*, QEvent* event) override { return filter_(event); }
 
   private:
-    std::function<bool(QEvent*)> filtro_;
+    std::function<bool(QEvent*)> filter_;
 };
 
-DateTime startOfMinute(DateTime valor) {
-    DateTime::Parts p = valor.parts();
+DateTime startOfMinute(DateTime value) {
+    DateTime::Parts p = value.parts();
     p.second = 0;
     p.millisecond = 0;
     return DateTime::fromParts(p);
 }
 
-DateTime endOfMinute(DateTime valor) {
-    const DateTime inicio = startOfMinute(valor);
-    return inicio == valor ? inicio : inicio + 1.0 / 1440.0;
+DateTime endOfMinute(DateTime value) {
+    const DateTime start = startOfMinute(value);
+    return start == value ? start : start + 1.0 / 1440.0;
 }
 
-QString horario(DateTime valor) {
-    const DateTime::Parts p = valor.parts();
+QString timeText(DateTime value) {
+    const DateTime::Parts p = value.parts();
     return QString("%1:%2:%3")
         .arg(p.hour, 2, 10, QChar('0'))
         .arg(p.minute, 2, 10, QChar('0'))
@@ -330,24 +330,24 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     setWindowTitle("Console de Integração - LOG");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
-    for (const char* linha : kLinhasLog)
-        Q_Log.sql().add(linha);
+    for (const char* line : kLogLines)
+        Q_Log.sql().add(line);
     Q_Log.setCachedUpdates(true);
     Q_Log.setUpdateObject(&UPD_Log);
     skipSaving(UPD_Log);
-    for (const char* linha : kLinhasLogItem)
-        Q_Log_Item.sql().add(linha);
+    for (const char* line : kLogItemLines)
+        Q_Log_Item.sql().add(line);
     Q_Log_Item.setCachedUpdates(true);
     Q_Log_Item.setUpdateObject(&Upd_Log_Item);
     skipSaving(Upd_Log_Item);
-    for (const char* linha : kLinhasDatas)
-        Q_Datas.sql().add(linha);
-    for (const char* linha : kLinhasEmpresa)
-        Q_Empresa.sql().add(linha);
-    for (const char* linha : kLinhasVinculos)
-        Q_Vinculos.sql().add(linha);
-    for (const char* linha : kLinhasVinculados)
-        Q_Vinculados.sql().add(linha);
+    for (const char* line : kPresetDatesLines)
+        Q_Datas.sql().add(line);
+    for (const char* line : kCompanyLines)
+        Q_Empresa.sql().add(line);
+    for (const char* line : kLinksLines)
+        Q_Vinculos.sql().add(line);
+    for (const char* line : kLinkedEntriesLines)
+        Q_Vinculados.sql().add(line);
 
     b_Executar = new SpeedButton(toolStrip_.ToolBar1, "b_Executar", "E&xecutar",
                                  "Executa a rotina de integração dos registros selecionados");
@@ -386,28 +386,28 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     layout->setSpacing(0);
 
     Panel1 = new Panel(clientArea(), "Panel1");
-    auto* filtros = new QVBoxLayout(Panel1);
-    filtros->setContentsMargins(0, 0, 0, 0);
-    filtros->setSpacing(0);
+    auto* filterRows = new QVBoxLayout(Panel1);
+    filterRows->setContentsMargins(0, 0, 0, 0);
+    filterRows->setSpacing(0);
 
-    pnlEmpresa = tira(Panel1, "pnlEmpresa");
+    pnlEmpresa = strip(Panel1, "pnlEmpresa");
     ComboEmpresa = new LookupComboBox(pnlEmpresa, "ComboEmpresa");
     ComboEmpresa->setListSource(&DS_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL");
     ComboEmpresa->setMaxVisibleItems(5);
     ComboEmpresa->setFixedWidth(375);
-    pnlEmpresa->layout()->addWidget(rotulo(pnlEmpresa, "lblEmpresa", "Empresa"));
+    pnlEmpresa->layout()->addWidget(makeLabel(pnlEmpresa, "lblEmpresa", "Empresa"));
     pnlEmpresa->layout()->addWidget(ComboEmpresa);
     static_cast<QHBoxLayout*>(pnlEmpresa->layout())->addStretch();
-    filtros->addWidget(pnlEmpresa);
+    filterRows->addWidget(pnlEmpresa);
 
-    pnlFiltros = tira(Panel1, "pnlFiltros");
-    auto* linha = static_cast<QHBoxLayout*>(pnlFiltros->layout());
+    pnlFiltros = strip(Panel1, "pnlFiltros");
+    auto* filterStrip = static_cast<QHBoxLayout*>(pnlFiltros->layout());
     combo_periodos = new QComboBox(pnlFiltros);
     combo_periodos->setObjectName("combo_periodos");
     for (const PeriodPreset& preset : kPeriodPresets)
         combo_periodos->addItem(preset.caption);
-    QLabel* rotuloPeriodo = rotulo(pnlFiltros, "lblPeriodo", "&Período");
-    rotuloPeriodo->setBuddy(combo_periodos);
+    QLabel* periodLabel = makeLabel(pnlFiltros, "lblPeriodo", "&Período");
+    periodLabel->setBuddy(combo_periodos);
     rbSituacaoErro = new QRadioButton("Erro", pnlFiltros);
     rbSituacaoErro->setObjectName("rbSituacaoErro");
     rbSituacaoErro->setChecked(true);
@@ -415,35 +415,35 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     rbSituacaoOK->setObjectName("rbSituacaoOK");
     RbSituacaoTodos = new QRadioButton("Todos", pnlFiltros);
     RbSituacaoTodos->setObjectName("RbSituacaoTodos");
-    linha->addWidget(rotuloPeriodo);
-    linha->addWidget(combo_periodos);
-    linha->addSpacing(12);
-    linha->addWidget(rotulo(pnlFiltros, "lblSituacao", "Situação"));
+    filterStrip->addWidget(periodLabel);
+    filterStrip->addWidget(combo_periodos);
+    filterStrip->addSpacing(12);
+    filterStrip->addWidget(makeLabel(pnlFiltros, "lblSituacao", "Situação"));
     for (QRadioButton* rb : {rbSituacaoErro, rbSituacaoOK, RbSituacaoTodos})
-        linha->addWidget(rb);
+        filterStrip->addWidget(rb);
 
-    PNLHorario = tira(pnlFiltros, "PNLHorario");
-    edtHorarioInicial = caixa(PNLHorario, "edtHorarioInicial", "99:99", 50);
-    edtHorarioFinal = caixa(PNLHorario, "edtHorarioFinal", "99:99", 50);
-    PNLHorario->layout()->addWidget(rotulo(PNLHorario, "lblHorario", "Horario"));
+    PNLHorario = strip(pnlFiltros, "PNLHorario");
+    edtHorarioInicial = maskedEdit(PNLHorario, "edtHorarioInicial", "99:99", 50);
+    edtHorarioFinal = maskedEdit(PNLHorario, "edtHorarioFinal", "99:99", 50);
+    PNLHorario->layout()->addWidget(makeLabel(PNLHorario, "lblHorario", "Horario"));
     PNLHorario->layout()->addWidget(edtHorarioInicial);
-    PNLHorario->layout()->addWidget(rotulo(PNLHorario, "lblHorarioA", "a"));
+    PNLHorario->layout()->addWidget(makeLabel(PNLHorario, "lblHorarioA", "a"));
     PNLHorario->layout()->addWidget(edtHorarioFinal);
-    linha->addWidget(PNLHorario);
+    filterStrip->addWidget(PNLHorario);
 
-    PNLData = tira(pnlFiltros, "PNLData");
+    PNLData = strip(pnlFiltros, "PNLData");
     edtDataInicial = dateBox(PNLData, "edtDataInicial");
     edtDataFinal = dateBox(PNLData, "edtDataFinal");
-    PNLData->layout()->addWidget(rotulo(PNLData, "lblData", "Data"));
+    PNLData->layout()->addWidget(makeLabel(PNLData, "lblData", "Data"));
     PNLData->layout()->addWidget(edtDataInicial);
-    PNLData->layout()->addWidget(rotulo(PNLData, "lblDataA", "a"));
+    PNLData->layout()->addWidget(makeLabel(PNLData, "lblDataA", "a"));
     PNLData->layout()->addWidget(edtDataFinal);
-    linha->addWidget(PNLData);
+    filterStrip->addWidget(PNLData);
     // The time and date strips keep their designed size; the room left over goes after them.
-    for (Panel* tiraDeTempo : {PNLHorario, PNLData})
-        tiraDeTempo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    linha->addStretch(1);
-    filtros->addWidget(pnlFiltros);
+    for (Panel* timeStrip : {PNLHorario, PNLData})
+        timeStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    filterStrip->addStretch(1);
+    filterRows->addWidget(pnlFiltros);
     layout->addWidget(Panel1);
 
     connectDispatched(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
@@ -459,16 +459,16 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     layout->addWidget(view_logNavigator);
 
     pnlVinculo = new Panel(clientArea(), "pnlVinculo");
-    auto* barra = new QHBoxLayout(pnlVinculo);
-    barra->setContentsMargins(6, 2, 6, 2);
-    lblVinculo = rotulo(pnlVinculo, "lblVinculo", "");
+    auto* linkBar = new QHBoxLayout(pnlVinculo);
+    linkBar->setContentsMargins(6, 2, 6, 2);
+    lblVinculo = makeLabel(pnlVinculo, "lblVinculo", "");
     lblVinculo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     b_RestaurarFiltro = new SpeedButton(pnlVinculo, "b_RestaurarFiltro", "Restaurar &filtro",
                                         "Volta ao filtro de antes de seguir o vínculo");
     b_RestaurarFiltro->onClick = [this] { b_RestaurarFiltroClick(); };
     b_RestaurarFiltro->hide();
-    barra->addWidget(lblVinculo, 1);
-    barra->addWidget(b_RestaurarFiltro);
+    linkBar->addWidget(lblVinculo, 1);
+    linkBar->addWidget(b_RestaurarFiltro);
     pnlVinculo->setStyleSheet(
         "#pnlVinculo { background: rgb(255, 255, 225); border-top: 1px solid rgb(160, 160, "
         "160); }");
@@ -479,28 +479,28 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     pnlProgresso = new WorkProgress(grid_log, "pnlProgresso");
 
     Panel4 = new Panel(clientArea(), "Panel4");
-    auto* rodape = new QHBoxLayout(Panel4);
-    rodape->setContentsMargins(4, 2, 4, 2);
+    auto* footer = new QHBoxLayout(Panel4);
+    footer->setContentsMargins(4, 2, 4, 2);
     b_SelecionarTodos = new SpeedButton(Panel4, "b_SelecionarTodos", "Selecionar Todos", "Selecionar Todos");
     b_DesmarcarTodos = new SpeedButton(Panel4, "b_DesmarcarTodos", "Desmarcar Todos", "Desmarcar Todos");
     b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
-    pnIntegracaoErro = amostra(Panel4, "pnIntegracaoErro", kIntegrationError);
-    pnIntegracaoAjustada = amostra(Panel4, "pnIntegracaoAjustada", kIntegrationSettled);
-    rodape->addWidget(b_SelecionarTodos);
-    rodape->addWidget(b_DesmarcarTodos);
-    rodape->addSpacing(12);
-    rodape->addWidget(pnIntegracaoErro);
-    rodape->addWidget(rotulo(Panel4, "lblIntegracaoErro", "Integração com erro"));
-    rodape->addSpacing(12);
-    rodape->addWidget(pnIntegracaoAjustada);
-    rodape->addWidget(rotulo(Panel4, "lblIntegracaoAjustada", "Integração ajustada pelo Resolve"));
-    rodape->addStretch();
+    pnIntegracaoErro = swatch(Panel4, "pnIntegracaoErro", kIntegrationError);
+    pnIntegracaoAjustada = swatch(Panel4, "pnIntegracaoAjustada", kIntegrationSettled);
+    footer->addWidget(b_SelecionarTodos);
+    footer->addWidget(b_DesmarcarTodos);
+    footer->addSpacing(12);
+    footer->addWidget(pnIntegracaoErro);
+    footer->addWidget(makeLabel(Panel4, "lblIntegracaoErro", "Integração com erro"));
+    footer->addSpacing(12);
+    footer->addWidget(pnIntegracaoAjustada);
+    footer->addWidget(makeLabel(Panel4, "lblIntegracaoAjustada", "Integração ajustada pelo Resolve"));
+    footer->addStretch();
     layout->addWidget(Panel4);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
-    const std::pair<const char*, TranslationComponent::Texts> legendas[] = {
+    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
         {"F_ConsoleIntegracaoDetalheLog",
          {"Console de Integração - LOG", "Consola de Integración - LOG", "Integration Console - LOG"}},
         {"b_Executar", {"E&xecutar", "E&jecutar", "&Run"}},
@@ -533,9 +533,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"b_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"}},
         {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
     };
-    for (const auto& [nome, textos] : legendas)
-        siLang_F_ConsoleIntegracaoDetalheLog.setCaption(nome, textos);
-    const std::pair<const char*, TranslationComponent::Texts> dicas[] = {
+    for (const auto& [component, texts] : captions)
+        siLang_F_ConsoleIntegracaoDetalheLog.setCaption(component, texts);
+    const std::pair<const char*, TranslationComponent::Texts> hints[] = {
         {"b_Executar",
          {"Executa a rotina de integração dos registros selecionados",
           "Ejecuta la rutina de integración de los registros seleccionados",
@@ -557,9 +557,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"MemoPopupOpen",
          {"Abre o documento inteiro", "Abre el documento completo", "Opens the whole document"}},
     };
-    for (const auto& [nome, textos] : dicas)
-        siLang_F_ConsoleIntegracaoDetalheLog.setHint(nome, textos);
-    const std::pair<const char*, TranslationComponent::Texts> mensagens[] = {
+    for (const auto& [component, texts] : hints)
+        siLang_F_ConsoleIntegracaoDetalheLog.setHint(component, texts);
+    const std::pair<const char*, TranslationComponent::Texts> messages[] = {
         {"Vinculos", {"Vínculos", "Vínculos", "Links"}},
         {"Resolveu", {"Resolveu %1", "Resolvió %1", "Settled %1"}},
         {"Tentativas", {"%1 tentativas", "%1 intentos", "%1 attempts"}},
@@ -608,9 +608,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"ColunaSituacao", {"Situação", "Situación", "Status"}},
         {"ColunaMensagem", {"Mensagem Retorno", "Mensaje de retorno", "Returned message"}},
     };
-    for (const auto& [id, traducoes] : mensagens)
-        siLang_F_ConsoleIntegracaoDetalheLog.setString(id, traducoes);
-    const std::pair<const char*, TranslationComponent::Texts> colunas[] = {
+    for (const auto& [id, translations] : messages)
+        siLang_F_ConsoleIntegracaoDetalheLog.setString(id, translations);
+    const std::pair<const char*, TranslationComponent::Texts> columns[] = {
         {"view_logID_INTEGRACAO_LOG", {"Id", "Id", "Id"}},
         {"view_logSITUACAO", {"Situação", "Situación", "Status"}},
         {"view_logTIMESTAMP_LOG", {"Data/Hora do envio", "Fecha/hora del envío", "Sent at"}},
@@ -631,16 +631,16 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"view_log_itemMENSAGEM_RETORNO", {"Mensagem Retorno", "Mensaje de respuesta", "Response message"}},
         {"view_log_itemRESOLVE_INTEGRACAO", {"Resolve", "Resolve", "Resolve"}},
     };
-    for (const auto& [coluna, textos] : colunas)
-        siLang_F_ConsoleIntegracaoDetalheLog.setColumnCaption(coluna, textos);
-    siLang_F_ConsoleIntegracaoDetalheLog.onTranslate([this](int idioma) {
-        const GridNavigator::Texts textos[] = {
+    for (const auto& [columnName, texts] : columns)
+        siLang_F_ConsoleIntegracaoDetalheLog.setColumnCaption(columnName, texts);
+    siLang_F_ConsoleIntegracaoDetalheLog.onTranslate([this](int language) {
+        const GridNavigator::Texts texts[] = {
             {},
             {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros",
              "%1 de %2 registros"},
             {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records"},
         };
-        view_logNavigator->setTexts(textos[idioma - 1]);
+        view_logNavigator->setTexts(texts[language - 1]);
     });
     siLang_F_ConsoleIntegracaoDetalheLog.setItems(
         "combo_periodos",
@@ -653,14 +653,14 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
 
 void TF_ConsoleIntegracaoDetalheLog::createColumns() {
     struct Column {
-        const char* nome;
+        const char* name;
         const char* caption;
-        const char* campo;
-        int largura;
-        CellKind tipo = CellKind::Text;
-        bool visivel = true;
+        const char* field;
+        int width;
+        CellKind kind = CellKind::Text;
+        bool visible = true;
     };
-    const Column colunasLog[] = {
+    const Column logColumns[] = {
         {"view_logSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
         {"view_logID_INTEGRACAO_LOG", "Id", "ID_INTEGRACAO_LOG", 67},
         {"view_logID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64, CellKind::Text, false},
@@ -678,7 +678,7 @@ void TF_ConsoleIntegracaoDetalheLog::createColumns() {
         // Beside the columns above: what ties the entry to others.
         {"view_logVINCULOS", "Vínculos", "", 150},
     };
-    const Column colunasItem[] = {
+    const Column itemColumns[] = {
         {"view_log_itemSELECIONADO", "", "SELECIONADO", 20, CellKind::CheckBox},
         {"view_log_itemID_INTEGRACAO_LOG_ITEM", "Id", "ID_INTEGRACAO_LOG_ITEM", 67},
         {"view_log_itemID_INTEGRACAO_LOG", "", "ID_INTEGRACAO_LOG", 64, CellKind::Text, false},
@@ -689,22 +689,22 @@ void TF_ConsoleIntegracaoDetalheLog::createColumns() {
         {"view_log_itemMENSAGEM_RETORNO", "Mensagem Retorno", "MENSAGEM_RETORNO", 330},
         {"view_log_itemRESOLVE_INTEGRACAO", "Resolve", "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
     };
-    const CellStyle celulas{Qt::black, Qt::white, designFont("Verdana", 8)};
-    auto monta = [&](GridLevel& view, auto& colunas, platform::db::DataSource* fonte) {
-        for (const Column& c : colunas) {
-            GridColumn column{c.nome, c.campo, QString::fromUtf8(c.caption), c.largura};
-            column.kind = c.tipo;
-            column.visible = c.visivel;
+    const CellStyle cellStyle{Qt::black, Qt::white, designFont("Verdana", 8)};
+    auto addColumns = [&](GridLevel& view, auto& columns, platform::db::DataSource* source) {
+        for (const Column& c : columns) {
+            GridColumn column{c.name, c.field, QString::fromUtf8(c.caption), c.width};
+            column.kind = c.kind;
+            column.visible = c.visible;
             column.headerBackground = QColor(212, 208, 200);
             view.addColumn(column);
         }
-        view.setContentStyle(celulas);
-        view.setDataSource(fonte);
+        view.setContentStyle(cellStyle);
+        view.setDataSource(source);
     };
-    grid_log->setFont(celulas.font);
+    grid_log->setFont(cellStyle.font);
     grid_log->setRowIndicatorWidth(10);
-    monta(*view_log, colunasLog, &DS_Log);
-    monta(*view_log_item, colunasItem, &DS_Log_Item);
+    addColumns(*view_log, logColumns, &DS_Log);
+    addColumns(*view_log_item, itemColumns, &DS_Log_Item);
     view_log->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
         view_logCustomDrawCell(column, row, style);
     });
@@ -720,59 +720,59 @@ void TF_ConsoleIntegracaoDetalheLog::createColumns() {
         const LinkSummary* v = f ? linkSummaryOf(Q_Log.rowValue(row, f->index()).toInt64()) : nullptr;
         if (!v)
             return QString();
-        QStringList partes;
+        QStringList parts;
         if (v->settledCount > 0)
-            partes << QString::fromStdString(texto("Resolveu")).arg(v->settledCount);
+            parts << QString::fromStdString(localText("Resolveu")).arg(v->settledCount);
         if (v->attempts > 1)
-            partes << QString::fromStdString(texto("Tentativas")).arg(v->attempts);
-        return partes.join("; ");
+            parts << QString::fromStdString(localText("Tentativas")).arg(v->attempts);
+        return parts.join("; ");
     };
     // The tie of an entry is followed by Ctrl+Enter, or a double click on its "Id Resolve" or "Vínculos".
-    new LogEventFilter(grid_log, [this](QEvent* evento) {
-        if (evento->type() != QEvent::KeyPress)
+    new LogEventFilter(grid_log, [this](QEvent* event) {
+        if (event->type() != QEvent::KeyPress)
             return false;
-        const auto* tecla = static_cast<QKeyEvent*>(evento);
-        if ((tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) ||
-            !(tecla->modifiers() & Qt::ControlModifier))
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if ((keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
+            !(keyEvent->modifiers() & Qt::ControlModifier))
             return false;
         Application::instance().dispatch([this] { followLink(); });
         return true;
     });
-    new LogEventFilter(grid_log->viewport(), [this](QEvent* evento) {
-        if (evento->type() == QEvent::MouseButtonDblClick) {
-            const auto* clique = static_cast<QMouseEvent*>(evento);
-            const QModelIndex index = grid_log->indexAt(clique->position().toPoint());
-            const int coluna = index.column() - 1;
-            if (clique->button() != Qt::LeftButton || !index.isValid() || index.parent().isValid() ||
-                (coluna != view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO") &&
-                 coluna != view_log->columnIndex("view_logVINCULOS")))
+    new LogEventFilter(grid_log->viewport(), [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouseEvent = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = grid_log->indexAt(mouseEvent->position().toPoint());
+            const int clickedColumn = index.column() - 1;
+            if (mouseEvent->button() != Qt::LeftButton || !index.isValid() || index.parent().isValid() ||
+                (clickedColumn != view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO") &&
+                 clickedColumn != view_log->columnIndex("view_logVINCULOS")))
                 return false;
-            Application::instance().dispatch([this, linha = index.row()] {
+            Application::instance().dispatch([this, rowIndex = index.row()] {
                 grid_log->setCurrentIndex(
-                    grid_log->masterIndex(linha, view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO")));
-                Q_Log.setRecNo(grid_log->gridModel().masterRow(linha) + 1);
+                    grid_log->masterIndex(rowIndex, view_log->columnIndex("view_logID_RESOLVE_INTEGRACAO")));
+                Q_Log.setRecNo(grid_log->gridModel().masterRow(rowIndex) + 1);
                 followLink();
             });
             return true;
         }
-        if (evento->type() != QEvent::ToolTip)
+        if (event->type() != QEvent::ToolTip)
             return false;
-        const auto* ajuda = static_cast<QHelpEvent*>(evento);
-        const QModelIndex index = grid_log->indexAt(ajuda->pos());
+        const auto* helpEvent = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = grid_log->indexAt(helpEvent->pos());
         const platform::db::Field* f = Q_Log.active() ? Q_Log.findField("ID_INTEGRACAO_LOG") : nullptr;
         if (!index.isValid() || index.parent().isValid() || !f)
             return false;
-        const int linha = grid_log->gridModel().masterRow(index.row());
-        const QString dica = linkTooltip(Q_Log.rowValue(linha, f->index()).toInt64());
-        if (dica.isEmpty())
+        const int rowIndex = grid_log->gridModel().masterRow(index.row());
+        const QString tip = linkTooltip(Q_Log.rowValue(rowIndex, f->index()).toInt64());
+        if (tip.isEmpty())
             return false;
-        QToolTip::showText(ajuda->globalPos(), dica, grid_log->viewport());
+        QToolTip::showText(helpEvent->globalPos(), tip, grid_log->viewport());
         return true;
     });
     // A tick is kept at once, so a count or a run right after it sees it.
-    for (auto [fonte, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
-        fonte->onDataChange = [q = q](const platform::db::Field* campo) {
-            if (campo && q->state() == DataSetState::Edit)
+    for (auto [source, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})
+        source->onDataChange = [q = q](const platform::db::Field* field) {
+            if (field && q->state() == DataSetState::Edit)
                 q->post();
         };
 }
@@ -807,7 +807,7 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
 
     const bool quillory = F_ConsoleIntegracao->MainTable.fieldByName("NOME_API").asString() == "QUILLORY-API";
     view_log->columnByName("view_logCodigoEmpresa")->visible = quillory;
-    view_log->columnByName("view_logVINCULOS")->caption = QString::fromStdString(texto("Vinculos"));
+    view_log->columnByName("view_logVINCULOS")->caption = QString::fromStdString(localText("Vinculos"));
     view_log->applyColumns();
     pnlEmpresa->setVisible(quillory);
     b_PreVisualizar->setEnabled(F_ConsoleIntegracao->MainTable.fieldByName("FORMA_CONSUMO").asString() ==
@@ -819,8 +819,8 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     Q_Empresa.open();
     // A hidden strip means no company filter: the last row is the entry for all companies.
     if (quillory) {
-        const Variant empresa = EmpresaAtual();
-        if (empresa.isNull() || !Q_Empresa.locate("CODIGO_EMPRESA", {empresa}))
+        const Variant company = EmpresaAtual();
+        if (company.isNull() || !Q_Empresa.locate("CODIGO_EMPRESA", {company}))
             Q_Empresa.first();
     } else {
         Q_Empresa.last();
@@ -831,21 +831,21 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
-    const int posicao = combo_periodos->currentIndex();
-    if (posicao >= 0) {
-        const PeriodPreset& preset = kPeriodPresets[posicao];
-        const auto valor = [this](const char* campo) { return Q_Datas.fieldByName(campo).asDateTime(); };
-        const DateTime hoje = valor("HOJE");
-        const DateTime final = valor(preset.lastDay);
-        writeDate(edtDataInicial, valor(preset.firstDay));
-        writeDate(edtDataFinal, preset.endsToday && hoje < final ? hoje : final);
+    const int position = combo_periodos->currentIndex();
+    if (position >= 0) {
+        const PeriodPreset& preset = kPeriodPresets[position];
+        const auto value = [this](const char* field) { return Q_Datas.fieldByName(field).asDateTime(); };
+        const DateTime today = value("HOJE");
+        const DateTime final = value(preset.lastDay);
+        writeDate(edtDataInicial, value(preset.firstDay));
+        writeDate(edtDataFinal, preset.endsToday && today < final ? today : final);
     }
-    PNLData->setVisible(posicao == Personalizado);
-    PNLHorario->setVisible(posicao == Hoje || posicao == Ontem);
+    PNLData->setVisible(position == Custom);
+    PNLHorario->setVisible(position == Today || position == Yesterday);
 }
 
-void TF_ConsoleIntegracaoDetalheLog::showWaiting(bool visivel) {
-    if (visivel)
+void TF_ConsoleIntegracaoDetalheLog::showWaiting(bool visible) {
+    if (visible)
         pnlAguarde->showWhileWorking();
     else
         pnlAguarde->hide();
@@ -853,28 +853,28 @@ void TF_ConsoleIntegracaoDetalheLog::showWaiting(bool visivel) {
 
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     showWaiting(true);
-    const platform::ScopeExit esconde{[this] { pnlAguarde->hide(); }};
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
 
-    const auto recusa = [](QLineEdit* caixa, const char* mensagem) {
-        showInformation(mensagem);
-        caixa->setFocus(Qt::OtherFocusReason);
+    const auto refuse = [](QLineEdit* box, const char* message) {
+        showInformation(message);
+        box->setFocus(Qt::OtherFocusReason);
     };
-    if (vazia(edtDataInicial))
-        return recusa(edtDataInicial, "É necessário informar a Data Inicial.");
-    if (vazia(edtDataFinal))
-        return recusa(edtDataFinal, "É necessário informar a Data Final.");
+    if (isBlank(edtDataInicial))
+        return refuse(edtDataInicial, "É necessário informar a Data Inicial.");
+    if (isBlank(edtDataFinal))
+        return refuse(edtDataFinal, "É necessário informar a Data Final.");
     if (dateInBox(edtDataInicial) > dateInBox(edtDataFinal))
-        return recusa(edtDataFinal, "A Data Final deve ser maior ou igual a Data Inicial.");
+        return refuse(edtDataFinal, "A Data Final deve ser maior ou igual a Data Inicial.");
 
     Q_Log.close();
-    const double recurso = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
-    const Periodo periodo = filterPeriod();
-    const Variant empresa = ComboEmpresa->editValue();
+    const double resourceId = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
+    const Period period = filterPeriod();
+    const Variant company = ComboEmpresa->editValue();
     for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos}) {
-        q->paramByName("id_integracao_recurso").setFloat(recurso);
-        q->paramByName("data_ini").setDateTime(periodo.inicio);
-        q->paramByName("data_fim").setDateTime(periodo.fim);
-        q->paramByName("codigo_empresa").setFloat(empresa.isNull() ? 0 : empresa.toDouble());
+        q->paramByName("id_integracao_recurso").setFloat(resourceId);
+        q->paramByName("data_ini").setDateTime(period.start);
+        q->paramByName("data_fim").setDateTime(period.end);
+        q->paramByName("codigo_empresa").setFloat(company.isNull() ? 0 : company.toDouble());
         q->paramByName("erro").setInteger(rbSituacaoErro->isChecked() ? 1 : 0);
         q->paramByName("ok").setInteger(rbSituacaoOK->isChecked() ? 1 : 0);
     }
@@ -902,21 +902,21 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     }
 }
 
-TF_ConsoleIntegracaoDetalheLog::Periodo TF_ConsoleIntegracaoDetalheLog::filterPeriod() const {
-    const int posicao = combo_periodos->currentIndex();
-    Periodo periodo;
-    if (posicao == Hoje || posicao == Ontem) {
-        const std::string dia = (DateTime::now().date() - (posicao == Ontem ? 1 : 0)).shortDate();
-        periodo.inicio = DateTime::parse(dia + " " + edtHorarioInicial->text().toStdString());
-        periodo.fim = DateTime::parse(dia + " " + edtHorarioFinal->text().toStdString());
+TF_ConsoleIntegracaoDetalheLog::Period TF_ConsoleIntegracaoDetalheLog::filterPeriod() const {
+    const int position = combo_periodos->currentIndex();
+    Period period;
+    if (position == Today || position == Yesterday) {
+        const std::string day = (DateTime::now().date() - (position == Yesterday ? 1 : 0)).shortDate();
+        period.start = DateTime::parse(day + " " + edtHorarioInicial->text().toStdString());
+        period.end = DateTime::parse(day + " " + edtHorarioFinal->text().toStdString());
     } else {
-        periodo.inicio = dateInBox(edtDataInicial);
-        periodo.fim = dateInBox(edtDataFinal);
+        period.start = dateInBox(edtDataInicial);
+        period.end = dateInBox(edtDataFinal);
         // A date-only preset means whole days, today's entries included.
-        if (posicao != Personalizado && periodo.fim.date() == periodo.fim)
-            periodo.fim = periodo.fim + kFimDoDia;
+        if (position != Custom && period.end.date() == period.end)
+            period.end = period.end + kEndOfDay;
     }
-    return periodo;
+    return period;
 }
 
 // With the sub-item level shown, the search already reads its two statements: the ties are then
@@ -927,40 +927,41 @@ void TF_ConsoleIntegracaoDetalheLog::readLinks() {
     if (Q_Log.isEmpty())
         return;
     Q_Vinculos.open();
-    const platform::ScopeExit closeVinculos{[this] { Q_Vinculos.close(); }};
+    const platform::ScopeExit closeLinks{[this] { Q_Vinculos.close(); }};
     const int id = Q_Vinculos.fieldByName("ID_INTEGRACAO_LOG").index();
     const int settledCount = Q_Vinculos.fieldByName("RESOLVIDOS").index();
     const int attempts = Q_Vinculos.fieldByName("TENTATIVAS").index();
-    const int ultima = Q_Vinculos.fieldByName("ULTIMA_TENTATIVA").index();
+    const int lastAttemptIndex = Q_Vinculos.fieldByName("ULTIMA_TENTATIVA").index();
     for (int row = 0; row < Q_Vinculos.recordCount(); ++row) {
-        const Variant quando = Q_Vinculos.rowValue(row, ultima);
+        const Variant when = Q_Vinculos.rowValue(row, lastAttemptIndex);
         links_[Q_Vinculos.rowValue(row, id).toInt64()] = LinkSummary{
             Q_Vinculos.rowValue(row, settledCount).toInt(), Q_Vinculos.rowValue(row, attempts).toInt(),
-            quando.isNull() ? DateTime() : quando.toDateTime()};
+            when.isNull() ? DateTime() : when.toDateTime()};
     }
     grid_log->viewport()->update();
 }
 
 const TF_ConsoleIntegracaoDetalheLog::LinkSummary* TF_ConsoleIntegracaoDetalheLog::linkSummaryOf(
-    long long idIntegracaoLog) const {
-    const auto v = links_.find(idIntegracaoLog);
+    long long logId) const {
+    const auto v = links_.find(logId);
     return v == links_.end() ? nullptr : &v->second;
 }
 
-QString TF_ConsoleIntegracaoDetalheLog::linkTooltip(long long idIntegracaoLog) const {
-    const LinkSummary* v = linkSummaryOf(idIntegracaoLog);
+QString TF_ConsoleIntegracaoDetalheLog::linkTooltip(long long logId) const {
+    const LinkSummary* v = linkSummaryOf(logId);
     if (!v)
         return {};
-    QStringList linhas;
+    QStringList lines;
     if (v->attempts > 1)
-        linhas
-            << QString::fromStdString(texto("DicaTentativas")).arg(v->attempts).arg(horario(v->lastAttempt));
+        lines << QString::fromStdString(localText("DicaTentativas"))
+                     .arg(v->attempts)
+                     .arg(timeText(v->lastAttempt));
     if (v->settledCount > 0)
-        linhas << QString::fromStdString(texto("DicaResolveu")).arg(v->settledCount);
-    return linhas.join("\n");
+        lines << QString::fromStdString(localText("DicaResolveu")).arg(v->settledCount);
+    return lines.join("\n");
 }
 
-std::string TF_ConsoleIntegracaoDetalheLog::texto(const char* id) const {
+std::string TF_ConsoleIntegracaoDetalheLog::localText(const char* id) const {
     return siLang_F_ConsoleIntegracaoDetalheLog.string(id);
 }
 
@@ -973,18 +974,18 @@ std::vector<TF_ConsoleIntegracaoDetalheLog::LinkedEntry> TF_ConsoleIntegracaoDet
     // No entry has the id 0: an entry nobody settled reads no settling entry.
     Q_Vinculados.paramByName("id_resolve_integracao").setFloat(idResolve.isNull() ? 0 : idResolve.toDouble());
     Q_Vinculados.open();
-    const platform::ScopeExit fecha{[this] { Q_Vinculados.close(); }};
-    std::vector<LinkedEntry> vinculados;
+    const platform::ScopeExit closeQuery{[this] { Q_Vinculados.close(); }};
+    std::vector<LinkedEntry> linked;
     for (Q_Vinculados.first(); !Q_Vinculados.eof(); Q_Vinculados.next()) {
-        const auto campo = [this](const char* nome) -> const platform::db::Field& {
-            return Q_Vinculados.fieldByName(nome);
+        const auto field = [this](const char* fieldName) -> const platform::db::Field& {
+            return Q_Vinculados.fieldByName(fieldName);
         };
-        vinculados.push_back(LinkedEntry{
-            campo("TIPO").asInteger(), campo("ID_INTEGRACAO_LOG").asLargeInt(),
-            campo("DATA_CRIACAO_LOG").asDateTime(), QString::fromStdString(campo("SITUACAO").asString()),
-            QString::fromStdString(campo("MENSAGEM_RETORNO").asString()), campo("CODIGO_EMPRESA").value()});
+        linked.push_back(LinkedEntry{
+            field("TIPO").asInteger(), field("ID_INTEGRACAO_LOG").asLargeInt(),
+            field("DATA_CRIACAO_LOG").asDateTime(), QString::fromStdString(field("SITUACAO").asString()),
+            QString::fromStdString(field("MENSAGEM_RETORNO").asString()), field("CODIGO_EMPRESA").value()});
     }
-    return vinculados;
+    return linked;
 }
 
 void TF_ConsoleIntegracaoDetalheLog::followLink() {
@@ -992,76 +993,77 @@ void TF_ConsoleIntegracaoDetalheLog::followLink() {
         return;
     const long long id = Q_Log.fieldByName("ID_INTEGRACAO_LOG").asLargeInt();
     const Variant idResolve = Q_Log.fieldByName("ID_RESOLVE_INTEGRACAO").value();
-    const std::vector<LinkedEntry> vinculados = readLinkedEntries(id, idResolve);
-    const auto doTipo = [&](int tipo) {
-        std::vector<LinkedEntry> escolhidos;
-        for (const LinkedEntry& v : vinculados)
-            if (v.tipo == tipo)
-                escolhidos.push_back(v);
-        return escolhidos;
+    const std::vector<LinkedEntry> linked = readLinkedEntries(id, idResolve);
+    const auto ofKind = [&](int kind) {
+        std::vector<LinkedEntry> matching;
+        for (const LinkedEntry& v : linked)
+            if (v.kind == kind)
+                matching.push_back(v);
+        return matching;
     };
-    const QString idTexto = QString::number(id);
+    const QString idText = QString::number(id);
     if (!idResolve.isNull()) {
-        const auto resolvedor = doTipo(SettledBy);
-        if (resolvedor.empty())
-            return showLinkMessage(QString::fromStdString(texto("ResolvedorAusente"))
-                                       .arg(QString::fromStdString(idResolve.toString()), idTexto));
-        return goTo(resolvedor.front(), QString::fromStdString(texto("ResolvidoPor"))
-                                            .arg(QString::number(resolvedor.front().id), idTexto));
+        const auto settlers = ofKind(SettledBy);
+        if (settlers.empty())
+            return showLinkMessage(QString::fromStdString(localText("ResolvedorAusente"))
+                                       .arg(QString::fromStdString(idResolve.toString()), idText));
+        return goTo(settlers.front(), QString::fromStdString(localText("ResolvidoPor"))
+                                          .arg(QString::number(settlers.front().id), idText));
     }
-    if (const auto settledCount = doTipo(Settled); !settledCount.empty()) {
-        const LinkedEntry* alvo = settledCount.size() == 1
-                                      ? &settledCount.front()
-                                      : chooseLinkedEntry(settledCount, "TituloResolvidos", id);
-        if (alvo)
-            goTo(*alvo,
-                 QString::fromStdString(texto("ResolvidoPeloAtual")).arg(QString::number(alvo->id), idTexto));
+    if (const auto settledCount = ofKind(Settled); !settledCount.empty()) {
+        const LinkedEntry* target = settledCount.size() == 1
+                                        ? &settledCount.front()
+                                        : chooseLinkedEntry(settledCount, "TituloResolvidos", id);
+        if (target)
+            goTo(*target, QString::fromStdString(localText("ResolvidoPeloAtual"))
+                              .arg(QString::number(target->id), idText));
         return;
     }
-    const auto attempts = doTipo(Attempt);
+    const auto attempts = ofKind(Attempt);
     if (attempts.size() > 1) {
-        const long long raiz = attempts.front().id;
-        if (const LinkedEntry* alvo = chooseLinkedEntry(attempts, "TituloTentativas", raiz)) {
-            const auto posicao = std::find_if(attempts.begin(), attempts.end(),
-                                              [alvo](const LinkedEntry& v) { return v.id == alvo->id; }) -
-                                 attempts.begin() + 1;
-            goTo(*alvo, QString::fromStdString(texto("TentativaDe"))
-                            .arg(QString::number(alvo->id))
-                            .arg(posicao)
-                            .arg(attempts.size())
-                            .arg(QString::number(raiz)));
+        const long long root = attempts.front().id;
+        if (const LinkedEntry* target = chooseLinkedEntry(attempts, "TituloTentativas", root)) {
+            const auto position =
+                std::find_if(attempts.begin(), attempts.end(),
+                             [target](const LinkedEntry& v) { return v.id == target->id; }) -
+                attempts.begin() + 1;
+            goTo(*target, QString::fromStdString(localText("TentativaDe"))
+                              .arg(QString::number(target->id))
+                              .arg(position)
+                              .arg(attempts.size())
+                              .arg(QString::number(root)));
         }
         return;
     }
-    showLinkMessage(QString::fromStdString(texto("SemVinculo")).arg(idTexto));
+    showLinkMessage(QString::fromStdString(localText("SemVinculo")).arg(idText));
 }
 
 const TF_ConsoleIntegracaoDetalheLog::LinkedEntry* TF_ConsoleIntegracaoDetalheLog::chooseLinkedEntry(
-    const std::vector<LinkedEntry>& vinculados, const char* titulo, long long id) {
-    const auto t = [this](const char* nome) { return QString::fromStdString(texto(nome)); };
-    LogLinksWindow::Texts textos{t(titulo).arg(id),
-                                 t("EscolhaRegistro"),
-                                 t("Ok"),
-                                 t("Cancelar"),
-                                 {t("ColunaId"), t("ColunaData"), t("ColunaSituacao"), t("ColunaMensagem")}};
-    std::vector<LogLinksWindow::Row> linhas;
-    for (const LinkedEntry& v : vinculados)
-        linhas.push_back(
+    const std::vector<LinkedEntry>& linked, const char* title, long long id) {
+    const auto t = [this](const char* key) { return QString::fromStdString(localText(key)); };
+    LogLinksWindow::Texts texts{t(title).arg(id),
+                                t("EscolhaRegistro"),
+                                t("Ok"),
+                                t("Cancelar"),
+                                {t("ColunaId"), t("ColunaData"), t("ColunaSituacao"), t("ColunaMensagem")}};
+    std::vector<LogLinksWindow::Row> rows;
+    for (const LinkedEntry& v : linked)
+        rows.push_back(
             {v.id,
-             {QString::number(v.id), QString::fromStdString(v.data.text()), v.situacao, v.mensagem},
-             v.situacao.toUpper() == "ERRO"});
-    auto& lista = Application::instance().createForm<LogLinksWindow>(textos, linhas);
-    ReleaseOnExit release(lista);
-    lista.showModal();
-    const long long escolhido = lista.chosenId();
-    for (const LinkedEntry& v : vinculados)
-        if (v.id == escolhido)
+             {QString::number(v.id), QString::fromStdString(v.createdAt.text()), v.status, v.message},
+             v.status.toUpper() == "ERRO"});
+    auto& list = Application::instance().createForm<LogLinksWindow>(texts, rows);
+    ReleaseOnExit release(list);
+    list.showModal();
+    const long long chosenId = list.chosenId();
+    for (const LinkedEntry& v : linked)
+        if (v.id == chosenId)
             return &v;
     return nullptr;
 }
 
-void TF_ConsoleIntegracaoDetalheLog::showLinkMessage(const QString& mensagem) {
-    lblVinculo->setText(mensagem);
+void TF_ConsoleIntegracaoDetalheLog::showLinkMessage(const QString& message) {
+    lblVinculo->setText(message);
     b_RestaurarFiltro->setVisible(savedFilter_.has_value());
     pnlVinculo->show();
 }
@@ -1069,16 +1071,16 @@ void TF_ConsoleIntegracaoDetalheLog::showLinkMessage(const QString& mensagem) {
 bool TF_ConsoleIntegracaoDetalheLog::makeCurrent(long long id) {
     if (!Q_Log.active())
         return false;
-    const int campo = Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+    const int idIndex = Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
     for (int row = 0; row < Q_Log.recordCount(); ++row) {
-        if (Q_Log.rowValue(row, campo).toInt64() != id)
+        if (Q_Log.rowValue(row, idIndex).toInt64() != id)
             continue;
-        const int mostrada = grid_log->gridModel().shownRow(row);
-        if (mostrada < 0)
+        const int shownRow = grid_log->gridModel().shownRow(row);
+        if (shownRow < 0)
             return false;
         Q_Log.setRecNo(row + 1);
         const QModelIndex index =
-            grid_log->masterIndex(mostrada, view_log->columnIndex("view_logID_INTEGRACAO_LOG"));
+            grid_log->masterIndex(shownRow, view_log->columnIndex("view_logID_INTEGRACAO_LOG"));
         grid_log->setCurrentIndex(index);
         grid_log->scrollTo(index);
         grid_log->setFocus(Qt::OtherFocusReason);
@@ -1087,11 +1089,11 @@ bool TF_ConsoleIntegracaoDetalheLog::makeCurrent(long long id) {
     return false;
 }
 
-void TF_ConsoleIntegracaoDetalheLog::goTo(const LinkedEntry& alvo, const QString& motivo) {
-    if (makeCurrent(alvo.id))
-        return showLinkMessage(motivo);
+void TF_ConsoleIntegracaoDetalheLog::goTo(const LinkedEntry& target, const QString& reason) {
+    if (makeCurrent(target.id))
+        return showLinkMessage(reason);
     if (!savedFilter_) {
-        SavedFilter salvo{combo_periodos->currentIndex(),
+        SavedFilter saved{combo_periodos->currentIndex(),
                           edtHorarioInicial->text(),
                           edtHorarioFinal->text(),
                           edtDataInicial->text(),
@@ -1104,88 +1106,88 @@ void TF_ConsoleIntegracaoDetalheLog::goTo(const LinkedEntry& alvo, const QString
                           {},
                           Q_Log.fieldByName("ID_INTEGRACAO_LOG").asLargeInt()};
         for (int c = 0; c < static_cast<int>(view_log->columns().size()); ++c)
-            salvo.filterTexts.push_back(grid_log->filterBox(c) ? grid_log->filterBox(c)->text() : QString());
-        savedFilter_ = std::move(salvo);
+            saved.filterTexts.push_back(grid_log->filterBox(c) ? grid_log->filterBox(c)->text() : QString());
+        savedFilter_ = std::move(saved);
     }
-    widenFilterFor(alvo);
+    widenFilterFor(target);
     B_LocalizaClick();
     showLinkMessage(
-        motivo + " " +
-        QString::fromStdString(texto(makeCurrent(alvo.id) ? "FiltroAmpliado" : "FiltroNaoMostra")));
+        reason + " " +
+        QString::fromStdString(localText(makeCurrent(target.id) ? "FiltroAmpliado" : "FiltroNaoMostra")));
 }
 
-void TF_ConsoleIntegracaoDetalheLog::widenFilterFor(const LinkedEntry& alvo) {
+void TF_ConsoleIntegracaoDetalheLog::widenFilterFor(const LinkedEntry& target) {
     if (view_logNavigator->filterButton()->isChecked())
         view_logNavigator->filterButton()->setChecked(false);
-    const QString situacao = alvo.situacao.toUpper();
-    if ((rbSituacaoErro->isChecked() && situacao != "ERRO") ||
-        (rbSituacaoOK->isChecked() && situacao != "OK"))
+    const QString status = target.status.toUpper();
+    if ((rbSituacaoErro->isChecked() && status != "ERRO") || (rbSituacaoOK->isChecked() && status != "OK"))
         RbSituacaoTodos->setChecked(true);
-    const Variant empresa = ComboEmpresa->editValue();
-    const double filtrada = empresa.isNull() ? 0 : empresa.toDouble();
-    if (filtrada != 0 && (alvo.empresa.isNull() ? 0 : alvo.empresa.toDouble()) != filtrada) {
+    const Variant company = ComboEmpresa->editValue();
+    const double filteredCompany = company.isNull() ? 0 : company.toDouble();
+    if (filteredCompany != 0 &&
+        (target.company.isNull() ? 0 : target.company.toDouble()) != filteredCompany) {
         Q_Empresa.last();
         ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
     }
-    Periodo periodo{startOfMinute(alvo.data), endOfMinute(alvo.data)};
+    Period period{startOfMinute(target.createdAt), endOfMinute(target.createdAt)};
     try {
-        const Periodo atual = filterPeriod();
-        if (alvo.data >= atual.inicio && alvo.data <= atual.fim)
+        const Period current = filterPeriod();
+        if (target.createdAt >= current.start && target.createdAt <= current.end)
             return;
-        periodo = {std::min(atual.inicio, periodo.inicio), std::max(atual.fim, periodo.fim)};
+        period = {std::min(current.start, period.start), std::max(current.end, period.end)};
     } catch (const std::exception&) {
         // Boxes the user left empty or half typed: the period is the entry's own minute.
     }
-    combo_periodos->setCurrentIndex(Personalizado);
+    combo_periodos->setCurrentIndex(Custom);
     PNLData->show();
     PNLHorario->hide();
-    writeDate(edtDataInicial, periodo.inicio);
-    writeDate(edtDataFinal, periodo.fim);
+    writeDate(edtDataInicial, period.start);
+    writeDate(edtDataFinal, period.end);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_RestaurarFiltroClick() {
     if (!savedFilter_)
         return;
-    const SavedFilter salvo = *savedFilter_;
+    const SavedFilter saved = *savedFilter_;
     savedFilter_.reset();
-    combo_periodos->setCurrentIndex(salvo.periodo);
-    PNLData->setVisible(salvo.periodo == Personalizado);
-    PNLHorario->setVisible(salvo.periodo == Hoje || salvo.periodo == Ontem);
-    edtHorarioInicial->setText(salvo.horarioInicial);
-    edtHorarioFinal->setText(salvo.horarioFinal);
-    edtDataInicial->setText(salvo.dataInicial);
-    edtDataFinal->setText(salvo.dataFinal);
-    QRadioButton* situacoes[] = {rbSituacaoErro, rbSituacaoOK, RbSituacaoTodos};
-    situacoes[salvo.situacao]->setChecked(true);
-    ComboEmpresa->setEditValue(salvo.empresa);
+    combo_periodos->setCurrentIndex(saved.period);
+    PNLData->setVisible(saved.period == Custom);
+    PNLHorario->setVisible(saved.period == Today || saved.period == Yesterday);
+    edtHorarioInicial->setText(saved.startTime);
+    edtHorarioFinal->setText(saved.endTime);
+    edtDataInicial->setText(saved.startDate);
+    edtDataFinal->setText(saved.endDate);
+    QRadioButton* statusButtons[] = {rbSituacaoErro, rbSituacaoOK, RbSituacaoTodos};
+    statusButtons[saved.status]->setChecked(true);
+    ComboEmpresa->setEditValue(saved.company);
     B_LocalizaClick();
-    if (salvo.filterRow) {
+    if (saved.filterRow) {
         view_logNavigator->filterButton()->setChecked(true);
-        for (int c = 0; c < static_cast<int>(salvo.filterTexts.size()); ++c)
-            if (QLineEdit* caixa = grid_log->filterBox(c); caixa && !salvo.filterTexts[c].isEmpty())
-                caixa->setText(salvo.filterTexts[c]);
+        for (int c = 0; c < static_cast<int>(saved.filterTexts.size()); ++c)
+            if (QLineEdit* box = grid_log->filterBox(c); box && !saved.filterTexts[c].isEmpty())
+                box->setText(saved.filterTexts[c]);
     }
-    makeCurrent(salvo.origem);
-    showLinkMessage(QString::fromStdString(texto("FiltroRestaurado")));
+    makeCurrent(saved.origin);
+    showLinkMessage(QString::fromStdString(localText("FiltroRestaurado")));
 }
 
 void TF_ConsoleIntegracaoDetalheLog::openFailedSubItems() {
-    std::unordered_set<std::string> comFalha;
-    const int entrada = Q_Log_Item.fieldByName("ID_INTEGRACAO_LOG").index();
-    const int mensagem = Q_Log_Item.fieldByName("MENSAGEM_RETORNO").index();
+    std::unordered_set<std::string> failedEntries;
+    const int entryColumn = Q_Log_Item.fieldByName("ID_INTEGRACAO_LOG").index();
+    const int messageColumn = Q_Log_Item.fieldByName("MENSAGEM_RETORNO").index();
     for (int row = 0; row < Q_Log_Item.recordCount(); ++row)
-        if (Q_Log_Item.rowValue(row, mensagem).toString() != "Success")
-            comFalha.insert(Q_Log_Item.rowValue(row, entrada).toString());
+        if (Q_Log_Item.rowValue(row, messageColumn).toString() != "Success")
+            failedEntries.insert(Q_Log_Item.rowValue(row, entryColumn).toString());
     for (int row = 0; row < grid_log->gridModel().shownCount(); ++row)
-        if (comFalha.contains(grid_log->gridModel().masterKey(row)))
+        if (failedEntries.contains(grid_log->gridModel().masterKey(row)))
             grid_log->setRowExpanded(row, true);
 }
 
 bool TF_ConsoleIntegracaoDetalheLog::showsSubItems() const {
     if (!Q_Log.active() || Q_Log.isEmpty())
         return false;
-    const auto& campo = Q_Log.fieldByName("GRAVAR_LOG_SUBITEM");
-    return !campo.isNull() && campo.asFloat() != 0;
+    const auto& field = Q_Log.fieldByName("GRAVAR_LOG_SUBITEM");
+    return !field.isNull() && field.asFloat() != 0;
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_SelecionarTodosClick() {
@@ -1198,26 +1200,26 @@ void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
 
 void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
     B_LocalizaClick();
-    const bool subitens = showsSubItems();
+    const bool subItems = showsSubItems();
     Query& q = markedQuery();
     if (!q.active())
         return;
     q.first();
     grid_log->expandAllRows();
-    GridLevel& view = subitens ? *view_log_item : *view_log;
+    GridLevel& view = subItems ? *view_log_item : *view_log;
     const auto ids = grid_log->shownValues(
         view,
-        view.columnIndex(subitens ? "view_log_itemID_INTEGRACAO_LOG_ITEM" : "view_logID_INTEGRACAO_LOG"));
-    const int campoId = q.fieldByName(subitens ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG").index();
-    std::unordered_map<std::string, int> linhaDoId;
+        view.columnIndex(subItems ? "view_log_itemID_INTEGRACAO_LOG_ITEM" : "view_logID_INTEGRACAO_LOG"));
+    const int idColumn = q.fieldByName(subItems ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG").index();
+    std::unordered_map<std::string, int> rowOfId;
     for (int row = 0; row < q.recordCount(); ++row)
-        linhaDoId.emplace(q.rowValue(row, campoId).toString(), row);
+        rowOfId.emplace(q.rowValue(row, idColumn).toString(), row);
     q.disableControls();
     for (const Variant& id : ids) {
-        const auto linha = linhaDoId.find(id.toString());
-        if (linha == linhaDoId.end())
+        const auto found = rowOfId.find(id.toString());
+        if (found == rowOfId.end())
             continue;
-        q.setRecNo(linha->second + 1);
+        q.setRecNo(found->second + 1);
         q.edit();
         q.fieldByName("SELECIONADO").setValue(Valor);
         q.post();
@@ -1230,15 +1232,15 @@ int TF_ConsoleIntegracaoDetalheLog::QtdeSelecionados() {
     Query& q = markedQuery();
     if (!q.active())
         return 0;
-    const auto atual = q.bookmark();
+    const auto current = q.bookmark();
     q.disableControls();
-    int quantidade = 0;
+    int count = 0;
     for (q.first(); !q.eof(); q.next())
         if (q.fieldByName("SELECIONADO").asInteger() == 1)
-            ++quantidade;
-    q.gotoBookmark(atual);
+            ++count;
+    q.gotoBookmark(current);
     q.enableControls();
-    return quantidade;
+    return count;
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
@@ -1246,51 +1248,50 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         showWarning("É necessário selecionar ao menos um registro para execução.");
         return;
     }
-    const bool subitens = showsSubItems();
+    const bool subItems = showsSubItems();
     Query& q = markedQuery();
-    const char* campoId = subitens ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG";
+    const char* idField = subItems ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG";
     // Every entry the viewer lists is of one resource.
-    const std::string recurso =
+    const std::string resource =
         Q_Log.isEmpty() ? std::string() : Q_Log.fieldByName("NOME_RECURSO").asString();
-    const auto executavel = [&q] {
+    const auto runnable = [&q] {
         return q.fieldByName("SELECIONADO").asInteger() == 1 && !q.fieldByName("CHAVE").asString().empty();
     };
     {
         // While it runs, the user may only cancel: the commands and filters wait.
-        const std::initializer_list<QWidget*> comandos{toolStrip_.ToolBar1, Panel1, Panel4};
-        for (QWidget* w : comandos)
+        const std::initializer_list<QWidget*> commands{toolStrip_.ToolBar1, Panel1, Panel4};
+        for (QWidget* w : commands)
             w->setEnabled(false);
         q.disableControls();
-        const platform::ScopeExit reativa{[&] {
+        const platform::ScopeExit reenable{[&] {
             q.enableControls();
             pnlProgresso->finish();
-            for (QWidget* w : comandos)
+            for (QWidget* w : commands)
                 w->setEnabled(true);
         }};
         int total = 0;
         for (q.first(); !q.eof(); q.next())
-            total += executavel() ? 1 : 0;
-        int executados = 0;
+            total += runnable() ? 1 : 0;
+        int done = 0;
         for (q.first(); !q.eof(); q.next()) {
-            if (!executavel())
+            if (!runnable())
                 continue;
             // "Cancelar" stops before the next entry; the one that ran has ended.
-            pnlProgresso->report(QString("Executando %1 de %2").arg(executados + 1).arg(total), executados,
-                                 total);
+            pnlProgresso->report(QString("Executando %1 de %2").arg(done + 1).arg(total), done, total);
             if (pnlProgresso->cancelled())
                 break;
-            const std::int64_t id = q.fieldByName(campoId).asLargeInt();
-            const std::string procedimento = q.fieldByName("STORED_PROCEDURE").asString();
+            const std::int64_t id = q.fieldByName(idField).asLargeInt();
+            const std::string procedure = q.fieldByName("STORED_PROCEDURE").asString();
             // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
-            const std::int64_t idLog = subitens ? q.fieldByName("ID_INTEGRACAO_LOG").asLargeInt() : id;
-            std::optional<catalogue::ResolutionInProgress> emCurso;
+            const std::int64_t idLog = subItems ? q.fieldByName("ID_INTEGRACAO_LOG").asLargeInt() : id;
+            std::optional<catalogue::ResolutionInProgress> resolution;
             try {
-                emCurso.emplace(idLog);
+                resolution.emplace(idLog);
             } catch (const std::exception&) {
                 // Without it the entries this run writes are only not tied to the entry it was for.
             }
             try {
-                catalogue::runResolution(recurso, procedimento, id);
+                catalogue::runResolution(resource, procedure, id);
             } catch (const std::exception&) {
                 // A resolution that fails leaves that row pending; the others still run.
             }
@@ -1299,7 +1300,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
             } catch (const std::exception&) {
                 // The entry stays as it was; the next search shows it.
             }
-            ++executados;
+            ++done;
         }
     }
     showInformation("Execução das integrações concluida.");
@@ -1307,17 +1308,17 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::view_logCustomDrawCell(const GridColumn&, int row, CellStyle& style) {
-    const auto valor = [&](const char* campo) {
-        const platform::db::Field* f = Q_Log.findField(campo);
+    const auto value = [&](const char* field) {
+        const platform::db::Field* f = Q_Log.findField(field);
         return f ? Q_Log.rowValue(row, f->index()) : Variant();
     };
-    const Variant resolve = valor("RESOLVE_INTEGRACAO");
-    const Variant idResolve = valor("ID_RESOLVE_INTEGRACAO");
-    const std::string texto = resolve.isNull() ? "" : resolve.toString();
-    if (texto == "1" && idResolve.isNull()) {
+    const Variant resolve = value("RESOLVE_INTEGRACAO");
+    const Variant idResolve = value("ID_RESOLVE_INTEGRACAO");
+    const std::string resolveText = resolve.isNull() ? "" : resolve.toString();
+    if (resolveText == "1" && idResolve.isNull()) {
         style.background = kIntegrationError;
         style.text = Qt::black;
-    } else if (texto == "0" && !idResolve.isNull()) {
+    } else if (resolveText == "0" && !idResolve.isNull()) {
         style.background = kIntegrationSettled;
         style.text = Qt::black;
     }
@@ -1339,7 +1340,7 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
     {
         auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
         ReleaseOnExit release(json);
-        const platform::ScopeExit esconde{[this] { pnlAguarde->hide(); }};
+        const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
         showWaiting(true);
         json.carregar_json(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
         pnlAguarde->hide();
@@ -1352,9 +1353,9 @@ void TF_ConsoleIntegracaoDetalheLog::view_logJSON_ENVIOPropertiesInitPopup() {
 void TF_ConsoleIntegracaoDetalheLog::view_logJSON_RETORNOAbrir() {
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
     ReleaseOnExit release(json);
-    const platform::ScopeExit esconde{[this] { pnlAguarde->hide(); }};
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
     showWaiting(true);
-    json.carregar_json_retorno(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
+    json.loadReturnedJson(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
     pnlAguarde->hide();
     json.showModal();
 }
@@ -1364,13 +1365,13 @@ void TF_ConsoleIntegracaoDetalheLog::b_PreVisualizarClick() {
         showWarning("É necessário localizar e escolher um registro para pré-visualizar.");
         return;
     }
-    auto& previa = Application::instance().createForm<ResendPreviewWindow>();
-    ReleaseOnExit release(previa);
+    auto& previewWindow = Application::instance().createForm<ResendPreviewWindow>();
+    ReleaseOnExit release(previewWindow);
     {
-        BusyCursor ocupado;
-        previa.preview(*quilloryAPI, Q_Log.fieldByName("ID_INTEGRACAO_LOG").asFloat());
+        BusyCursor busy;
+        previewWindow.preview(*quilloryAPI, Q_Log.fieldByName("ID_INTEGRACAO_LOG").asFloat());
     }
-    previa.showModal();
+    previewWindow.showModal();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_ExportarCsvClick() {

@@ -96,9 +96,9 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
         int attempts = 1;
         platform::db::DateTime lastAttempt;
     };
-    const LinkSummary* linkSummaryOf(long long idIntegracaoLog) const;
+    const LinkSummary* linkSummaryOf(long long logId) const;
     // The text of the row's tooltip; empty when the entry has no tie.
-    QString linkTooltip(long long idIntegracaoLog) const;
+    QString linkTooltip(long long logId) const;
 
   private:
     void createLayout();
@@ -110,42 +110,42 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     // Whether the marks live on the sub-items rather than on the entries.
     bool showsSubItems() const;
     platform::db::Query& markedQuery() { return showsSubItems() ? Q_Log_Item : Q_Log; }
-    void showWaiting(bool visivel);
+    void showWaiting(bool visible);
     void openFailedSubItems();
 
-    struct Periodo {
-        platform::db::DateTime inicio, fim;
+    struct Period {
+        platform::db::DateTime start, end;
     };
-    Periodo filterPeriod() const;
+    Period filterPeriod() const;
     void readLinks();
     // One entry tied to the current one, as Q_Vinculados reads it.
     struct LinkedEntry {
-        int tipo = 0;
+        int kind = 0;
         long long id = 0;
-        platform::db::DateTime data;
-        QString situacao, mensagem;
-        platform::db::Variant empresa;
+        platform::db::DateTime createdAt;
+        QString status, message;
+        platform::db::Variant company;
     };
     std::vector<LinkedEntry> readLinkedEntries(long long id, const platform::db::Variant& idResolve);
     // Makes the entry current, widening the filter when it hides the entry; says so in the bar.
-    void goTo(const LinkedEntry& alvo, const QString& motivo);
+    void goTo(const LinkedEntry& target, const QString& reason);
     // More than one tied entry: the user picks one in a list; null when he picks none.
-    const LinkedEntry* chooseLinkedEntry(const std::vector<LinkedEntry>& vinculados, const char* titulo,
+    const LinkedEntry* chooseLinkedEntry(const std::vector<LinkedEntry>& linked, const char* title,
                                          long long id);
-    void showLinkMessage(const QString& mensagem);
+    void showLinkMessage(const QString& message);
     bool makeCurrent(long long id);
-    void widenFilterFor(const LinkedEntry& alvo);
-    std::string texto(const char* id) const;
+    void widenFilterFor(const LinkedEntry& target);
+    std::string localText(const char* id) const;
 
     // The filter as the user left it before a tie widened it.
     struct SavedFilter {
-        int periodo = 0;
-        QString horarioInicial, horarioFinal, dataInicial, dataFinal;
-        int situacao = 0;
-        platform::db::Variant empresa;
+        int period = 0;
+        QString startTime, endTime, startDate, endDate;
+        int status = 0;
+        platform::db::Variant company;
         bool filterRow = false;
         std::vector<QString> filterTexts;
-        long long origem = 0;
+        long long origin = 0;
     };
     std::optional<SavedFilter> savedFilter_;
     std::unordered_map<long long, LinkSummary> links_;

@@ -6,7 +6,7 @@
 #include "platform/ui/Language.h"
 
 // What the document views of the console's windows say in the language (1 to 3).
-platform::jsonview::ViewTexts documentViewTexts(int idioma);
+platform::jsonview::ViewTexts documentViewTexts(int language);
 
 // The whole document that one log entry sent (or the answer it received), read when the window is
 // asked for it and shown formatted, searchable and folded per object and array.
@@ -22,9 +22,9 @@ class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
 
     void carregar_json(int p_id_integracao_log);
     // The answer the entry received, in the same view.
-    void carregar_json_retorno(int p_id_integracao_log);
+    void loadReturnedJson(int p_id_integracao_log);
 
   private:
     void translateCaptions();
-    void carrega(platform::db::Query& consulta, const char* campo, int p_id_integracao_log);
+    void loadDocument(platform::db::Query& query, const char* fieldName, int p_id_integracao_log);
 };

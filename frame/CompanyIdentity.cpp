@@ -9,12 +9,12 @@
 
 using platform::db::Query;
 
-std::string NomeEmpresa(double codigoEmpresa) {
-    if (codigoEmpresa <= 0)
+std::string NomeEmpresa(double companyCode) {
+    if (companyCode <= 0)
         return "<Todas>";
     Query q;
     q.sql().add("select RAZAO_SOCIAL NOME from KRAVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
-    q.paramByName("empresa").setFloat(codigoEmpresa);
+    q.paramByName("empresa").setFloat(companyCode);
     q.open();
     // Upper case of the Latin letters the company names use, accented ones included.
     QString name = QString::fromStdString(q.fieldByName("NOME").asString());

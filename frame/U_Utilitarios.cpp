@@ -22,13 +22,13 @@ Variant EmpresaAtual() {
     return q.fieldByName("EMPRESA").asInteger();
 }
 
-Variant BuscaCampo(const std::string& tabela, const std::string& campo, const std::string& campoChave,
-                   const std::string& condicao, const Variant& chave) {
+Variant BuscaCampo(const std::string& table, const std::string& column, const std::string& keyColumn,
+                   const std::string& condition, const Variant& keyValue) {
     Query q;
-    q.sql().add("SELECT " + campo + " FROM " + tabela + " WHERE " + campoChave + " = :1");
-    if (!condicao.empty())
-        q.sql().add("AND (" + condicao + ")");
-    q.paramByName("1").setString(chave.toString());
+    q.sql().add("SELECT " + column + " FROM " + table + " WHERE " + keyColumn + " = :1");
+    if (!condition.empty())
+        q.sql().add("AND (" + condition + ")");
+    q.paramByName("1").setString(keyValue.toString());
     q.open();
     if (q.isEmpty())
         return Variant();
@@ -54,56 +54,56 @@ bool RegistroAlterado(const Query* query) {
     return false;
 }
 
-std::string SubstituiTudo(const std::string& texto, const std::string& procurado,
-                          const std::string& substituto) {
-    if (procurado.empty())
-        return texto;
+std::string SubstituiTudo(const std::string& source, const std::string& sought,
+                          const std::string& replacement) {
+    if (sought.empty())
+        return source;
     std::string result;
     size_t from = 0;
-    for (size_t at = texto.find(procurado); at != std::string::npos; at = texto.find(procurado, from)) {
-        result.append(texto, from, at - from);
-        result += substituto;
-        from = at + procurado.size();
+    for (size_t at = source.find(sought); at != std::string::npos; at = source.find(sought, from)) {
+        result.append(source, from, at - from);
+        result += replacement;
+        from = at + sought.size();
     }
-    result.append(texto, from, std::string::npos);
+    result.append(source, from, std::string::npos);
     return result;
 }
 
-void AlternaBlocoSQL(Query& query, const std::vector<std::string>& blocos, bool ativar) {
-    std::string texto = query.sql().text();
-    for (const std::string& nome : blocos) {
-        const std::string ativo_inicio = "/*" + nome + "(I)*/", ativo_fim = "/*" + nome + "(F)*/";
-        const std::string removido_inicio = "/*" + nome + "(R)", removido_fim = nome + "(R)*/";
-        const std::string& procuradoInicio = ativar ? removido_inicio : ativo_inicio;
-        const std::string& procuradoFim = ativar ? removido_fim : ativo_fim;
-        const std::string& novoInicio = ativar ? ativo_inicio : removido_inicio;
-        const std::string& novoFim = ativar ? ativo_fim : removido_fim;
+void AlternaBlocoSQL(Query& query, const std::vector<std::string>& blockNames, bool activate) {
+    std::string source = query.sql().text();
+    for (const std::string& name : blockNames) {
+        const std::string activeStart = "/*" + name + "(I)*/", activeEnd = "/*" + name + "(F)*/";
+        const std::string removedStart = "/*" + name + "(R)", removedEnd = name + "(R)*/";
+        const std::string& soughtStart = activate ? removedStart : activeStart;
+        const std::string& soughtEnd = activate ? removedEnd : activeEnd;
+        const std::string& newStart = activate ? activeStart : removedStart;
+        const std::string& newEnd = activate ? activeEnd : removedEnd;
         while (true) {
-            const size_t inicio = texto.find(procuradoInicio);
-            const size_t fim = texto.find(procuradoFim);
-            if (inicio == std::string::npos || fim == std::string::npos)
+            const size_t start = source.find(soughtStart);
+            const size_t end = source.find(soughtEnd);
+            if (start == std::string::npos || end == std::string::npos)
                 break;
-            const size_t fimBloco = fim + procuradoFim.size();
-            if (fimBloco <= inicio)
+            const size_t blockEnd = end + soughtEnd.size();
+            if (blockEnd <= start)
                 break;  // the end marker stands before the start: no block to switch
-            std::string bloco = texto.substr(inicio, fimBloco - inicio);
-            bloco = SubstituiTudo(bloco, procuradoInicio, novoInicio);
-            bloco = SubstituiTudo(bloco, procuradoFim, novoFim);
-            bloco = ativar ? SubstituiTudo(bloco, "::", ":") : SubstituiTudo(bloco, ":", "::");
-            texto = texto.substr(0, inicio) + bloco + texto.substr(fimBloco);
+            std::string block = source.substr(start, blockEnd - start);
+            block = SubstituiTudo(block, soughtStart, newStart);
+            block = SubstituiTudo(block, soughtEnd, newEnd);
+            block = activate ? SubstituiTudo(block, "::", ":") : SubstituiTudo(block, ":", "::");
+            source = source.substr(0, start) + block + source.substr(blockEnd);
         }
     }
-    query.sql().setText(texto);
+    query.sql().setText(source);
 }
 
-bool UtilizaIntegApiQuillory(const Query& configuracao) {
-    return configuracao.fieldByName("utiliza_integ_api_quillory").asInteger() == 1;
+bool UtilizaIntegApiQuillory(const Query& configuration) {
+    return configuration.fieldByName("utiliza_integ_api_quillory").asInteger() == 1;
 }
 
-int ModoOperacaoIntegracao(const Query& configuracao) {
-    return configuracao.fieldByName("modo_operacao_integracao").asInteger();
+int ModoOperacaoIntegracao(const Query& configuration) {
+    return configuration.fieldByName("modo_operacao_integracao").asInteger();
 }
 
-Variant IIf(const Variant& condicao, const Variant& seVerdadeiro, const Variant& seFalso) {
-    return condicao.toBool() ? seVerdadeiro : seFalso;
+Variant IIf(const Variant& condition, const Variant& ifTrue, const Variant& ifFalse) {
+    return condition.toBool() ? ifTrue : ifFalse;
 }

@@ -13,14 +13,14 @@
 
 platform::db::DateTime DataHoraServidor();
 platform::db::Variant EmpresaAtual();
-platform::db::Variant BuscaCampo(const std::string& tabela, const std::string& campo,
-                                 const std::string& campoChave, const std::string& condicao,
-                                 const platform::db::Variant& chave);
+platform::db::Variant BuscaCampo(const std::string& table, const std::string& column,
+                                 const std::string& keyColumn, const std::string& condition,
+                                 const platform::db::Variant& keyValue);
 bool RegistroAlterado(const platform::db::Query* query);
-void AlternaBlocoSQL(platform::db::Query& query, const std::vector<std::string>& blocos, bool ativar);
-std::string SubstituiTudo(const std::string& texto, const std::string& procurado,
-                          const std::string& substituto);
-bool UtilizaIntegApiQuillory(const platform::db::Query& configuracao);
-int ModoOperacaoIntegracao(const platform::db::Query& configuracao);
-platform::db::Variant IIf(const platform::db::Variant& condicao, const platform::db::Variant& seVerdadeiro,
-                          const platform::db::Variant& seFalso);
+void AlternaBlocoSQL(platform::db::Query& query, const std::vector<std::string>& blockNames, bool activate);
+std::string SubstituiTudo(const std::string& source, const std::string& sought,
+                          const std::string& replacement);
+bool UtilizaIntegApiQuillory(const platform::db::Query& configuration);
+int ModoOperacaoIntegracao(const platform::db::Query& configuration);
+platform::db::Variant IIf(const platform::db::Variant& condition, const platform::db::Variant& ifTrue,
+                          const platform::db::Variant& ifFalse);

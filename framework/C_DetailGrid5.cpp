@@ -103,10 +103,10 @@ void TF_DetailGrid5::FormShow() {
 }
 
 void TF_DetailGrid5::readRestrictions() {
-    const UserRestrictions restricoes = readUserRestrictions();
-    NO_Insert = restricoes.NO_Insert;
-    NO_Update = restricoes.NO_Update;
-    NO_Delete = restricoes.NO_Delete;
+    const UserRestrictions restrictions = readUserRestrictions();
+    NO_Insert = restrictions.NO_Insert;
+    NO_Update = restrictions.NO_Update;
+    NO_Delete = restrictions.NO_Delete;
     B_Novo->setEnabled(!NO_Insert);
     Novo1->setEnabled(!NO_Insert);
 }
@@ -153,12 +153,12 @@ void TF_DetailGrid5::AlteraRegistro(Query& MTable) {
 
 void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
     MainTable = &MTable;
-    const bool grava = Grava1->isEnabled(), novo = Novo1->isEnabled();
-    const platform::ScopeExit restaura{[&] {
-        B_Grava->setEnabled(grava);
-        Grava1->setEnabled(grava);
-        B_Novo->setEnabled(novo);
-        Novo1->setEnabled(novo);
+    const bool canSave = Grava1->isEnabled(), canAddNew = Novo1->isEnabled();
+    const platform::ScopeExit restore{[&] {
+        B_Grava->setEnabled(canSave);
+        Grava1->setEnabled(canSave);
+        B_Novo->setEnabled(canAddNew);
+        Novo1->setEnabled(canAddNew);
     }};
     B_Grava->setEnabled(false);
     B_Novo->setEnabled(false);
@@ -188,19 +188,19 @@ void TF_DetailGrid5::Grava() {
     writeCache([this] { MainTable->post(); }, false, [this] { Altera(); });
 }
 
-void TF_DetailGrid5::writeCache(const std::function<void()>& mudanca, bool exclusao,
-                                const std::function<void()>& naFalha) {
+void TF_DetailGrid5::writeCache(const std::function<void()>& change, bool deleting,
+                                const std::function<void()>& onFailure) {
     // A transaction the host or a derived editor opened is committed or rolled back here all the same.
-    platform::db::Transaction transacao(MainTable->database());
+    platform::db::Transaction transaction(MainTable->database());
     try {
-        mudanca();
+        change();
         MainTable->applyUpdates();
-        OnCommit(exclusao);
-        transacao.commit();
+        OnCommit(deleting);
+        transaction.commit();
     } catch (...) {
-        // Rolled back first, so that what naFalha sets off sees the database as it was.
-        transacao.rollback();
-        naFalha();
+        // Rolled back first, so that what onFailure sets off sees the database as it was.
+        transaction.rollback();
+        onFailure();
         throw;
     }
     MainTable->commitUpdates();
@@ -216,7 +216,7 @@ void TF_DetailGrid5::ExecutaOnExit() {
     std::function<void()> onExit;
     if (edit)
         onExit = std::exchange(edit->onExit, nullptr);
-    const platform::ScopeExit restaura{[&] {
+    const platform::ScopeExit restore{[&] {
         if (edit)
             edit->onExit = onExit;
         if (focused && focused->isEnabled())
@@ -238,9 +238,10 @@ void TF_DetailGrid5::FormActivate() {
     for (QObject* object : findChildren<QObject*>()) {
         if (SavedObjectsCount > 512)
             break;  // the table is full; further controls stay as they are
-        const std::string classe = className(object);
-        TSavedObject entry{object, classe, false, false, {}};
-        if ((classe == "TSpeedButton" && object != B_Sair) || (classe == "TMenuItem" && object != Sair1)) {
+        const std::string objectClass = className(object);
+        TSavedObject entry{object, objectClass, false, false, {}};
+        if ((objectClass == "TSpeedButton" && object != B_Sair) ||
+            (objectClass == "TMenuItem" && object != Sair1)) {
             auto* widget = qobject_cast<QWidget*>(object);
             auto* action = qobject_cast<QAction*>(object);
             entry.Enabled = widget ? widget->isEnabled() : action->isEnabled();
@@ -248,7 +249,7 @@ void TF_DetailGrid5::FormActivate() {
                 widget->setEnabled(false);
             if (action)
                 action->setEnabled(false);
-        } else if (classe == "TDBGrid") {
+        } else if (objectClass == "TDBGrid") {
             auto* grid = static_cast<DataGrid*>(object);
             entry.ReadOnly = grid->readOnly();
             grid->setReadOnly(true);

@@ -35,7 +35,7 @@ class TF_DetailGrid5 : public platform::ui::Form {
 
     platform::db::Query* MainTable = nullptr;
     QWidget* FirstTabField = nullptr;
-    std::function<void(bool exclusao)> OnCommit;
+    std::function<void(bool deleting)> OnCommit;
     std::function<void()> OnCancel;
     std::function<void()> OnShow;  // the show handler; a read-only activation sets it aside
     bool NO_Insert = false, NO_Update = false, NO_Delete = false;
@@ -82,9 +82,9 @@ class TF_DetailGrid5 : public platform::ui::Form {
   private:
     void readRestrictions();
     // Makes the change, writes the cache and runs OnCommit inside one transaction, then commits and
-    // clears the cache; on failure rolls back, runs naFalha and raises again.
-    void writeCache(const std::function<void()>& mudanca, bool exclusao,
-                    const std::function<void()>& naFalha);
+    // clears the cache; on failure rolls back, runs onFailure and raises again.
+    void writeCache(const std::function<void()>& change, bool deleting,
+                    const std::function<void()>& onFailure);
     void restoreObjects();
 
     ToolStrip toolStrip_;

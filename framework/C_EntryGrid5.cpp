@@ -125,10 +125,10 @@ TF_EntryGrid5::~TF_EntryGrid5() {
 void TF_EntryGrid5::FormShow() {
     Q_Criterio_Filtro2.open();
     Application::instance().processMessages();
-    const UserRestrictions restricoes = readUserRestrictions();
-    NO_Insert = restricoes.NO_Insert;
-    NO_Update = restricoes.NO_Update;
-    NO_Delete = restricoes.NO_Delete;
+    const UserRestrictions restrictions = readUserRestrictions();
+    NO_Insert = restrictions.NO_Insert;
+    NO_Update = restrictions.NO_Update;
+    NO_Delete = restrictions.NO_Delete;
     MainTable.open();
     Ativa_Desativa_Botoes();
 }
@@ -168,29 +168,29 @@ void TF_EntryGrid5::B_LocalizaClick() {
 namespace {
 
 // The target's rows become copies of the source's, field by field in index order.
-void copyCriteria(Query& origem, Query& destino) {
-    destino.close();
-    destino.open();
-    if (!origem.active())
+void copyCriteria(Query& source, Query& target) {
+    target.close();
+    target.open();
+    if (!source.active())
         return;
-    for (origem.first(); !origem.eof(); origem.next()) {
-        destino.append();
-        for (int i = 0; i < destino.fieldCount(); ++i)
-            destino.field(i).setValue(origem.field(i).value());
-        destino.post();
+    for (source.first(); !source.eof(); source.next()) {
+        target.append();
+        for (int i = 0; i < target.fieldCount(); ++i)
+            target.field(i).setValue(source.field(i).value());
+        target.post();
     }
 }
 
 }  // namespace
 
 void TF_EntryGrid5::B_FiltroClick() {
-    TF_FiltroGlobal2 filtro;
-    F_FiltroGlobal2 = &filtro;
-    const platform::ScopeExit esquece{[this] { F_FiltroGlobal2 = nullptr; }};
-    copyCriteria(Q_Criterio_Filtro2, filtro.Q_Criterio);
-    filtro.Filtro(MainTable);
-    if (filtro.OK)
-        copyCriteria(filtro.Q_Criterio, Q_Criterio_Filtro2);
+    TF_FiltroGlobal2 filterWindow;
+    F_FiltroGlobal2 = &filterWindow;
+    const platform::ScopeExit clearGlobal{[this] { F_FiltroGlobal2 = nullptr; }};
+    copyCriteria(Q_Criterio_Filtro2, filterWindow.Q_Criterio);
+    filterWindow.Filtro(MainTable);
+    if (filterWindow.OK)
+        copyCriteria(filterWindow.Q_Criterio, Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_SairClick() {
@@ -207,19 +207,19 @@ void TF_EntryGrid5::CliqueTituloCxGrid(GridTableView& pGrid, GridColumn&) {
     Query* q = pGrid.query();
     if (!column || !q)
         return;
-    const std::string direcao = column->sortOrder == SortOrder::Ascending ? "DESC" : "ASC";
-    column->sortOrder = direcao == "DESC" ? SortOrder::Descending : SortOrder::Ascending;
-    sortByColumn(*q, column->fieldName, direcao, true);
+    const std::string direction = column->sortOrder == SortOrder::Ascending ? "DESC" : "ASC";
+    column->sortOrder = direction == "DESC" ? SortOrder::Descending : SortOrder::Ascending;
+    sortByColumn(*q, column->fieldName, direction, true);
 }
 
 void TF_EntryGrid5::B_PrintClick() {
     if (!Grid && !cxGridTV && !cxGridBandTV)
         return;
-    TF_Listagem5 relatorio;
+    TF_Listagem5 listing;
     if (Grid)
-        relatorio.CriaRelatorio(*Grid);
+        listing.CriaRelatorio(*Grid);
     else
-        relatorio.CriaRelatorio(cxGridTV ? *cxGridTV : *cxGridBandTV);
-    relatorio.QRLabel1->caption = QString::fromStdString(siLang_F_EntryGrid5.string("IDS_0")) + windowTitle();
-    relatorio.preview();
+        listing.CriaRelatorio(cxGridTV ? *cxGridTV : *cxGridBandTV);
+    listing.QRLabel1->caption = QString::fromStdString(siLang_F_EntryGrid5.string("IDS_0")) + windowTitle();
+    listing.preview();
 }

@@ -21,30 +21,30 @@ using platform::db::Variant;
 
 namespace {
 
-constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
-constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
+constexpr const char* kWhereMarker = "/* Clausula WHERE */";
+constexpr const char* kOrderByMarker = "/* Clausula ORDER BY */";
 
 struct Operator {
     const char* sql;
-    enum class Valor { Um, Contendo, Iniciado, Finalizado, Entre, Lista, Nenhum } valor;
+    enum class Operand { One, Containing, StartingWith, EndingWith, Between, List, None } operand;
 };
 
-const std::map<std::string, Operator>& operadores() {
-    static const std::map<std::string, Operator> tabela = {
-        {"CONTENDO", {"LIKE", Operator::Valor::Contendo}},
-        {"DENTRO", {"IN", Operator::Valor::Lista}},
-        {"DIFERENTE", {"<>", Operator::Valor::Um}},
-        {"ENTRE", {"BETWEEN", Operator::Valor::Entre}},
-        {"FINALIZADO", {"LIKE", Operator::Valor::Finalizado}},
-        {"IGUAL", {"=", Operator::Valor::Um}},
-        {"INICIADO", {"LIKE", Operator::Valor::Iniciado}},
-        {"MAIOR", {">", Operator::Valor::Um}},
-        {"MAIOR IGUAL", {">=", Operator::Valor::Um}},
-        {"MENOR", {"<", Operator::Valor::Um}},
-        {"MENOR IGUAL", {"<=", Operator::Valor::Um}},
-        {"NULO", {"IS NULL", Operator::Valor::Nenhum}},
+const std::map<std::string, Operator>& operatorTable() {
+    static const std::map<std::string, Operator> table = {
+        {"CONTENDO", {"LIKE", Operator::Operand::Containing}},
+        {"DENTRO", {"IN", Operator::Operand::List}},
+        {"DIFERENTE", {"<>", Operator::Operand::One}},
+        {"ENTRE", {"BETWEEN", Operator::Operand::Between}},
+        {"FINALIZADO", {"LIKE", Operator::Operand::EndingWith}},
+        {"IGUAL", {"=", Operator::Operand::One}},
+        {"INICIADO", {"LIKE", Operator::Operand::StartingWith}},
+        {"MAIOR", {">", Operator::Operand::One}},
+        {"MAIOR IGUAL", {">=", Operator::Operand::One}},
+        {"MENOR", {"<", Operator::Operand::One}},
+        {"MENOR IGUAL", {"<=", Operator::Operand::One}},
+        {"NULO", {"IS NULL", Operator::Operand::None}},
     };
-    return tabela;
+    return table;
 }
 
 // A value that cannot be written as a literal of its column; the criteria are refused.
@@ -53,56 +53,56 @@ struct CriterionRefused {};
 struct InvalidDate {};
 
 bool isPlainNumber(const std::string& text) {
-    static const std::regex numero(R"([+-]?[0-9]+(\.[0-9]+)?)");
-    return std::regex_match(text, numero);
+    static const std::regex number(R"([+-]?[0-9]+(\.[0-9]+)?)");
+    return std::regex_match(text, number);
 }
 
 // One value as a literal of the column's kind.
-std::string literal(const std::string& texto, const Field& campo) {
-    if (campo.kind() == FieldKind::String)
-        return platform::quoted(texto, '\'');
-    if (campo.kind() == FieldKind::DateTime) {
-        platform::db::DateTime data;
+std::string literal(const std::string& input, const Field& field) {
+    if (field.kind() == FieldKind::String)
+        return platform::quoted(input, '\'');
+    if (field.kind() == FieldKind::DateTime) {
+        platform::db::DateTime date;
         try {
-            data = platform::db::DateTime::parse(texto);
+            date = platform::db::DateTime::parse(input);
         } catch (const std::exception&) {
             throw InvalidDate();
         }
-        return "TO_DATE('" + data.shortDate() + "','DD-MM-YYYY')";
+        return "TO_DATE('" + date.shortDate() + "','DD-MM-YYYY')";
     }
-    if (!isPlainNumber(texto))
+    if (!isPlainNumber(input))
         throw CriterionRefused();
-    return texto;
+    return input;
 }
 
 // "DENTRO": a list of plain numbers and quoted literals, in parentheses.
-std::string lista(const std::string& texto) {
-    static const std::regex listaInteira(
+std::string listLiteral(const std::string& input) {
+    static const std::regex wholeList(
         R"(\s*([+-]?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*(,\s*([+-]?[0-9]+(\.[0-9]+)?|'([^']|'')*')\s*)*)");
-    if (!std::regex_match(texto, listaInteira))
+    if (!std::regex_match(input, wholeList))
         throw CriterionRefused();
-    return "(" + texto + ")";
+    return "(" + input + ")";
 }
 
-int lastLineWith(const std::vector<std::string>& linhas, const char* marcador) {
-    int achada = -1;
-    for (int i = 0; i < static_cast<int>(linhas.size()); ++i)
-        if (linhas[i].find(marcador) != std::string::npos)
-            achada = i;
-    return achada > 0 ? achada : -1;  // a marker on the first line counts as absent
+int lastLineWith(const std::vector<std::string>& lines, const char* marker) {
+    int found = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        if (lines[i].find(marker) != std::string::npos)
+            found = i;
+    return found > 0 ? found : -1;  // a marker on the first line counts as absent
 }
 
 }  // namespace
 
-void prepareCriteria(Query& criterios, platform::db::UpdateSql& gravacao) {
-    criterios.sql().setText(
+void prepareCriteria(Query& criteria, platform::db::UpdateSql& updates) {
+    criteria.sql().setText(
         "select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
         "           rpad(' ',40) valor1,\n           rpad(' ',40) valor2\n    from dual\nwhere 1 = 0");
-    gravacao.modifySql().add("/* inserido para permitir alterar */");
-    gravacao.insertSql().add("/* inserido para permitir inserir */");
-    gravacao.deleteSql().add("/* inserido para permitir excluir */");
-    criterios.setCachedUpdates(true);
-    criterios.setUpdateObject(&gravacao);
+    updates.modifySql().add("/* inserido para permitir alterar */");
+    updates.insertSql().add("/* inserido para permitir inserir */");
+    updates.deleteSql().add("/* inserido para permitir excluir */");
+    criteria.setCachedUpdates(true);
+    criteria.setUpdateObject(&updates);
 }
 
 TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
@@ -127,45 +127,45 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     B_OK->onClick = [this] { B_OK1Click(); };
     B_Cancela->onClick = [this] { B_Cancela1Click(); };
 
-    auto* cabecalho = new Panel(this, "Panel_Cabecalho");
-    auto* cabecalhoLayout = new QGridLayout(cabecalho);
-    cabecalhoLayout->setContentsMargins(8, 6, 8, 2);
-    Label_Titulo = new QLabel("Critério de Seleção", cabecalho);
-    QFont negrito = Label_Titulo->font();
-    negrito.setBold(true);
-    Label_Titulo->setFont(negrito);
-    DBNavigator1 = new DBNavigator(cabecalho, "DBNavigator1");
+    auto* header = new Panel(this, "Panel_Cabecalho");
+    auto* headerLayout = new QGridLayout(header);
+    headerLayout->setContentsMargins(8, 6, 8, 2);
+    Label_Titulo = new QLabel("Critério de Seleção", header);
+    QFont boldFont = Label_Titulo->font();
+    boldFont.setBold(true);
+    Label_Titulo->setFont(boldFont);
+    DBNavigator1 = new DBNavigator(header, "DBNavigator1");
     DBNavigator1->setDataSource(&DS_Criterio);
-    cabecalhoLayout->addWidget(Label_Titulo, 0, 0, 1, 2);
-    cabecalhoLayout->addWidget(DBNavigator1, 0, 3, Qt::AlignRight);
-    layout->addWidget(cabecalho);
+    headerLayout->addWidget(Label_Titulo, 0, 0, 1, 2);
+    headerLayout->addWidget(DBNavigator1, 0, 3, Qt::AlignRight);
+    layout->addWidget(header);
 
-    constexpr int kAlturaLinha = 28;
-    DBCtrlGrid1 = new ControlGrid(this, "DBCtrlGrid1", 8, kAlturaLinha);
-    QWidget* linha = DBCtrlGrid1->panel();
-    DBComboBox3 = new DBComboBox(linha, "DBComboBox3");
-    DBComboBox1 = new DBComboBox(linha, "DBComboBox1");
-    DBComboBox2 = new DBComboBox(linha, "DBComboBox2");
-    DBEdit1 = new DBEdit(linha, "DBEdit1");
-    DBEdit2 = new DBEdit(linha, "DBEdit2");
+    constexpr int kRowHeight = 28;
+    DBCtrlGrid1 = new ControlGrid(this, "DBCtrlGrid1", 8, kRowHeight);
+    QWidget* rowPanel = DBCtrlGrid1->panel();
+    DBComboBox3 = new DBComboBox(rowPanel, "DBComboBox3");
+    DBComboBox1 = new DBComboBox(rowPanel, "DBComboBox1");
+    DBComboBox2 = new DBComboBox(rowPanel, "DBComboBox2");
+    DBEdit1 = new DBEdit(rowPanel, "DBEdit1");
+    DBEdit2 = new DBEdit(rowPanel, "DBEdit2");
     const struct {
         QWidget* control;
-        const char* campo;
-        int x, largura;
-    } posicoes[] = {{DBComboBox3, "CONECTOR", 4, 52},
-                    {DBComboBox1, "CAMPO", 60, 190},
-                    {DBComboBox2, "OPERADOR", 254, 120},
-                    {DBEdit1, "VALOR1", 378, 150},
-                    {DBEdit2, "VALOR2", 532, 150}};
-    for (const auto& p : posicoes) {
-        p.control->setGeometry(p.x, 3, p.largura, kAlturaLinha - 6);
-        DBCtrlGrid1->addField(p.control, p.campo);
+        const char* field;
+        int x, width;
+    } placements[] = {{DBComboBox3, "CONECTOR", 4, 52},
+                      {DBComboBox1, "CAMPO", 60, 190},
+                      {DBComboBox2, "OPERADOR", 254, 120},
+                      {DBEdit1, "VALOR1", 378, 150},
+                      {DBEdit2, "VALOR2", 532, 150}};
+    for (const auto& p : placements) {
+        p.control->setGeometry(p.x, 3, p.width, kRowHeight - 6);
+        DBCtrlGrid1->addField(p.control, p.field);
     }
     DBComboBox3->setItems({{"E", "E"}, {"OU", "OU"}});
-    std::vector<std::pair<QString, Variant>> itens;
-    for (const auto& [palavra, operador] : operadores())
-        itens.emplace_back(QString::fromStdString(palavra), palavra);
-    DBComboBox2->setItems(itens);
+    std::vector<std::pair<QString, Variant>> items;
+    for (const auto& [word, op] : operatorTable())
+        items.emplace_back(QString::fromStdString(word), word);
+    DBComboBox2->setItems(items);
     DBComboBox3->bind(&DS_Criterio, "CONECTOR");
     DBComboBox1->bind(&DS_Criterio, "CAMPO");
     DBComboBox2->bind(&DS_Criterio, "OPERADOR");
@@ -176,23 +176,23 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     DBEdit1->installEventFilter(this);
     DBEdit2->installEventFilter(this);
 
-    Label_Campo = new QLabel("Campo", cabecalho);
-    Label_Operador = new QLabel("Operador", cabecalho);
-    Label_Valor = new QLabel("Valor", cabecalho);
-    auto* rotulos = new QWidget(this);
-    rotulos->setFixedHeight(18);
-    Label_Campo->setParent(rotulos);
-    Label_Operador->setParent(rotulos);
-    Label_Valor->setParent(rotulos);
+    Label_Campo = new QLabel("Campo", header);
+    Label_Operador = new QLabel("Operador", header);
+    Label_Valor = new QLabel("Valor", header);
+    auto* labels = new QWidget(this);
+    labels->setFixedHeight(18);
+    Label_Campo->setParent(labels);
+    Label_Operador->setParent(labels);
+    Label_Valor->setParent(labels);
     Label_Campo->move(61 + 8, 0);
     Label_Operador->move(255 + 8, 0);
     Label_Valor->move(379 + 8, 0);
-    layout->addWidget(rotulos);
-    auto* margem = new QHBoxLayout;
-    margem->setContentsMargins(8, 0, 8, 8);
-    margem->addWidget(DBCtrlGrid1);
-    layout->addLayout(margem);
-    setFixedSize(720, 37 + 34 + 18 + 8 * kAlturaLinha + 2 + 8);
+    layout->addWidget(labels);
+    auto* margin = new QHBoxLayout;
+    margin->setContentsMargins(8, 0, 8, 8);
+    margin->addWidget(DBCtrlGrid1);
+    layout->addLayout(margin);
+    setFixedSize(720, 37 + 34 + 18 + 8 * kRowHeight + 2 + 8);
 }
 
 std::string TF_FiltroGlobal2::currentOperator() const {
@@ -209,23 +209,23 @@ void TF_FiltroGlobal2::Q_CriterioAfterInsert() {
 }
 
 void TF_FiltroGlobal2::DBComboBox2Change() {
-    const std::string operador = currentOperator();
-    if (operador == "NULO")
+    const std::string op = currentOperator();
+    if (op == "NULO")
         Q_Criterio.fieldByName("VALOR1").clear();
-    if (operador != "ENTRE")
+    if (op != "ENTRE")
         Q_Criterio.fieldByName("VALOR2").clear();
 }
 
 void TF_FiltroGlobal2::DBEdit1Click() {
-    const bool nulo = currentOperator() == "NULO";
-    DBEdit1->setReadOnly(nulo);
-    DBEdit1->setCursor(nulo ? Qt::ForbiddenCursor : Qt::IBeamCursor);
+    const bool isNullOp = currentOperator() == "NULO";
+    DBEdit1->setReadOnly(isNullOp);
+    DBEdit1->setCursor(isNullOp ? Qt::ForbiddenCursor : Qt::IBeamCursor);
 }
 
 void TF_FiltroGlobal2::DBEdit2Click() {
-    const bool entre = currentOperator() == "ENTRE";
-    DBEdit2->setReadOnly(!entre);
-    DBEdit2->setCursor(entre ? Qt::IBeamCursor : Qt::ForbiddenCursor);
+    const bool between = currentOperator() == "ENTRE";
+    DBEdit2->setReadOnly(!between);
+    DBEdit2->setCursor(between ? Qt::IBeamCursor : Qt::ForbiddenCursor);
 }
 
 bool TF_FiltroGlobal2::eventFilter(QObject* watched, QEvent* event) {
@@ -247,104 +247,105 @@ void TF_FiltroGlobal2::B_Cancela1Click() {
 }
 
 std::vector<std::string> TF_FiltroGlobal2::filteredLines(const Query& MTable,
-                                                         std::vector<std::string> linhas) const {
-    const Field& conectorCampo = Q_Criterio.fieldByName("CONECTOR");
-    bool primeira = true;
+                                                         std::vector<std::string> lines) const {
+    const Field& connectorField = Q_Criterio.fieldByName("CONECTOR");
+    bool firstRow = true;
     for (int row = 0; row < Q_Criterio.recordCount(); ++row) {
-        auto valor = [&](const char* nome) {
-            return std::string(
-                platform::trimmed(Q_Criterio.rowValue(row, Q_Criterio.fieldByName(nome).index()).toString()));
+        auto value = [&](const char* column) {
+            return std::string(platform::trimmed(
+                Q_Criterio.rowValue(row, Q_Criterio.fieldByName(column).index()).toString()));
         };
-        const auto operador = operadores().find(valor("OPERADOR"));
-        const Field* campo = MTable.findField(valor("CAMPO"));
-        if (operador == operadores().end() || !campo)
+        const auto op = operatorTable().find(value("OPERADOR"));
+        const Field* field = MTable.findField(value("CAMPO"));
+        if (op == operatorTable().end() || !field)
             throw CriterionRefused();
-        std::string escrito;
-        switch (operador->second.valor) {
-            case Operator::Valor::Um:
-                escrito = literal(valor("VALOR1"), *campo);
+        std::string operandSql;
+        switch (op->second.operand) {
+            case Operator::Operand::One:
+                operandSql = literal(value("VALOR1"), *field);
                 break;
-            case Operator::Valor::Contendo:
-                escrito = literal("%" + valor("VALOR1") + "%", *campo);
+            case Operator::Operand::Containing:
+                operandSql = literal("%" + value("VALOR1") + "%", *field);
                 break;
-            case Operator::Valor::Iniciado:
-                escrito = literal(valor("VALOR1") + "%", *campo);
+            case Operator::Operand::StartingWith:
+                operandSql = literal(value("VALOR1") + "%", *field);
                 break;
-            case Operator::Valor::Finalizado:
-                escrito = literal("%" + valor("VALOR1"), *campo);
+            case Operator::Operand::EndingWith:
+                operandSql = literal("%" + value("VALOR1"), *field);
                 break;
-            case Operator::Valor::Entre:
-                escrito = literal(valor("VALOR1"), *campo) + " AND " + literal(valor("VALOR2"), *campo);
+            case Operator::Operand::Between:
+                operandSql = literal(value("VALOR1"), *field) + " AND " + literal(value("VALOR2"), *field);
                 break;
-            case Operator::Valor::Lista:
-                escrito = lista(valor("VALOR1"));
+            case Operator::Operand::List:
+                operandSql = listLiteral(value("VALOR1"));
                 break;
-            case Operator::Valor::Nenhum:
+            case Operator::Operand::None:
                 break;
         }
-        std::string conector;
-        if (!primeira)
-            conector = platform::trimmed(Q_Criterio.rowValue(row, conectorCampo.index()).toString()) == "OU"
-                           ? "OR"
-                           : "AND";
-        if (primeira) {
-            linhas.push_back(kMarcadorWhere);
-            linhas.push_back("WHERE ");
+        std::string connector;
+        if (!firstRow)
+            connector = platform::trimmed(Q_Criterio.rowValue(row, connectorField.index()).toString()) == "OU"
+                            ? "OR"
+                            : "AND";
+        if (firstRow) {
+            lines.push_back(kWhereMarker);
+            lines.push_back("WHERE ");
         }
-        linhas.push_back(conector + "  " + platform::quoted(campo->fieldName(), '"') + " " +
-                         operador->second.sql + " " + escrito);
-        primeira = false;
+        lines.push_back(connector + "  " + platform::quoted(field->fieldName(), '"') + " " + op->second.sql +
+                        " " + operandSql);
+        firstRow = false;
     }
-    return linhas;
+    return lines;
 }
 
-bool TF_FiltroGlobal2::queryAccepted(const std::vector<std::string>& linhas) {
+bool TF_FiltroGlobal2::queryAccepted(const std::vector<std::string>& lines) {
     QryTeste.close();
-    QryTeste.sql().assign(linhas);
+    QryTeste.sql().assign(lines);
     QryTeste.sql().add(Q_Criterio.isEmpty() ? "WHERE 1 = 0" : "AND 1 = 0");
     for (int i = 0; i < QryTeste.params().count() && i < static_cast<int>(ParametersValues.size()); ++i)
         QryTeste.params()[i].setTyped(ParametersValues[i].type(), ParametersValues[i].value());
-    bool aceita = true;
+    bool accepted = true;
     try {
         QryTeste.open();
     } catch (const std::exception&) {
-        aceita = false;
+        accepted = false;
     }
     QryTeste.close();
-    return aceita;
+    return accepted;
 }
 
 void TF_FiltroGlobal2::Filtro(Query& MTable) {
-    std::vector<std::pair<QString, Variant>> campos;
+    std::vector<std::pair<QString, Variant>> columnItems;
     for (int i = 0; i < MTable.fieldCount(); ++i)
-        campos.emplace_back(QString::fromStdString(MTable.field(i).fieldName()), MTable.field(i).fieldName());
-    DBComboBox1->setItems(campos);
+        columnItems.emplace_back(QString::fromStdString(MTable.field(i).fieldName()),
+                                 MTable.field(i).fieldName());
+    DBComboBox1->setItems(columnItems);
     CampoDefault = MTable.fieldCount() ? MTable.field(0).fieldName() : std::string();
     ParametersValues.assign(MTable.params().begin(), MTable.params().end());
-    std::vector<std::string> linhas = MTable.sql().lines();
+    std::vector<std::string> lines = MTable.sql().lines();
     Q_Criterio.open();
     if (!Q_Criterio.isEmpty())
         Q_Criterio.first();
     OK = false;
-    const ModalResult resultado = showModal();
-    const platform::ScopeExit limpa{[this] { ParametersValues.clear(); }};
-    if (resultado != ModalResult::Ok)
+    const ModalResult answer = showModal();
+    const platform::ScopeExit clearParams{[this] { ParametersValues.clear(); }};
+    if (answer != ModalResult::Ok)
         return;
 
     DBEdit1->updateRecord();
     DBEdit2->updateRecord();
     if (!Q_Criterio.isEmpty())
         Q_Criterio.first();
-    std::vector<std::string> ordem;
-    if (const int n = lastLineWith(linhas, kMarcadorOrderBy); n > 0) {
-        ordem.assign(linhas.begin() + n, linhas.end());
-        linhas.resize(static_cast<size_t>(n));
+    std::vector<std::string> orderLines;
+    if (const int n = lastLineWith(lines, kOrderByMarker); n > 0) {
+        orderLines.assign(lines.begin() + n, lines.end());
+        lines.resize(static_cast<size_t>(n));
     }
-    if (const int b = lastLineWith(linhas, kMarcadorWhere); b > 0)
-        linhas.resize(static_cast<size_t>(b));
+    if (const int b = lastLineWith(lines, kWhereMarker); b > 0)
+        lines.resize(static_cast<size_t>(b));
 
     try {
-        linhas = filteredLines(MTable, linhas);
+        lines = filteredLines(MTable, lines);
     } catch (const InvalidDate&) {
         showError("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
         return;
@@ -352,12 +353,12 @@ void TF_FiltroGlobal2::Filtro(Query& MTable) {
         showError("Erro no Critério de Seleção!");
         return;
     }
-    if (!queryAccepted(linhas)) {
+    if (!queryAccepted(lines)) {
         showError("Erro no Critério de Seleção!");
         return;
     }
-    linhas.insert(linhas.end(), ordem.begin(), ordem.end());
-    MTable.sql().assign(linhas);
+    lines.insert(lines.end(), orderLines.begin(), orderLines.end());
+    MTable.sql().assign(lines);
     for (int i = 0; i < MTable.params().count() && i < static_cast<int>(ParametersValues.size()); ++i)
         MTable.params()[i].setTyped(ParametersValues[i].type(), ParametersValues[i].value());
     MTable.open();

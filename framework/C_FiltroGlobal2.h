@@ -16,7 +16,7 @@
 
 // Makes a query the empty criteria rows of the filter builder, in cached updates whose update
 // statements are comments: criteria are edited in memory and never written.
-void prepareCriteria(platform::db::Query& criterios, platform::db::UpdateSql& gravacao);
+void prepareCriteria(platform::db::Query& criteria, platform::db::UpdateSql& updates);
 
 // The filter dialog of a browse window: criteria rows (connective, column, operator, values) turned
 // into a WHERE clause, tried on the database and, when accepted, written into the browse query, which
@@ -59,8 +59,8 @@ class TF_FiltroGlobal2 : public platform::ui::Form {
     std::string currentOperator() const;
     // The filtered SQL of the criteria over the unfiltered lines; empty criteria give no WHERE.
     std::vector<std::string> filteredLines(const platform::db::Query& MTable,
-                                           std::vector<std::string> linhas) const;
-    bool queryAccepted(const std::vector<std::string>& linhas);
+                                           std::vector<std::string> lines) const;
+    bool queryAccepted(const std::vector<std::string>& lines);
 
     ToolStrip toolStrip_;
     std::vector<platform::db::Param> ParametersValues;

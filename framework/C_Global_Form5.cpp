@@ -34,12 +34,12 @@ class Separator : public Panel {
   protected:
     void paintEvent(QPaintEvent* event) override {
         Panel::paintEvent(event);
-        QPainter pintor(this);
+        QPainter painter(this);
         const int x = width() / 2 - 1;
-        pintor.setPen(QColor(160, 160, 160));
-        pintor.drawLine(x, 3, x, height() - 4);
-        pintor.setPen(Qt::white);
-        pintor.drawLine(x + 1, 3, x + 1, height() - 4);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawLine(x, 3, x, height() - 4);
+        painter.setPen(Qt::white);
+        painter.drawLine(x + 1, 3, x + 1, height() - 4);
     }
 };
 
@@ -112,7 +112,7 @@ TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
     layout->addWidget(clientArea_, 1);
 }
 
-void enterKeyRule(Form& window, char& key, bool deixaMemo, bool deixaGradeTabela) {
+void enterKeyRule(Form& window, char& key, bool memoKeepsEnter, bool tableViewKeepsEnter) {
     if (key != '\r')
         return;
     QWidget* focused = window.activeControl();
@@ -123,35 +123,35 @@ void enterKeyRule(Form& window, char& key, bool deixaMemo, bool deixaGradeTabela
                 grid->setSelectedIndex((grid->selectedIndex() + 1) % columns);
             return;
         }
-        if (deixaMemo && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)))
+        if (memoKeepsEnter && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)))
             return;
-        if (deixaGradeTabela && (dynamic_cast<GridTableView*>(w) || dynamic_cast<MasterDetailGrid*>(w)))
+        if (tableViewKeepsEnter && (dynamic_cast<GridTableView*>(w) || dynamic_cast<MasterDetailGrid*>(w)))
             return;
     }
     key = 0;
     window.selectNext();
 }
 
-void sortByColumn(platform::db::Query& query, const std::string& campo, const std::string& direcao,
-                  bool whereQuandoFaltaWhere) {
+void sortByColumn(platform::db::Query& query, const std::string& fieldName, const std::string& direction,
+                  bool whereWhenMissing) {
     BusyCursor busy;
-    const bool temWhere = query.sql().text().find("/* Clausula WHERE */") != std::string::npos;
-    int marcador = -1;
+    const bool hasWhere = query.sql().text().find("/* Clausula WHERE */") != std::string::npos;
+    int marker = -1;
     for (int i = 1; i < query.sql().count(); ++i)
         if (query.sql()[i].find("/* Clausula ORDER BY */") != std::string::npos)
-            marcador = i;
+            marker = i;
 
-    std::vector<std::string> linhas = query.sql().lines();
-    if (marcador >= 0)
-        linhas.resize(static_cast<size_t>(marcador));
-    const bool poeWhere = whereQuandoFaltaWhere ? !temWhere : marcador < 0;
-    if (poeWhere)
-        linhas.push_back("/* Clausula WHERE */");
-    std::string nome;
-    for (char c : campo)
-        nome += c == '"' ? std::string("\"\"") : std::string(1, c);
-    linhas.push_back("/* Clausula ORDER BY */");
-    linhas.push_back("ORDER BY \"" + nome + "\"" + (direcao.empty() ? "" : " " + direcao));
-    query.sql().assign(linhas);
+    std::vector<std::string> lines = query.sql().lines();
+    if (marker >= 0)
+        lines.resize(static_cast<size_t>(marker));
+    const bool addWhere = whereWhenMissing ? !hasWhere : marker < 0;
+    if (addWhere)
+        lines.push_back("/* Clausula WHERE */");
+    std::string quotedName;
+    for (char c : fieldName)
+        quotedName += c == '"' ? std::string("\"\"") : std::string(1, c);
+    lines.push_back("/* Clausula ORDER BY */");
+    lines.push_back("ORDER BY \"" + quotedName + "\"" + (direction.empty() ? "" : " " + direction));
+    query.sql().assign(lines);
     query.open();
 }

@@ -45,11 +45,11 @@ class TF_Global_Form5 : public platform::ui::Form {
 // The Enter rule of the module's windows: in a classic data grid Enter moves the selected column one
 // to the right (from the last back to the first) and passes on; controls that take Enter themselves
 // keep it; anywhere else Enter is consumed and the focus moves to the next control.
-void enterKeyRule(platform::ui::Form& window, char& key, bool deixaMemo, bool deixaGradeTabela);
+void enterKeyRule(platform::ui::Form& window, char& key, bool memoKeepsEnter, bool tableViewKeepsEnter);
 
 // Title-click sort: replaces everything from the last ORDER BY marker line (the first line never
 // counts) with the marker and "ORDER BY <field>[ <direction>]", the field in double quotes. The WHERE
-// marker line goes before them when the text has none (whereQuandoFaltaWhere) or when no ORDER BY
+// marker line goes before them when the text has none (whereWhenMissing) or when no ORDER BY
 // marker was found (otherwise). Reopens the query, with the hourglass meanwhile.
-void sortByColumn(platform::db::Query& query, const std::string& campo, const std::string& direcao,
-                  bool whereQuandoFaltaWhere);
+void sortByColumn(platform::db::Query& query, const std::string& fieldName, const std::string& direction,
+                  bool whereWhenMissing);

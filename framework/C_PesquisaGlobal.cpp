@@ -82,10 +82,10 @@ void OrdenaColunaGrid(DataGrid& grid, const GridColumn& column) {
 TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     setObjectName("F_PesquisaGlobal");
     resize(560, 400);
-    const SearchHeader cabecalho = buildSearchHeader(*this, toolStrip_);
-    QVBoxLayout* layout = cabecalho.layout;
-    B_OK = cabecalho.B_OK;
-    B_Cancela = cabecalho.B_Cancela;
+    const SearchHeader header = buildSearchHeader(*this, toolStrip_);
+    QVBoxLayout* layout = header.layout;
+    B_OK = header.B_OK;
+    B_Cancela = header.B_Cancela;
     B_OK->onClick = [this] { B_OKClick(); };
     B_Cancela->onClick = [this] { B_CancelaClick(); };
 
@@ -159,12 +159,12 @@ void TF_PesquisaGlobal::FormShow() {
 void TF_PesquisaGlobal::B_PesquisaClick() {
     BusyCursor busy;
     const std::string W(platform::trimmed(platform::upperCase(Word_Search->text().toStdString())));
-    std::string padrao = "%" + W + "%";
+    std::string pattern = "%" + W + "%";
     if (RadioButton2->isChecked())
-        padrao = W + "%";
+        pattern = W + "%";
     if (RadioButton3->isChecked())
-        padrao = "%" + W;
-    Query.paramByName("WordSearch").setString(padrao);
+        pattern = "%" + W;
+    Query.paramByName("WordSearch").setString(pattern);
     Query.close();
     Query.open();
 }
@@ -179,7 +179,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(GridColumn& Column) {
 }
 
 Variant TF_PesquisaGlobal::Open() {
-    const platform::ScopeExit fecha{[this] { Query.close(); }};
+    const platform::ScopeExit closeQuery{[this] { Query.close(); }};
     if (showModal() != ModalResult::Ok)
         return Variant();
     Results.clear();

@@ -37,16 +37,16 @@ Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int De
                                  int DefaultOperator, pgStyle Style) {
     Query.close();
     Query.sql().assign({"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"});
-    const platform::ScopeExit fecha{[this] { Query.close(); }};
+    const platform::ScopeExit closeQuery{[this] { Query.close(); }};
     Query.open();
     columnsFromQuery(*DBGrid1, Query);
     B_Pesquisa->setVisible(Style == pgWordSearch);
     showSearch(Style == pgWordSearch);
     if (Style == pgWordSearch) {
-        std::vector<std::string> campos;
+        std::vector<std::string> fieldNames;
         for (int i = 0; i < Query.fieldCount(); ++i)
-            campos.push_back(Query.field(i).fieldName());
-        fillColumns(campos, DefaultField, DefaultOperator);
+            fieldNames.push_back(Query.field(i).fieldName());
+        fillColumns(fieldNames, DefaultField, DefaultOperator);
     }
     if (showModal() != ModalResult::Ok || !Query.active() || Query.isEmpty())
         return Variant();

@@ -23,30 +23,32 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5() : WordSearchWithLocate("F_PesquisaGloba
 Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField,
                                  int DefaultOperator, pgStyle Style, const std::string& OrderField) {
     Query.close();
-    std::vector<std::string> linhas = {"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */",
-                                       "/* Clausula ORDER BY */"};
+    std::vector<std::string> lines = {"SELECT * FROM (", SQL, ")", "/* Clausula WHERE */",
+                                      "/* Clausula ORDER BY */"};
     if (!OrderField.empty()) {
-        std::string nome = OrderField;
-        nome.erase(0, nome.find_first_not_of(' '));
-        nome.erase(nome.find_last_not_of(' ') + 1);
-        linhas.push_back("ORDER BY \"" + nome + "\"");
+        std::string name = OrderField;
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        lines.push_back("ORDER BY \"" + name + "\"");
     }
-    Query.sql().assign(linhas);
-    const platform::ScopeExit fecha{[this] { Query.close(); }};
+    Query.sql().assign(lines);
+    const platform::ScopeExit closeQuery{[this] { Query.close(); }};
     Query.open();
     showSearch(Style == pgWordSearch);
     Tag = Style == pgWordSearch ? 1 : 0;
     if (Style == pgWordSearch) {
-        std::vector<std::string> campos;
+        std::vector<std::string> fieldNames;
         for (int i = 0; i < Query.fieldCount(); ++i)
-            campos.push_back(Query.field(i).fieldName());
+            fieldNames.push_back(Query.field(i).fieldName());
         // The preselected column is counted over the full field list, ROWID included.
-        const std::string padrao = DefaultField >= 1 && DefaultField <= static_cast<int>(campos.size())
-                                       ? campos[DefaultField - 1]
-                                       : std::string();
-        std::erase_if(campos, [](const std::string& c) { return equalsIgnoreCase(c, "ROWID"); });
-        const auto posicao = std::ranges::find(campos, padrao);
-        fillColumns(campos, posicao == campos.end() ? 0 : static_cast<int>(posicao - campos.begin()) + 1,
+        const std::string preselected =
+            DefaultField >= 1 && DefaultField <= static_cast<int>(fieldNames.size())
+                ? fieldNames[DefaultField - 1]
+                : std::string();
+        std::erase_if(fieldNames, [](const std::string& c) { return equalsIgnoreCase(c, "ROWID"); });
+        const auto position = std::ranges::find(fieldNames, preselected);
+        fillColumns(fieldNames,
+                    position == fieldNames.end() ? 0 : static_cast<int>(position - fieldNames.begin()) + 1,
                     DefaultOperator);
     }
     if (showModal() != ModalResult::Ok || !Query.active() || Query.isEmpty())

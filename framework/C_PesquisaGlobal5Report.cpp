@@ -19,10 +19,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     chkAtivos = new QCheckBox("Ativos", pnlAtivo);
     chkAtivos->setChecked(true);
     chkInativos = new QCheckBox("Inativos", pnlAtivo);
-    auto* ativoLayout = new QHBoxLayout(pnlAtivo);
-    ativoLayout->setContentsMargins(0, 0, 0, 0);
-    ativoLayout->addWidget(chkAtivos);
-    ativoLayout->addWidget(chkInativos);
+    auto* activeLayout = new QHBoxLayout(pnlAtivo);
+    activeLayout->setContentsMargins(0, 0, 0, 0);
+    activeLayout->addWidget(chkAtivos);
+    activeLayout->addWidget(chkInativos);
     static_cast<QGridLayout*>(Panel1->layout())->addWidget(pnlAtivo, 1, 2, Qt::AlignRight);
     for (QCheckBox* box : {chkAtivos, chkInativos})
         connectDispatched(box, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
@@ -49,13 +49,13 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     b_DesmarcarTodos = new SpeedButton(pnlMultiplasSelecao, "b_DesmarcarTodos", "Nenhum", "Desmarcar Todos");
     b_InverterSelecao =
         new SpeedButton(pnlMultiplasSelecao, "b_InverterSelecao", "Inverter", "Inverter Seleção");
-    auto* selecaoLayout = new QHBoxLayout(pnlMultiplasSelecao);
-    selecaoLayout->setContentsMargins(4, 2, 4, 2);
+    auto* selectionLayout = new QHBoxLayout(pnlMultiplasSelecao);
+    selectionLayout->setContentsMargins(4, 2, 4, 2);
     for (SpeedButton* b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        selecaoLayout->addWidget(b);
+        selectionLayout->addWidget(b);
     }
-    selecaoLayout->addStretch();
+    selectionLayout->addStretch();
     b_SelecionarTodos->onClick = [this] { b_SelecionarTodosClick(); };
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
@@ -70,17 +70,17 @@ void TF_PesquisaGlobal5Report::MontaSqlBase() {
 }
 
 std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
-    const platform::ScopeExit fecha{[this] { Query.close(); }};
+    const platform::ScopeExit closeQuery{[this] { Query.close(); }};
     try {
         TParametrosPesquisa& p = parametrosPesquisa;
-        const bool multipla = p.utilizaMultiplasSelecao;
-        std::vector<GridColumn>& colunas = cxGrid1DBTableView1->columns();
-        pnlMultiplasSelecao->setVisible(multipla);
-        colunas[0].visible = multipla;
+        const bool multiple = p.utilizaMultiplasSelecao;
+        std::vector<GridColumn>& gridColumns = cxGrid1DBTableView1->columns();
+        pnlMultiplasSelecao->setVisible(multiple);
+        gridColumns[0].visible = multiple;
         if (p.nomeCampoAtivo.empty() && platform::upperCase(p.Sql).find("ATIVO") != std::string::npos)
             p.nomeCampoAtivo = "ATIVO";
         pnlAtivo->setVisible(!p.nomeCampoAtivo.empty());
-        colunas[kActiveColumn].fieldName = p.nomeCampoAtivo;
+        gridColumns[kActiveColumn].fieldName = p.nomeCampoAtivo;
         chkAtivos->setVisible(!p.EscondeCheckAtivoInativo);
         chkInativos->setVisible(!p.EscondeCheckAtivoInativo);
 
@@ -88,52 +88,52 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
         showSearch(true);
         B_Localiza->setVisible(true);
 
-        std::vector<std::string> campos;
+        std::vector<std::string> fieldNames;
         for (int i = 0; i < Query.fieldCount(); ++i) {
-            const size_t coluna = static_cast<size_t>(multipla ? i : i + 1);
-            if (coluna >= colunas.size())
+            const size_t viewColumn = static_cast<size_t>(multiple ? i : i + 1);
+            if (viewColumn >= gridColumns.size())
                 throw std::out_of_range("the query has more fields than the view has columns");
-            colunas[coluna].fieldName = Query.field(i).fieldName();
-            colunas[coluna].caption = QString::fromStdString(Query.field(i).fieldName());
-            campos.push_back(Query.field(i).fieldName());
+            gridColumns[viewColumn].fieldName = Query.field(i).fieldName();
+            gridColumns[viewColumn].caption = QString::fromStdString(Query.field(i).fieldName());
+            fieldNames.push_back(Query.field(i).fieldName());
         }
-        std::erase_if(campos,
+        std::erase_if(fieldNames,
                       [&](const std::string& c) { return platform::upperCase(c) == p.nomeCampoAtivo; });
-        const int n = static_cast<int>(campos.size()) + (multipla ? 0 : 1);
+        const int n = static_cast<int>(fieldNames.size()) + (multiple ? 0 : 1);
         for (int i = 1; i <= 9; ++i)
-            colunas[static_cast<size_t>(i)].visible = i < n;
-        if (multipla)
-            colunas[0].caption = QString();
+            gridColumns[static_cast<size_t>(i)].visible = i < n;
+        if (multiple)
+            gridColumns[0].caption = QString();
         cxGrid1DBTableView1->model()->stateChanged();
         cxGrid1DBTableView1->applyColumns();
-        if (campos.size() > 3) {
+        if (fieldNames.size() > 3) {
             cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
             cxGrid1DBTableView1->resizeColumnsToContents();
         } else {
             cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
             cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-            cxGrid1DBTableView1->setColumnWidth(0, colunas[0].width);
+            cxGrid1DBTableView1->setColumnWidth(0, gridColumns[0].width);
         }
-        if (multipla)
-            campos.erase(campos.begin());
-        fillColumns(campos, p.DefaultField.toInt(), p.DefaultOperator.toInt());
+        if (multiple)
+            fieldNames.erase(fieldNames.begin());
+        fillColumns(fieldNames, p.DefaultField.toInt(), p.DefaultOperator.toInt());
         Tag = 1;
         if (showModal() != ModalResult::Ok)
             return std::nullopt;
 
-        std::vector<std::string> resultado;
-        if (!multipla || Query.recordCount() == 1) {
+        std::vector<std::string> values;
+        if (!multiple || Query.recordCount() == 1) {
             for (int i = 0; i < Query.fieldCount(); ++i)
-                resultado.push_back(Query.field(i).value().toString());
+                values.push_back(Query.field(i).value().toString());
         } else {
-            const int campo = p.ResultField.toInt();
+            const int resultColumn = p.ResultField.toInt();
             const platform::db::Field& sel = Query.fieldByName("SEL");
             for (int row = 0; row < Query.recordCount(); ++row)
                 if (Query.rowValue(row, sel.index()).toString() == "1")
-                    resultado.push_back(Query.rowValue(row, campo).toString());
+                    values.push_back(Query.rowValue(row, resultColumn).toString());
         }
         LimpaParametros();
-        return resultado;
+        return values;
     } catch (const std::exception&) {
         LimpaParametros();
         return std::nullopt;
@@ -154,8 +154,8 @@ void TF_PesquisaGlobal5Report::FormCloseQuery(bool&) {
 }
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick() {
-    const bool filtraAtivo = pnlAtivo->isVisibleTo(this);
-    if (filtraAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+    const bool filterActive = pnlAtivo->isVisibleTo(this);
+    if (filterActive && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
         showInformation("Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
         return;
     }
@@ -163,12 +163,12 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
         BusyCursor busy;
         MontaSqlBase();
         replaceWhereLine();
-        if (filtraAtivo) {
-            const std::string& ativo = parametrosPesquisa.nomeCampoAtivo;
+        if (filterActive) {
+            const std::string& activeField = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
-                Query.sql().add(" AND " + ativo + " = 1 ");
+                Query.sql().add(" AND " + activeField + " = 1 ");
             else if (chkInativos->isChecked() && !chkAtivos->isChecked())
-                Query.sql().add(" AND " + ativo + " = 0 ");
+                Query.sql().add(" AND " + activeField + " = 0 ");
             else
                 Query.sql().add("");
         }
@@ -178,17 +178,17 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     acceptSingleRow();
 }
 
-void TF_PesquisaGlobal5Report::markAll(int (*regra)(int atual)) {
+void TF_PesquisaGlobal5Report::markAll(int (*rule)(int current)) {
     if (!Query.active() || Query.isEmpty())
         return;
-    const platform::db::Bookmark atual = Query.bookmark();
+    const platform::db::Bookmark current = Query.bookmark();
     platform::db::Field& sel = Query.fieldByName("SEL");
     for (Query.first(); !Query.eof(); Query.next()) {
         Query.edit();
-        sel.setValue(regra(sel.asString() == "1" ? 1 : 0));
+        sel.setValue(rule(sel.asString() == "1" ? 1 : 0));
         Query.post();
     }
-    Query.gotoBookmark(atual);
+    Query.gotoBookmark(current);
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() {
@@ -200,7 +200,7 @@ void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() {
 }
 
 void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() {
-    markAll([](int atual) { return atual == 1 ? 0 : 1; });
+    markAll([](int current) { return current == 1 ? 0 : 1; });
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
@@ -224,7 +224,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(const GridColum
     style.text = Qt::black;
     if (!pnlAtivo->isVisibleTo(this))
         return;
-    const platform::db::Field* ativo = Query.findField(parametrosPesquisa.nomeCampoAtivo);
-    if (!ativo || Query.rowValue(row, ativo->index()).toString() != "1")
+    const platform::db::Field* activeField = Query.findField(parametrosPesquisa.nomeCampoAtivo);
+    if (!activeField || Query.rowValue(row, activeField->index()).toString() != "1")
         style.text = Qt::red;
 }

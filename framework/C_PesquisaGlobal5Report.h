@@ -62,7 +62,7 @@ class TF_PesquisaGlobal5Report : public WordSearchWithLocate {
 
   private:
     // SEL of every row through a rule, the current row kept.
-    void markAll(int (*regra)(int atual));
+    void markAll(int (*rule)(int current));
 };
 
 extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

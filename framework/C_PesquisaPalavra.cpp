@@ -15,78 +15,78 @@ using platform::db::Query;
 
 namespace {
 
-constexpr const char* kMarcadorWhere = "/* Clausula WHERE */";
-constexpr const char* kMarcadorOrderBy = "/* Clausula ORDER BY */";
+constexpr const char* kWhereMarker = "/* Clausula WHERE */";
+constexpr const char* kOrderByMarker = "/* Clausula ORDER BY */";
 
-int lastLineWith(const Query& q, const char* marcador) {
-    int achada = -1;
+int lastLineWith(const Query& q, const char* marker) {
+    int found = -1;
     for (int i = 0; i < q.sql().count(); ++i)
-        if (q.sql()[i].find(marcador) != std::string::npos)
-            achada = i;
-    return achada;
+        if (q.sql()[i].find(marker) != std::string::npos)
+            found = i;
+    return found;
 }
 
 }  // namespace
 
 std::string Predicado(const std::string& operador, const std::string& valor) {
-    const std::string palavra(platform::trimmed(valor));
+    const std::string word(platform::trimmed(valor));
     if (operador == "Contendo")
-        return "LIKE " + platform::quoted("%" + palavra + "%", '\'') + " ";
+        return "LIKE " + platform::quoted("%" + word + "%", '\'') + " ";
     if (operador == "Iniciado")
-        return "LIKE " + platform::quoted(palavra + "%", '\'') + " ";
+        return "LIKE " + platform::quoted(word + "%", '\'') + " ";
     if (operador == "Finalizado")
-        return "LIKE " + platform::quoted("%" + palavra, '\'') + " ";
-    return operador + " " + platform::quoted(palavra, '\'') + " ";
+        return "LIKE " + platform::quoted("%" + word, '\'') + " ";
+    return operador + " " + platform::quoted(word, '\'') + " ";
 }
 
-SearchHeader buildSearchHeader(QWidget& janela, ToolStrip& barra) {
-    janela.setWindowTitle("Pesquisa ");
-    auto* layout = new QVBoxLayout(&janela);
+SearchHeader buildSearchHeader(QWidget& window, ToolStrip& toolStrip) {
+    window.setWindowTitle("Pesquisa ");
+    auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(barra.Panel_ToolBar);
-    auto* ok = new SpeedButton(barra.ToolBar1, "B_OK", "&OK");
-    auto* cancela = new SpeedButton(barra.ToolBar1, "B_Cancela", "&Cancela");
-    barra.addSeparator("Panel_Separator_1", 5);
-    barra.add(ok);
-    barra.add(cancela);
-    return {layout, ok, cancela};
+    layout->addWidget(toolStrip.Panel_ToolBar);
+    auto* okButton = new SpeedButton(toolStrip.ToolBar1, "B_OK", "&OK");
+    auto* cancelButton = new SpeedButton(toolStrip.ToolBar1, "B_Cancela", "&Cancela");
+    toolStrip.addSeparator("Panel_Separator_1", 5);
+    toolStrip.add(okButton);
+    toolStrip.add(cancelButton);
+    return {layout, okButton, cancelButton};
 }
 
 DataGrid* createSearchGrid(QWidget* parent, platform::db::DataSource& source,
-                           std::function<void(GridColumn&)> cliqueTitulo) {
-    auto* grade = new DataGrid(parent, "DBGrid1");
-    QFont titulo = grade->horizontalHeader()->font();
-    titulo.setBold(true);
-    grade->horizontalHeader()->setFont(titulo);
-    grade->setDataSource(&source);
-    grade->setReadOnly(true);
-    grade->onTitleClick = std::move(cliqueTitulo);
-    return grade;
+                           std::function<void(GridColumn&)> titleClick) {
+    auto* dataGrid = new DataGrid(parent, "DBGrid1");
+    QFont titleFont = dataGrid->horizontalHeader()->font();
+    titleFont.setBold(true);
+    dataGrid->horizontalHeader()->setFont(titleFont);
+    dataGrid->setDataSource(&source);
+    dataGrid->setReadOnly(true);
+    dataGrid->onTitleClick = std::move(titleClick);
+    return dataGrid;
 }
 
-void columnsFromQuery(DataGrid& grade, const Query& query) {
-    grade.columns().clear();
+void columnsFromQuery(DataGrid& dataGrid, const Query& query) {
+    dataGrid.columns().clear();
     for (int i = 0; i < query.fieldCount(); ++i) {
-        const std::string& nome = query.field(i).fieldName();
-        grade.columns().push_back({nome, nome, QString::fromStdString(nome)});
+        const std::string& fieldName = query.field(i).fieldName();
+        dataGrid.columns().push_back({fieldName, fieldName, QString::fromStdString(fieldName)});
     }
-    grade.model()->stateChanged();
-    grade.resizeColumnsToContents();
-    for (int i = 0; i < static_cast<int>(grade.columns().size()); ++i) {
-        const int width = std::clamp(grade.columnWidth(i) + 8, 50, 320);
-        grade.columns()[i].width = width;
-        grade.setColumnWidth(i, width);
+    dataGrid.model()->stateChanged();
+    dataGrid.resizeColumnsToContents();
+    for (int i = 0; i < static_cast<int>(dataGrid.columns().size()); ++i) {
+        const int width = std::clamp(dataGrid.columnWidth(i) + 8, 50, 320);
+        dataGrid.columns()[i].width = width;
+        dataGrid.setColumnWidth(i, width);
     }
 }
 
-TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& operadores) : toolStrip_(this) {
+TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& operators) : toolStrip_(this) {
     setObjectName(name);
     resize(620, 430);
-    const SearchHeader cabecalho = buildSearchHeader(*this, toolStrip_);
-    QVBoxLayout* layout = cabecalho.layout;
-    B_OK = cabecalho.B_OK;
-    B_Cancela = cabecalho.B_Cancela;
+    const SearchHeader header = buildSearchHeader(*this, toolStrip_);
+    QVBoxLayout* layout = header.layout;
+    B_OK = header.B_OK;
+    B_Cancela = header.B_Cancela;
     B_OK->onClick = [this] { B_OKClick(); };
     B_Cancela->onClick = [this] { B_CancelaClick(); };
 
@@ -97,8 +97,8 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& ope
     ComboBox1->setMinimumWidth(150);
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName("ComboBox2");
-    for (const char* operador : operadores)
-        ComboBox2->addItem(operador);
+    for (const char* item : operators)
+        ComboBox2->addItem(item);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName("Word_Search");
     RadioMaiuscula = new QRadioButton("&Maiúsculas", Panel1);
@@ -113,12 +113,12 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& ope
     panelLayout->addWidget(ComboBox1, 0, 0);
     panelLayout->addWidget(ComboBox2, 0, 1);
     panelLayout->addWidget(Word_Search, 0, 2);
-    auto* caixa = new QHBoxLayout;
-    caixa->addWidget(RadioMaiuscula);
-    caixa->addWidget(RadioMinuscula);
-    caixa->addWidget(RadioIdentico);
-    caixa->addStretch();
-    panelLayout->addLayout(caixa, 1, 0, 1, 3);
+    auto* caseRow = new QHBoxLayout;
+    caseRow->addWidget(RadioMaiuscula);
+    caseRow->addWidget(RadioMinuscula);
+    caseRow->addWidget(RadioIdentico);
+    caseRow->addStretch();
+    panelLayout->addLayout(caseRow, 1, 0, 1, 3);
     panelLayout->setColumnStretch(2, 1);
     layout->addWidget(Panel1);
 
@@ -150,8 +150,8 @@ void TF_PesquisaPalavra::placeResults(QAbstractItemView* grid, std::function<voi
     layout->addWidget(grid, 1);
 }
 
-WordSearchWithLocate::WordSearchWithLocate(const char* name, const OperatorList& operadores)
-    : TF_PesquisaPalavra(name, operadores) {
+WordSearchWithLocate::WordSearchWithLocate(const char* name, const OperatorList& operators)
+    : TF_PesquisaPalavra(name, operators) {
     B_Localiza = new SpeedButton(toolStrip_.ToolBar1, "B_Localiza", "&Localizar", "Localiza um registro");
     toolStrip_.add(B_Localiza);
     B_Localiza->setEnabled(false);
@@ -191,41 +191,41 @@ void TF_PesquisaPalavra::acceptSingleRow() {
         B_OKClick();
 }
 
-void TF_PesquisaPalavra::showSearch(bool visivel) {
-    Panel1->setVisible(visivel);
-    Pesquisar1->setEnabled(visivel);
+void TF_PesquisaPalavra::showSearch(bool visible) {
+    Panel1->setVisible(visible);
+    Pesquisar1->setEnabled(visible);
 }
 
-void TF_PesquisaPalavra::fillColumns(const std::vector<std::string>& campos, int DefaultField,
+void TF_PesquisaPalavra::fillColumns(const std::vector<std::string>& fieldNames, int DefaultField,
                                      int DefaultOperator) {
     ComboBox1->clear();
-    for (const std::string& campo : campos)
-        ComboBox1->addItem(QString::fromStdString(campo));
+    for (const std::string& column : fieldNames)
+        ComboBox1->addItem(QString::fromStdString(column));
     ComboBox1->setCurrentIndex(DefaultField - 1 < ComboBox1->count() ? DefaultField - 1 : -1);
     ComboBox2->setCurrentIndex(DefaultOperator - 1 < ComboBox2->count() ? DefaultOperator - 1 : -1);
 }
 
 void TF_PesquisaPalavra::replaceWhereLine() {
-    const int where = lastLineWith(Query, kMarcadorWhere);
-    const int orderBy = lastLineWith(Query, kMarcadorOrderBy);
-    std::vector<std::string> linhas = Query.sql().lines();
+    const int where = lastLineWith(Query, kWhereMarker);
+    const int orderBy = lastLineWith(Query, kOrderByMarker);
+    std::vector<std::string> lines = Query.sql().lines();
     if (where >= 0)
-        linhas.erase(linhas.begin() + where, linhas.begin() + (orderBy > where ? orderBy : where + 1));
+        lines.erase(lines.begin() + where, lines.begin() + (orderBy > where ? orderBy : where + 1));
 
-    const std::string campo = platform::quoted(ComboBox1->currentText().toStdString(), '"');
-    std::string palavra = Word_Search->text().toStdString();
-    std::string expressao = campo;
+    const std::string column = platform::quoted(ComboBox1->currentText().toStdString(), '"');
+    std::string word = Word_Search->text().toStdString();
+    std::string expression = column;
     if (RadioMaiuscula->isChecked()) {
-        palavra = platform::upperCase(palavra);  // accented letters stay as typed
-        expressao = "Upper(" + campo + ")";
+        word = platform::upperCase(word);  // accented letters stay as typed
+        expression = "Upper(" + column + ")";
     } else if (RadioMinuscula->isChecked()) {
-        palavra = platform::lowerCase(palavra);
-        expressao = "Lower(" + campo + ")";
+        word = platform::lowerCase(word);
+        expression = "Lower(" + column + ")";
     }
-    const std::string linhaWhere =
-        "WHERE " + expressao + " " + Predicado(ComboBox2->currentText().toStdString(), palavra);
-    const int lugar = where >= 0 ? where : orderBy >= 0 ? orderBy : static_cast<int>(linhas.size());
-    const auto posicao = linhas.begin() + lugar;
-    linhas.insert(linhas.insert(posicao, kMarcadorWhere) + 1, linhaWhere);
-    Query.sql().assign(linhas);
+    const std::string whereLine =
+        "WHERE " + expression + " " + Predicado(ComboBox2->currentText().toStdString(), word);
+    const int insertAt = where >= 0 ? where : orderBy >= 0 ? orderBy : static_cast<int>(lines.size());
+    const auto position = lines.begin() + insertAt;
+    lines.insert(lines.insert(position, kWhereMarker) + 1, whereLine);
+    Query.sql().assign(lines);
 }

@@ -38,14 +38,14 @@ struct SearchHeader {
     platform::ui::SpeedButton* B_OK;
     platform::ui::SpeedButton* B_Cancela;
 };
-SearchHeader buildSearchHeader(QWidget& janela, ToolStrip& barra);
+SearchHeader buildSearchHeader(QWidget& window, ToolStrip& toolStrip);
 
 // The read-only grid of a search dialog over its query, titles in bold, sorted by a title click.
 platform::ui::DataGrid* createSearchGrid(QWidget* parent, platform::db::DataSource& source,
-                                         std::function<void(platform::ui::GridColumn&)> cliqueTitulo);
+                                         std::function<void(platform::ui::GridColumn&)> titleClick);
 
 // The grid columns of a query's fields, titled by field name and sized to their contents.
-void columnsFromQuery(platform::ui::DataGrid& grade, const platform::db::Query& query);
+void columnsFromQuery(platform::ui::DataGrid& dataGrid, const platform::db::Query& query);
 
 // What the word-search dialogs share: the read-only query with its WHERE and ORDER BY marker lines,
 // the tool strip with OK and Cancel, the search panel (column, operator, word, case) and the menu of
@@ -67,15 +67,15 @@ class TF_PesquisaPalavra : public platform::ui::Form {
     virtual void B_CancelaClick();
 
   protected:
-    TF_PesquisaPalavra(const char* name, const OperatorList& operadores);
+    TF_PesquisaPalavra(const char* name, const OperatorList& operators);
 
     // Replaces the lines from the WHERE marker up to the ORDER BY marker by the marker and one WHERE
     // line built from the panel's column, operator, word and case choice.
     void replaceWhereLine();
     // The column list from the query's fields; the column and operator preselected (1-based).
-    void fillColumns(const std::vector<std::string>& campos, int DefaultField, int DefaultOperator);
+    void fillColumns(const std::vector<std::string>& fieldNames, int DefaultField, int DefaultOperator);
     // Shows the search panel and enables the search command, or hides and disables them.
-    void showSearch(bool visivel);
+    void showSearch(bool visible);
     // After a search: a result of exactly one row is confirmed at once; otherwise the first row is current.
     void acceptSingleRow();
     // Lays the grid of results into the client area: a double click runs the handler, and the menu's
@@ -104,5 +104,5 @@ class WordSearchWithLocate : public TF_PesquisaPalavra {
     virtual void Localizar1Click();
 
   protected:
-    WordSearchWithLocate(const char* name, const OperatorList& operadores);
+    WordSearchWithLocate(const char* name, const OperatorList& operators);
 };

@@ -9,18 +9,18 @@ using platform::db::FieldKind;
 
 namespace {
 
-bool numerico(FieldKind kind) {
+bool isNumeric(FieldKind kind) {
     return kind == FieldKind::SmallInt || kind == FieldKind::Integer || kind == FieldKind::Float ||
            kind == FieldKind::LargeInt;
 }
 
 bool rightAlignedInGrid(const platform::db::Field* field) {
-    return field && numerico(field->kind());
+    return field && isNumeric(field->kind());
 }
 
 // The grid views also print text and dates on the right.
 bool rightAlignedInView(const platform::db::Field* field) {
-    return field && (numerico(field->kind()) || field->kind() == FieldKind::String ||
+    return field && (isNumeric(field->kind()) || field->kind() == FieldKind::String ||
                      field->kind() == FieldKind::DateTime);
 }
 
@@ -41,49 +41,49 @@ TF_Listagem5::TF_Listagem5() {
 }
 
 void TF_Listagem5::CriaRelatorio(platform::ui::DataGrid& Grid) {
-    const platform::db::Query* consulta = Grid.query();
-    if (!consulta)
+    const platform::db::Query* query = Grid.query();
+    if (!query)
         return;
-    rows = std::make_unique<QueryRows>(*consulta);
+    rows = std::make_unique<QueryRows>(*query);
     for (const platform::ui::GridColumn& column : Grid.columns())
         addColumn(column.caption, column.fieldName, column.width,
-                  rightAlignedInGrid(consulta->findField(column.fieldName)));
+                  rightAlignedInGrid(query->findField(column.fieldName)));
 }
 
 void TF_Listagem5::CriaRelatorio(platform::ui::GridTableView& cxGridTV) {
-    const platform::db::Query* consulta = cxGridTV.query();
-    if (!consulta)
+    const platform::db::Query* query = cxGridTV.query();
+    if (!query)
         return;
-    rows = std::make_unique<QueryRows>(*consulta);
+    rows = std::make_unique<QueryRows>(*query);
     for (const platform::ui::GridColumn& column : cxGridTV.columns())
         if (column.visible || !cxGridTV.banded())
             addColumn(column.caption, column.fieldName, column.width,
-                      rightAlignedInView(consulta->findField(column.fieldName)));
+                      rightAlignedInView(query->findField(column.fieldName)));
 }
 
-void TF_Listagem5::addColumn(const QString& titulo, const std::string& campo, int largura,
-                             bool alinhaDireita) {
-    const Qt::Alignment alinhamento = alinhaDireita ? Qt::AlignRight : Qt::AlignLeft;
-    const double esquerda =
+void TF_Listagem5::addColumn(const QString& heading, const std::string& fieldName, int columnWidth,
+                             bool alignRight) {
+    const Qt::Alignment alignment = alignRight ? Qt::AlignRight : Qt::AlignLeft;
+    const double left =
         ColumnHeaderBand1->elements().empty() ? pixels(1) : ColumnHeaderBand1->rightmostEdge() + pixels(10);
 
-    Label& rotulo = ColumnHeaderBand1->add<Label>({esquerda, pixels(2), pixels(largura), pixels(16)});
-    rotulo.caption = titulo;
-    rotulo.style.bold = true;
-    rotulo.style.alignment = alinhamento;
-    rotulo.style.transparent = true;
+    Label& headingLabel = ColumnHeaderBand1->add<Label>({left, pixels(2), pixels(columnWidth), pixels(16)});
+    headingLabel.caption = heading;
+    headingLabel.style.bold = true;
+    headingLabel.style.alignment = alignment;
+    headingLabel.style.transparent = true;
 
-    DataField& campoDados = DetailBand1->add<DataField>({esquerda, pixels(1), pixels(largura), pixels(15)});
-    campoDados.fieldName = campo;
-    campoDados.style.alignment = alinhamento;
+    DataField& dataField = DetailBand1->add<DataField>({left, pixels(1), pixels(columnWidth), pixels(15)});
+    dataField.fieldName = fieldName;
+    dataField.style.alignment = alignment;
 
-    if (campoDados.geometry.right() > bandWidth() && orientation == QPageLayout::Portrait) {
+    if (dataField.geometry.right() > bandWidth() && orientation == QPageLayout::Portrait) {
         orientation = QPageLayout::Landscape;
         for (Element* item : std::initializer_list<Element*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
             item->geometry.translate(pixels(328), 0);
     }
-    if (campoDados.geometry.right() > bandWidth()) {
-        ColumnHeaderBand1->remove(rotulo);
-        DetailBand1->remove(campoDados);
+    if (dataField.geometry.right() > bandWidth()) {
+        ColumnHeaderBand1->remove(headingLabel);
+        DetailBand1->remove(dataField);
     }
 }

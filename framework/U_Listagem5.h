@@ -18,5 +18,5 @@ class TF_Listagem5 : public TF_Relatorio_Default5 {
     void CriaRelatorio(platform::ui::GridTableView& cxGridTV);
 
   private:
-    void addColumn(const QString& titulo, const std::string& campo, int largura, bool alinhaDireita);
+    void addColumn(const QString& heading, const std::string& fieldName, int columnWidth, bool alignRight);
 };

@@ -56,6 +56,6 @@ void TF_Relatorio_Default5::CarregaLogotipo() {
     if (!QRImage1->enabled || QRImage1Tag != 0)
         return;
     QRImage1Tag = 1;
-    const std::unique_ptr<QImage> logotipo = LogotipoEmpresa();
-    QRImage1->picture = logotipo ? *logotipo : QImage();
+    const std::unique_ptr<QImage> logo = LogotipoEmpresa();
+    QRImage1->picture = logo ? *logo : QImage();
 }

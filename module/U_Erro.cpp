@@ -18,7 +18,7 @@ namespace {
 const QColor kNavy(0, 0, 128);
 
 // A white card with a soft blue band at the left, framed in navy.
-QPixmap fundo(QSize size) {
+QPixmap cardBackground(QSize size) {
     QPixmap picture(size);
     picture.fill(Qt::white);
     QPainter painter(&picture);
@@ -47,9 +47,9 @@ QPixmap errorIcon(QSize size) {
     return picture;
 }
 
-void runBlock(const std::string& comandos) {
+void runBlock(const std::string& statements) {
     platform::db::Query q;
-    q.sql().add("BEGIN" + comandos + "END;");
+    q.sql().add("BEGIN" + statements + "END;");
     q.execSql();
 }
 
@@ -67,22 +67,22 @@ TF_Erro::TF_Erro() {
     setWindowTitle("Mensagem");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(479, 208);
-    if (const QScreen* tela = screen())
-        move(tela->availableGeometry().center() - rect().center());
+    if (const QScreen* currentScreen = screen())
+        move(currentScreen->availableGeometry().center() - rect().center());
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(0, 0, 479, 208);
-    Image1->setPixmap(fundo(Image1->size()));
+    Image1->setPixmap(cardBackground(Image1->size()));
 
     SpeedButton1 = new SpeedButton(this, "SpeedButton1", "&OK");
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     SpeedButton1->setFont(QFont("MS Sans Serif", 8, QFont::Bold));
-    QPalette botao = SpeedButton1->palette();
-    botao.setColor(QPalette::ButtonText, kNavy);
-    SpeedButton1->setPalette(botao);
+    QPalette buttonPalette = SpeedButton1->palette();
+    buttonPalette.setColor(QPalette::ButtonText, kNavy);
+    SpeedButton1->setPalette(buttonPalette);
     SpeedButton1->onClick = [this] { SpeedButton1Click(); };
 
     Image2 = new QLabel(this);
@@ -96,10 +96,10 @@ TF_Erro::TF_Erro() {
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(QFont("MS Sans Serif", 8));
-    QPalette memo = Memo1->palette();
-    memo.setColor(QPalette::Text, kNavy);
-    memo.setColor(QPalette::Base, Qt::white);
-    Memo1->setPalette(memo);
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Text, kNavy);
+    memoPalette.setColor(QPalette::Base, Qt::white);
+    Memo1->setPalette(memoPalette);
 
     PopupMenu1 = new PopupMenu(this, "PopupMenu1");
     Copiarinformaestcnicas1 = &PopupMenu1->addItem("Copiarinformaestcnicas1", "Copiar informações técnicas");
@@ -113,45 +113,45 @@ TF_Erro::TF_Erro() {
 }
 
 void TF_Erro::Translate(const std::exception& E) {
-    const std::string mensagem = E.what();
-    if (mensagem.find("CTB_ONLINE") != std::string::npos) {
+    const std::string message = E.what();
+    if (message.find("CTB_ONLINE") != std::string::npos) {
         showAccountingInconsistencies();
         return;
     }
-    sMensagemTecnica = mensagem;
-    Memo1->setPlainText(QString::fromStdString(translatedMessage(mensagem)));
+    sMensagemTecnica = message;
+    Memo1->setPlainText(QString::fromStdString(translatedMessage(message)));
     showModal();
 }
 
-std::string TF_Erro::translatedMessage(const std::string& mensagem) {
+std::string TF_Erro::translatedMessage(const std::string& message) {
     try {
         platform::db::Query q;
         q.sql().add("select kravo.pkg_erro.mensagem_erro(:1) mensagem from dual");
-        q.paramByName("1").setString(mensagem);
+        q.paramByName("1").setString(message);
         q.open();
-        const std::string traduzida = q.fieldByName("mensagem").asString();
-        return traduzida.empty() ? mensagem : traduzida;
-    } catch (const std::exception& falha) {
+        const std::string translated = q.fieldByName("mensagem").asString();
+        return translated.empty() ? message : translated;
+    } catch (const std::exception& failure) {
         sMensagemTecnica +=
-            "\n\nA mensagem não pôde ser traduzida pelo servidor: " + std::string(falha.what());
-        return mensagem;
+            "\n\nA mensagem não pôde ser traduzida pelo servidor: " + std::string(failure.what());
+        return message;
     }
 }
 
 void TF_Erro::showAccountingInconsistencies() {
     runBlock("  KRAVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;");
     try {
-        auto& janela = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
-        F_ProcessarContabilizacaoInconsistencia = &janela;
+        auto& reportWindow = Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+        F_ProcessarContabilizacaoInconsistencia = &reportWindow;
         // The report window goes when this ends, and the global that named it with it.
-        const platform::ScopeExit libera{[&janela] {
+        const platform::ScopeExit release{[&reportWindow] {
             F_ProcessarContabilizacaoInconsistencia = nullptr;
-            Application::instance().destroyForm(&janela);
+            Application::instance().destroyForm(&reportWindow);
         }};
-        janela.Q_Inconsistencia.close();
-        janela.Q_Inconsistencia.open();
-        if (!janela.Q_Inconsistencia.isEmpty())
-            janela.showModal();
+        reportWindow.Q_Inconsistencia.close();
+        reportWindow.Q_Inconsistencia.open();
+        if (!reportWindow.Q_Inconsistencia.isEmpty())
+            reportWindow.showModal();
     } catch (...) {
         clearInconsistencies();
         throw;

@@ -32,7 +32,7 @@ class TF_Erro : public platform::ui::Form {
   private:
     // The server's text for the user; when the lookup itself fails, the raw text, and the failure
     // joins the technical message.
-    std::string translatedMessage(const std::string& mensagem);
+    std::string translatedMessage(const std::string& message);
     void showAccountingInconsistencies();
 
     std::string sMensagemTecnica;

@@ -113,12 +113,12 @@ std::string ParametrosSessaoBDE() {
     return lines;
 }
 
-bool serverClockAcceptable(platform::db::DateTime servidor, platform::db::DateTime local) {
+bool serverClockAcceptable(platform::db::DateTime serverTime, platform::db::DateTime local) {
     // Whole seconds, as the server's clock counts them: a workstation a fraction of a second into
     // the same second is not a second further away.
-    auto segundos = [](platform::db::DateTime d) { return std::llround(d.days() * 86400000.0) / 1000; };
-    constexpr long long kTresHoras = 3LL * 3600;
-    return std::llabs(segundos(servidor) - segundos(local)) <= kTresHoras;
+    auto seconds = [](platform::db::DateTime d) { return std::llround(d.days() * 86400000.0) / 1000; };
+    constexpr long long kThreeHours = 3LL * 3600;
+    return std::llabs(seconds(serverTime) - seconds(local)) <= kThreeHours;
 }
 
 extern "C" {
@@ -144,9 +144,9 @@ void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
     platform::ui::Application& app = platform::ui::Application::instance();
     TF_ConsoleIntegracao& console = app.createForm<TF_ConsoleIntegracao>();
     F_ConsoleIntegracao = &console;
-    platform::db::DateTime servidor, local;
+    platform::db::DateTime serverTime, local;
     try {
-        servidor = DataHoraServidor();
+        serverTime = DataHoraServidor();
         local = platform::db::DateTime::now();
     } catch (...) {
         app.destroyForm(&console);  // never shown
@@ -157,7 +157,7 @@ void KRAVO_HOST_CALL Ex_F_ConsoleIntegracao(std::int32_t, std::uint8_t modal) {
         return;
     }
     platform::ui::ReleaseOnExit release(console);
-    if (!serverClockAcceptable(servidor, local)) {
+    if (!serverClockAcceptable(serverTime, local)) {
         platform::ui::showWarning("Data/hora do servidor é muito diferente do computador local.");
         return;
     }

@@ -11,7 +11,7 @@ std::string ParametrosSessaoBDE();
 // Whether the server clock is close enough to the workstation's for the modal console: at most three
 // hours apart either way, counted in the server clock's whole seconds, so that exactly three hours
 // passes.
-bool serverClockAcceptable(platform::db::DateTime servidor, platform::db::DateTime local);
+bool serverClockAcceptable(platform::db::DateTime serverTime, platform::db::DateTime local);
 
 // Raises the error that stopped the library's load sequence, if one did; every export but LibExit
 // calls it first.

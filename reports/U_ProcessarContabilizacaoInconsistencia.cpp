@@ -20,8 +20,8 @@ TextStyle arialFont(double pointSize, bool italic = false, Qt::Alignment alignme
     return style;
 }
 
-Label& rotulo(Band& band, const QString& caption, const TextStyle& style, double left, double top,
-              double width = 0) {
+Label& addLabel(Band& band, const QString& caption, const TextStyle& style, double left, double top,
+                double width = 0) {
     const double height = style.pointSize * 25.4 / 72.0 * 1.2;
     Label& l = band.add<Label>({left, top, width, height});
     l.caption = caption;
@@ -30,7 +30,7 @@ Label& rotulo(Band& band, const QString& caption, const TextStyle& style, double
     return l;
 }
 
-void linha(Band& band, double left, double top, double width) {
+void addLine(Band& band, double left, double top, double width) {
     band.add<Line>({left, top, width, 0}).penWidthPt = 0.75;
 }
 
@@ -94,21 +94,21 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     Band& header = Relatorio.addBand(BandKind::PageHeader, 38.1);
     TextStyle title = arialFont(14, false, Qt::AlignRight);
     title.bold = true;
-    rotulo(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
-    linha(header, 0.265, 18.256, 202.142);
-    rotulo(header, "Empresa:", arialFont(9, true), 0.794, 20.638);
-    pplbEmpresa = &rotulo(header, "-", arialFont(9, true), 15.610, 20.638, 113.242);
-    rotulo(header, "Período:", arialFont(9, true), 2.117, 25.400);
-    pplbPeriodo = &rotulo(header, "-", arialFont(9, true), 15.610, 25.400, 67.733);
-    linha(header, 0, 32.808, 202.142);
+    addLabel(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
+    addLine(header, 0.265, 18.256, 202.142);
+    addLabel(header, "Empresa:", arialFont(9, true), 0.794, 20.638);
+    pplbEmpresa = &addLabel(header, "-", arialFont(9, true), 15.610, 20.638, 113.242);
+    addLabel(header, "Período:", arialFont(9, true), 2.117, 25.400);
+    pplbPeriodo = &addLabel(header, "-", arialFont(9, true), 15.610, 25.400, 67.733);
+    addLine(header, 0, 32.808, 202.142);
     const struct {
         const char* caption;
         double left;
     } headings[] = {{"Empresa", 0.794},  {"Data", 13.229},      {"Chave", 40.217},
                     {"Espécie", 49.477}, {"Documento", 86.519}, {"Descrição", 107.950}};
     for (const auto& h : headings)
-        rotulo(header, h.caption, arialFont(8), h.left, 33.338);
-    linha(header, 0, 37.306, 202.142);
+        addLabel(header, h.caption, arialFont(8), h.left, 33.338);
+    addLine(header, 0, 37.306, 202.142);
 
     Band& detail = Relatorio.addBand(BandKind::Detail, 3.704);
     const struct {
@@ -129,26 +129,26 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     }
 
     Band& footer = Relatorio.addBand(BandKind::PageFooter, 5.027);
-    linha(footer, 0, 0, Relatorio.bandWidth());
-    rotulo(footer, "Kravo - Sistemas Corporativos - RB", arialFont(9), 0, 0.794);
-    rotulo(footer, "Emissão:", arialFont(9), 138.377, 0.794);
-    auto& emissao = footer.add<SystemData>({153.723, 0.794, 0, 3.81});
-    emissao.kind = SystemData::Kind::Date;
-    emissao.style = arialFont(9);
-    emissao.autoSize = true;
-    rotulo(footer, "Pag.:", arialFont(9), 178.859, 0.794);
-    auto& pagina = footer.add<SystemData>({194.998, 0.794, Relatorio.bandWidth() - 194.998, 3.81});
-    pagina.kind = SystemData::Kind::PageNumber;
-    pagina.style = arialFont(9, false, Qt::AlignRight);
-    pagina.autoSize = true;
+    addLine(footer, 0, 0, Relatorio.bandWidth());
+    addLabel(footer, "Kravo - Sistemas Corporativos - RB", arialFont(9), 0, 0.794);
+    addLabel(footer, "Emissão:", arialFont(9), 138.377, 0.794);
+    auto& issueDate = footer.add<SystemData>({153.723, 0.794, 0, 3.81});
+    issueDate.kind = SystemData::Kind::Date;
+    issueDate.style = arialFont(9);
+    issueDate.autoSize = true;
+    addLabel(footer, "Pag.:", arialFont(9), 178.859, 0.794);
+    auto& pageNumber = footer.add<SystemData>({194.998, 0.794, Relatorio.bandWidth() - 194.998, 3.81});
+    pageNumber.kind = SystemData::Kind::PageNumber;
+    pageNumber.style = arialFont(9, false, Qt::AlignRight);
+    pageNumber.autoSize = true;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
     TF_Single_Form5::FormCreate();
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
-    const std::string inicio = DataHoraServidor().shortDate();
-    const std::string fim = DataHoraServidor().shortDate();
-    sPeriodoContabil = inicio + " a " + fim;
+    const std::string periodStart = DataHoraServidor().shortDate();
+    const std::string periodEnd = DataHoraServidor().shortDate();
+    sPeriodoContabil = periodStart + " a " + periodEnd;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow() {

@@ -195,10 +195,10 @@ TEST_F(ApiClientTest, PreviewShowsWhatAResendWouldSendNowWithoutSendingOrLogging
     const ResendPreview preview = client().previewResend(std::stod(sentRows[0].id));
 
     EXPECT_TRUE(preview.runs);
-    EXPECT_EQ(preview.identificador, "enviarPesagensAbate (id_lote_abate)");
-    EXPECT_EQ(preview.chave, "4000");
+    EXPECT_EQ(preview.identifierText, "enviarPesagensAbate (id_lote_abate)");
+    EXPECT_EQ(preview.keyText, "4000");
     EXPECT_EQ(preview.verb, "PUT");
-    EXPECT_EQ(preview.recurso, "PesagemAbate");
+    EXPECT_EQ(preview.resource, "PesagemAbate");
     const platform::json::Json before = platform::json::parseJson(sent.jsonEnvio);
     const platform::json::Json now = platform::json::parseJson(preview.jsonEnvio);
     EXPECT_EQ(now["carcaca_pesagem"].size(), before["carcaca_pesagem"].size());

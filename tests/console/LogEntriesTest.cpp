@@ -83,8 +83,8 @@ TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
                           Case{"Falha na Execução", "ERRO", 1}, Case{"Offline", "OFFLINE", 1}}) {
         SCOPED_TRACE(c.word);
         LogRecord r = logRecord(c.word);
-        r.chave = std::string("chave ") + c.word;
-        r.idQuilloryApiContingencia = platform::db::Variant(0);
+        r.keyText = std::string("chave ") + c.word;
+        r.contingencyId = platform::db::Variant(0);
         insertLog(r);
         EXPECT_EQ(
             asOwner("SELECT situacao || ' ' || resolve_integracao || ' ' || id_quilloryapi_contingencia "
