@@ -63,6 +63,39 @@ std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, co
     return lines;
 }
 
+enum class LineFit { Drawn, TooWide, NotPlain };
+
+// Draws a one-line text that fits its box from a single layout of it, placed where QPainter::drawText
+// places it, so that the text is shaped once rather than once to measure and once to draw. Draws
+// nothing when the text is wider than the box or is not a plain left-to-right line.
+LineFit drawFittingLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+    const bool simpleAlignment =
+        (alignment & (Qt::AlignBottom | Qt::AlignBaseline | Qt::AlignJustify | Qt::AlignAbsolute)) == 0;
+    if (!simpleAlignment || painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft() ||
+        std::ranges::any_of(text, [](QChar c) { return c == '\n' || c == '\r' || c == '\t' || c == '&'; }))
+        return LineFit::NotPlain;
+    QTextLayout layout(text, painter.font(), painter.device());
+    layout.setCacheEnabled(true);  // keeps the shaped glyphs past endLayout for drawing
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);  // as drawText lays out a line that does not wrap
+    layout.endLayout();
+    if (line.textLength() != text.size())
+        return LineFit::NotPlain;
+    const double advance = line.horizontalAdvance();
+    if (advance > box.width())
+        return LineFit::TooWide;
+    QPointF at = box.topLeft();
+    if (alignment & Qt::AlignRight)
+        at.rx() += box.width() - advance;
+    else if (alignment & Qt::AlignHCenter)
+        at.rx() += (box.width() - advance) / 2;
+    if (alignment & Qt::AlignVCenter)
+        at.ry() += (box.height() - line.height()) / 2;
+    line.draw(&painter, at);
+    return LineFit::Drawn;
+}
+
 }  // namespace
 
 QString fittedText(const QString& text, const QFontMetricsF& metrics, double width) {
@@ -171,10 +204,15 @@ void TextElement::paint(PageContext& context, const QRectF& box, const QString& 
     painter.setPen(style.color);
     // A line that does not fit its box ends with an ellipsis; fitted, it needs no clipping, which
     // would cut glyphs that reach below a low box.
-    const QString fitted =
-        autoSize || wordWrap
-            ? shown
-            : fittedText(shown, QFontMetricsF(painter.font(), painter.device()), onPage.width());
+    QString fitted = shown;
+    if (!autoSize && !wordWrap) {
+        const LineFit fit = drawFittingLine(painter, onPage, style.alignment, shown);
+        if (fit == LineFit::Drawn)
+            return;
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        fitted = fit == LineFit::TooWide ? metrics.elidedText(shown, Qt::ElideRight, onPage.width())
+                                         : fittedText(shown, metrics, onPage.width());
+    }
     if (autoSize || !wordWrap)
         flags |= Qt::TextDontClip;
     painter.drawText(onPage, flags, fitted);
