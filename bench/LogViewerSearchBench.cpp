@@ -17,18 +17,19 @@
 namespace {
 
 // A statement as the driver sends it, its parameters written in as literals.
-std::string comLiterais(platform::db::Query& q) {
+std::string withLiterals(platform::db::Query& q) {
     const platform::db::PgStatement s = platform::db::translateOracle(q.sql().text(), q.params());
     std::string sql = s.sql;
     for (size_t n = s.slots.size(); n >= 1; --n) {
         const platform::db::BindSlot& slot = s.slots[n - 1];
-        const std::string valor =
+        const std::string literal =
             slot.fixedText ? *slot.fixedText : platform::db::sqlLiteral(q.params().byName(slot.param));
-        const std::string marca = "$" + std::to_string(n);
-        for (size_t at = sql.find(marca); at != std::string::npos; at = sql.find(marca, at + valor.size()))
-            if (at + marca.size() >= sql.size() ||
-                !std::isdigit(static_cast<unsigned char>(sql[at + marca.size()])))
-                sql.replace(at, marca.size(), valor);
+        const std::string placeholder = "$" + std::to_string(n);
+        for (size_t at = sql.find(placeholder); at != std::string::npos;
+             at = sql.find(placeholder, at + literal.size()))
+            if (at + placeholder.size() >= sql.size() ||
+                !std::isdigit(static_cast<unsigned char>(sql[at + placeholder.size()])))
+                sql.replace(at, placeholder.size(), literal);
     }
     return sql;
 }
@@ -55,11 +56,11 @@ namespace {
 
 PGconn* benchConnection;
 
-constexpr int kRecurso = 6;  // a resource that logs sub-items
+constexpr int kResourceId = 6;  // a resource that logs sub-items
 
-TF_ConsoleIntegracaoDetalheLog& abreVisualizador() {
+TF_ConsoleIntegracaoDetalheLog& openViewer() {
     Ex_F_ConsoleIntegracao(0, 0);
-    F_ConsoleIntegracao->MainTable.locate("ID_INTEGRACAO_RECURSO", {kRecurso});
+    F_ConsoleIntegracao->MainTable.locate("ID_INTEGRACAO_RECURSO", {kResourceId});
     auto& w = platform::ui::Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
     w.showModeless();
     w.resize(1366, 768);
@@ -80,15 +81,15 @@ std::string statementLog, statementItem;
 double heldBytes = 0, listedEntries = 0;
 
 void BM_Viewer(benchmark::State& state) {
-    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
-    const size_t antes = mallinfo2().uordblks;
+    TF_ConsoleIntegracaoDetalheLog& w = openViewer();
+    const size_t heldBefore = mallinfo2().uordblks;
     for (auto _ : state) {
         w.B_Localiza->runClickHandler();
         drawAsTheEventLoopDoes();
     }
     state.counters["entries"] = w.Q_Log.recordCount();
     state.counters["subitems"] = w.Q_Log_Item.recordCount();
-    heldBytes = static_cast<double>(mallinfo2().uordblks - antes);
+    heldBytes = static_cast<double>(mallinfo2().uordblks - heldBefore);
     listedEntries = w.Q_Log.recordCount();
     state.counters["held_MB"] = heldBytes / 1e6;
     platform::ui::Application::instance().destroyForm(&w);
@@ -98,7 +99,7 @@ void BM_Viewer(benchmark::State& state) {
 // "Selecionar Todos" on the same log: a search, every entry's sub-item level opened, every sub-item
 // shown marked, the grid drawn.
 void BM_ViewerMarkAll(benchmark::State& state) {
-    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
+    TF_ConsoleIntegracaoDetalheLog& w = openViewer();
     for (auto _ : state) {
         w.b_SelecionarTodos->runClickHandler();
         drawAsTheEventLoopDoes();
@@ -122,20 +123,20 @@ void BM_Libpq(benchmark::State& state) {
 
 // The statements of one search as the driver sends them, for the libpq side.
 void recordStatements() {
-    TF_ConsoleIntegracaoDetalheLog& w = abreVisualizador();
+    TF_ConsoleIntegracaoDetalheLog& w = openViewer();
     w.B_Localiza->runClickHandler();
-    statementLog = comLiterais(w.Q_Log);
-    statementItem = comLiterais(w.Q_Log_Item);
+    statementLog = withLiterals(w.Q_Log);
+    statementItem = withLiterals(w.Q_Log_Item);
     platform::ui::Application::instance().destroyForm(&w);
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
 }
 
 // The bytes libpq's results of the two statements hold.
 double bytesOfResults() {
-    const size_t antes = mallinfo2().uordblks;
+    const size_t heldBefore = mallinfo2().uordblks;
     PGresult* log = PQexec(benchConnection, statementLog.c_str());
     PGresult* item = PQexec(benchConnection, statementItem.c_str());
-    const double bytes = static_cast<double>(mallinfo2().uordblks - antes);
+    const double bytes = static_cast<double>(mallinfo2().uordblks - heldBefore);
     PQclear(item);
     PQclear(log);
     return bytes;

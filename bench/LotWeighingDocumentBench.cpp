@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kIdLoteAbate = 4100;
+constexpr int kSlaughterLotId = 4100;
 
 // A lot of the demo plant's line 1 with its weighings: a few columns vary, some are null.
-void criarLote(PGconn* conn) {
+void createLot(PGconn* conn) {
     testkit::exec(
         conn,
         "INSERT INTO kravo_pec.ordem_compra_gado VALUES (1100, 1, 1, 981245, current_date - 1, current_date,"
@@ -42,16 +42,16 @@ int run(int argc, char** argv) {
     }
     testkit::TestDatabase database;
     testkit::Connection conn = database.connect();
-    criarLote(conn.get());
+    createLot(conn.get());
     platform::db::Database db("Data_Base");
     db.attach(conn.get());
-    const platform::json::Json lote = [] {
+    const platform::json::Json document = [] {
         const DataModuleInstance dataModule;
-        return carcassWeighingsDocument(*DMQuilloryAPI, kIdLoteAbate);
+        return carcassWeighingsDocument(*DMQuilloryAPI, kSlaughterLotId);
     }();
     db.detach();
-    std::printf("carcass weighings in the document: %zu\n", lote["carcaca_pesagem"].size());
-    registerReadableLayoutBenchmarks(lote);
+    std::printf("carcass weighings in the document: %zu\n", document["carcaca_pesagem"].size());
+    registerReadableLayoutBenchmarks(document);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,7 +15,6 @@
 #include <iterator>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "catalogue/U_CatalogoIntegracao.h"
 #include "console/ConsoleCsvExport.h"
@@ -1172,14 +1171,16 @@ void TF_ConsoleIntegracaoDetalheLog::b_RestaurarFiltroClick() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::openFailedSubItems() {
-    std::unordered_set<std::string> failedEntries;
-    const int entryColumn = Q_Log_Item.fieldByName("ID_INTEGRACAO_LOG").index();
     const int messageColumn = Q_Log_Item.fieldByName("MENSAGEM_RETORNO").index();
-    for (int row = 0; row < Q_Log_Item.recordCount(); ++row)
-        if (Q_Log_Item.rowValue(row, messageColumn).toString() != "Success")
-            failedEntries.insert(Q_Log_Item.rowValue(row, entryColumn).toString());
-    for (int row = 0; row < grid_log->gridModel().shownCount(); ++row)
-        if (failedEntries.contains(grid_log->gridModel().masterKey(row)))
+    // A message is read in place: most are long and most say "Success".
+    const auto failed = [&](int row) {
+        const auto message = Q_Log_Item.rowText(row, messageColumn);
+        return message ? *message != "Success"
+                       : Q_Log_Item.rowValue(row, messageColumn).toString() != "Success";
+    };
+    const platform::ui::MasterDetailModel& entries = grid_log->gridModel();
+    for (int row = 0; row < entries.shownCount(); ++row)
+        if (std::ranges::any_of(entries.detailRows(row), failed))
             grid_log->setRowExpanded(row, true);
 }
 

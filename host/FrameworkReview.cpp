@@ -53,15 +53,15 @@ class LogBrowseWindow : public TF_EntryGrid5 {
 };
 
 // One criterion of the filter builder, as its row would be typed.
-void criterio(TF_FiltroGlobal2& filtro, const char* campo, const char* operador, const char* valor) {
-    while (!filtro.Q_Criterio.isEmpty())
-        filtro.Q_Criterio.deleteRecord();
-    filtro.Q_Criterio.append();
-    const std::pair<const char*, const char*> campos[] = {
-        {"CONECTOR", "E"}, {"CAMPO", campo}, {"OPERADOR", operador}, {"VALOR1", valor}, {"VALOR2", ""}};
-    for (const auto& [nome, texto] : campos)
-        filtro.Q_Criterio.fieldByName(nome).setValue(texto);
-    filtro.Q_Criterio.post();
+void setCriterion(TF_FiltroGlobal2& builder, const char* field, const char* op, const char* value) {
+    while (!builder.Q_Criterio.isEmpty())
+        builder.Q_Criterio.deleteRecord();
+    builder.Q_Criterio.append();
+    const std::pair<const char*, const char*> fields[] = {
+        {"CONECTOR", "E"}, {"CAMPO", field}, {"OPERADOR", op}, {"VALOR1", value}, {"VALOR2", ""}};
+    for (const auto& [name, text] : fields)
+        builder.Q_Criterio.fieldByName(name).setValue(text);
+    builder.Q_Criterio.post();
 }
 
 }  // namespace
@@ -101,11 +101,11 @@ void FrameworkReview::searchDialogs() {
         "join kravo_mat.integracao_api a on a.id_integracao_api = r.id_integracao_api",
         1, 2, 3, pgWordSearch, "Recurso");
 
-    TParametrosPesquisa& parametros = F_PesquisaGlobal5Report->parametrosPesquisa;
-    parametros.Sql =
+    TParametrosPesquisa& searchParams = F_PesquisaGlobal5Report->parametrosPesquisa;
+    searchParams.Sql =
         "select 0 sel, id_integracao_api \"Código\", nome \"API\" from kravo_mat.integracao_api "
         "order by 2";
-    parametros.utilizaMultiplasSelecao = true;
+    searchParams.utilizaMultiplasSelecao = true;
     recordAndCancel("multiple-selection");
     F_PesquisaGlobal5Report->Open();
 }
@@ -118,20 +118,19 @@ void FrameworkReview::browseWindow() {
     QApplication::processEvents();
 
     // The builder checks its criteria once it has closed with OK: each error box follows a filter.
-    const std::tuple<const char*, const char*, const char*, const char*> recusados[] = {
+    const std::tuple<const char*, const char*, const char*, const char*> refused[] = {
         {"filter-date", "DATA_CRIACAO_LOG", "INICIADO", "01/01/2026"},
         {"filter-criterion", "ID_INTEGRACAO_LOG", "IGUAL", "1 or 1=1"},
     };
-    for (const auto& [contexto, campo, operador, valor] : recusados) {
-        walk_.expect(
-            [this, contexto = contexto, campo = campo, operador = operador, valor = valor](QWidget& dialog) {
-                auto& filtro = dynamic_cast<TF_FiltroGlobal2&>(dialog);
-                criterio(filtro, campo, operador, valor);
-                if (std::string_view(contexto) == "filter-date")
-                    walk_.record(filtro, "filter-builder");
-                filtro.B_OK->runClickHandler();
-            });
-        walk_.setMessageContext(contexto);
+    for (const auto& [context, field, op, value] : refused) {
+        walk_.expect([this, context = context, field = field, op = op, value = value](QWidget& dialog) {
+            auto& builder = dynamic_cast<TF_FiltroGlobal2&>(dialog);
+            setCriterion(builder, field, op, value);
+            if (std::string_view(context) == "filter-date")
+                walk_.record(builder, "filter-builder");
+            builder.B_OK->runClickHandler();
+        });
+        walk_.setMessageContext(context);
         window.B_Filtro->runClickHandler();
     }
     walk_.setMessageContext({});

@@ -27,9 +27,9 @@ const char* const kLanguageTags[] = {"pt-BR", "es", "en"};
 
 // A column caption in the three languages of the walk.
 using Caption = std::array<const char*, 3>;
-constexpr Caption kRecurso = {"Recurso", "Recurso", "Resource"};
-constexpr Caption kFormaConsumo = {"Forma Consumo", "Forma de consumo", "Consumed as"};
-constexpr Caption kArquivoEnviado = {"Arquivo (Enviado)", "Archivo (enviado)", "File (sent)"};
+constexpr Caption kResource = {"Recurso", "Recurso", "Resource"};
+constexpr Caption kConsumedAs = {"Forma Consumo", "Forma de consumo", "Consumed as"};
+constexpr Caption kSentFile = {"Arquivo (Enviado)", "Archivo (enviado)", "File (sent)"};
 
 void click(QWidget& window, const char* button) {
     if (auto* b = window.findChild<QAbstractButton*>(button))
@@ -158,7 +158,7 @@ void SnapshotWalk::walkConsole(QWidget& console) {
                                                          {"SOAP", "editor-soap"},
                                                          {"Stored Procedure", "editor-stored-procedure"}};
     for (const auto& [kind, state] : kinds) {
-        const int row = rowWith(*grid, kFormaConsumo[language_ - 1], kind);
+        const int row = rowWith(*grid, kConsumedAs[language_ - 1], kind);
         if (row < 0)
             continue;
         grid->setCurrentIndex(grid->model()->index(row, 0));
@@ -166,14 +166,14 @@ void SnapshotWalk::walkConsole(QWidget& console) {
         click(console, "B_Altera");
     }
 
-    const int logged = rowWith(*grid, kFormaConsumo[language_ - 1], "API REST");
+    const int logged = rowWith(*grid, kConsumedAs[language_ - 1], "API REST");
     if (logged >= 0)
         grid->setCurrentIndex(grid->model()->index(logged, 0));
     expect([this](QWidget& viewer) { walkLogViewer(viewer); });
     click(console, "B_Detalhe");
 
     // The GTA job logs each entry's sub-items.
-    const int subitems = rowWith(*grid, kRecurso[language_ - 1], "GTAs SIF");
+    const int subitems = rowWith(*grid, kResource[language_ - 1], "GTAs SIF");
     if (subitems >= 0) {
         grid->setCurrentIndex(grid->model()->index(subitems, 0));
         expect([this](QWidget& viewer) {
@@ -190,7 +190,7 @@ void SnapshotWalk::walkConsole(QWidget& console) {
 void SnapshotWalk::walkReadOnlyEditor(QWidget& console) {
     auto* grid = console.findChild<QTableView*>("view_Recurso");
     // The demo's operator is a user, not an administrator, of the daily production API.
-    const int row = grid ? rowWith(*grid, kRecurso[language_ - 1], "ProducaoDiaria") : -1;
+    const int row = grid ? rowWith(*grid, kResource[language_ - 1], "ProducaoDiaria") : -1;
     if (row < 0)
         return;
     grid->setCurrentIndex(grid->model()->index(row, 0));
@@ -246,7 +246,7 @@ void SnapshotWalk::walkLogViewer(QWidget& viewer) {
     }
     auto* grid = viewer.findChild<QTreeView*>("grid_log");
     if (grid && grid->model() && grid->model()->rowCount() > 0) {
-        const int column = columnCaptioned(*grid, kArquivoEnviado[language_ - 1]);
+        const int column = columnCaptioned(*grid, kSentFile[language_ - 1]);
         if (column >= 0) {
             expect([this](QWidget& json) {
                 record(json, "document");

@@ -85,14 +85,7 @@ Variant Field::value() const {
 }
 
 std::optional<std::string_view> Field::serverText() const {
-    const Query::Cell cell = query_->currentCell(index_);
-    if (cell.stored)
-        return std::nullopt;
-    const std::string_view text = query_->resultText(cell.source, index_);
-    // Only an empty text may be null.
-    if (text.empty() && query_->resultNull(cell.source, index_))
-        return std::nullopt;
-    return text;
+    return query_->rowText(query_->cursor_, index_);
 }
 
 Variant Field::oldValue() const {
@@ -316,9 +309,10 @@ std::string_view Query::resultText(int source, int column) const {
 }
 
 Variant Query::resultValue(int source, int column) const {
-    if (resultNull(source, column))
-        return Variant();
     const std::string_view text = resultText(source, column);
+    // Only an empty text may be null.
+    if (text.empty() && resultNull(source, column))
+        return Variant();
     switch (fields_[column]->kind()) {
         case FieldKind::String:
         case FieldKind::Memo:
@@ -354,23 +348,39 @@ Variant Query::storedValue(const Row& row, int column) const {
     return originalValue(row, column);
 }
 
-Query::Cell Query::currentCell(int column) const {
+Query::Cell Query::cellAt(int row, int column) const {
     static const Variant kNull;
     checkActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
-        return {&buffer_.at(column)};
-    if (isEmpty())
+    if (row == cursor_) {
+        if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+            return {&buffer_.at(column)};
+        if (isEmpty())
+            return {&kNull};
+    }
+    if (!rowsBuilt_) {
+        if (row < 0 || row >= resultRows_)
+            throw std::out_of_range("Query: no row " + std::to_string(row));
+        return {nullptr, row};
+    }
+    const Row& stored = rows_.at(visible_.at(row));
+    if (!stored.current.empty())
+        return {&stored.current[column]};
+    if (!stored.base.empty())
+        return {&stored.base[column]};
+    if (stored.source < 0)
         return {&kNull};
-    if (!rowsBuilt_)
-        return {nullptr, cursor_};
-    const Row& row = currentRow();
-    if (!row.current.empty())
-        return {&row.current[column]};
-    if (!row.base.empty())
-        return {&row.base[column]};
-    if (row.source < 0)
-        return {&kNull};
-    return {nullptr, row.source};
+    return {nullptr, stored.source};
+}
+
+std::optional<std::string_view> Query::rowText(int row, int column) const {
+    const Cell cell = cellAt(row, column);
+    if (cell.stored)
+        return std::nullopt;
+    const std::string_view text = resultText(cell.source, column);
+    // Only an empty text may be null.
+    if (text.empty() && resultNull(cell.source, column))
+        return std::nullopt;
+    return text;
 }
 
 void Query::setCurrentValue(Field& field, Variant value) {

@@ -118,6 +118,10 @@ class Query {
     // The value of a column in any row (0-based, in navigation order) without moving to it; the row
     // being edited shows its edit buffer. For grids, which draw every row.
     Variant rowValue(int row, int column) const;
+    // The server's text of a value in any row, read in place, while the row is unchanged here and the
+    // value is not null; otherwise nothing, and rowValue gives the value. For keys and texts that a
+    // window compares in every row.
+    std::optional<std::string_view> rowText(int row, int column) const;
     void setRecNo(int recNo);
     // keyFields: names separated by ';', one value each.
     bool locate(std::string_view keyFields, const std::vector<Variant>& values, LocateOptions options = {});
@@ -173,7 +177,8 @@ class Query {
         const Variant* stored = nullptr;
         int source = -1;
     };
-    Cell currentCell(int column) const;
+    Cell cellAt(int row, int column) const;
+    Cell currentCell(int column) const { return cellAt(cursor_, column); }
     bool resultNull(int source, int column) const;
     std::string_view resultText(int source, int column) const;
     Variant resultValue(int source, int column) const;

@@ -63,11 +63,19 @@ std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, co
     return lines;
 }
 
-enum class LineFit { Drawn, TooWide, NotPlain };
+}  // namespace
 
-// Draws a one-line text that fits its box from a single layout of it, placed where QPainter::drawText
-// places it, so that the text is shaped once rather than once to measure and once to draw. Draws
-// nothing when the text is wider than the box or is not a plain left-to-right line.
+QString fittedText(const QString& text, const QFontMetricsF& metrics, double width) {
+    if (!text.contains('\n'))
+        return metrics.horizontalAdvance(text) > width ? metrics.elidedText(text, Qt::ElideRight, width)
+                                                       : text;
+    QStringList lines = text.split('\n');
+    for (QString& line : lines)
+        if (metrics.horizontalAdvance(line) > width)
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join('\n');
+}
+
 LineFit drawFittingLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
     const bool simpleAlignment =
         (alignment & (Qt::AlignBottom | Qt::AlignBaseline | Qt::AlignJustify | Qt::AlignAbsolute)) == 0;
@@ -94,19 +102,6 @@ LineFit drawFittingLine(QPainter& painter, const QRectF& box, Qt::Alignment alig
         at.ry() += (box.height() - line.height()) / 2;
     line.draw(&painter, at);
     return LineFit::Drawn;
-}
-
-}  // namespace
-
-QString fittedText(const QString& text, const QFontMetricsF& metrics, double width) {
-    if (!text.contains('\n'))
-        return metrics.horizontalAdvance(text) > width ? metrics.elidedText(text, Qt::ElideRight, width)
-                                                       : text;
-    QStringList lines = text.split('\n');
-    for (QString& line : lines)
-        if (metrics.horizontalAdvance(line) > width)
-            line = metrics.elidedText(line, Qt::ElideRight, width);
-    return lines.join('\n');
 }
 
 NoPrinter::NoPrinter()

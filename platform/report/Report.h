@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
+#include <QPainter>
 #include <QRectF>
 #include <QString>
 
@@ -214,6 +215,12 @@ class NoPrinter : public std::runtime_error {
 // Each line of the text as it fits the width: a line too wide is cut at a character boundary and ends
 // with an ellipsis, so that it shows its start and no glyph is cut in half, whatever the alignment.
 QString fittedText(const QString& text, const QFontMetricsF& metrics, double width);
+
+// Draws a one-line text where QPainter::drawText draws it in this box with this alignment, from a
+// single layout of the text, so that it is shaped once rather than once to measure and once to draw.
+// Draws nothing when the text is wider than the box or is not a plain left-to-right line.
+enum class LineFit { Drawn, TooWide, NotPlain };
+LineFit drawFittingLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 
 // Text of a value as printed: dates as the short date (with the time when it has one), numbers with
 // the decimal comma of the module's regional settings.

@@ -23,6 +23,8 @@ QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(gridRowHeight(font()));
+    // A row is one line high: a long text is cut where its column ends, not wrapped out of sight.
+    setWordWrap(false);
     connectDispatched(horizontalHeader(), &QHeaderView::sectionClicked, this,
                       [this](int section) { headerClicked(section); });
 }

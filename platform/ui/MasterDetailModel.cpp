@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <stdexcept>
 #include <variant>
@@ -35,6 +36,20 @@ LinkKey linkKey(const db::Variant& value) {
         read.ec == std::errc() && read.ptr == end && std::to_string(number) == text)
         return number;
     return text;
+}
+
+// A row's key, from the server's text in place where that is a whole number's digits below 1e15,
+// which linkKey turns into the same number: no value is made for most keys.
+LinkKey rowKey(const db::Query& q, int row, int column) {
+    if (const auto text = q.rowText(row, column)) {
+        std::int64_t number = 0;
+        const char* end = text->data() + text->size();
+        if (const auto read = std::from_chars(text->data(), end, number);
+            read.ec == std::errc() && read.ptr == end && std::abs(number) < 1'000'000'000'000'000 &&
+            std::to_string(number) == *text)
+            return number;
+    }
+    return linkKey(q.rowValue(row, column));
 }
 
 }  // namespace
@@ -193,11 +208,11 @@ void MasterDetailModel::indexDetailRows() const {
     std::vector<std::pair<LinkKey, int>> byKey;
     byKey.reserve(detail->recordCount());
     for (int row = 0; row < detail->recordCount(); ++row)
-        byKey.emplace_back(linkKey(detail->rowValue(row, detailField->index())), row);
+        byKey.emplace_back(rowKey(*detail, row, detailField->index()), row);
     std::sort(byKey.begin(), byKey.end());
     detailRows_.reserve(byKey.size());
     for (size_t shown = 0; shown < shown_.size(); ++shown) {
-        const LinkKey key = linkKey(master->rowValue(shown_[shown], masterField->index()));
+        const LinkKey key = rowKey(*master, shown_[shown], masterField->index());
         for (auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
                                         [](const auto&entry, const LinkKey&k) { return entry.first < k; });
              it != byKey.end() && it->first == key; ++it)

@@ -25,10 +25,26 @@ void drawTriangle(QPainter* painter, const QRect& area) {
     painter->restore();
 }
 
-// A cell of one line of text that fits, without check box, icon, selection or focus, drawn as the
-// style draws it but from a single layout of its text: the style lays the text out three times (for
-// the cell's layout, for elision and for drawing), which is most of a grid's drawing. Returns false,
-// having drawn nothing, for any other cell.
+// Lays a cell's text out as the style does, each line as wide as the cell's text, and says whether it
+// took one line. The shaped glyphs are kept for drawing.
+bool layOutCellText(QTextLayout& layout, const QTextOption& textOption, int width) {
+    layout.setCacheEnabled(true);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    const bool oneLine = !line.isValid() || !layout.createLine().isValid();
+    layout.endLayout();
+    return oneLine;
+}
+
+// A cell of one line of text, without check box, icon, selection or focus, drawn as the style draws
+// it but from a single layout of its text (two when it is elided): the style lays the text out three
+// times (for the cell's layout, for elision and for drawing), which is most of a grid's drawing.
+// Returns false, having drawn nothing, for any other cell.
 bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     constexpr auto kOtherFeatures =
         QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
@@ -47,17 +63,18 @@ bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     QTextLayout layout(option.text, option.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-    }
-    const bool oneLine = !line.isValid() || !layout.createLine().isValid();
-    layout.endLayout();
-    if (!oneLine || (line.isValid() && line.naturalTextWidth() > textRect.width()))
-        return false;  // the style wraps or elides it
+    if (!layOutCellText(layout, textOption, textRect.width()))
+        return false;  // the style wraps it
+    const bool fits = layout.lineCount() == 0 || layout.lineAt(0).naturalTextWidth() <= textRect.width();
+    if (!fits && (wraps || option.textElideMode == Qt::ElideNone))
+        return false;
+    // An elided text is laid out again, placed where the whole text would have been.
+    QTextLayout elided(
+        fits ? QString()
+             : QFontMetrics(option.font).elidedText(option.text, option.textElideMode, textRect.width()),
+        option.font);
+    if (!fits)
+        layOutCellText(elided, textOption, textRect.width());
     painter->save();
     painter->setClipRect(option.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
@@ -68,7 +85,7 @@ bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
         painter->setPen(option.palette.color(group, QPalette::Text));
         const QRect placed = QStyle::alignedRect(Qt::LeftToRight, option.displayAlignment,
                                                  layout.boundingRect().size().toSize(), textRect);
-        layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        (fits ? layout : elided).draw(painter, QPointF(textRect.x(), placed.top()));
     }
     painter->restore();
     return true;

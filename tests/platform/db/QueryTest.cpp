@@ -136,6 +136,33 @@ TEST_F(QueryOverSample, LocateFindsByValuesOrStaysPut) {
     EXPECT_THROW(q->locate("name;id", {"Boi gordo"}), DatabaseError);
 }
 
+// Text read in place: the server's text of unchanged values only. A null, the row being edited, a row
+// changed in the cache and an inserted one give nothing, so that the caller reads the value instead.
+TEST_F(QueryOverSample, RowTextIsTheServersTextOfUnchangedValuesOnly) {
+    const int name = q->fieldByName("name").index();
+    const int amount = q->fieldByName("amount").index();
+    EXPECT_EQ(q->rowText(0, name), "Boi gordo");
+    EXPECT_EQ(q->rowText(2, amount), "-0.25");
+    EXPECT_EQ(q->rowText(1, name), std::nullopt) << "a null";
+
+    q->setCachedUpdates(true);
+    q->first();
+    q->edit();
+    q->fieldByName("name").setValue("Boi editado");
+    EXPECT_EQ(q->rowText(0, name), std::nullopt) << "the row being edited";
+    q->post();
+    EXPECT_EQ(q->rowText(0, name), std::nullopt) << "a row changed in the cache";
+    EXPECT_EQ(q->rowValue(0, name).toString(), "Boi editado");
+    EXPECT_EQ(q->rowText(2, amount), "-0.25") << "an unchanged row once the row list is built";
+
+    q->append();
+    q->fieldByName("id").setValue(9);
+    q->fieldByName("name").setValue("Bezerro");
+    q->post();
+    EXPECT_EQ(q->rowText(q->recordCount() - 1, name), std::nullopt) << "an inserted row";
+    EXPECT_THROW(q->rowText(q->recordCount(), name), std::out_of_range);
+}
+
 TEST_F(QueryOverSample, BookmarksSurviveEditsAndDieWithTheirRow) {
     q->setCachedUpdates(true);
     q->setRecNo(3);

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "platform/report/Report.h"
@@ -91,4 +93,54 @@ TEST_F(TextFit, EveryLineOfATextIsFittedOnItsOwn) {
     EXPECT_EQ(fittedText("Boi", metrics, width), "Boi");
     EXPECT_TRUE(fittedText("Frigorífico Araguaí", metrics, width).endsWith(kEllipsis));
     EXPECT_LE(metrics.horizontalAdvance(fittedText("Frigorífico Araguaí", metrics, width)), width);
+}
+
+// A line that fits is drawn from one layout of it; it must land on exactly the pixels that
+// QPainter::drawText gives the same text in the same box.
+TEST(FittingLine, DrawsTheSamePixelsAsDrawText) {
+    const struct Case {
+        const char* text;
+        Qt::Alignment alignment;
+    } cases[] = {
+        {"Lote 12", Qt::AlignLeft},
+        {"1.234,50", Qt::AlignRight},
+        {"Ação às 10:00", Qt::AlignHCenter},
+        {"Curral 7", Qt::AlignLeft | Qt::AlignVCenter},
+        {"Raça 3", Qt::AlignRight | Qt::AlignVCenter},
+        {"", Qt::AlignLeft},
+    };
+    const QRectF box(7.25, 5.5, 140.5, 13.75);
+    const auto drawn = [&](const Case& c, bool byLayout) {
+        QImage image(160, 30, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font("Arial");
+        font.setPointSizeF(10);
+        painter.setFont(font);
+        const QString text = QString::fromUtf8(c.text);
+        if (byLayout)
+            EXPECT_EQ(drawFittingLine(painter, box, c.alignment, text), LineFit::Drawn);
+        else
+            painter.drawText(box, static_cast<int>(c.alignment) | Qt::AlignTop | Qt::TextDontClip, text);
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(drawn(c, true), drawn(c, false));
+    }
+}
+
+TEST(FittingLine, LeavesTooWideAndUnusualTextsToTheCaller) {
+    QImage image(160, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    const QImage blank = image;
+    QPainter painter(&image);
+    const QRectF box(0, 0, 60, 14);
+    EXPECT_EQ(drawFittingLine(painter, box, Qt::AlignLeft, "Frigorífico Vale do Boi Ltda"), LineFit::TooWide);
+    EXPECT_EQ(drawFittingLine(painter, box, Qt::AlignLeft, "duas\nlinhas"), LineFit::NotPlain);
+    EXPECT_EQ(drawFittingLine(painter, box, Qt::AlignLeft, "P&D"), LineFit::NotPlain);
+    EXPECT_EQ(drawFittingLine(painter, box, Qt::AlignLeft, "שלום"), LineFit::NotPlain);
+    EXPECT_EQ(drawFittingLine(painter, box, Qt::AlignBottom, "Boi"), LineFit::NotPlain);
+    painter.end();
+    EXPECT_EQ(image, blank) << "nothing is drawn for a text left to the caller";
 }

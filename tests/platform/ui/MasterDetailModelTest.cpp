@@ -118,6 +118,37 @@ TEST_F(MasterDetailModelTest, TheFilterKeepsTheMatchingMasterRowsEachWithItsOwnD
     EXPECT_THAT(rowsOf(model.detailRows(0)), ElementsAre(0, 1));
 }
 
+// Keys read as the server's text in place and keys of rows changed in the cache must meet the same
+// detail rows: 7 as a text meets the number 7, "007" does not, nor does a text that is no number.
+TEST_F(MasterDetailModelTest, TextAndNumberKeysMeetAlikeWhetherReadInPlaceOrChanged) {
+    lots.close();
+    lots.sql().setText(
+        "select 0 marked, k id, 'lote' description from (select '7' k from dual union all select '007' "
+        "from dual union all select '1000000000000001' from dual union all select 'x7' from dual)");
+    lots.open();
+    weighings.close();
+    weighings.sql().setText(
+        "select 0 marked, n id, n lot_id, 0 weight from (select 7 n from dual union all "
+        "select 1000000000000001 from dual union all select 7 from dual)");
+    weighings.open();
+    std::vector<std::vector<int>> inPlace;
+    for (int row = 0; row < model.shownCount(); ++row)
+        inPlace.push_back(rowsOf(model.detailRows(row)));
+    EXPECT_THAT(inPlace[0], ElementsAre(0, 2)) << "7";
+    EXPECT_THAT(inPlace[1], IsEmpty()) << "007";
+    EXPECT_THAT(inPlace[3], IsEmpty()) << "x7";
+
+    for (lots.first(); !lots.eof(); lots.next()) {
+        lots.edit();
+        lots.fieldByName("id").setValue(lots.fieldByName("id").asString());
+        lots.post();
+    }
+    weighings.close();  // the index is built again when the detail rows change
+    weighings.open();
+    for (int row = 0; row < model.shownCount(); ++row)
+        EXPECT_EQ(rowsOf(model.detailRows(row)), inPlace[row]) << lots.rowValue(row, 1).toString();
+}
+
 TEST_F(MasterDetailModelTest, ViewsStartAnewOnlyWhenTheShownOrDetailRowsChanged) {
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
