@@ -122,6 +122,8 @@ class Query {
     // value is not null; otherwise nothing, and rowValue gives the value. For keys and texts that a
     // window compares in every row.
     std::optional<std::string_view> rowText(int row, int column) const;
+    // No row was changed, inserted or deleted here since the opening: the rows are the result as read.
+    bool rowsAsRead() const { return !rowsBuilt_; }
     void setRecNo(int recNo);
     // keyFields: names separated by ';', one value each.
     bool locate(std::string_view keyFields, const std::vector<Variant>& values, LocateOptions options = {});

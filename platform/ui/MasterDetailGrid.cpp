@@ -121,7 +121,7 @@ void MasterDetailGrid::levelChanged(const GridLevel& level, bool rowsMayHaveChan
     if (!model_)
         return;
     if (rowsMayHaveChanged) {
-        model_->refresh();
+        model_->refresh(level);
         if (onRowsShownChanged)
             onRowsShownChanged();
     }

@@ -15,10 +15,10 @@
 namespace platform::ui {
 namespace {
 
-// A link value as a key that matches where the values' texts match, without writing whole numbers
-// out as text: the detail index reads the key of every row of both levels on each search.
 using LinkKey = std::variant<std::int64_t, std::string>;
 
+// A link value as a key that matches where the values' texts match, without writing whole numbers
+// out as text.
 LinkKey linkKey(const db::Variant& value) {
     using Type = db::Variant::Type;
     if (value.type() == Type::Integer || value.type() == Type::LargeInt)
@@ -166,6 +166,7 @@ void MasterDetailModel::setDetailLink(std::string masterKeyField, std::string de
     beginResetModel();
     masterKeyField_ = std::move(masterKeyField);
     detailKeyField_ = std::move(detailKeyField);
+    masterKeysOf_ = detailKeysOf_ = nullptr;
     detailIndexed_ = false;
     endResetModel();
 }
@@ -204,20 +205,39 @@ void MasterDetailModel::indexDetailRows() const {
     const db::Field* detailField = detail && detail->active() ? detail->findField(detailKeyField_) : nullptr;
     if (!masterField || !detailField)
         return;
-    // The detail rows sorted by key, each key's rows in query order: no allocation per key.
-    std::vector<std::pair<LinkKey, int>> byKey;
-    byKey.reserve(detail->recordCount());
-    for (int row = 0; row < detail->recordCount(); ++row)
-        byKey.emplace_back(rowKey(*detail, row, detailField->index()), row);
-    std::sort(byKey.begin(), byKey.end());
-    detailRows_.reserve(byKey.size());
+    readKeys(*master, masterField->index(), *detail, detailField->index());
+    detailRows_.reserve(detailKeys_.size());
     for (size_t shown = 0; shown < shown_.size(); ++shown) {
-        const LinkKey key = rowKey(*master, shown_[shown], masterField->index());
-        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
+        const LinkKey& key = masterKeys_.at(shown_[shown]);
+        for (auto it = std::lower_bound(detailKeys_.begin(), detailKeys_.end(), key,
                                         [](const auto&entry, const LinkKey&k) { return entry.first < k; });
-             it != byKey.end() && it->first == key; ++it)
+             it != detailKeys_.end() && it->first == key; ++it)
             detailRows_.push_back(it->second);
         detailStart_[shown + 1] = static_cast<int>(detailRows_.size());
+    }
+}
+
+void MasterDetailModel::readKeys(const db::Query& master, int masterColumn, const db::Query& detail,
+                                 int detailColumn) const {
+    // Keys are kept only for rows as read: a value changed here tells no level that its rows changed.
+    const auto kept = [](const db::Query* keysOf, size_t count, const db::Query& q) {
+        return keysOf == &q && q.rowsAsRead() && count == static_cast<size_t>(q.recordCount());
+    };
+    if (!kept(masterKeysOf_, masterKeys_.size(), master)) {
+        masterKeys_.clear();
+        masterKeys_.reserve(master.recordCount());
+        for (int row = 0; row < master.recordCount(); ++row)
+            masterKeys_.push_back(rowKey(master, row, masterColumn));
+        masterKeysOf_ = &master;
+    }
+    if (!kept(detailKeysOf_, detailKeys_.size(), detail)) {
+        // Sorted rather than hashed: no allocation per key.
+        detailKeys_.clear();
+        detailKeys_.reserve(detail.recordCount());
+        for (int row = 0; row < detail.recordCount(); ++row)
+            detailKeys_.emplace_back(rowKey(detail, row, detailColumn), row);
+        std::sort(detailKeys_.begin(), detailKeys_.end());
+        detailKeysOf_ = &detail;
     }
 }
 
@@ -255,6 +275,16 @@ std::vector<int> MasterDetailModel::filteredRows() const {
 }
 
 bool MasterDetailModel::refresh() {
+    masterKeysOf_ = detailKeysOf_ = nullptr;
+    return restartIfRowsChanged();
+}
+
+bool MasterDetailModel::refresh(const GridLevel& changed) {
+    (&changed == &master_ ? masterKeysOf_ : detailKeysOf_) = nullptr;
+    return restartIfRowsChanged();
+}
+
+bool MasterDetailModel::restartIfRowsChanged() {
     std::vector<int> rows = filteredRows();
     const db::Query* detail = detail_.query();
     const int detailCount = detail && detail->active() ? detail->recordCount() : -1;

@@ -2,8 +2,11 @@
 
 #include <QAbstractItemModel>
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/db/Variant.h"
@@ -59,11 +62,18 @@ class MasterDetailModel : public QAbstractItemModel {
     // After the queries or the filter changed: recomputes the shown rows and the detail rows of
     // each master row; the views start anew only when they changed (returns whether they did).
     bool refresh();
+    // The same after the rows of one level may have changed: the other level's keys are kept.
+    bool refresh(const GridLevel& changed);
     // The columns changed: the views start anew.
     void restart();
 
   private:
+    // A link value as a key that matches where the values' texts match.
+    using LinkKey = std::variant<std::int64_t, std::string>;
+
     std::vector<int> filteredRows() const;
+    bool restartIfRowsChanged();
+    void readKeys(const db::Query& master, int masterColumn, const db::Query& detail, int detailColumn) const;
     void indexDetailRows() const;
 
     GridLevel& master_;
@@ -78,6 +88,12 @@ class MasterDetailModel : public QAbstractItemModel {
     mutable bool detailIndexed_ = false;
     mutable std::vector<int> detailStart_;
     mutable std::vector<int> detailRows_;
+    // Each level's keys, read again only when its own rows may have changed: a search reopens the
+    // master while the previous detail rows are still open, then the detail.
+    mutable std::vector<LinkKey> masterKeys_;                  // by master query row
+    mutable std::vector<std::pair<LinkKey, int>> detailKeys_;  // sorted, each key's rows in query order
+    mutable const db::Query* masterKeysOf_ = nullptr;
+    mutable const db::Query* detailKeysOf_ = nullptr;
     const db::Query* detailQuery_ = nullptr;
     int detailCount_ = -1;
 };

@@ -118,6 +118,24 @@ TEST_F(MasterDetailModelTest, TheFilterKeepsTheMatchingMasterRowsEachWithItsOwnD
     EXPECT_THAT(rowsOf(model.detailRows(0)), ElementsAre(0, 1));
 }
 
+// A search reopens the master while the detail rows are still open, then the detail: each reopened
+// level's keys are read anew and meet the other level's kept ones.
+TEST_F(MasterDetailModelTest, ALevelReopenedAloneMeetsTheOtherLevelsRows) {
+    EXPECT_THAT(rowsOf(model.detailRows(0)), ElementsAre(0, 1));
+    lots.close();
+    lots.sql().setText("select 0 marked, id, description from platform_test.lot order by id desc");
+    lots.open();
+    EXPECT_THAT(rowsOf(model.detailRows(0)), IsEmpty()) << "lot three";
+    EXPECT_THAT(rowsOf(model.detailRows(2)), ElementsAre(0, 1)) << "lot one";
+
+    weighings.close();
+    weighings.sql().setText(
+        "select 0 marked, id, lot_id, weight from platform_test.weighing where lot_id = 2 order by id");
+    weighings.open();
+    EXPECT_THAT(rowsOf(model.detailRows(1)), ElementsAre(0)) << "lot two";
+    EXPECT_THAT(rowsOf(model.detailRows(2)), IsEmpty()) << "lot one";
+}
+
 // Keys read as the server's text in place and keys of rows changed in the cache must meet the same
 // detail rows: 7 as a text meets the number 7, "007" does not, nor does a text that is no number.
 TEST_F(MasterDetailModelTest, TextAndNumberKeysMeetAlikeWhetherReadInPlaceOrChanged) {
