@@ -373,12 +373,17 @@ Query::Cell Query::cellAt(int row, int column) const {
 }
 
 std::optional<std::string_view> Query::rowText(int row, int column) const {
-    const Cell cell = cellAt(row, column);
-    if (cell.stored)
-        return std::nullopt;
-    const std::string_view text = resultText(cell.source, column);
+    // The common case first, without a look at the row list: rows as read, none being edited.
+    int source = row;
+    if (rowsBuilt_ || state_ != DataSetState::Browse || row < 0 || row >= resultRows_) {
+        const Cell cell = cellAt(row, column);
+        if (cell.stored)
+            return std::nullopt;
+        source = cell.source;
+    }
+    const std::string_view text = resultText(source, column);
     // Only an empty text may be null.
-    if (text.empty() && resultNull(cell.source, column))
+    if (text.empty() && resultNull(source, column))
         return std::nullopt;
     return text;
 }
