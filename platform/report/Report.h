@@ -5,7 +5,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
-#include <QPainter>
 #include <QRectF>
 #include <QString>
 

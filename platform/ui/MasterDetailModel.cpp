@@ -15,7 +15,7 @@
 namespace platform::ui {
 namespace {
 
-using LinkKey = std::variant<std::int64_t, std::string>;
+using LinkKey = MasterDetailModel::LinkKey;
 
 // A link value as a key that matches where the values' texts match, without writing whole numbers
 // out as text.
@@ -274,17 +274,8 @@ std::vector<int> MasterDetailModel::filteredRows() const {
     return rows;
 }
 
-bool MasterDetailModel::refresh() {
-    masterKeysOf_ = detailKeysOf_ = nullptr;
-    return restartIfRowsChanged();
-}
-
 bool MasterDetailModel::refresh(const GridLevel& changed) {
     (&changed == &master_ ? masterKeysOf_ : detailKeysOf_) = nullptr;
-    return restartIfRowsChanged();
-}
-
-bool MasterDetailModel::restartIfRowsChanged() {
     std::vector<int> rows = filteredRows();
     const db::Query* detail = detail_.query();
     const int detailCount = detail && detail->active() ? detail->recordCount() : -1;

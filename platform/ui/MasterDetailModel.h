@@ -59,20 +59,18 @@ class MasterDetailModel : public QAbstractItemModel {
     // Writes a detail cell as the user's tick does.
     void setDetailValue(int detailRow, int column, const db::Variant& value);
 
-    // After the queries or the filter changed: recomputes the shown rows and the detail rows of
-    // each master row; the views start anew only when they changed (returns whether they did).
-    bool refresh();
-    // The same after the rows of one level may have changed: the other level's keys are kept.
+    // After a level's query or filter changed: recomputes the shown rows and the detail rows of each
+    // master row, reading again the keys of that level only; the views start anew only when the rows
+    // changed (returns whether they did).
     bool refresh(const GridLevel& changed);
     // The columns changed: the views start anew.
     void restart();
 
-  private:
     // A link value as a key that matches where the values' texts match.
     using LinkKey = std::variant<std::int64_t, std::string>;
 
+  private:
     std::vector<int> filteredRows() const;
-    bool restartIfRowsChanged();
     void readKeys(const db::Query& master, int masterColumn, const db::Query& detail, int detailColumn) const;
     void indexDetailRows() const;
 

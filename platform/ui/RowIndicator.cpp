@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace platform::ui {
 namespace {
 
@@ -69,12 +71,13 @@ bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     if (!fits && (wraps || option.textElideMode == Qt::ElideNone))
         return false;
     // An elided text is laid out again, placed where the whole text would have been.
-    QTextLayout elided(
-        fits ? QString()
-             : QFontMetrics(option.font).elidedText(option.text, option.textElideMode, textRect.width()),
-        option.font);
-    if (!fits)
-        layOutCellText(elided, textOption, textRect.width());
+    std::optional<QTextLayout> elided;
+    if (!fits) {
+        elided.emplace(
+            QFontMetrics(option.font).elidedText(option.text, option.textElideMode, textRect.width()),
+            option.font);
+        layOutCellText(*elided, textOption, textRect.width());
+    }
     painter->save();
     painter->setClipRect(option.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
@@ -85,7 +88,7 @@ bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
         painter->setPen(option.palette.color(group, QPalette::Text));
         const QRect placed = QStyle::alignedRect(Qt::LeftToRight, option.displayAlignment,
                                                  layout.boundingRect().size().toSize(), textRect);
-        (fits ? layout : elided).draw(painter, QPointF(textRect.x(), placed.top()));
+        (elided ? *elided : layout).draw(painter, QPointF(textRect.x(), placed.top()));
     }
     painter->restore();
     return true;

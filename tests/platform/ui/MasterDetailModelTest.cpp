@@ -30,9 +30,9 @@ class Refresher : public GridLevel::Listener {
     }
     void applyColumns() override {}
     void lookChanged() override {}
-    void levelChanged(const GridLevel&, bool rowsMayHaveChanged) override {
+    void levelChanged(const GridLevel& level, bool rowsMayHaveChanged) override {
         if (model && rowsMayHaveChanged)
-            model->refresh();
+            model->refresh(level);
     }
 };
 
@@ -170,7 +170,7 @@ TEST_F(MasterDetailModelTest, TextAndNumberKeysMeetAlikeWhetherReadInPlaceOrChan
 TEST_F(MasterDetailModelTest, ViewsStartAnewOnlyWhenTheShownOrDetailRowsChanged) {
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    EXPECT_FALSE(model.refresh());
+    EXPECT_FALSE(model.refresh(master));
     lots.setRecNo(2);
     EXPECT_EQ(resets, 0) << "moving the current row changes no row";
 
