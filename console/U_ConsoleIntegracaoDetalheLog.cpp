@@ -865,7 +865,11 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     if (dateInBox(edtDataInicial) > dateInBox(edtDataFinal))
         return refuse(edtDataFinal, "A Data Final deve ser maior ou igual a Data Inicial.");
 
+    // The sub-items close with the entries: the grid lays the new entries out as they open, and
+    // would otherwise match each of them against the previous search's sub-items.
+    const bool subItemsWereOpen = Q_Log_Item.active();
     Q_Log.close();
+    Q_Log_Item.close();
     const double resourceId = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
     const Period period = filterPeriod();
     const Variant company = ComboEmpresa->editValue();
@@ -882,15 +886,13 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     grid_log->setFocus(Qt::OtherFocusReason);
 
     if (!Q_Log.isEmpty() && Q_Log.fieldByName("GRAVAR_LOG_SUBITEM").asFloat() == 1) {
-        Q_Log_Item.close();
         Q_Log_Item.open();
         grid_log->setDetailLevelVisible(true);
         view_log->columnByName("view_logSELECIONADO")->visible = false;
         view_log->applyColumns();
         b_SelecionarTodos->hide();
         b_DesmarcarTodos->hide();
-    } else if (Q_Log_Item.active()) {
-        Q_Log_Item.close();
+    } else if (subItemsWereOpen) {
         Q_Log_Item.open();
     }
     if (grid_log->detailLevelVisible()) {

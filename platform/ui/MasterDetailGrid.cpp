@@ -311,9 +311,11 @@ void MasterDetailGrid::drawDetailRow(QPainter* painter, const QRect& rect, const
                 painter->setFont(look.font);
                 painter->setPen(focused ? palette().color(QPalette::HighlightedText) : look.text);
                 const QRect textRect = cell.adjusted(3, 0, -3, 0);
-                painter->drawText(textRect, static_cast<int>(detail_.alignment(c)),
-                                  painter->fontMetrics().elidedText(detail_.cellText(row, c), Qt::ElideRight,
-                                                                    textRect.width()));
+                const QFontMetrics metrics = painter->fontMetrics();
+                painter->drawText(
+                    textRect, static_cast<int>(detail_.alignment(c)),
+                    metrics.elidedText(elisionHead(detail_.cellText(row, c), metrics, textRect.width()),
+                                       Qt::ElideRight, textRect.width()));
             }
             if (focused && column.kind == CellKind::Memo)
                 drawPopupButton(painter, popupButtonRect(cell), palette());

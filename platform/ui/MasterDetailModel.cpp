@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <variant>
 
 #include "platform/db/Query.h"
@@ -38,18 +39,39 @@ LinkKey linkKey(const db::Variant& value) {
     return text;
 }
 
-// A row's key, from the server's text in place where that is a whole number's digits below 1e15,
-// which linkKey turns into the same number: no value is made for most keys.
-LinkKey rowKey(const db::Query& q, int row, int column) {
-    if (const auto text = q.rowText(row, column)) {
-        std::int64_t number = 0;
-        const char* end = text->data() + text->size();
-        if (const auto read = std::from_chars(text->data(), end, number);
-            read.ec == std::errc() && read.ptr == end && std::abs(number) < 1'000'000'000'000'000 &&
-            std::to_string(number) == *text)
-            return number;
+// A whole number's digits as the server writes them: no sign but a minus, no leading zero, below
+// 1e15. linkKey turns such a text into the same number.
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 15 || (digits[0] == '0' && (digits.size() > 1 || text != digits)))
+        return std::nullopt;
+    std::int64_t number = 0;
+    const char* end = text.data() + text.size();
+    if (const auto read = std::from_chars(text.data(), end, number);
+        read.ec != std::errc() || read.ptr != end)
+        return std::nullopt;
+    return number;
+}
+
+// The keys of a column in every row, most read from the server's text in place. The rows lie apart
+// in the result, and reading each key waited on memory: the texts are found first, then each is
+// asked for some rows before it is read.
+std::vector<LinkKey> columnKeys(const db::Query& q, int column) {
+    std::vector<std::optional<std::string_view>> texts(q.recordCount());
+    for (int row = 0; row < q.recordCount(); ++row)
+        texts[row] = q.rowText(row, column);
+    std::vector<LinkKey> keys;
+    keys.reserve(texts.size());
+    constexpr int kAhead = 16;
+    for (int row = 0; row < q.recordCount(); ++row) {
+        if (row + kAhead < q.recordCount() && texts[row + kAhead])
+            __builtin_prefetch(texts[row + kAhead]->data());
+        std::optional<std::int64_t> number;
+        if (texts[row])
+            number = wholeNumber(*texts[row]);
+        keys.push_back(number ? LinkKey(*number) : linkKey(q.rowValue(row, column)));
     }
-    return linkKey(q.rowValue(row, column));
+    return keys;
 }
 
 }  // namespace
@@ -224,18 +246,16 @@ void MasterDetailModel::readKeys(const db::Query& master, int masterColumn, cons
         return keysOf == &q && q.rowsAsRead() && count == static_cast<size_t>(q.recordCount());
     };
     if (!kept(masterKeysOf_, masterKeys_.size(), master)) {
-        masterKeys_.clear();
-        masterKeys_.reserve(master.recordCount());
-        for (int row = 0; row < master.recordCount(); ++row)
-            masterKeys_.push_back(rowKey(master, row, masterColumn));
+        masterKeys_ = columnKeys(master, masterColumn);
         masterKeysOf_ = &master;
     }
     if (!kept(detailKeysOf_, detailKeys_.size(), detail)) {
         // Sorted rather than hashed: no allocation per key.
+        std::vector<LinkKey> keys = columnKeys(detail, detailColumn);
         detailKeys_.clear();
-        detailKeys_.reserve(detail.recordCount());
-        for (int row = 0; row < detail.recordCount(); ++row)
-            detailKeys_.emplace_back(rowKey(detail, row, detailColumn), row);
+        detailKeys_.reserve(keys.size());
+        for (size_t row = 0; row < keys.size(); ++row)
+            detailKeys_.emplace_back(std::move(keys[row]), static_cast<int>(row));
         std::sort(detailKeys_.begin(), detailKeys_.end());
         detailKeysOf_ = &detail;
     }

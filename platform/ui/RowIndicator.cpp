@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform::ui {
@@ -44,8 +45,9 @@ bool layOutCellText(QTextLayout& layout, const QTextOption& textOption, int widt
 }
 
 // A cell of one line of text, without check box, icon, selection or focus, drawn as the style draws
-// it but from a single layout of its text (two when it is elided): the style lays the text out three
-// times (for the cell's layout, for elision and for drawing), which is most of a grid's drawing.
+// it but from a single layout of its text (two when it is elided just past the cell): the style lays
+// the text out three times (for the cell's layout, for elision and for drawing), which is most of a
+// grid's drawing.
 // Returns false, having drawn nothing, for any other cell.
 bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     constexpr auto kOtherFeatures =
@@ -64,18 +66,26 @@ bool drawPlainTextCell(QPainter* painter, const QStyleOptionViewItem& option) {
     textOption.setWrapMode(wraps ? QTextOption::WordWrap : QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    QTextLayout layout(option.text, option.font);
+    const QFontMetrics metrics(option.font);
+    // A text reaching far past the cell is laid out only as elided, from its start, and placed by
+    // the height of what shows.
+    const QString head = wraps || option.textElideMode != Qt::ElideRight
+                             ? option.text
+                             : elisionHead(option.text, metrics, textRect.width());
+    const bool reachesFarPast = head.size() < option.text.size();
+    QTextLayout layout(
+        reachesFarPast ? metrics.elidedText(head, Qt::ElideRight, textRect.width()) : option.text,
+        option.font);
     if (!layOutCellText(layout, textOption, textRect.width()))
         return false;  // the style wraps it
-    const bool fits = layout.lineCount() == 0 || layout.lineAt(0).naturalTextWidth() <= textRect.width();
+    const bool fits =
+        reachesFarPast || layout.lineCount() == 0 || layout.lineAt(0).naturalTextWidth() <= textRect.width();
     if (!fits && (wraps || option.textElideMode == Qt::ElideNone))
         return false;
     // An elided text is laid out again, placed where the whole text would have been.
     std::optional<QTextLayout> elided;
     if (!fits) {
-        elided.emplace(
-            QFontMetrics(option.font).elidedText(option.text, option.textElideMode, textRect.width()),
-            option.font);
+        elided.emplace(metrics.elidedText(option.text, option.textElideMode, textRect.width()), option.font);
         layOutCellText(*elided, textOption, textRect.width());
     }
     painter->save();
@@ -99,6 +109,16 @@ int mix(int from, int to) {
 }
 
 }  // namespace
+
+QString elisionHead(const QString& text, const QFontMetrics& metrics, int width) {
+    const qsizetype headSize = std::max(width, 0) / 2 + 1;
+    if (text.size() <= headSize)
+        return text;
+    QString head = text.left(headSize);
+    // The widest glyph may come from a fallback font: a line's height bounds it too.
+    const int widestGlyph = std::max(metrics.maxWidth(), 2 * metrics.height());
+    return metrics.horizontalAdvance(head) > width + widestGlyph ? head : text;
+}
 
 void drawRowIndicator(QPainter* painter, const QRect& area, bool current) {
     painter->fillRect(area, kIndicatorColour);

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
+class QFontMetrics;
 class QPainter;
 
 namespace platform::ui {
@@ -18,6 +19,12 @@ QColor currentRowBackground(const QColor& rowBackground);
 
 // The height of a grid row for its content font, the same in every grid.
 int gridRowHeight(const QFont& font);
+
+// The start of a text that decides how a cell `width` pixels wide elides it at its right: its
+// first width / 2 characters when they reach past the cell by more than any glyph is wide, since
+// nothing after them can show; else the whole text. A logged document is often kilobytes long, and
+// shaping what never shows was most of drawing its cell.
+QString elisionHead(const QString& text, const QFontMetrics& metrics, int width);
 
 // The selected cell in the workstation's classic colours: white on RGB(10, 36, 106).
 void useClassicSelectionColours(QWidget* grid);

@@ -142,19 +142,23 @@ TEST_F(MasterDetailModelTest, TextAndNumberKeysMeetAlikeWhetherReadInPlaceOrChan
     lots.close();
     lots.sql().setText(
         "select 0 marked, k id, 'lote' description from (select '7' k from dual union all select '007' "
-        "from dual union all select '1000000000000001' from dual union all select 'x7' from dual)");
+        "from dual union all select '1000000000000001' from dual union all select 'x7' from dual "
+        "union all select '-7' from dual union all select '-07' from dual)");
     lots.open();
     weighings.close();
     weighings.sql().setText(
         "select 0 marked, n id, n lot_id, 0 weight from (select 7 n from dual union all "
-        "select 1000000000000001 from dual union all select 7 from dual)");
+        "select 1000000000000001 from dual union all select 7 from dual union all select -7 from dual)");
     weighings.open();
     std::vector<std::vector<int>> inPlace;
     for (int row = 0; row < model.shownCount(); ++row)
         inPlace.push_back(rowsOf(model.detailRows(row)));
     EXPECT_THAT(inPlace[0], ElementsAre(0, 2)) << "7";
     EXPECT_THAT(inPlace[1], IsEmpty()) << "007";
+    EXPECT_THAT(inPlace[2], ElementsAre(1)) << "past the digits read in place";
     EXPECT_THAT(inPlace[3], IsEmpty()) << "x7";
+    EXPECT_THAT(inPlace[4], ElementsAre(3)) << "-7";
+    EXPECT_THAT(inPlace[5], IsEmpty()) << "-07";
 
     for (lots.first(); !lots.eof(); lots.next()) {
         lots.edit();

@@ -303,7 +303,7 @@ class StyleDrawnDelegate : public CurrentRowDelegate {
 }  // namespace
 
 TEST(GridCellDrawing, CellsLookExactlyAsTheStyleDrawsThem) {
-    QStandardItemModel model(4, 4);
+    QStandardItemModel model(5, 4);
     const auto put = [&](int row, int column, const QString& text) {
         auto* item = new QStandardItem(text);  // owned by the model
         model.setItem(row, column, item);
@@ -323,6 +323,11 @@ TEST(GridCellDrawing, CellsLookExactlyAsTheStyleDrawsThem) {
     put(2, 1, "Ação às 10:00");
     put(3, 0, "W");
     put(3, 3, "duas\nlinhas");
+    // Long texts: a logged document, one of narrow letters, combining accents and surrogate pairs.
+    put(4, 0, QString("{\"gta\":1}").repeated(200));
+    put(4, 1, QString("il").repeated(1000));
+    put(4, 2, QString("Ac\u0327a\u0303o ").repeated(300));
+    put(4, 3, QString("Carca\u00e7a \U0001F404 ").repeated(200));
     QTableView view;
     view.setModel(&model);
     view.resize(520, 200);
@@ -347,6 +352,29 @@ TEST(GridCellDrawing, CellsLookExactlyAsTheStyleDrawsThem) {
         EXPECT_EQ(differing, 0) << (wrap ? "with" : "without") << " word wrap";
     }
     view.setItemDelegate(nullptr);
+}
+
+// Eliding only the start of a long text gives what eliding the whole of it gives.
+TEST(GridCellDrawing, ALongTextElidesFromItsStartAsFromTheWhole) {
+    const QFontMetrics metrics(QFont("Liberation Sans", 9));
+    const QString texts[] = {
+        "curto",
+        QString("{\"gta\":1}").repeated(500),
+        QString("i").repeated(3000),
+        QString("Ac\u0327a\u0303o ").repeated(500),
+        QString("\U0001F404").repeated(500),
+        QString("\u200B").repeated(3000) + "fim",
+        QString("x").repeated(61) + QString("\u0301").repeated(200),
+    };
+    for (const QString& text : texts)
+        for (const int width : {0, 1, 7, 40, 120, 600}) {
+            const QString head = elisionHead(text, metrics, width);
+            EXPECT_TRUE(text.startsWith(head));
+            EXPECT_EQ(metrics.elidedText(head, Qt::ElideRight, width),
+                      metrics.elidedText(text, Qt::ElideRight, width))
+                << text.left(12).toStdString() << "... in " << width << " pixels";
+        }
+    EXPECT_LT(elisionHead(QString("W").repeated(5000), metrics, 120).size(), 100) << "the head is used";
 }
 
 // A signal's handler gets the signal's arguments, or none, and its errors reach the hook instead of
