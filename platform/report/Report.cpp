@@ -24,6 +24,17 @@ QFont fontOf(const TextStyle& style) {
     return font;
 }
 
+// A text style's font, made again only when the style's font differs from the last text's.
+const QFont& textFont(PageContext& context, const TextStyle& style) {
+    const auto sameFont = [&style](const TextStyle& other) {
+        return other.family == style.family && other.pointSize == style.pointSize &&
+               other.bold == style.bold && other.italic == style.italic;
+    };
+    if (!context.textFont || !sameFont(context.textFont->first))
+        context.textFont.emplace(style, fontOf(style));
+    return context.textFont->second;
+}
+
 QRectF onDevice(const QRectF& mm, double dotsPerMm) {
     return {mm.left() * dotsPerMm, mm.top() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm};
 }
@@ -194,7 +205,7 @@ void TextElement::paint(PageContext& context, const QRectF& box, const QString& 
     if (wordWrap)
         flags |= Qt::TextWordWrap;
     // A listing sets the same font for most of its texts; a new one costs a font look-up when drawn.
-    if (const QFont font = fontOf(style); painter.font() != font)
+    if (const QFont& font = textFont(context, style); painter.font() != font)
         painter.setFont(font);
     painter.setPen(style.color);
     // A line that does not fit its box ends with an ellipsis; fitted, it needs no clipping, which
@@ -220,7 +231,7 @@ QString DataField::text(const PageContext& context) const {
     if (field < 0)
         return {};
     QString value = displayText(context.rows->value(context.row, field));
-    value.replace("\r\n", "\n");
+    value.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
     return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -10,8 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Variant.h"
@@ -54,6 +57,8 @@ struct PageContext {
     const RowSource* rows;
     int row;  // the row a detail band prints, -1 outside the detail band
     double bandWidth = 0;
+    // The last text's style and font: a listing's texts mostly share one, made once for them.
+    std::optional<std::pair<TextStyle, QFont>> textFont = std::nullopt;
 };
 
 // A printable of a band; its geometry is relative to the band (left from the left margin).

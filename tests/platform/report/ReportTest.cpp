@@ -154,6 +154,41 @@ TEST_F(ReportTest, AWrappedRowGrowsAndOneTallerThanThePageGoesOnBetweenLines) {
     EXPECT_GT(end.yMin, last.yMax) << "the next row follows the tall one's last line";
 }
 
+// Texts one after another in different fonts: each prints in the font its own style names.
+TEST_F(ReportTest, EachTextPrintsInTheFontItsStyleNames) {
+    const struct {
+        QString family;
+        double pointSize;
+        bool bold;
+    } fonts[] = {
+        {"Liberation Sans", 8, false}, {"Liberation Sans", 16, false}, {"Liberation Sans", 8, true},
+        {"Liberation Sans", 8, false}, {"Liberation Mono", 8, false},
+    };
+    std::vector<std::string> names;
+    std::vector<Variant> row;
+    detail->height = 10.0 * static_cast<double>(std::size(fonts));
+    for (size_t i = 0; i < std::size(fonts); ++i) {
+        names.push_back("F" + std::to_string(i));
+        row.push_back("Boiiiii" + std::to_string(i));
+        DataField& f = field(names.back(), {0, 10.0 * static_cast<double>(i), 80, 8});
+        f.style.family = fonts[i].family;
+        f.style.pointSize = fonts[i].pointSize;
+        f.style.bold = fonts[i].bold;
+    }
+    report.rows = std::make_unique<MemoryRows>(names, std::vector<std::vector<Variant>>{row});
+    const testkit::PdfText text = print("fonts");
+
+    std::vector<testkit::PdfWord> words;
+    for (size_t i = 0; i < std::size(fonts); ++i)
+        words.push_back(text.only("Boiiiii" + std::to_string(i)));
+    const auto height = [](const testkit::PdfWord& w) { return w.yMax - w.yMin; };
+    const auto width = [](const testkit::PdfWord& w) { return w.xMax - w.xMin; };
+    EXPECT_GT(height(words[1]), 1.6 * height(words[0])) << "16 points";
+    EXPECT_GT(width(words[2]), width(words[0]) + 0.5) << "bold";
+    EXPECT_NEAR(width(words[3]), width(words[0]), 0.1) << "plain again";
+    EXPECT_GT(width(words[4]), width(words[0]) + 3) << "monospaced";
+}
+
 TEST_F(ReportTest, FieldsAlignInTheirBoxesAndEndWithAnEllipsisWhenTooLong) {
     const struct Case {
         Variant value;
