@@ -86,8 +86,8 @@ void BM_Libpq(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_Console)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_Console)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 // Resources first..last, with their jobs.
 void addResources(PGconn* conn, int first, int last) {

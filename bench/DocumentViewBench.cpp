@@ -72,8 +72,8 @@ void BM_PlainTextEdit(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DocumentView)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_DocumentView)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 

@@ -56,7 +56,7 @@ void BM_JobRuns(benchmark::State& state) {
         PQclear(r);
     }
 }
-BENCHMARK(BM_JobRuns)->Unit(benchmark::kMicrosecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_JobRuns)->Unit(benchmark::kMicrosecond)->MinTime(1)->UseRealTime();
 
 // Runs first..last of every job, one a minute back from now, the jobs' runs interleaved.
 std::string runRows(int first, int last) {

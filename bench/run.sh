@@ -5,14 +5,15 @@
 #   --large-log       also runs the log search over 10,000,000 entries (long set-up: several minutes)
 #   --large-history   reads one job's runs among 10,000,000 history rows instead of 1,000,000 (long set-up)
 # Other arguments go to every benchmark program (for example --benchmark_repetitions=1). By default
-# each benchmark runs in three repetitions, interleaved at random with the others of its program, and
-# its fastest is compared: on a shared machine the load then falls on both sides of a ratio alike.
+# each benchmark runs in nine repetitions of about a second, interleaved at random with the others of
+# its program, and its fastest is compared: on a shared machine, whose load comes and goes over
+# seconds, each side then meets the quiet moments too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 large_log=0
 large_history=()
-program_args=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
+program_args=(--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true)
 for argument in "$@"; do
   case $argument in
   --large-log) large_log=1 ;;
