@@ -1,9 +1,9 @@
 // The integration console over 1,000 and then 10,000 resources with jobs and their runs: each opening
 // of its main query with the grid filled and drawn, against the same translated statement run and read
-// through plain libpq. Prints the ratio of the two at 10,000 resources (target: at most 1.15), the cost
-// of one resource at 10,000 against at 1,000 (target: at most 1.1) and the statements one opening
-// sends at each size, which must not grow with the rows.
-// Before Qt, whose "slots" keyword would clash with the translation's member of that name.
+// through plain libpq, the two in turn. Prints the ratio of the two at 10,000 resources (target: at
+// most 1.15), the cost of one resource at 10,000 against at 1,000 (target: at most 1.1) and the statements
+// one opening sends at each size, which must not grow with the rows. Before Qt, whose "slots" keyword would
+// clash with the translation's member of that name.
 #include "platform/db/OracleTranslation.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "bench/LibpqBaseline.h"
-#include "bench/RatioReporter.h"
+#include "bench/PairedSides.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
@@ -34,16 +34,29 @@ std::string translatedStatement() {
     return sql;
 }
 
-void BM_Console(benchmark::State& state) {
+PairedSides* sides = nullptr;  // the resource count being measured
+
+// The same statement through libpq, every value of every row read as the text the server sent.
+void openThroughLibpq(const std::string& sql) {
+    PGresult* r = PQexecParams(benchConnection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const size_t chars = readEveryValue(r);
+    PQclear(r);
+    benchmark::DoNotOptimize(chars);
+}
+
+void BM_ConsoleAndLibpq(benchmark::State& state) {
+    const std::string sql = translatedStatement();
     Ex_F_ConsoleIntegracao(0, 0);
     TF_ConsoleIntegracao& console = *F_ConsoleIntegracao;
     console.showNormal();
     console.resize(1366, 768);
-    for (auto _ : state) {
+    const auto open = [&console] {
         console.MainTable.close();
         console.MainTable.open();
         benchmark::DoNotOptimize(console.view_Recurso->viewport()->grab());
-    }
+    };
+    for (auto _ : state)
+        sides->measure(open, [&sql] { openThroughLibpq(sql); });
     state.counters["rows"] = console.MainTable.recordCount();
     platform::ui::Application::instance().destroyForm(&console);
 }
@@ -75,19 +88,7 @@ int statementsPerOpening() {
     return statements;
 }
 
-// The same statement through libpq, every value of every row read as the text the server sent.
-void BM_Libpq(benchmark::State& state) {
-    const std::string sql = translatedStatement();
-    for (auto _ : state) {
-        PGresult* r = PQexecParams(benchConnection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        const size_t chars = readEveryValue(r);
-        PQclear(r);
-        benchmark::DoNotOptimize(chars);
-    }
-}
-
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_Console)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_ConsoleAndLibpq)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 // Resources first..last, with their jobs.
 void addResources(PGconn* conn, int first, int last) {
@@ -121,11 +122,13 @@ void addResources(PGconn* conn, int first, int last) {
             "analyze");
 }
 
-// Runs both benchmarks over the resources there are, with the console open.
-int measure(RatioReporter& reporter) {
+// Measures the openings over the resources there are; returns the statements one opening sends.
+int measure(PairedSides& measured) {
     Ex_F_ConsoleIntegracao(0, 0);
     const int statements = statementsPerOpening();
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
+    sides = &measured;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return statements;
 }
@@ -143,18 +146,20 @@ int main(int argc, char** argv) {
     DBSync(0, benchConnection, 0);
 
     addResources(conn.get(), 1, 1000);
-    RatioReporter small;
+    PairedSides small;
     const int smallStatements = measure(small);
     addResources(conn.get(), 1001, 10000);
-    RatioReporter large;
+    PairedSides large;
     const int largeStatements = measure(large);
 
     std::printf("statements sent per opening: %d with 1,000 resources, %d with 10,000\n", smallStatements,
                 largeStatements);
-    large.printRatio("BM_Console", "BM_Libpq", "console opening/libpq, 10,000 resources", 1.15);
+    large.printRatio("console opening/libpq, 10,000 resources", 1.15);
     std::printf("console opening/libpq with 1,000 resources: %.2f\n",
-                small.fastest("BM_Console") / small.fastest("BM_Libpq"));
-    RatioReporter::printRatio(large.fastest("BM_Console") / 10000, small.fastest("BM_Console") / 1000,
+                small.medianRatio(PairedSides::Clock::Wall));
+    using Side = PairedSides::Side;
+    RatioReporter::printRatio(large.medianTime(Side::Ours, PairedSides::Clock::Wall) / 10000,
+                              small.medianTime(Side::Ours, PairedSides::Clock::Wall) / 1000,
                               "console opening per resource, 10,000/1,000 resources", 1.1);
     RatioReporter::printRatio(largeStatements, smallStatements,
                               "statements per opening, 10,000/1,000 resources", 1.0);

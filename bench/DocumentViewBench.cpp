@@ -1,7 +1,7 @@
 // Opening a carcass-weighing document of 1 MiB in its readable layout (about 25,000 lines) in the
 // document view, read as JSON, formatted, outlined for the tree and drawn, against
-// QPlainTextEdit::setPlainText of the same formatted text, drawn. Prints the ratio of the two
-// (target: at most 1.5).
+// QPlainTextEdit::setPlainText of the same formatted text, drawn, the two in turn. Prints the ratio of
+// the two (target: at most 1.5).
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "bench/RatioReporter.h"
+#include "bench/PairedSides.h"
 #include "platform/json/Json.h"
 #include "platform/json/ReadableJsonWriter.h"
 #include "platform/jsonview/JsonDocumentView.h"
@@ -50,30 +50,31 @@ const std::string& document() {
     return kText;
 }
 
-void BM_DocumentView(benchmark::State& state) {
+PairedSides sides;
+
+void BM_DocumentViewAndPlainTextEdit(benchmark::State& state) {
+    document();  // made once, before the first pair
     platform::jsonview::JsonDocumentView view(nullptr);
     view.resize(1000, 700);
     view.show();
-    for (auto _ : state) {
-        view.setDocument(document());
-        benchmark::DoNotOptimize(view.grab());
-    }
+    QPlainTextEdit edit;
+    edit.resize(1000, 700);
+    edit.show();
+    for (auto _ : state)
+        sides.measure(
+            [&view] {
+                view.setDocument(document());
+                benchmark::DoNotOptimize(view.grab());
+            },
+            [&edit] {
+                edit.setPlainText(QString::fromStdString(document()));
+                benchmark::DoNotOptimize(edit.grab());
+            });
     state.counters["lines"] = static_cast<double>(std::count(document().begin(), document().end(), '\n') + 1);
     state.counters["bytes"] = static_cast<double>(document().size());
 }
 
-void BM_PlainTextEdit(benchmark::State& state) {
-    QPlainTextEdit edit;
-    edit.resize(1000, 700);
-    edit.show();
-    for (auto _ : state) {
-        edit.setPlainText(QString::fromStdString(document()));
-        benchmark::DoNotOptimize(edit.grab());
-    }
-}
-
-BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_DocumentView)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_DocumentViewAndPlainTextEdit)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 
@@ -84,6 +85,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.printRatio("BM_DocumentView", "BM_PlainTextEdit", "document view / setPlainText", 1.5);
+    sides.printRatio("document view / setPlainText", 1.5);
     return 0;
 }

@@ -1,5 +1,6 @@
 // A printed listing of 10,000 rows of a ten-column grid written to PDF, against drawing the same texts
-// at the same places with plain QPainter into a PDF. Prints the ratio of the two (target: at most 1.1).
+// at the same places with plain QPainter into a PDF, the two in turn. Prints the ratio of the two
+// (target: at most 1.1).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -10,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "bench/RatioReporter.h"
+#include "bench/PairedSides.h"
 #include "framework/U_Listagem5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -34,7 +35,75 @@ Qt::Alignment alignment(int column) {
     return column % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-void BM_Listing(benchmark::State& state) {
+PairedSides sides;
+
+void printListing(platform::ui::DataGrid& grid) {
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(grid);
+    listing.saveToPdf(pdfPath);
+}
+
+// The same texts in the same boxes, fonts and pages, drawn straight with QPainter.
+void drawWithPlainPainter(const platform::db::Query& q) {
+    using platform::report::pixels;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&printer);
+    const double dpmm = printer.resolution() / 25.4;
+    QFont plain("Arial"), bold("Arial");
+    plain.setPointSizeF(10);
+    bold.setPointSizeF(10);
+    bold.setBold(true);
+    const double footerTop = 297 - 10 - pixels(22), rowHeight = pixels(17);
+    double y = 0;
+    int page = 1;
+    auto box = [&](double left, double top, double width, double height) {
+        return QRectF(left * dpmm, top * dpmm, width * dpmm, height * dpmm);
+    };
+    auto header = [&] {
+        y = 10 + pixels(66);
+        painter.setFont(plain);
+        painter.drawText(box(10, 10 + pixels(36), 190, pixels(24)), Qt::AlignRight, "Listagem Bench");
+        painter.fillRect(box(10, y, 190, pixels(20)), QColor(192, 192, 192));
+        painter.setFont(bold);
+        for (int c = 0; c < kColumns; ++c)
+            painter.drawText(box(10 + pixels(1 + c * (kColumnWidth + 10)), y + pixels(2),
+                                 pixels(kColumnWidth), pixels(16)),
+                             alignment(c), QString("Coluna %1").arg(c + 1));
+        y += pixels(20);
+        painter.setFont(plain);
+    };
+    auto footer = [&] {
+        painter.drawLine(box(10, footerTop, 190, 0).topLeft(), box(10, footerTop, 190, 0).topRight());
+        painter.drawText(box(10, footerTop + pixels(4), 0, pixels(16)), Qt::TextDontClip,
+                         " KRAVO - Sistemas Corporativos");
+        painter.drawText(box(10 + pixels(628), footerTop + pixels(4), 0, pixels(16)), Qt::TextDontClip,
+                         "Página:");
+        painter.drawText(box(10 + pixels(668), footerTop + pixels(4), pixels(50), pixels(16)),
+                         Qt::AlignRight | Qt::TextDontClip, QString::number(page));
+    };
+    header();
+    for (int row = 0; row < q.recordCount(); ++row) {
+        if (y + rowHeight > footerTop) {
+            footer();
+            printer.newPage();
+            ++page;
+            header();
+        }
+        painter.fillRect(box(10, y, 190, rowHeight), Qt::white);
+        for (int c = 0; c < kColumns; ++c)
+            painter.drawText(box(10 + pixels(1 + c * (kColumnWidth + 10)), y + pixels(1),
+                                 pixels(kColumnWidth), pixels(15)),
+                             alignment(c) | Qt::AlignTop, platform::report::displayText(q.rowValue(row, c)));
+        y += rowHeight;
+    }
+    footer();
+}
+
+void BM_ListingAndPlainPainter(benchmark::State& state) {
     platform::db::Query q;
     q.sql().add(kStatement);
     q.open();
@@ -45,81 +114,11 @@ void BM_Listing(benchmark::State& state) {
         grid.addColumn({field, field, QString::fromStdString("Coluna " + std::to_string(c)), kColumnWidth});
     }
     grid.setDataSource(&source);
-    for (auto _ : state) {
-        TF_Listagem5 listing;
-        listing.CriaRelatorio(grid);
-        listing.saveToPdf(pdfPath);
-    }
+    for (auto _ : state)
+        sides.measure([&grid] { printListing(grid); }, [&q] { drawWithPlainPainter(q); });
 }
 
-// The same texts in the same boxes, fonts and pages, drawn straight with QPainter.
-void BM_PlainPainter(benchmark::State& state) {
-    using platform::report::pixels;
-    platform::db::Query q;
-    q.sql().add(kStatement);
-    q.open();
-    for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        printer.setFullPage(true);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QPainter painter(&printer);
-        const double dpmm = printer.resolution() / 25.4;
-        QFont plain("Arial"), bold("Arial");
-        plain.setPointSizeF(10);
-        bold.setPointSizeF(10);
-        bold.setBold(true);
-        const double footerTop = 297 - 10 - pixels(22), rowHeight = pixels(17);
-        double y = 0;
-        int page = 1;
-        auto box = [&](double left, double top, double width, double height) {
-            return QRectF(left * dpmm, top * dpmm, width * dpmm, height * dpmm);
-        };
-        auto header = [&] {
-            y = 10 + pixels(66);
-            painter.setFont(plain);
-            painter.drawText(box(10, 10 + pixels(36), 190, pixels(24)), Qt::AlignRight, "Listagem Bench");
-            painter.fillRect(box(10, y, 190, pixels(20)), QColor(192, 192, 192));
-            painter.setFont(bold);
-            for (int c = 0; c < kColumns; ++c)
-                painter.drawText(box(10 + pixels(1 + c * (kColumnWidth + 10)), y + pixels(2),
-                                     pixels(kColumnWidth), pixels(16)),
-                                 alignment(c), QString("Coluna %1").arg(c + 1));
-            y += pixels(20);
-            painter.setFont(plain);
-        };
-        auto footer = [&] {
-            painter.drawLine(box(10, footerTop, 190, 0).topLeft(), box(10, footerTop, 190, 0).topRight());
-            painter.drawText(box(10, footerTop + pixels(4), 0, pixels(16)), Qt::TextDontClip,
-                             " KRAVO - Sistemas Corporativos");
-            painter.drawText(box(10 + pixels(628), footerTop + pixels(4), 0, pixels(16)), Qt::TextDontClip,
-                             "Página:");
-            painter.drawText(box(10 + pixels(668), footerTop + pixels(4), pixels(50), pixels(16)),
-                             Qt::AlignRight | Qt::TextDontClip, QString::number(page));
-        };
-        header();
-        for (int row = 0; row < q.recordCount(); ++row) {
-            if (y + rowHeight > footerTop) {
-                footer();
-                printer.newPage();
-                ++page;
-                header();
-            }
-            painter.fillRect(box(10, y, 190, rowHeight), Qt::white);
-            for (int c = 0; c < kColumns; ++c)
-                painter.drawText(box(10 + pixels(1 + c * (kColumnWidth + 10)), y + pixels(1),
-                                     pixels(kColumnWidth), pixels(15)),
-                                 alignment(c) | Qt::AlignTop,
-                                 platform::report::displayText(q.rowValue(row, c)));
-            y += rowHeight;
-        }
-        footer();
-    }
-}
-
-BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_ListingAndPlainPainter)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 }  // namespace
 
@@ -136,7 +135,7 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_Listing", "BM_PlainPainter", "listing/QPainter", 1.1);
+    sides.printRatio("listing/QPainter", 1.1);
     benchmark::Shutdown();
     db.detach();
 }

@@ -1,9 +1,9 @@
 // One search of the integration log viewer over a log of 1,000,000 entries and 1,000,000 sub-items,
 // of which the resource and period select about 10,000: from "Localiza" to the grid filled, sub-item
 // level included, and the window drawn, against the same translated statements run and read through plain
-// libpq. Prints the ratios of the two in wall time (target: at most 1.25) and in the client's CPU time
-// (target: at most 1.6), and the memory the window holds after the search against the bytes of the
-// same rows in libpq's results (target: at most 1.5). With --large-log the log then grows to
+// libpq, the two in turn. Prints the ratios of the two in wall time (target: at most 1.25) and in the
+// client's CPU time (target: at most 1.6), and the memory the window holds after the search against the bytes
+// of the same rows in libpq's results (target: at most 1.5). With --large-log the log then grows to
 // 10,000,000 entries and sub-items, the search selecting the same rows, and the search's time there is
 // compared with its time at 1,000,000 (target: at most 1.3).
 //
@@ -45,7 +45,7 @@ std::string withLiterals(platform::db::Query& q) {
 #include <cstring>
 
 #include "bench/LibpqBaseline.h"
-#include "bench/RatioReporter.h"
+#include "bench/PairedSides.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "module/Exports.h"
@@ -79,14 +79,27 @@ void drawAsTheEventLoopDoes() {
 
 std::string statementLog, statementItem;
 double heldBytes = 0, listedEntries = 0;
+PairedSides* sides = nullptr;  // the log's size being measured
 
-void BM_Viewer(benchmark::State& state) {
+void searchThroughLibpq() {
+    size_t chars = 0;
+    for (const std::string* sql : {&statementLog, &statementItem}) {
+        PGresult* r = PQexec(benchConnection, sql->c_str());
+        chars += readEveryValue(r);
+        PQclear(r);
+    }
+    benchmark::DoNotOptimize(chars);
+}
+
+void BM_ViewerAndLibpq(benchmark::State& state) {
     TF_ConsoleIntegracaoDetalheLog& w = openViewer();
     const size_t heldBefore = mallinfo2().uordblks;
-    for (auto _ : state) {
+    const auto search = [&w] {
         w.B_Localiza->runClickHandler();
         drawAsTheEventLoopDoes();
-    }
+    };
+    for (auto _ : state)
+        sides->measure(search, searchThroughLibpq);
     state.counters["entries"] = w.Q_Log.recordCount();
     state.counters["subitems"] = w.Q_Log_Item.recordCount();
     heldBytes = static_cast<double>(mallinfo2().uordblks - heldBefore);
@@ -107,18 +120,6 @@ void BM_ViewerMarkAll(benchmark::State& state) {
     state.counters["open_entries"] = w.grid_log->rowExpanded(0) ? w.grid_log->gridModel().shownCount() : 0;
     platform::ui::Application::instance().destroyForm(&w);
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
-}
-
-void BM_Libpq(benchmark::State& state) {
-    for (auto _ : state) {
-        size_t chars = 0;
-        for (const std::string* sql : {&statementLog, &statementItem}) {
-            PGresult* r = PQexec(benchConnection, sql->c_str());
-            chars += readEveryValue(r);
-            PQclear(r);
-        }
-        benchmark::DoNotOptimize(chars);
-    }
 }
 
 // The statements of one search as the driver sends them, for the libpq side.
@@ -142,9 +143,8 @@ double bytesOfResults() {
     return bytes;
 }
 
-BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_ViewerAndLibpq)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_Libpq)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 }  // namespace
 
@@ -188,10 +188,11 @@ int main(int argc, char** argv) {
     recordStatements();
 
     RatioReporter reporter;
+    PairedSides million;
+    sides = &million;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_Viewer", "BM_Libpq", "log search/libpq wall", 1.25);
-    reporter.printRatio("BM_Viewer", "BM_Libpq", "log search/libpq client CPU", 1.6,
-                        RatioReporter::Clock::Cpu);
+    million.printRatio("log search/libpq wall", 1.25);
+    million.printRatio("log search/libpq client CPU", 1.6, PairedSides::Clock::Cpu);
     const double resultBytes = bytesOfResults();
     std::printf("bytes per listed entry: %.0f held by the window after the search, %.0f in libpq's results\n",
                 heldBytes / listedEntries, resultBytes / listedEntries);
@@ -201,13 +202,17 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         testkit::exec(conn.get(), "set session_replication_role = replica;" + logRows(1'000'001, 10'000'000) +
                                       "reset session_replication_role; analyze");
-        RatioReporter large;
-        benchmark::RunSpecifiedBenchmarks(&large, "^BM_Viewer/|^BM_Libpq/");
-        RatioReporter::printRatio(large.fastest("BM_Viewer"), reporter.fastest("BM_Viewer"),
-                                  "log search 10,000,000/1,000,000 entries wall", 1.3);
-        RatioReporter::printRatio(large.fastest("BM_Viewer", RatioReporter::Clock::Cpu),
-                                  reporter.fastest("BM_Viewer", RatioReporter::Clock::Cpu),
-                                  "log search 10,000,000/1,000,000 entries client CPU", 1.3);
+        PairedSides tenMillion;
+        sides = &tenMillion;
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_ViewerAndLibpq/");
+        using Side = PairedSides::Side;
+        using Clock = PairedSides::Clock;
+        for (const Clock clock : {Clock::Wall, Clock::Cpu})
+            RatioReporter::printRatio(
+                tenMillion.medianTime(Side::Ours, clock), million.medianTime(Side::Ours, clock),
+                clock == Clock::Wall ? "log search 10,000,000/1,000,000 entries wall"
+                                     : "log search 10,000,000/1,000,000 entries client CPU",
+                1.3);
     }
     benchmark::Shutdown();
 }

@@ -9,40 +9,30 @@
 #include <string>
 #include <vector>
 
-// Reports as the console does and keeps the fastest wall and CPU time per iteration of each
-// benchmark, so that a program can print the ratio of its measurement to the baseline measured in the
-// same run. CPU time is the benchmark thread's own: the client's work, without the server's.
+// Reports as the console does and keeps the fastest wall time per iteration of each benchmark, for a
+// program that compares one benchmark's times over two states of its data, measured one after the
+// other. Prints the ratio lines that bench/run.sh checks.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    enum class Clock { Wall, Cpu };
-
     void ReportRuns(const std::vector<Run>& runs) override {
-        constexpr double kNone = std::numeric_limits<double>::infinity();
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            auto [entry, added] = fastest_.try_emplace(run.run_name.function_name, Times{kNone, kNone});
-            entry->second.wall = std::min(entry->second.wall, run.GetAdjustedRealTime());
-            entry->second.cpu = std::min(entry->second.cpu, run.GetAdjustedCPUTime());
+            auto [entry, added] =
+                fastest_.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity());
+            entry->second = std::min(entry->second, run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The fastest time per iteration, in the benchmark's unit; 0 when it did not run.
-    double fastest(const std::string& name, Clock clock = Clock::Wall) const {
+    // The fastest wall time per iteration, in the benchmark's unit; 0 when it did not run.
+    double fastest(const std::string& name) const {
         const auto found = fastest_.find(name);
-        if (found == fastest_.end())
-            return 0;
-        return clock == Clock::Wall ? found->second.wall : found->second.cpu;
+        return found == fastest_.end() ? 0 : found->second;
     }
 
-    // Prints "ratio <label>: r (target: at most t)" when both benchmarks ran, "ratio <label>: not
+    // Prints "ratio <label>: r (target: at most t)" when both were measured, "ratio <label>: not
     // measured" otherwise.
-    void printRatio(const std::string& ours, const std::string& baseline, const char* label, double target,
-                    Clock clock = Clock::Wall) const {
-        printRatio(fastest(ours, clock), fastest(baseline, clock), label, target);
-    }
-
     static void printRatio(double ours, double baseline, const char* label, double target) {
         if (ours <= 0 || baseline <= 0)
             std::printf("ratio %s: not measured\n", label);
@@ -52,8 +42,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
   private:
-    struct Times {
-        double wall, cpu;
-    };
-    std::map<std::string, Times> fastest_;
+    std::map<std::string, double> fastest_;
 };

@@ -65,7 +65,7 @@ int run(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printReadableLayoutRatio(reporter);
+    printReadableLayoutRatio();
     return 0;
 }
 

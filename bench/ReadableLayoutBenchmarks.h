@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/RatioReporter.h"
+#include "bench/PairedSides.h"
 #include "platform/json/ReadableJsonWriter.h"
 
 namespace readable_layout {
@@ -57,39 +57,51 @@ inline void writeWithRapidJson(const Json& value, RapidWriter& writer) {
 
 }  // namespace readable_layout
 
-// Our readable layout, nlohmann's own dump(2) and RapidJSON's PrettyWriter (indent 2) of the same
-// document, and the ratios of ours to the two others.
+namespace readable_layout {
+
+inline PairedSides againstNlohmann, againstRapidJson;
+
+inline void writeOurs(const Json& document) {
+    std::string text = platform::json::writeReadableJson(document);
+    benchmark::DoNotOptimize(text);
+}
+
+inline void writeNlohmann(const Json& document) {
+    std::string text = document.dump(2);
+    benchmark::DoNotOptimize(text);
+}
+
+inline void writeRapidJson(const Json& document) {
+    rapidjson::StringBuffer text;
+    RapidWriter writer(text);
+    writer.SetIndent(' ', 2);
+    writeWithRapidJson(document, writer);
+    benchmark::DoNotOptimize(text.GetString());
+}
+
+}  // namespace readable_layout
+
+// Our readable layout against nlohmann's own dump(2), and against RapidJSON's PrettyWriter (indent
+// 2), of the same document, each pair written in turn.
 inline void registerReadableLayoutBenchmarks(const platform::json::Json& document) {
-    auto measure = [&document](bool ours) {
-        return [&document, ours](benchmark::State& state) {
-            for (auto _ : state) {
-                std::string text = ours ? platform::json::writeReadableJson(document) : document.dump(2);
-                benchmark::DoNotOptimize(text);
-                state.counters["bytes"] = static_cast<double>(text.size());
-            }
-        };
-    };
-    benchmark::RegisterBenchmark("readableLayout", measure(true))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("nlohmannDump2", measure(false))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("rapidJsonPretty2", [&document](benchmark::State& state) {
-        for (auto _ : state) {
-            rapidjson::StringBuffer text;
-            readable_layout::RapidWriter writer(text);
-            writer.SetIndent(' ', 2);
-            readable_layout::writeWithRapidJson(document, writer);
-            benchmark::DoNotOptimize(text.GetString());
-            state.counters["bytes"] = static_cast<double>(text.GetSize());
-        }
+    using namespace readable_layout;
+    benchmark::RegisterBenchmark("readableLayoutAndNlohmannDump2", [&document](benchmark::State& state) {
+        for (auto _ : state)
+            againstNlohmann.measure([&] { writeOurs(document); }, [&] { writeNlohmann(document); });
+        state.counters["bytes"] = static_cast<double>(platform::json::writeReadableJson(document).size());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("readableLayoutAndRapidJsonPretty2", [&document](benchmark::State& state) {
+        for (auto _ : state)
+            againstRapidJson.measure([&] { writeOurs(document); }, [&] { writeRapidJson(document); });
     })->Unit(benchmark::kMillisecond);
 }
 
 // Writing is the client's work alone, so wall and CPU time differ only by what the machine's load
 // takes from the program: both are printed.
-inline void printReadableLayoutRatio(const RatioReporter& reporter) {
-    using Clock = RatioReporter::Clock;
-    reporter.printRatio("readableLayout", "nlohmannDump2", "readable layout / nlohmann dump(2) wall", 1.0);
-    reporter.printRatio("readableLayout", "rapidJsonPretty2",
-                        "readable layout / RapidJSON PrettyWriter(2) wall", 0.9);
-    reporter.printRatio("readableLayout", "rapidJsonPretty2",
-                        "readable layout / RapidJSON PrettyWriter(2) CPU", 0.9, Clock::Cpu);
+inline void printReadableLayoutRatio() {
+    using readable_layout::againstNlohmann, readable_layout::againstRapidJson;
+    againstNlohmann.printRatio("readable layout / nlohmann dump(2) wall", 1.0);
+    againstRapidJson.printRatio("readable layout / RapidJSON PrettyWriter(2) wall", 0.9);
+    againstRapidJson.printRatio("readable layout / RapidJSON PrettyWriter(2) CPU", 0.9,
+                                PairedSides::Clock::Cpu);
 }

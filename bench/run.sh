@@ -6,8 +6,10 @@
 #   --large-history   reads one job's runs among 10,000,000 history rows instead of 1,000,000 (long set-up)
 # Other arguments go to every benchmark program (for example --benchmark_repetitions=1). By default
 # each benchmark runs in nine repetitions of about a second, interleaved at random with the others of
-# its program, and its fastest is compared: on a shared machine, whose load comes and goes over
-# seconds, each side then meets the quiet moments too.
+# its program. A comparison with a baseline times the two sides in turn within each iteration and
+# compares the median of the pairs' ratios: on a shared machine, whose load comes and goes over
+# seconds, the two sides of a pair meet the same load. A comparison of one benchmark over two sizes
+# of its data, measured one after the other, compares medians or fastest repetitions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
