@@ -2,8 +2,9 @@
 // of its main query with the grid filled and drawn, against the same translated statement run and read
 // through plain libpq, the two in turn. Prints the ratio of the two at 10,000 resources (target: at
 // most 1.15), the cost of one resource at 10,000 against at 1,000 (target: at most 1.1) and the statements
-// one opening sends at each size, which must not grow with the rows. Before Qt, whose "slots" keyword would
-// clash with the translation's member of that name.
+// one opening sends at each size, which must not grow with the rows.
+//
+// Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include "platform/db/OracleTranslation.h"
 
 #include <benchmark/benchmark.h>
