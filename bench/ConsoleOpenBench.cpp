@@ -129,8 +129,7 @@ int measure(PairedSides& measured) {
     const int statements = statementsPerOpening();
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
     sides = &measured;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     return statements;
 }
 

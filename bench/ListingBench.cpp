@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
     platform::db::Database db("Data_Base");
     db.attach(conn.get());
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     sides.printRatio("listing/QPainter", 1.1);
     benchmark::Shutdown();
     db.detach();

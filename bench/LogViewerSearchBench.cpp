@@ -187,10 +187,9 @@ int main(int argc, char** argv) {
     DBSync(0, benchConnection, 0);
     recordStatements();
 
-    RatioReporter reporter;
     PairedSides million;
     sides = &million;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     million.printRatio("log search/libpq wall", 1.25);
     million.printRatio("log search/libpq client CPU", 1.6, PairedSides::Clock::Cpu);
     const double resultBytes = bytesOfResults();
@@ -204,7 +203,7 @@ int main(int argc, char** argv) {
                                       "reset session_replication_role; analyze");
         PairedSides tenMillion;
         sides = &tenMillion;
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_ViewerAndLibpq/");
+        benchmark::RunSpecifiedBenchmarks("^BM_ViewerAndLibpq/");
         using Side = PairedSides::Side;
         using Clock = PairedSides::Clock;
         for (const Clock clock : {Clock::Wall, Clock::Cpu})

@@ -53,8 +53,7 @@ int run(int argc, char** argv) {
     std::printf("carcass weighings in the document: %zu\n", document["carcaca_pesagem"].size());
     registerReadableLayoutBenchmarks(document);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printReadableLayoutRatio();
     return 0;

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
     platform::db::Database db("Data_Base");
     db.attach(benchConnection);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     sides.printRatio("Query/libpq wall", 1.1);
     sides.printRatio("Query/libpq client CPU", 1.2, PairedSides::Clock::Cpu);
     benchmark::Shutdown();

@@ -62,8 +62,7 @@ int run(int argc, char** argv) {
         return 1;
     const Json document = makeLotWeighingDocument();
     registerReadableLayoutBenchmarks(document);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printReadableLayoutRatio();
     return 0;

@@ -4,6 +4,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -61,9 +62,11 @@ namespace readable_layout {
 
 inline PairedSides againstNlohmann, againstRapidJson;
 
-inline void writeOurs(const Json& document) {
+// Returns the bytes written.
+inline size_t writeOurs(const Json& document) {
     std::string text = platform::json::writeReadableJson(document);
     benchmark::DoNotOptimize(text);
+    return text.size();
 }
 
 inline void writeNlohmann(const Json& document) {
@@ -79,21 +82,25 @@ inline void writeRapidJson(const Json& document) {
     benchmark::DoNotOptimize(text.GetString());
 }
 
+// A benchmark that writes the document in our layout and with the baseline's writer in turn.
+inline void registerAgainst(const char* name, PairedSides& sides, const Json& document,
+                            void (*writeBaseline)(const Json&)) {
+    benchmark::RegisterBenchmark(name, [&sides, &document, writeBaseline](benchmark::State& state) {
+        size_t bytes = 0;
+        for (auto _ : state)
+            sides.measure([&] { bytes = writeOurs(document); }, [&] { writeBaseline(document); });
+        state.counters["bytes"] = static_cast<double>(bytes);
+    })->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace readable_layout
 
 // Our readable layout against nlohmann's own dump(2), and against RapidJSON's PrettyWriter (indent
 // 2), of the same document, each pair written in turn.
 inline void registerReadableLayoutBenchmarks(const platform::json::Json& document) {
     using namespace readable_layout;
-    benchmark::RegisterBenchmark("readableLayoutAndNlohmannDump2", [&document](benchmark::State& state) {
-        for (auto _ : state)
-            againstNlohmann.measure([&] { writeOurs(document); }, [&] { writeNlohmann(document); });
-        state.counters["bytes"] = static_cast<double>(platform::json::writeReadableJson(document).size());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("readableLayoutAndRapidJsonPretty2", [&document](benchmark::State& state) {
-        for (auto _ : state)
-            againstRapidJson.measure([&] { writeOurs(document); }, [&] { writeRapidJson(document); });
-    })->Unit(benchmark::kMillisecond);
+    registerAgainst("readableLayoutAndNlohmannDump2", againstNlohmann, document, writeNlohmann);
+    registerAgainst("readableLayoutAndRapidJsonPretty2", againstRapidJson, document, writeRapidJson);
 }
 
 // Writing is the client's work alone, so wall and CPU time differ only by what the machine's load
