@@ -129,7 +129,9 @@ int measure(PairedSides& measured) {
     const int statements = statementsPerOpening();
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
     sides = &measured;
-    benchmark::RunSpecifiedBenchmarks();
+    // A reporter of its own for each run: the library's default one fails when run a second time.
+    benchmark::ConsoleReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     return statements;
 }
 

@@ -189,7 +189,9 @@ int main(int argc, char** argv) {
 
     PairedSides million;
     sides = &million;
-    benchmark::RunSpecifiedBenchmarks();
+    // The program's own reporter: the library's default one fails when run a second time.
+    benchmark::ConsoleReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     million.printRatio("log search/libpq wall", 1.25);
     million.printRatio("log search/libpq client CPU", 1.6, PairedSides::Clock::Cpu);
     const double resultBytes = bytesOfResults();
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
                                       "reset session_replication_role; analyze");
         PairedSides tenMillion;
         sides = &tenMillion;
-        benchmark::RunSpecifiedBenchmarks("^BM_ViewerAndLibpq/");
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_ViewerAndLibpq/");
         using Side = PairedSides::Side;
         using Clock = PairedSides::Clock;
         for (const Clock clock : {Clock::Wall, Clock::Cpu})
