@@ -1,6 +1,7 @@
 #include "platform/ui/GridLevel.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/RowIndicator.h"
 
 namespace platform::ui {
 namespace {
@@ -47,8 +48,9 @@ void GridLevel::setDataSource(db::DataSource* source) {
 
 void GridLevel::setContentStyle(const CellStyle& style) {
     contentStyle_ = style;
+    contentStyle_.font = cellFont(style.font);
     if (listener_)
-        listener_->lookChanged();
+        listener_->lookChanged(*this);
 }
 
 db::Variant GridLevel::value(int row, int column) const {

@@ -25,7 +25,7 @@ class GridLevel : public db::DataLink {
         virtual ~Listener() = default;
         virtual void columnsChanged() = 0;
         virtual void applyColumns() = 0;
-        virtual void lookChanged() = 0;
+        virtual void lookChanged(const GridLevel& level) = 0;
         // The query or the filter changed; rowsMayHaveChanged is false when only values or the
         // current row did.
         virtual void levelChanged(const GridLevel& level, bool rowsMayHaveChanged) = 0;

@@ -59,7 +59,8 @@ void QueryGrid::setDataSource(db::DataSource* source) {
 
 void QueryGrid::setContentStyle(const CellStyle& style) {
     contentStyle_ = style;
-    setFont(style.font);
+    contentStyle_.font = cellFont(style.font);
+    setFont(contentStyle_.font);
     verticalHeader()->setDefaultSectionSize(gridRowHeight(style.font));
     applyStyles();
 }

@@ -113,7 +113,11 @@ void MasterDetailGrid::setEmptyText(const QString& text) {
     viewport()->update();
 }
 
-void MasterDetailGrid::lookChanged() {
+void MasterDetailGrid::lookChanged(const GridLevel& level) {
+    // The grid's font is its master cells' too, as a plain grid's: a cell whose font differs from
+    // its view's is given a font of its own each time it is drawn.
+    if (&level == &master_)
+        setFont(master_.contentStyle().font);
     doItemsLayout();
 }
 

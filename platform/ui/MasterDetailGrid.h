@@ -76,7 +76,7 @@ class MasterDetailGrid : public QTreeView, private GridLevel::Listener {
 
   private:
     void columnsChanged() override;
-    void lookChanged() override;
+    void lookChanged(const GridLevel& level) override;
     void levelChanged(const GridLevel& level, bool rowsMayHaveChanged) override;
     void followMaster();
     void restoreExpanded();

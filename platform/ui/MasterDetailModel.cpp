@@ -102,28 +102,53 @@ int MasterDetailModel::columnCount(const QModelIndex&) const {
 }
 
 QVariant MasterDetailModel::data(const QModelIndex& index, int role) const {
+    QModelRoleData roleData(role);
+    multiData(index, roleData);
+    return roleData.data();
+}
+
+void MasterDetailModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
     // Detail rows and the indicator column are drawn by the grid itself.
-    if (!index.isValid() || index.parent().isValid() || index.column() == 0)
-        return {};
+    if (!index.isValid() || index.parent().isValid() || index.column() == 0) {
+        for (QModelRoleData& roleData : roleDataSpan)
+            roleData.clearData();
+        return;
+    }
     const int row = masterRow(index.row());
     const int column = index.column() - 1;
-    switch (role) {
-        case Qt::DisplayRole:
-            return master_.cellText(row, column);
-        case Qt::CheckStateRole:
-            if (master_.columns().at(column).kind != CellKind::CheckBox)
-                return {};
-            return master_.checked(row, column) ? Qt::Checked : Qt::Unchecked;
-        case Qt::ForegroundRole:
-            return master_.cellStyle(row, column).text;
-        case Qt::BackgroundRole:
-            return master_.cellStyle(row, column).background;
-        case Qt::FontRole:
-            return master_.cellStyle(row, column).font;
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(master_.alignment(column));
-        default:
-            return {};
+    // A cell's look is custom drawn: it is asked once for the roles that read it.
+    std::optional<CellStyle> style;
+    const auto look = [&]() -> const CellStyle& {
+        if (!style)
+            style = master_.cellStyle(row, column);
+        return *style;
+    };
+    for (QModelRoleData& roleData : roleDataSpan) {
+        switch (roleData.role()) {
+            case Qt::DisplayRole:
+                roleData.setData(master_.cellText(row, column));
+                break;
+            case Qt::CheckStateRole:
+                if (master_.columns().at(column).kind == CellKind::CheckBox)
+                    roleData.setData(master_.checked(row, column) ? Qt::Checked : Qt::Unchecked);
+                else
+                    roleData.clearData();
+                break;
+            case Qt::ForegroundRole:
+                roleData.setData(look().text);
+                break;
+            case Qt::BackgroundRole:
+                roleData.setData(look().background);
+                break;
+            case Qt::FontRole:
+                roleData.setData(look().font);
+                break;
+            case Qt::TextAlignmentRole:
+                roleData.setData(QVariant::fromValue(master_.alignment(column)));
+                break;
+            default:
+                roleData.clearData();
+        }
     }
 }
 

@@ -141,6 +141,11 @@ int gridRowHeight(const QFont& font) {
     return QFontMetrics(font).height() + 5;
 }
 
+QFont cellFont(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 void useClassicSelectionColours(QWidget* grid) {
     QPalette colours = grid->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {

@@ -20,6 +20,11 @@ QColor currentRowBackground(const QColor& rowBackground);
 // The height of a grid row for its content font, the same in every grid.
 int gridRowHeight(const QFont& font);
 
+// A grid's content font, its texts drawn without shaping: a cell holds a short run of Latin
+// script, which shaping only kerns, and shaping each cell's text every time it is drawn was most
+// of drawing a grid. Texts in a script that needs shaping are still shaped.
+QFont cellFont(QFont font);
+
 // The start of a text that decides how a cell `width` pixels wide elides it at its right: its
 // first width / 2 characters when they reach past the cell by more than any glyph is wide, since
 // nothing after them can show; else the whole text. A logged document is often kilobytes long, and

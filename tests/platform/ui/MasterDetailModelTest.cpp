@@ -29,7 +29,7 @@ class Refresher : public GridLevel::Listener {
             model->restart();
     }
     void applyColumns() override {}
-    void lookChanged() override {}
+    void lookChanged(const GridLevel&) override {}
     void levelChanged(const GridLevel& level, bool rowsMayHaveChanged) override {
         if (model && rowsMayHaveChanged)
             model->refresh(level);
@@ -207,6 +207,35 @@ TEST_F(MasterDetailModelTest, CellsShowTheLevelsTextsLooksAndAlignment) {
     EXPECT_FALSE(model.data(child(0, 1), Qt::DisplayRole).isValid()) << "detail rows are the grid's drawing";
     EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "Lote");
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+}
+
+// A view asks a cell's roles in one call when it draws it: the answers are data()'s, and the cell's
+// custom drawing, which may read the row, runs once for all of them.
+TEST_F(MasterDetailModelTest, ACellsRolesAskedTogetherAnswerAsEachAloneWithOneCustomDrawing) {
+    const QColor failed(255, 174, 174);
+    int drawings = 0;
+    master.setCustomDrawCell([&](const GridColumn&, int row, CellStyle& style) {
+        ++drawings;
+        if (row == 1)
+            style.background = failed;
+    });
+    const std::vector<int> roles{Qt::DisplayRole,    Qt::FontRole,       Qt::ForegroundRole,
+                                 Qt::BackgroundRole, Qt::CheckStateRole, Qt::TextAlignmentRole,
+                                 Qt::DecorationRole};
+    for (const QModelIndex& cell : {masterCell(1, 2), masterCell(0, 0), child(0, 1), model.index(0, 0)}) {
+        std::vector<QModelRoleData> asked(roles.begin(), roles.end());
+        for (QModelRoleData& roleData : asked)
+            roleData.setData(QStringLiteral("left from before"));
+        drawings = 0;
+        model.multiData(cell, asked);
+        EXPECT_LE(drawings, 1) << "row " << cell.row() << ", section " << cell.column();
+        for (const QModelRoleData& roleData : asked)
+            EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
+                << "role " << roleData.role() << " of row " << cell.row() << ", section " << cell.column();
+    }
+    std::vector<QModelRoleData> background{QModelRoleData(Qt::BackgroundRole)};
+    model.multiData(masterCell(1, 2), background);
+    EXPECT_EQ(background.front().data().value<QColor>(), failed);
 }
 
 TEST_F(MasterDetailModelTest, TickingABoxWritesItsRowInTheCacheOfItsOwnQuery) {
