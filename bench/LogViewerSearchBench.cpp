@@ -171,6 +171,11 @@ std::string logRows(int first, int last) {
 }
 
 int main(int argc, char** argv) {
+    // Freed memory stays in the process. libpq's side frees its results after each search: given
+    // back to the kernel, the memory came back as page faults in the next one, which the window's
+    // side, holding its rows, never met, and libpq's side took from 20 to 36 ms of CPU a search.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     benchmark::Initialize(&argc, argv);
     const bool largeLog =
         std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--large-log") == 0; });
