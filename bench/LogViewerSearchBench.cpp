@@ -170,6 +170,13 @@ std::string logRows(int first, int last) {
            range + ") g;";
 }
 
+// Vacuums the rows just written before any search is timed, as autovacuum has long done to a log
+// grown over months: started by the load, it would run beside the searches for minutes, on the other
+// core, and the search over 10,000,000 entries met it in some runs and not in others.
+void settle(PGconn* conn) {
+    testkit::exec(conn, "vacuum (analyze)");
+}
+
 int main(int argc, char** argv) {
     // Freed memory stays in the process. libpq's side frees its results after each search: given
     // back to the kernel, the memory came back as page faults in the next one, which the window's
@@ -187,7 +194,8 @@ int main(int argc, char** argv) {
                   "insert into kravo_mat.integracao_usuario select id_integracao_api, session_user, 1"
                   "  from kravo_mat.integracao_api;"
                   "set session_replication_role = replica;" +
-                      logRows(1, 1'000'000) + "reset session_replication_role; analyze");
+                      logRows(1, 1'000'000) + "reset session_replication_role");
+    settle(conn.get());
     benchConnection = conn.get();
     DBSync(0, benchConnection, 0);
     recordStatements();
@@ -207,7 +215,8 @@ int main(int argc, char** argv) {
         std::printf("growing the log to 10,000,000 entries and sub-items\n");
         std::fflush(stdout);
         testkit::exec(conn.get(), "set session_replication_role = replica;" + logRows(1'000'001, 10'000'000) +
-                                      "reset session_replication_role; analyze");
+                                      "reset session_replication_role");
+        settle(conn.get());
         PairedSides tenMillion;
         sides = &tenMillion;
         benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_ViewerAndLibpq/");
