@@ -21,7 +21,7 @@ QColor currentRowBackground(const QColor& rowBackground);
 int gridRowHeight(const QFont& font);
 
 // A grid's content font, its texts drawn without shaping: a cell holds a short run of Latin
-// script, which shaping only kerns, and shaping each cell's text every time it is drawn was most
+// script, which shaping only kerns, and shaping each cell's text every time it is drawn was half
 // of drawing a grid. Texts in a script that needs shaping are still shaped.
 QFont cellFont(QFont font);
 
