@@ -180,7 +180,8 @@ void settle(PGconn* conn) {
 int main(int argc, char** argv) {
     // Freed memory stays in the process. libpq's side frees its results after each search: given
     // back to the kernel, the memory came back as page faults in the next one, which the window's
-    // side, holding its rows, never met, and libpq's side took from 20 to 36 ms of CPU a search.
+    // side, holding its rows, never met, and libpq's side took from about 19 to 37 ms of CPU
+    // a search.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     benchmark::Initialize(&argc, argv);

@@ -108,22 +108,17 @@ QVariant MasterDetailModel::data(const QModelIndex& index, int role) const {
 }
 
 void MasterDetailModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+    for (QModelRoleData& roleData : roleDataSpan)
+        roleData.clearData();
     // Detail rows and the indicator column are drawn by the grid itself.
-    if (!index.isValid() || index.parent().isValid() || index.column() == 0) {
-        for (QModelRoleData& roleData : roleDataSpan)
-            roleData.clearData();
+    if (!index.isValid() || index.parent().isValid() || index.column() == 0)
         return;
-    }
     const int row = masterRow(index.row());
     const int column = index.column() - 1;
-    // A cell's look is custom drawn: it is asked once for the roles that read it.
-    std::optional<CellStyle> style;
-    const auto look = [&]() -> const CellStyle& {
-        if (!style)
-            style = master_.cellStyle(row, column);
-        return *style;
-    };
+    std::optional<CellStyle> look;
     for (QModelRoleData& roleData : roleDataSpan) {
+        if (setLookData(roleData, look, [&] { return master_.cellStyle(row, column); }))
+            continue;
         switch (roleData.role()) {
             case Qt::DisplayRole:
                 roleData.setData(master_.cellText(row, column));
@@ -131,23 +126,12 @@ void MasterDetailModel::multiData(const QModelIndex& index, QModelRoleDataSpan r
             case Qt::CheckStateRole:
                 if (master_.columns().at(column).kind == CellKind::CheckBox)
                     roleData.setData(master_.checked(row, column) ? Qt::Checked : Qt::Unchecked);
-                else
-                    roleData.clearData();
-                break;
-            case Qt::ForegroundRole:
-                roleData.setData(look().text);
-                break;
-            case Qt::BackgroundRole:
-                roleData.setData(look().background);
-                break;
-            case Qt::FontRole:
-                roleData.setData(look().font);
                 break;
             case Qt::TextAlignmentRole:
                 roleData.setData(QVariant::fromValue(master_.alignment(column)));
                 break;
             default:
-                roleData.clearData();
+                break;
         }
     }
 }

@@ -87,40 +87,47 @@ CellStyle QueryModel::cellStyle(int row, int column) const {
 }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
+    QModelRoleData roleData(role);
+    multiData(index, roleData);
+    return roleData.data();
+}
+
+void QueryModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+    for (QModelRoleData& roleData : roleDataSpan)
+        roleData.clearData();
     if (!index.isValid())
-        return {};
-    const GridColumn& column = columns_.at(index.column());
-    switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return cellText(index.row(), index.column());
-        case Qt::CheckStateRole: {
-            if (column.kind != CellKind::CheckBox)
-                return {};
-            const int field = fieldIndex(index.column());
-            if (field < 0)
-                return {};
-            return cellChecked(query()->rowValue(index.row(), field)) ? Qt::Checked : Qt::Unchecked;
+        return;
+    const int row = index.row();
+    const int column = index.column();
+    std::optional<CellStyle> look;
+    for (QModelRoleData& roleData : roleDataSpan) {
+        if (setLookData(roleData, look, [&] { return cellStyle(row, column); }))
+            continue;
+        switch (roleData.role()) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                roleData.setData(cellText(row, column));
+                break;
+            case Qt::CheckStateRole:
+                if (const int field = fieldIndex(column);
+                    columns_.at(column).kind == CellKind::CheckBox && field >= 0)
+                    roleData.setData(cellChecked(query()->rowValue(row, field)) ? Qt::Checked
+                                                                                : Qt::Unchecked);
+                break;
+            case Qt::ToolTipRole:
+                if (const QString tip = onRowToolTip ? onRowToolTip(row) : QString(); !tip.isEmpty())
+                    roleData.setData(tip);
+                break;
+            case Qt::TextAlignmentRole: {
+                const int field = fieldIndex(column);
+                const bool number = field >= 0 && isNumberKind(query()->field(field).kind());
+                roleData.setData(
+                    QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+                break;
+            }
+            default:
+                break;
         }
-        case Qt::ForegroundRole:
-            return cellStyle(index.row(), index.column()).text;
-        case Qt::BackgroundRole:
-            return cellStyle(index.row(), index.column()).background;
-        case Qt::FontRole:
-            return cellStyle(index.row(), index.column()).font;
-        case Qt::ToolTipRole: {
-            if (!onRowToolTip)
-                return {};
-            const QString tip = onRowToolTip(index.row());
-            return tip.isEmpty() ? QVariant() : QVariant(tip);
-        }
-        case Qt::TextAlignmentRole: {
-            const int field = fieldIndex(index.column());
-            const bool number = field >= 0 && isNumberKind(query()->field(field).kind());
-            return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        }
-        default:
-            return {};
     }
 }
 

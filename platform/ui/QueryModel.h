@@ -62,6 +62,25 @@ bool isNumberKind(db::FieldKind kind);
 // How a column's header looks, for a model's headerData: caption, alignment, colours and font.
 QVariant columnHeaderData(const GridColumn& column, int role);
 
+// Sets roleData when its role is one of a cell's look (text colour, background, font) and says
+// whether it was. A view asks a cell's roles together: the look is drawn, by drawLook, for the first
+// of them and kept in `look` for the others, since its custom drawing may read the row.
+template <typename DrawLook>
+bool setLookData(QModelRoleData& roleData, std::optional<CellStyle>& look, const DrawLook& drawLook) {
+    const int role = roleData.role();
+    if (role != Qt::ForegroundRole && role != Qt::BackgroundRole && role != Qt::FontRole)
+        return false;
+    if (!look)
+        look = drawLook();
+    if (role == Qt::ForegroundRole)
+        roleData.setData(look->text);
+    else if (role == Qt::BackgroundRole)
+        roleData.setData(look->background);
+    else
+        roleData.setData(look->font);
+    return true;
+}
+
 // The rows of a query, as a table for the grids; it follows the query through its data source.
 class QueryModel : public QAbstractTableModel, public db::DataLink {
   public:
@@ -70,6 +89,7 @@ class QueryModel : public QAbstractTableModel, public db::DataLink {
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;

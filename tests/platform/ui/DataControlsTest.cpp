@@ -145,6 +145,40 @@ TEST_F(DataControls, GridsShowTheRowsAndFollowTheCurrentRecord) {
     EXPECT_FALSE(grid->model()->flags(grid->model()->index(1, 0)) & Qt::ItemIsEditable);
 }
 
+// A view asks a cell's roles in one call when it draws it: the answers are data()'s, and the cell's
+// custom drawing, which may read the row, runs once for all of them.
+TEST_F(DataControls, AGridCellsRolesAskedTogetherAnswerAsEachAloneWithOneCustomDrawing) {
+    auto* view = new GridTableView(&window, "view_Pesagem", true);
+    view->addColumn({"colPeso", "weight", "Peso", 60});
+    view->addColumn({"colLote", "description", "Lote", 80});
+    int drawings = 0;
+    view->setCustomDrawCell([&](const GridColumn&, int row, CellStyle& style) {
+        ++drawings;
+        if (row == 2)
+            style.text = Qt::red;
+    });
+    view->setDataSource(&source);
+    const QueryModel& model = *view->model();
+    const std::vector<int> roles{Qt::DisplayRole,    Qt::EditRole,         Qt::FontRole,
+                                 Qt::ForegroundRole, Qt::BackgroundRole,   Qt::CheckStateRole,
+                                 Qt::ToolTipRole,    Qt::TextAlignmentRole};
+    for (const QModelIndex& cell : {model.index(2, 0), model.index(1, 1), QModelIndex()}) {
+        std::vector<QModelRoleData> asked(roles.begin(), roles.end());
+        for (QModelRoleData& roleData : asked)
+            roleData.setData(QStringLiteral("left from before"));
+        drawings = 0;
+        model.multiData(cell, asked);
+        EXPECT_LE(drawings, 1) << "row " << cell.row() << ", column " << cell.column();
+        for (const QModelRoleData& roleData : asked)
+            EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
+                << "role " << roleData.role() << " of row " << cell.row() << ", column " << cell.column();
+    }
+    std::vector<QModelRoleData> text{QModelRoleData(Qt::ForegroundRole)};
+    model.multiData(model.index(2, 1), text);
+    EXPECT_EQ(text.front().data().value<QColor>(), QColor(Qt::red));
+    view->setDataSource(nullptr);
+}
+
 TEST_F(DataControls, GridCellsReadAsOnABrazilianWorkstation) {
     Query values;
     values.sql().add(
