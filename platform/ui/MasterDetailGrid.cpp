@@ -46,7 +46,7 @@ MasterDetailGrid::MasterDetailGrid(QWidget* parent, const char* name)
             [this](const QModelIndex& index) { expandedKeys_.erase(model_->masterKey(index.row())); });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] {
         restoreExpanded();
-        followMaster();
+        followMasterLater();
     });
     header_->onFilterEdited = [this](int section, const QString& text) {
         if (section > 0)
@@ -129,7 +129,7 @@ void MasterDetailGrid::levelChanged(const GridLevel& level, bool rowsMayHaveChan
         if (onRowsShownChanged)
             onRowsShownChanged();
     }
-    if (&level == &master_)
+    if (&level == &master_ && !followPending_)
         followMaster();
     viewport()->update();
 }
@@ -154,6 +154,21 @@ void MasterDetailGrid::followMaster() {
     following_ = true;
     setCurrentIndex(model_->index(row, column));
     following_ = false;
+}
+
+void MasterDetailGrid::followMasterLater() {
+    if (followPending_)
+        return;
+    followPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { followPendingMaster(); }, Qt::QueuedConnection);
+}
+
+void MasterDetailGrid::followPendingMaster() {
+    if (!followPending_)
+        return;
+    followPending_ = false;
+    followMaster();
 }
 
 void MasterDetailGrid::restoreExpanded() {
@@ -395,7 +410,14 @@ void MasterDetailGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
 }
 
+void MasterDetailGrid::focusInEvent(QFocusEvent* event) {
+    // Focused without a current row, the view would make the first row current, and the query follow.
+    followPendingMaster();
+    QTreeView::focusInEvent(event);
+}
+
 void MasterDetailGrid::keyPressEvent(QKeyEvent* event) {
+    followPendingMaster();
     const QModelIndex current = currentIndex();
     const bool opensPopup =
         event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier);

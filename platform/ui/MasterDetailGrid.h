@@ -72,6 +72,7 @@ class MasterDetailGrid : public QTreeView, private GridLevel::Listener {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
@@ -79,6 +80,12 @@ class MasterDetailGrid : public QTreeView, private GridLevel::Listener {
     void lookChanged(const GridLevel& level) override;
     void levelChanged(const GridLevel& level, bool rowsMayHaveChanged) override;
     void followMaster();
+    // After the rows start anew, the master's row is taken once the event loop runs again: taken at
+    // once, it would lay every row out for each query that opens in turn, as a search opens its
+    // master and then its detail.
+    void followMasterLater();
+    // Takes the master's row now if it is still to be taken.
+    void followPendingMaster();
     void restoreExpanded();
     void placeIndicator();
     // The whole width of a row, as drawn; empty while the row is not laid out.
@@ -100,6 +107,7 @@ class MasterDetailGrid : public QTreeView, private GridLevel::Listener {
     int detailColumn_ = -1;  // the detail column of the current detail row's focused cell
     std::unordered_set<std::string> expandedKeys_;
     bool following_ = false;
+    bool followPending_ = false;
 };
 
 }  // namespace platform::ui

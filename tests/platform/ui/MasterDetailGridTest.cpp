@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Form.h"
@@ -135,6 +138,34 @@ TEST_F(MasterDetailGridTest, ClickOnADetailRowMovesBothQueriesAndTicksItsBox) {
     lots.first();
     lots.next();
     EXPECT_EQ(grid->currentIndex(), grid->masterIndex(1, 0)) << "the grid follows the master query";
+}
+
+// A reopened grid takes the query's row after the reopen has run its course, and neither a focus nor
+// a key that comes first starts from its first row instead.
+TEST_F(MasterDetailGridTest, AReopenedGridTakesTheQuerysRowBeforeAnythingElseUsesIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> then;
+        int lot;  // the lot current afterwards, and the grid's row with it
+    };
+    const std::vector<Case> cases{
+        {"a key moves up", [&] { QTest::keyClick(grid, Qt::Key_Up); }, 2},
+        {"messages run", [] { QApplication::processEvents(); }, 3},
+        {"the grid is focused",
+         [&] {
+             QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+             QApplication::sendEvent(grid, &focusIn);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        lots.close();
+        lots.open();
+        lots.last();
+        c.then();
+        EXPECT_EQ(lots.fieldByName("id").asInteger(), c.lot) << c.what;
+        EXPECT_EQ(grid->currentIndex(), grid->masterIndex(c.lot - 1, 0)) << c.what;
+    }
 }
 
 TEST_F(MasterDetailGridTest, WithoutADetailLevelTheRowsStartRightAfterTheIndicator) {
