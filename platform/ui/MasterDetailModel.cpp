@@ -74,6 +74,14 @@ std::vector<LinkKey> columnKeys(const db::Query& q, int column) {
     return keys;
 }
 
+// Appends to rows the rows of key in keys, which are sorted by key.
+template <class Key>
+void appendRowsOf(const std::vector<std::pair<Key, int>>& keys, const Key& key, std::vector<int>& rows) {
+    for (auto it = std::ranges::lower_bound(keys, key, {}, &std::pair<Key, int>::first);
+         it != keys.end() && it->first == key; ++it)
+        rows.push_back(it->second);
+}
+
 }  // namespace
 
 QModelIndex MasterDetailModel::index(int row, int column, const QModelIndex& parent) const {
@@ -237,13 +245,13 @@ void MasterDetailModel::indexDetailRows() const {
     if (!masterField || !detailField)
         return;
     readKeys(*master, masterField->index(), *detail, detailField->index());
-    detailRows_.reserve(detailKeys_.size());
+    detailRows_.reserve(detailNumbers_.size() + detailKeys_.size());
     for (size_t shown = 0; shown < shown_.size(); ++shown) {
         const LinkKey& key = masterKeys_.at(shown_[shown]);
-        for (auto it = std::lower_bound(detailKeys_.begin(), detailKeys_.end(), key,
-                                        [](const auto&entry, const LinkKey&k) { return entry.first < k; });
-             it != detailKeys_.end() && it->first == key; ++it)
-            detailRows_.push_back(it->second);
+        if (!detailKeys_.empty())
+            appendRowsOf(detailKeys_, key, detailRows_);
+        else if (const auto* number = std::get_if<std::int64_t>(&key))
+            appendRowsOf(detailNumbers_, *number, detailRows_);
         detailStart_[shown + 1] = static_cast<int>(detailRows_.size());
     }
 }
@@ -258,14 +266,23 @@ void MasterDetailModel::readKeys(const db::Query& master, int masterColumn, cons
         masterKeys_ = columnKeys(master, masterColumn);
         masterKeysOf_ = &master;
     }
-    if (!kept(detailKeysOf_, detailKeys_.size(), detail)) {
+    if (!kept(detailKeysOf_, detailNumbers_.size() + detailKeys_.size(), detail)) {
         // Sorted rather than hashed: no allocation per key.
         std::vector<LinkKey> keys = columnKeys(detail, detailColumn);
+        detailNumbers_.clear();
         detailKeys_.clear();
-        detailKeys_.reserve(keys.size());
-        for (size_t row = 0; row < keys.size(); ++row)
-            detailKeys_.emplace_back(std::move(keys[row]), static_cast<int>(row));
-        std::sort(detailKeys_.begin(), detailKeys_.end());
+        if (std::ranges::all_of(
+                keys, [](const LinkKey& key) { return std::holds_alternative<std::int64_t>(key); })) {
+            detailNumbers_.reserve(keys.size());
+            for (size_t row = 0; row < keys.size(); ++row)
+                detailNumbers_.emplace_back(std::get<std::int64_t>(keys[row]), static_cast<int>(row));
+            std::ranges::sort(detailNumbers_);
+        } else {
+            detailKeys_.reserve(keys.size());
+            for (size_t row = 0; row < keys.size(); ++row)
+                detailKeys_.emplace_back(std::move(keys[row]), static_cast<int>(row));
+            std::ranges::sort(detailKeys_);
+        }
         detailKeysOf_ = &detail;
     }
 }

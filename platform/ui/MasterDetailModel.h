@@ -89,8 +89,11 @@ class MasterDetailModel : public QAbstractItemModel {
     mutable std::vector<int> detailRows_;
     // Each level's keys, read again only when its own rows may have changed: a search reopens the
     // master while the previous detail rows are still open, then the detail.
-    mutable std::vector<LinkKey> masterKeys_;                  // by master query row
-    mutable std::vector<std::pair<LinkKey, int>> detailKeys_;  // sorted, each key's rows in query order
+    mutable std::vector<LinkKey> masterKeys_;  // by master query row
+    // The detail rows by key, sorted, each key's rows in query order: as plain numbers while every key
+    // is a whole number, as it nearly always is, so that sorting and looking up compare no variants.
+    mutable std::vector<std::pair<std::int64_t, int>> detailNumbers_;
+    mutable std::vector<std::pair<LinkKey, int>> detailKeys_;  // when some key is a text
     mutable const db::Query* masterKeysOf_ = nullptr;
     mutable const db::Query* detailKeysOf_ = nullptr;
     const db::Query* detailQuery_ = nullptr;
