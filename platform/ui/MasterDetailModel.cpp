@@ -271,18 +271,17 @@ void MasterDetailModel::readKeys(const db::Query& master, int masterColumn, cons
         std::vector<LinkKey> keys = columnKeys(detail, detailColumn);
         detailNumbers_.clear();
         detailKeys_.clear();
-        if (std::ranges::all_of(
-                keys, [](const LinkKey& key) { return std::holds_alternative<std::int64_t>(key); })) {
-            detailNumbers_.reserve(keys.size());
+        const auto sortWithRows = [&keys](auto& sorted, const auto& key) {
+            sorted.reserve(keys.size());
             for (size_t row = 0; row < keys.size(); ++row)
-                detailNumbers_.emplace_back(std::get<std::int64_t>(keys[row]), static_cast<int>(row));
-            std::ranges::sort(detailNumbers_);
-        } else {
-            detailKeys_.reserve(keys.size());
-            for (size_t row = 0; row < keys.size(); ++row)
-                detailKeys_.emplace_back(std::move(keys[row]), static_cast<int>(row));
-            std::ranges::sort(detailKeys_);
-        }
+                sorted.emplace_back(key(keys[row]), static_cast<int>(row));
+            std::ranges::sort(sorted);
+        };
+        if (std::ranges::all_of(keys,
+                                [](const LinkKey& key) { return std::holds_alternative<std::int64_t>(key); }))
+            sortWithRows(detailNumbers_, [](const LinkKey& key) { return std::get<std::int64_t>(key); });
+        else
+            sortWithRows(detailKeys_, [](LinkKey& key) { return std::move(key); });
         detailKeysOf_ = &detail;
     }
 }

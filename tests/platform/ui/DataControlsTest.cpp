@@ -12,6 +12,7 @@
 #include "platform/ui/Grids.h"
 #include "platform/ui/RowIndicator.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
+#include "tests/testkit/ModelRoles.h"
 
 using namespace platform::ui;
 using platform::db::DataSetState;
@@ -162,13 +163,14 @@ TEST_F(DataControls, AGridCellsRolesAskedTogetherAnswerAsEachAloneWithOneCustomD
     const std::vector<int> roles{Qt::DisplayRole,    Qt::EditRole,         Qt::FontRole,
                                  Qt::ForegroundRole, Qt::BackgroundRole,   Qt::CheckStateRole,
                                  Qt::ToolTipRole,    Qt::TextAlignmentRole};
-    for (const QModelIndex& cell : {model.index(2, 0), model.index(1, 1), QModelIndex()}) {
-        std::vector<QModelRoleData> asked(roles.begin(), roles.end());
-        for (QModelRoleData& roleData : asked)
-            roleData.setData(QStringLiteral("left from before"));
+    const struct {
+        QModelIndex cell;
+        int drawings;
+    } cases[] = {{model.index(2, 0), 1}, {model.index(1, 1), 1}, {QModelIndex(), 0}};
+    for (const auto& [cell, expectedDrawings] : cases) {
         drawings = 0;
-        model.multiData(cell, asked);
-        EXPECT_LE(drawings, 1) << "row " << cell.row() << ", column " << cell.column();
+        const std::vector<QModelRoleData> asked = testkit::askTogether(model, cell, roles);
+        EXPECT_EQ(drawings, expectedDrawings) << "row " << cell.row() << ", column " << cell.column();
         for (const QModelRoleData& roleData : asked)
             EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
                 << "role " << roleData.role() << " of row " << cell.row() << ", column " << cell.column();

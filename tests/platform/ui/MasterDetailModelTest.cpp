@@ -11,6 +11,7 @@
 #include "platform/ui/GridLevel.h"
 #include "platform/ui/MasterDetailModel.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
+#include "tests/testkit/ModelRoles.h"
 
 using namespace platform::ui;
 using platform::db::DataSetState;
@@ -222,13 +223,15 @@ TEST_F(MasterDetailModelTest, ACellsRolesAskedTogetherAnswerAsEachAloneWithOneCu
     const std::vector<int> roles{Qt::DisplayRole,    Qt::FontRole,       Qt::ForegroundRole,
                                  Qt::BackgroundRole, Qt::CheckStateRole, Qt::TextAlignmentRole,
                                  Qt::DecorationRole};
-    for (const QModelIndex& cell : {masterCell(1, 2), masterCell(0, 0), child(0, 1), model.index(0, 0)}) {
-        std::vector<QModelRoleData> asked(roles.begin(), roles.end());
-        for (QModelRoleData& roleData : asked)
-            roleData.setData(QStringLiteral("left from before"));
+    // The indicator column and the detail rows are the grid's own drawing.
+    const struct {
+        QModelIndex cell;
+        int drawings;
+    } cases[] = {{masterCell(1, 2), 1}, {masterCell(0, 0), 1}, {child(0, 1), 0}, {model.index(0, 0), 0}};
+    for (const auto& [cell, expectedDrawings] : cases) {
         drawings = 0;
-        model.multiData(cell, asked);
-        EXPECT_LE(drawings, 1) << "row " << cell.row() << ", section " << cell.column();
+        const std::vector<QModelRoleData> asked = testkit::askTogether(model, cell, roles);
+        EXPECT_EQ(drawings, expectedDrawings) << "row " << cell.row() << ", section " << cell.column();
         for (const QModelRoleData& roleData : asked)
             EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
                 << "role " << roleData.role() << " of row " << cell.row() << ", section " << cell.column();
