@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemModel>
 #include <QString>
 
@@ -16,6 +18,14 @@ inline std::vector<QModelRoleData> askTogether(const QAbstractItemModel& model, 
         roleData.setData(QStringLiteral("left from before"));
     model.multiData(cell, asked);
     return asked;
+}
+
+// Expects each answer of askTogether to be what data() answers for its role alone.
+inline void expectEachAsAlone(const QAbstractItemModel& model, const QModelIndex& cell,
+                              const std::vector<QModelRoleData>& asked) {
+    for (const QModelRoleData& roleData : asked)
+        EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
+            << "role " << roleData.role() << " of row " << cell.row() << ", column " << cell.column();
 }
 
 }  // namespace testkit

@@ -171,9 +171,7 @@ TEST_F(DataControls, AGridCellsRolesAskedTogetherAnswerAsEachAloneWithOneCustomD
         drawings = 0;
         const std::vector<QModelRoleData> asked = testkit::askTogether(model, cell, roles);
         EXPECT_EQ(drawings, expectedDrawings) << "row " << cell.row() << ", column " << cell.column();
-        for (const QModelRoleData& roleData : asked)
-            EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
-                << "role " << roleData.role() << " of row " << cell.row() << ", column " << cell.column();
+        testkit::expectEachAsAlone(model, cell, asked);
     }
     std::vector<QModelRoleData> text{QModelRoleData(Qt::ForegroundRole)};
     model.multiData(model.index(2, 1), text);

@@ -232,9 +232,7 @@ TEST_F(MasterDetailModelTest, ACellsRolesAskedTogetherAnswerAsEachAloneWithOneCu
         drawings = 0;
         const std::vector<QModelRoleData> asked = testkit::askTogether(model, cell, roles);
         EXPECT_EQ(drawings, expectedDrawings) << "row " << cell.row() << ", section " << cell.column();
-        for (const QModelRoleData& roleData : asked)
-            EXPECT_EQ(roleData.data(), model.data(cell, roleData.role()))
-                << "role " << roleData.role() << " of row " << cell.row() << ", section " << cell.column();
+        testkit::expectEachAsAlone(model, cell, asked);
     }
     std::vector<QModelRoleData> background{QModelRoleData(Qt::BackgroundRole)};
     model.multiData(masterCell(1, 2), background);
