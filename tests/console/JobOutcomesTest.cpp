@@ -157,10 +157,13 @@ TEST_F(JobOutcomes, TheHistoryShowsEachOutcomeAndItsCsvKeepsWholeErrors) {
             EXPECT_EQ(item.text(3).toStdString(), expected[i].startedBy);
             EXPECT_EQ(item.text(4).toStdString(), expected[i].error);
             EXPECT_EQ(item.toolTip(4).toStdString(), expected[i].tooltip);
-            for (int column = 0; column < history.runList->columnCount(); ++column)
-                EXPECT_EQ(item.background(column).color(),
-                          expected[i].background.isValid() ? expected[i].background : QColor(Qt::black))
-                    << column;
+            for (int column = 0; column < history.runList->columnCount(); ++column) {
+                const QBrush background = item.background(column);
+                if (expected[i].background.isValid())
+                    EXPECT_EQ(background.color(), expected[i].background) << column;
+                else
+                    EXPECT_EQ(background.style(), Qt::NoBrush) << column;
+            }
         }
         const QList<QAbstractSeries*> series = history.durationChart->chart()->series();
         ASSERT_EQ(series.size(), 2);
