@@ -13,6 +13,8 @@ packages=(
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
   # real HTTP peers of the client's tests: nginx with TLS (certificates made by openssl), tinyproxy
   nginx-light openssl tinyproxy
+  # reading saved PDFs' structure back in the report tests
+  qpdf
 )
 
 missing=()
