@@ -258,20 +258,31 @@ TEST_F(ApiClientTest, ConnectionRefusedAndTimeOutAreLoggedFailures) {
     EXPECT_THAT(*timedOut, HasSubstr("300 ms"));
 }
 
-// An answer cut inside its headers is no answer: logged as a failure and raised with what happened.
-TEST_F(ApiClientTest, AnAnswerCutInsideItsHeadersIsALoggedFailure) {
+// An answer cut inside its headers is no answer, and a proxy wanting credentials is no API: each is
+// logged as a failure and raised with what happened.
+TEST_F(ApiClientTest, AnAnswerCutInsideItsHeadersAndAProxysRefusalAreLoggedFailures) {
     const testkit::ScriptedHttpServer cutting("HTTP/1.1 200 OK\r\nContent-Type: applic");
-    registerAddress("http://127.0.0.1:" + std::to_string(cutting.port()));
+    const testkit::AuthenticatingProxy proxy;
+    const std::string proxyAt = "127.0.0.1:" + std::to_string(proxy.port());
+    for (const auto& [peerPort, says] :
+         {std::pair{cutting.port(), std::string("The connection closed inside the answer's headers")},
+          std::pair{proxy.port(), "The proxy http://" + proxyAt +
+                                      " asks for credentials (407 Proxy Authentication Required); none are "
+                                      "sent to a proxy"}}) {
+        SCOPED_TRACE(says);
+        registerAddress("http://127.0.0.1:" + std::to_string(peerPort));
+        createdClient.reset();
 
-    const auto error = errorOf([&] { client().integrarEscalaAbate(day(-7), tOperacao::tDelete); });
+        const auto error = errorOf([&] { client().integrarEscalaAbate(day(-7), tOperacao::tDelete); });
 
-    const std::string expected =
-        "Erro na requisição/escalaabateThe connection closed inside the answer's headers";
-    EXPECT_EQ(error, expected);
-    const auto logs = newLogRows();
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].answerMessage, expected);
-    EXPECT_EQ(logs[0].outcome, "Situação informada: Falha na Execução");
+        const std::string expected = "Erro na requisição/escalaabate" + says;
+        EXPECT_EQ(error, expected);
+        const auto logs = newLogRows();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].answerMessage, expected);
+        EXPECT_EQ(logs[0].outcome, "Situação informada: Falha na Execução");
+        lastDemoLog = logs[0].id;
+    }
 }
 
 // The deployment settings of one test: a settings file that names the CA file, or none at all.
