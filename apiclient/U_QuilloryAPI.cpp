@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "catalogue/U_CatalogoIntegracao.h"
+#include "frame/ModuleSettings.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
@@ -140,6 +141,18 @@ void judgeAnswer(const std::string& answer, TResultado& output) {
     }
 }
 
+bool isBlank(std::string_view text) {
+    return platform::trimmed(text).empty();
+}
+
+// A failure says what failed, also when the answer says nothing: it is logged and raised like the others.
+std::string silentFailureMessage(const std::string& answer, const std::string& service) {
+    if (isBlank(answer)) {
+        return "A QuilloryAPI não respondeu a " + service + " (resposta vazia)";
+    }
+    return "A QuilloryAPI recusou " + service + " sem informar o motivo (status vazio)";
+}
+
 // A port is a whole number from 0 to 65535; a null port part reads as 0.
 std::uint16_t readPort(const Field& portField) {
     if (portField.isNull()) {
@@ -235,7 +248,8 @@ Json carcassWeighingsDocument(TDMQuilloryAPI& dm, double id_lote_abate) {
     return document;
 }
 
-tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase) : FDataBase(dataBase) {
+tQuilloryApi::tQuilloryApi(platform::db::Database& dataBase)
+    : FDataBase(dataBase), caFile_(ModuleSettings::load().apiCaFile) {
     carregarConfiguracaoApi();
     SQLBuscaRecurso = kResourceLookupSql;
     QBuscaRecurso = std::make_unique<Query>(FDataBase.aliasName());
@@ -289,13 +303,26 @@ bool tQuilloryApi::buscarRecurso(const std::string& resourceName) {
     return false;
 }
 
-// The request goes with the absolute URL, which has no port, through a proxy at the API's own host
-// and port.
+// An http:// address is reached with the absolute URL, which has no port, through a proxy at the API's
+// own host and port. An https:// one is reached directly over TLS: through that proxy the client would
+// ask the API itself to open a tunnel.
 void tQuilloryApi::criarClienteHttp() {
     auto client = std::make_unique<platform::http::HttpClient>();
-    client->setProxy(FHost, FPorta);
+    if (usesTls()) {
+        client->setCaFile(caFile_);
+    } else {
+        client->setProxy(FHost, FPorta);
+    }
     client->setReadTimeout(readTimeout_);
     FHttpClient = std::move(client);
+}
+
+bool tQuilloryApi::usesTls() const {
+    return platform::lowerCase(FHost).starts_with("https://");
+}
+
+std::string tQuilloryApi::requestUrl() const {
+    return usesTls() ? FHost + ":" + std::to_string(FPorta) + FServico : FServicoHost;
 }
 
 void tQuilloryApi::definirModoOperacao(int mode) {
@@ -321,10 +348,11 @@ std::string tQuilloryApi::executarRequisicao(const std::string& jsonText, HttpVe
     std::string answer;
     try {
         FHttpClient->setBasicAuthentication(FUsuario, FSenha);
-        answer = verb == HttpVerb::Put ? FHttpClient->put(FServicoHost, jsonText)
-                                       : FHttpClient->post(FServicoHost, jsonText);
+        answer = verb == HttpVerb::Put ? FHttpClient->put(requestUrl(), jsonText)
+                                       : FHttpClient->post(requestUrl(), jsonText);
     } catch (const platform::http::HttpStatusError& error) {
-        answer = kRequestError + FServico + error.body();
+        // Without a body the status is all there is to say.
+        answer = kRequestError + FServico + (isBlank(error.body()) ? error.what() : error.body());
     } catch (const std::exception& error) {
         answer = kRequestError + FServico + error.what();
     }
@@ -338,6 +366,9 @@ TResultado tQuilloryApi::tratarRetorno(const TResultado& exchange) {
     output.jsonEnvio = exchange.jsonEnvio;
     output.jsonRetorno = exchange.jsonRetorno;
     judgeAnswer(exchange.jsonRetorno, output);
+    if (!output.result && FModoOperacao == tModoOperacao::tonline && isBlank(output.mensagemRetorno)) {
+        output.mensagemRetorno = silentFailureMessage(exchange.jsonRetorno, FServico);
+    }
     if (output.result) {
         output.situacaoIntegracao = FResolve ? kResolved : kExecuted;
     } else {

@@ -66,7 +66,8 @@ inline const std::vector<std::string> kRegisteredApiLines = {
 // so only one client may exist at a time.
 class tQuilloryApi {
   public:
-    // Reads the API's address and credentials; throws when the address has no usable port.
+    // Reads the API's address and credentials, and the deployment's CA file; throws when the address has
+    // no usable port or the deployment settings cannot be read.
     explicit tQuilloryApi(platform::db::Database& dataBase);
     ~tQuilloryApi();
     tQuilloryApi(const tQuilloryApi&) = delete;
@@ -110,6 +111,9 @@ class tQuilloryApi {
     void carregarConfiguracaoApi();
     bool buscarRecurso(const std::string& resourceName);
     void criarClienteHttp();
+    bool usesTls() const;
+    // Where a request goes: FServicoHost through the proxy, or with the port for an https:// address.
+    std::string requestUrl() const;
     void definirModoOperacao(int mode);
     void buscarContingencia(const platform::db::Query& configuration);
     std::string gerarTextoJSON(const platform::json::Json& object) const;
@@ -159,4 +163,5 @@ class tQuilloryApi {
     std::unique_ptr<platform::db::Query> QBuscaRecurso;
     platform::db::Variant FidQuilloryAPIContingencia;
     std::chrono::milliseconds readTimeout_ = platform::http::HttpClient::kDefaultReadTimeout;
+    std::string caFile_;  // the deployment's CA file for an https:// address; empty for the system's
 };

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "frame/U_Utilitarios.h"
 #include "platform/db/Query.h"
 
 using platform::db::Query;
@@ -36,5 +37,14 @@ std::unique_ptr<QImage> LogotipoEmpresa() {
         return image;
     } catch (const std::exception&) {
         return nullptr;
+    }
+}
+
+std::string documentAuthor() {
+    try {
+        const double code = EmpresaAtual().toDouble();
+        return code > 0 ? NomeEmpresa(code) : std::string();
+    } catch (const std::exception&) {
+        return {};
     }
 }

@@ -11,3 +11,10 @@ class QImage;
 std::string NomeEmpresa(double companyCode);
 // The current company's logo, or nothing when there is none or it cannot be read.
 std::unique_ptr<QImage> LogotipoEmpresa();
+
+// The author of the documents the module saves: the current company's name, as its reports print it.
+// Empty when no company is current or its name cannot be read, as a document without its author is
+// better than none.
+std::string documentAuthor();
+// The creator of the documents the module saves.
+inline constexpr const char* kDocumentCreator = "KRAVO - Console de Integração";

@@ -23,6 +23,8 @@ TF_Relatorio_Default5::TF_Relatorio_Default5() {
     QRLabel1->style.alignment = Qt::AlignRight;
     QRLabel1->alignToBand = true;
     QRShape2 = &QRBand2->add<Line>({0, pixels(54), width, 0});
+    titleLabel = QRLabel1;
+    creator = kDocumentCreator;
 
     QRBand4 = &addBand(BandKind::PageFooter, pixels(22));
     ShapeRodape = &QRBand4->add<Line>({0, 0, width, 0});
@@ -46,6 +48,7 @@ TF_Relatorio_Default5::TF_Relatorio_Default5() {
 
 void TF_Relatorio_Default5::QuickRepBeforePrint() {
     CarregaLogotipo();
+    author = QString::fromStdString(documentAuthor());
 }
 
 void TF_Relatorio_Default5::QRBand2BeforePrint() {

@@ -18,6 +18,7 @@
 #include "host/SnapshotWalk.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "reports/U_ProcessarContabilizacaoInconsistencia.h"
 
 namespace {
 
@@ -166,9 +167,12 @@ void FrameworkReview::errorDialog() {
 }
 
 void FrameworkReview::inconsistencyReport() {
-    walk_.expect([this](QWidget& report) {
-        walk_.record(report, "accounting");
-        report.close();
+    walk_.expect([this](QWidget& window) {
+        walk_.record(window, "accounting");
+        // What the report prints, which the window does not show: the company at its head.
+        if (auto* report = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia*>(&window))
+            report->Relatorio.saveToPdf(walk_.fileFor(window.objectName(), "accounting-report", "pdf"));
+        window.close();
     });
     platform::ui::Application::instance().dispatch(
         [] { throw std::runtime_error("ORA-20500: CTB_ONLINE - Contabilização online recusada"); });

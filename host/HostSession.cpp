@@ -45,9 +45,21 @@ HostConnection connectToErp(const std::string& server) {
 }
 
 std::string asUser(const std::string& server, const std::string& user) {
-    // In a connection string the last value of a keyword wins.
+    // In a connection string the last value of a keyword wins, and it wins over the service file; an
+    // empty password is no password.
     const std::string base = server.find('=') == std::string::npos ? "service=" + server : server;
-    return base + " user=" + user;
+    return base + " user=" + user + " password=''";
+}
+
+void announceCompany(PGconn* conn, int company) {
+    const std::string code = std::to_string(company);
+    const char* params[] = {code.c_str()};
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(
+        PQexecParams(conn, "CALL pkg_kravo.set_empresa($1)", 1, nullptr, params, nullptr, nullptr, 0),
+        &PQclear);
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error("cannot set the session's company: " +
+                                 std::string(platform::trimmed(PQresultErrorMessage(r.get()))));
 }
 
 void writeModuleRows(PGconn* conn, const std::string& server, int language, int company) {

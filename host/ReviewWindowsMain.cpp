@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         const std::string server =
             options.server.empty() ? startLocalDatabase(KRAVO_LOCALDB_SCRIPT) : options.server;
         HostConnection conn = connectToErp(server);
-        writeModuleRows(conn.get(), server, options.language, 1);
+        announceCompany(conn.get(), kHostCompany);
+        writeModuleRows(conn.get(), server, options.language, kHostCompany);
         DBSync(0, conn.get(), 0);
         FrameworkReview(walk).run();
         LibExit();

@@ -134,15 +134,21 @@ void SnapshotWalk::record(QWidget& window, const QString& state, QWidget* popup)
     QApplication::processEvents();
     const QString name =
         window.objectName().isEmpty() ? window.metaObject()->className() : window.objectName();
-    const QString file = QDir(folder_).filePath(QString("%1-%2-%3.png").arg(languageTag_, name, state));
+    const QString file = fileFor(name, state, "png");
     QPixmap picture = window.grab();
     if (popup && popup->isVisible()) {
         QPainter painter(&picture);
         painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }
     picture.save(file);
+}
+
+QString SnapshotWalk::fileFor(const QString& window, const QString& state, const QString& extension) {
+    const QString file =
+        QDir(folder_).filePath(QString("%1-%2-%3.%4").arg(languageTag_, window, state, extension));
     ++count_;
     std::printf("kravo-host: %s\n", qPrintable(file));
+    return file;
 }
 
 void SnapshotWalk::walkConsole(QWidget& console) {

@@ -24,6 +24,8 @@ class SnapshotWalk : public QObject {
 
     // A PNG of the window as shown, with a pop-up that is open over it.
     void record(QWidget& window, const QString& state, QWidget* popup = nullptr);
+    // Where a file of the window in that state goes ("pdf", "png"); counted and said as written.
+    QString fileFor(const QString& window, const QString& state, const QString& extension);
     // The next window shown gets this step.
     void expect(Step step) { expected_.push_back(std::move(step)); }
     // Names the message boxes shown from now on after what brought them up.

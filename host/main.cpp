@@ -92,7 +92,8 @@ int runHost(QApplication& app, const HostOptions& options) {
         if (!options.walkUser.empty())
             server = asUser(server, options.walkUser);
         HostConnection conn = connectToErp(server);
-        writeModuleRows(conn.get(), server, options.language, 1);
+        announceCompany(conn.get(), kHostCompany);
+        writeModuleRows(conn.get(), server, options.language, kHostCompany);
         std::printf("kravo-host: interface language %d, %s\n", options.language,
                     languageName(options.language));
 

@@ -94,7 +94,9 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     Band& header = Relatorio.addBand(BandKind::PageHeader, 38.1);
     TextStyle title = arialFont(14, false, Qt::AlignRight);
     title.bold = true;
-    addLabel(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
+    Relatorio.titleLabel =
+        &addLabel(header, "Relação Inconsistências Contabilização", title, 99.748, 11.377, 97.102);
+    Relatorio.creator = kDocumentCreator;
     addLine(header, 0.265, 18.256, 202.142);
     addLabel(header, "Empresa:", arialFont(9, true), 0.794, 20.638);
     pplbEmpresa = &addLabel(header, "-", arialFont(9, true), 15.610, 20.638, 113.242);
@@ -146,6 +148,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
     TF_Single_Form5::FormCreate();
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
+    Relatorio.author = QString::fromStdString(documentAuthor());
     const std::string periodStart = DataHoraServidor().shortDate();
     const std::string periodEnd = DataHoraServidor().shortDate();
     sPeriodoContabil = periodStart + " a " + periodEnd;

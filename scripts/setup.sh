@@ -11,6 +11,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
+  # real HTTP peers of the client's tests: nginx with TLS (certificates made by openssl), tinyproxy
+  nginx-light openssl tinyproxy
+  # reading saved PDFs' structure back in the report tests
+  qpdf
 )
 
 missing=()

@@ -56,6 +56,25 @@ struct AnswerBuffer {
     bool tooLarge = false;
 };
 
+// Whether the headers of the last answer ended with their blank line: libcurl takes a connection that
+// closes inside them for an answer without a body.
+struct HeaderProgress {
+    bool ended = false;
+};
+
+std::size_t followHeaders(char* data, std::size_t size, std::size_t count, void* progress) {
+    const std::string_view line(data, size * count);
+    auto& headers = *static_cast<HeaderProgress*>(progress);
+    if (line.starts_with("HTTP/")) {
+        headers.ended = false;  // an interim answer (100 Continue) is followed by the real one
+    } else if (line == "\r\n" || line == "\n") {
+        headers.ended = true;
+    }
+    return size * count;
+}
+
+constexpr long kProxyAuthenticationRequired = 407;
+
 std::size_t appendToAnswer(char* data, std::size_t size, std::size_t count, void* buffer) {
     auto& answer = *static_cast<AnswerBuffer*>(buffer);
     if (answer.text.size() + size * count > HttpClient::kMaxAnswerSize) {
@@ -110,6 +129,10 @@ class Transfer {
         setOption(curl, CURLOPT_ERRORBUFFER, errorText_);
         setOption(curl, CURLOPT_WRITEFUNCTION, appendToAnswer);
         setOption(curl, CURLOPT_WRITEDATA, &answer_);
+        setOption(curl, CURLOPT_HEADERFUNCTION, followHeaders);
+        setOption(curl, CURLOPT_HEADERDATA, &answerHeaders_);
+        setOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        setOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         setOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxAnswerSize));
         setOption(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
         setOption(curl, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(readTimeout));
@@ -127,7 +150,14 @@ class Transfer {
         if (!host.empty()) {
             setOption(handle_.get(), CURLOPT_PROXYPORT, static_cast<long>(port));
             setOption(handle_.get(), CURLOPT_NOPROXY, "");
+            proxy_ = host + ":" + std::to_string(port);
         }
+    }
+
+    // Only the file's certificates are trusted, not the system's besides.
+    void trustOnly(const std::string& caFile) {
+        setOption(handle_.get(), CURLOPT_CAINFO, caFile.c_str());
+        setOption(handle_.get(), CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
 
     // Only basic is allowed, so libcurl sends the credentials with the request itself.
@@ -139,6 +169,15 @@ class Transfer {
 
     std::string perform() {
         const CURLcode code = curl_easy_perform(handle_.get());
+        long status = 0;
+        curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+        // A proxy that wants credentials may close the connection while the document is still being
+        // sent: its answer, when it came, says more than the reset.
+        if (status == kProxyAuthenticationRequired && !proxy_.empty()) {
+            throw HttpError("The proxy " + proxy_ +
+                            " asks for credentials (407 Proxy Authentication Required); none are sent to a "
+                            "proxy");
+        }
         if (code == CURLE_OPERATION_TIMEDOUT) {
             throw HttpError("Read timed out: no answer within " + std::to_string(readTimeout_.count()) +
                             " ms");
@@ -149,8 +188,9 @@ class Transfer {
         if (code != CURLE_OK) {
             throw HttpError(errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code));
         }
-        long status = 0;
-        curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (!answerHeaders_.ended) {
+            throw HttpError("The connection closed inside the answer's headers");
+        }
         if (status < 200 || status > 299) {
             throw HttpStatusError(static_cast<int>(status), toValidUtf8(answer_.text));
         }
@@ -161,7 +201,9 @@ class Transfer {
     EasyHandle handle_;
     HeaderList headers_ = makeHeaders();
     AnswerBuffer answer_;
+    HeaderProgress answerHeaders_;
     std::chrono::milliseconds readTimeout_;
+    std::string proxy_;  // host:port, when there is one
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 
@@ -185,6 +227,10 @@ void HttpClient::setReadTimeout(std::chrono::milliseconds timeout) {
     readTimeout_ = timeout;
 }
 
+void HttpClient::setCaFile(std::string path) {
+    caFile_ = std::move(path);
+}
+
 std::string HttpClient::get(const std::string& url) const {
     return send("GET", url, std::nullopt);
 }
@@ -203,6 +249,9 @@ std::string HttpClient::send(const char* method, const std::string& url,
     transfer.useProxy(proxyHost_, proxyPort_);
     if (basicAuthentication_) {
         transfer.useBasicAuthentication(user_, password_);
+    }
+    if (!caFile_.empty()) {
+        transfer.trustOnly(caFile_);
     }
     return transfer.perform();
 }

@@ -9,7 +9,8 @@
 
 namespace platform::http {
 
-// A request that got no answer: connection refused, name not resolved, read timed out, ...
+// A request that got no answer: connection refused, name not resolved, certificate not trusted, read
+// timed out, an answer cut inside its headers, a proxy asking for credentials, ...
 class HttpError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -29,9 +30,11 @@ class HttpStatusError : public HttpError {
     std::string body_;
 };
 
-// Sends JSON documents over HTTP. Every request declares its body as application/json and runs on a
-// connection of its own: nothing is kept between requests. Answers come back as valid UTF-8, with
-// bytes that are not, and NUL bytes, replaced by U+FFFD; an answer above kMaxAnswerSize is an HttpError.
+// Sends JSON documents over HTTP or HTTPS. Every request declares its body as application/json and runs
+// on a connection of its own: nothing is kept between requests. An https server's certificate and host
+// name are verified, against the system's trust store unless a CA file is set. Answers come back as valid
+// UTF-8, with bytes that are not, and NUL bytes, replaced by U+FFFD; an answer above kMaxAnswerSize is an
+// HttpError.
 class HttpClient {
   public:
     static constexpr std::chrono::milliseconds kDefaultReadTimeout{120000};
@@ -46,6 +49,8 @@ class HttpClient {
     // longer. Counted in whole seconds, at least one.
     void setReadTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds readTimeout() const { return readTimeout_; }
+    // Trusts the CA certificates of this PEM file instead of the system's; empty for the system's.
+    void setCaFile(std::string path);
 
     // Each returns the answer's body and throws HttpStatusError or HttpError.
     std::string get(const std::string& url) const;
@@ -61,6 +66,7 @@ class HttpClient {
     std::string password_;
     bool basicAuthentication_ = false;
     std::chrono::milliseconds readTimeout_ = kDefaultReadTimeout;
+    std::string caFile_;
 };
 
 }  // namespace platform::http

@@ -21,8 +21,17 @@ void checkDepth(int depth, ParseEvent event) {
     }
 }
 
+// The parser takes a NUL byte for the end of the text: "[1]", NUL and more would read as "[1]".
+void checkNoNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        throw JsonError("Invalid JSON text: NUL byte (U+0000) at byte " + std::to_string(nul + 1));
+    }
+}
+
 template <typename Callback>
 Json parseWith(std::string_view text, Callback callback) {
+    checkNoNul(text);
     try {
         return Json::parse(text.begin(), text.end(), callback);
     } catch (const Json::exception& error) {

@@ -19,8 +19,8 @@ class JsonError : public std::runtime_error {
 // Deep enough for any document of the module, shallow enough for the functions that recurse over values.
 inline constexpr int kMaxJsonDepth = 512;
 
-// Throws JsonError when the text is not one complete JSON value (numbers out of range included), or
-// when it nests deeper than kMaxJsonDepth.
+// Throws JsonError when the text is not one complete JSON value (numbers out of range and NUL bytes
+// included), or when it nests deeper than kMaxJsonDepth.
 Json parseJson(std::string_view text);
 // As parseJson, keeping of an object only the named members and of an array no elements, so that a
 // few members of a large text are read without building the rest.

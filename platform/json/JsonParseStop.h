@@ -18,8 +18,9 @@ struct ParseStop {
     std::string detail;
 };
 
-// A text read as one JSON value, or where reading it stopped. Nesting deeper than kMaxJsonDepth
-// stops it where it goes too deep.
+// A text read as one JSON value, or where reading it stopped, whatever the text: nesting deeper than
+// kMaxJsonDepth stops it where it goes too deep, a NUL byte where it stands, a number too large for a
+// double where the number starts.
 struct ReadDocument {
     std::optional<Json> value;
     std::optional<ParseStop> stop;

@@ -283,9 +283,9 @@ class ReadableWriter {
         *at_++ = c;
     }
 
-    // Children sit one level deeper than their container: refused past the limit, before the
-    // functions that write them recurse.
-    static void checkChildLevel(int level) {
+    // An object or array at level n is the (n + 1)th level of nesting, as the parser counts: refused past
+    // the limit before the functions that write its children recurse.
+    static void checkContainerLevel(int level) {
         if (level >= kMaxJsonDepth) {
             throw JsonError("JSON text cannot hold values nested deeper than " +
                             std::to_string(kMaxJsonDepth) + " levels");
@@ -293,11 +293,11 @@ class ReadableWriter {
     }
 
     void writeObject(const Json::object_t& members, int level) {
+        checkContainerLevel(level);
         if (members.empty()) {
             append("{}");
             return;
         }
-        checkChildLevel(level + 1);
         put('{');
         bool first = true;
         for (const auto& [name, member] : members) {
@@ -311,11 +311,11 @@ class ReadableWriter {
     }
 
     void writeArray(const Json::array_t& elements, int level) {
+        checkContainerLevel(level);
         if (elements.empty()) {
             append("[]");
             return;
         }
-        checkChildLevel(level + 1);
         put('[');
         bool first = true;
         for (const Json& element : elements) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/report/PdfDocumentInfo.h"
 #include "platform/report/ReportPreview.h"
 
 namespace platform::report {
@@ -448,6 +449,7 @@ void Report::saveToPdf(const QString& path) {
     printer.setOutputFileName(path);
     setUpPrinter(printer);
     render(printer);
+    writePdfDocumentInfo(path, {titleLabel ? titleLabel->caption : title, author, creator});
 }
 
 void Report::printToPrinter() {

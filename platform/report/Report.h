@@ -192,12 +192,18 @@ class Report {
     std::function<void()> beforePrint;
     // The preview's own texts follow this dispatcher's language; Portuguese without one.
     ui::LanguageDispatcher* languages = nullptr;
+    // What a saved PDF says of itself: its title is this label's caption as printed (the report's
+    // title without one), its author and creator these texts.
+    const Label* titleLabel = nullptr;
+    QString author;
+    QString creator;
 
     Band& addBand(BandKind kind, double height);
     Band* band(BandKind kind) const;
     // Width between the margins in the current orientation.
     double bandWidth() const;
 
+    // Writes the report as a PDF file carrying the title, author and creator above.
     void saveToPdf(const QString& path);
     // Sends the report to the default printer; raises NoPrinter when none is installed.
     void printToPrinter();

@@ -1,5 +1,7 @@
 // The address, the HTTP exchange, how answers are judged and logged, and offline operation.
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/apiclient/ApiClientTest.h"
+#include "tests/testkit/LoopbackPeers.h"
 
 using sim::Answer;
 using testing::HasSubstr;
@@ -115,12 +118,21 @@ TEST_F(ApiClientTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
         {"result as text", {200, R"({"status":"Recebido","result":"1"})"}, true, "Recebido", false},
         {"status null", {200, R"({"result":1,"status":null})"}, true, "", false},
         {"no status", {200, R"({"result":1})"}, false, whole, true},
-        {"refused, empty status", {200, R"({"result":0,"status":""})"}, false, "", false},
+        {"refused, empty status",
+         {200, R"({"result":0,"status":""})"},
+         false,
+         "A QuilloryAPI recusou /escalaabate sem informar o motivo (status vazio)",
+         true},
+        {"refused, status null",
+         {200, R"({"result":0,"status":null})"},
+         false,
+         "A QuilloryAPI recusou /escalaabate sem informar o motivo (status vazio)",
+         true},
         {"refused", {200, R"({"result":0,"status":"Lote inexistente"})"}, false, "Lote inexistente", true},
         {"result true", {200, R"({"result":true,"status":"OK"})"}, false, "OK", true},
         {"result null", {200, R"({"result":null,"status":"OK"})"}, false, whole, true},
         {"result unreadable", {200, R"({"result":"sim","status":"OK"})"}, false, whole, true},
-        {"empty body", {200, ""}, false, "", false},
+        {"empty body", {200, ""}, false, "A QuilloryAPI não respondeu a /escalaabate (resposta vazia)", true},
         {"array", {200, R"([{"result":1,"status":"OK"}])"}, false, whole, true},
         {"not JSON", {200, "OK"}, false, whole, true},
         {"bytes not UTF-8",
@@ -131,7 +143,11 @@ TEST_F(ApiClientTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
          "{\"result\":0,\"status\":\"Lote inv\xEF\xBF\xBDlido\"}"},
         {"result 2", {200, R"({"result":2,"status":"Quase"})"}, false, "Quase", true},
         {"result out of range", {200, R"({"result":1e400,"status":"OK"})"}, false, whole, true},
-        {"blanks only", {200, "  \r\n "}, false, whole, true},
+        {"blanks only",
+         {200, "  \r\n "},
+         false,
+         "A QuilloryAPI não respondeu a /escalaabate (resposta vazia)",
+         true},
         {"NUL byte",
          {200, std::string("{\"result\":0,\"status\":\"a\0b\"}", 27)},
          false,
@@ -164,7 +180,18 @@ TEST_F(ApiClientTest, JudgesEachAnswerAndLogsItBeforeAnyException) {
         {"HTTP 500", {500, R"({"erro":"interno"})"}, false, whole, true},
         {"HTTP 500, long error page", {500, errorPage}, false, whole, true},
         {"redirect with an accepting body", {307, R"({"result":1,"status":"OK"})"}, false, whole, true},
-        {"redirect without body", {302, ""}, false, whole, true},
+        {"redirect without body",
+         {302, ""},
+         false,
+         whole,
+         true,
+         "Erro na requisição/escalaabateHTTP error status 302"},
+        {"HTTP 503 with blanks only",
+         {503, " \r\n"},
+         false,
+         whole,
+         true,
+         "Erro na requisição/escalaabateHTTP error status 503"},
         {"answer above the cap",
          {200, overTheCap},
          false,
@@ -229,6 +256,75 @@ TEST_F(ApiClientTest, ConnectionRefusedAndTimeOutAreLoggedFailures) {
         EXPECT_THAT(log.sentJson, HasSubstr("\"carcaca_pesagem\":["));
     }
     EXPECT_THAT(*timedOut, HasSubstr("300 ms"));
+}
+
+// An answer cut inside its headers is no answer, and a proxy wanting credentials is no API: each is
+// logged as a failure and raised with what happened.
+TEST_F(ApiClientTest, AnAnswerCutInsideItsHeadersAndAProxysRefusalAreLoggedFailures) {
+    const testkit::ScriptedHttpServer cutting("HTTP/1.1 200 OK\r\nContent-Type: applic");
+    const testkit::AuthenticatingProxy proxy;
+    const std::string proxyAt = "127.0.0.1:" + std::to_string(proxy.port());
+    for (const auto& [peerPort, says] :
+         {std::pair{cutting.port(), std::string("The connection closed inside the answer's headers")},
+          std::pair{proxy.port(), "The proxy http://" + proxyAt +
+                                      " asks for credentials (407 Proxy Authentication Required); none are "
+                                      "sent to a proxy"}}) {
+        SCOPED_TRACE(says);
+        registerAddress("http://127.0.0.1:" + std::to_string(peerPort));
+        createdClient.reset();
+
+        const auto error = errorOf([&] { client().integrarEscalaAbate(day(-7), tOperacao::tDelete); });
+
+        const std::string expected = "Erro na requisição/escalaabate" + says;
+        EXPECT_EQ(error, expected);
+        const auto logs = newLogRows();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].answerMessage, expected);
+        EXPECT_EQ(logs[0].outcome, "Situação informada: Falha na Execução");
+        lastDemoLog = logs[0].id;
+    }
+}
+
+// The deployment settings of one test: a settings file that names the CA file, or none at all.
+class DeploymentSettings {
+  public:
+    explicit DeploymentSettings(const std::string& caFile) {
+        const std::string path = (folder_.path() / "kravo_integracao.conf").string();
+        std::ofstream(path) << "API CA FILE=" << caFile << "\n";
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        setenv("KRAVO_INTEGRACAO_SETTINGS", path.c_str(), 1);
+    }
+    ~DeploymentSettings() { unsetenv("KRAVO_INTEGRACAO_SETTINGS"); }
+    DeploymentSettings(const DeploymentSettings&) = delete;
+    DeploymentSettings& operator=(const DeploymentSettings&) = delete;
+
+  private:
+    testkit::TemporaryFolder folder_;
+};
+
+// nginx with TLS as the API: reached directly, with the port in the URL and no proxy between, its
+// certificate verified against the CA file of the deployment settings, or refused without it.
+TEST_F(ApiClientTest, AnHttpsAddressIsReachedDirectlyOverVerifiedTls) {
+    const testkit::TlsWebServer server;
+    registerAddress("https://localhost:" + std::to_string(server.port()));
+    {
+        const DeploymentSettings settings(server.certificates().caFile.string());
+        const TResultado result = client().integrarEscalaAbate(day(-7), tOperacao::tDelete);
+        EXPECT_TRUE(result.result);
+        EXPECT_EQ(result.mensagemRetorno, std::string("POST /escalaabate ") + kCredentials);
+        createdClient.reset();
+    }
+    const auto untrusted = errorOf([&] { client().integrarEscalaAbate(day(-7), tOperacao::tDelete); });
+
+    ASSERT_TRUE(untrusted);
+    EXPECT_THAT(*untrusted, StartsWith("Erro na requisição/escalaabate"));
+    EXPECT_THAT(*untrusted, HasSubstr("certificate"));
+    const auto logs = newLogRows();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].outcome, "Situação informada: Executada");
+    EXPECT_EQ(logs[1].outcome, "Situação informada: Falha na Execução");
+    EXPECT_EQ(logs[1].answerMessage, *untrusted);
 }
 
 TEST_F(ApiClientTest, OfflineLineLogsTheDocumentWithoutSendingIt) {

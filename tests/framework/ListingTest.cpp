@@ -90,6 +90,26 @@ TEST_F(Listing, NarrowGridPrintsInPortraitWithTheTitleAndTheFooterInTheirPlaces)
     EXPECT_EQ(text.only("SP").page, 1);
 }
 
+// The PDF the preview saves is titled as the listing, written by the company announced on the
+// connection and created by the module; without a company it has no author.
+TEST_F(Listing, TheSavedPdfCarriesTheListingsTitleTheCompanyAndTheModule) {
+    ListableWindow window(kCompaniesQuery);
+    window.useGrid({column("codigo_empresa", "Código", 60), column("uf", "UF", 40)});
+    for (const auto& [company, author] :
+         {std::pair{"NULL", ""}, std::pair{"2", "FRIGORÍFICO VALE DO BOI LTDA - FILIAL ARAGUAÍNA"}}) {
+        SCOPED_TRACE(company);
+        testkit::exec(host.get(), std::string("CALL pkg_kravo.set_empresa(") + company + ")");
+        print(window, "listing_info");
+
+        const QString pdf = outputPath("listing_info.pdf");
+        EXPECT_NO_THROW(testkit::checkPdfStructure(pdf));
+        const testkit::PdfInfo info = testkit::pdfInfo(pdf);
+        EXPECT_EQ(info.title, "Listagem Empresas");
+        EXPECT_EQ(info.author, author);
+        EXPECT_EQ(info.creator, "KRAVO - Console de Integração");
+    }
+}
+
 TEST_F(Listing, FourthColumnCrossingTheMarginTurnsThePageAndShiftsTheFooter) {
     ListableWindow window(kCompaniesQuery);
     window.useGrid({column("codigo_empresa", "Código", 200), column("razao_social", "Razão", 200),

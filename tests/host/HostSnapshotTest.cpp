@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "tests/testkit/PdfText.h"
 #include "tests/testkit/TestDatabase.h"
 
 namespace {
@@ -111,5 +112,16 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
                 QDir(folder.path()).filePath(QString("%1-ReportPreview-listing-%2.png").arg(language, page)));
         };
         EXPECT_NE(listing("page-1"), listing("last-page")) << language;
+        // The host announced its company: the listing prints the company's logo (red, green and
+        // blue stripes) and the accounting report the company's name.
+        EXPECT_GT(pixelsOfColour(listing("page-1"), qRgb(160, 0, 0)), 500) << language;
+        const QString accounting =
+            QDir(folder.path())
+                .filePath(QString("%1-F_ProcessarContabilizacaoInconsistencia-accounting-report.pdf")
+                              .arg(language));
+        EXPECT_NE(testkit::PdfText(accounting).pageText(1).find("Empresa: FRIGORÍFICO VALE DO BOI LTDA"),
+                  std::string::npos)
+            << language;
+        EXPECT_EQ(testkit::pdfInfo(accounting).author, "FRIGORÍFICO VALE DO BOI LTDA") << language;
     }
 }

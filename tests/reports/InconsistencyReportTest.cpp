@@ -103,6 +103,26 @@ TEST_F(InconsistencyReport, ReportPrintsTheHeadAndTheWholeErrorTextOverSeveralLi
     EXPECT_NEAR(text.lowest("1").xMax, left + mmToPt(210.079 - 12.7), tolerance);
 }
 
+// With a company announced on the connection, the head names it and the saved PDF carries the
+// report's title, the company as its author and the module as its creator.
+TEST_F(InconsistencyReport, TheSavedPdfNamesTheReportTheCompanyAndTheModule) {
+    testkit::exec(host.get(), "CALL pkg_kravo.set_empresa(1)");
+    record("(1, date '2026-12-14', 7, 'NF-e Saída', '000999', 'Sem conta contábil')");
+    auto& window =
+        platform::ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
+    platform::ui::ReleaseOnExit release(window);
+    const QString pdf = outputPath("inconsistency_report_company.pdf");
+    window.Relatorio.saveToPdf(pdf);
+
+    EXPECT_NE(testkit::PdfText(pdf).pageText(1).find("Empresa: FRIGORÍFICO VALE DO BOI LTDA"),
+              std::string::npos);
+    EXPECT_NO_THROW(testkit::checkPdfStructure(pdf));
+    const testkit::PdfInfo info = testkit::pdfInfo(pdf);
+    EXPECT_EQ(info.title, "Relação Inconsistências Contabilização");
+    EXPECT_EQ(info.author, "FRIGORÍFICO VALE DO BOI LTDA");
+    EXPECT_EQ(info.creator, "KRAVO - Console de Integração");
+}
+
 TEST_F(InconsistencyReport, AnErrorTextTallerThanThePageGoesOnOnTheNextPageBetweenLinesWithNothingLost) {
     testkit::exec(
         host.get(),

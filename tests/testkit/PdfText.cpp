@@ -86,6 +86,26 @@ int pdfImageCount(const QString& path) {
     return static_cast<int>(run("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).size()) - 2;
 }
 
+PdfInfo pdfInfo(const QString& path) {
+    PdfInfo info;
+    for (const QString& line : run("pdfinfo", {"-enc", "UTF-8", path}).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        const QString key = line.left(colon);
+        const std::string value = line.mid(colon + 1).trimmed().toStdString();
+        if (key == "Title")
+            info.title = value;
+        else if (key == "Author")
+            info.author = value;
+        else if (key == "Creator")
+            info.creator = value;
+    }
+    return info;
+}
+
+void checkPdfStructure(const QString& path) {
+    run("qpdf", {"--check", path});
+}
+
 void writePngPages(const QString& pdf, const QString& prefix) {
     run("pdftoppm", {"-png", "-r", "80", pdf, prefix});
 }

@@ -48,6 +48,17 @@ constexpr double pxToPt(double px) {
 // The number of pictures drawn in a PDF file (pdfimages -list).
 int pdfImageCount(const QString& path);
 
+// The document information of a PDF file as pdfinfo reads it; empty texts for what it does not have.
+struct PdfInfo {
+    std::string title;
+    std::string author;
+    std::string creator;
+};
+PdfInfo pdfInfo(const QString& path);
+
+// Raises with qpdf's report when qpdf --check finds a fault or a warning in the file's structure.
+void checkPdfStructure(const QString& path);
+
 // Writes each page as <prefix>-<n>.png (pdftoppm) for a reviewer to look at.
 void writePngPages(const QString& pdf, const QString& prefix);
 

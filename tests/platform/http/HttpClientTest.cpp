@@ -1,23 +1,17 @@
 #include "platform/http/HttpClient.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "sim/PlantApiSimulator.h"
+#include "tests/testkit/LoopbackPeers.h"
 
 namespace platform::http {
 namespace {
@@ -28,6 +22,9 @@ using sim::ReceivedRequest;
 using testing::HasSubstr;
 using testing::Not;
 using testing::Optional;
+using testkit::AuthenticatingProxy;
+using testkit::ScriptedHttpServer;
+using testkit::TlsWebServer;
 
 constexpr const char* kUser = "api";
 constexpr const char* kPassword = "segredo";
@@ -213,77 +210,6 @@ TEST_F(HttpClientTest, AnswerLaterThanTheReadTimeoutThrowsHttpError) {
     EXPECT_THAT(error->what(), HasSubstr("200 ms"));
 }
 
-// Serves one connection on loopback: reads the request, writes the start of the answer at once and the
-// rest in pieces of the given size, one piece per interval, as a slow or stalling server does.
-class DrippingServer {
-  public:
-    DrippingServer(std::string start, std::string rest, std::size_t pieceSize,
-                   std::chrono::milliseconds interval)
-        : start_(std::move(start)), rest_(std::move(rest)), pieceSize_(pieceSize), interval_(interval) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(listener_, 1) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("cannot listen on loopback");
-        }
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~DrippingServer() {
-        stopping_ = true;
-        thread_.join();
-        close(listener_);
-    }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/recebimento"; }
-
-  private:
-    bool ready(int socket, short events) {
-        pollfd pollFd{socket, events, 0};
-        return poll(&pollFd, 1, 50) > 0;
-    }
-
-    void serve() {
-        while (!stopping_ && !ready(listener_, POLLIN)) {
-        }
-        if (stopping_) {
-            return;
-        }
-        const int connection = accept(listener_, nullptr, nullptr);
-        std::string request;
-        char buffer[4096];
-        while (!stopping_ && request.find("\r\n\r\n") == std::string::npos) {
-            if (ready(connection, POLLIN)) {
-                const ssize_t count = recv(connection, buffer, sizeof buffer, 0);
-                if (count <= 0) {
-                    break;
-                }
-                request.append(buffer, static_cast<std::size_t>(count));
-            }
-        }
-        bool open = send(connection, start_.data(), start_.size(), MSG_NOSIGNAL) >= 0;
-        for (std::size_t sent = 0; open && !stopping_ && sent < rest_.size(); sent += pieceSize_) {
-            const std::string piece = rest_.substr(sent, pieceSize_);
-            open = send(connection, piece.data(), piece.size(), MSG_NOSIGNAL) >= 0;
-            std::this_thread::sleep_for(interval_);
-        }
-        close(connection);
-    }
-
-    std::string start_;
-    std::string rest_;
-    std::size_t pieceSize_;
-    std::chrono::milliseconds interval_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_ = false;
-    std::thread thread_;
-};
-
 std::string headersFor(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n";
@@ -303,8 +229,9 @@ class HttpClientDrip : public testing::TestWithParam<DripCase> {};
 TEST_P(HttpClientDrip, IsCutOffWithinAboutTheReadTimeout) {
     const std::string body(400, 'x');
     const bool dripsHeaders = GetParam().dripsHeaders;
-    DrippingServer server(dripsHeaders ? "" : headersFor(body), dripsHeaders ? headersFor(body) + body : body,
-                          1, std::chrono::milliseconds(100));
+    ScriptedHttpServer server(dripsHeaders ? "" : headersFor(body),
+                              dripsHeaders ? headersFor(body) + body : body, 1,
+                              std::chrono::milliseconds(100));
     HttpClient client;
     client.setReadTimeout(std::chrono::milliseconds(1000));
 
@@ -323,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Drips, HttpClientDrip,
 
 TEST_F(HttpClientTest, AnAnswerSteadilyArrivingForLongerThanTheReadTimeoutIsRead) {
     const std::string body(640 * 1024, 'x');
-    DrippingServer server(headersFor(body), body, 32 * 1024, std::chrono::milliseconds(100));
+    ScriptedHttpServer server(headersFor(body), body, 32 * 1024, std::chrono::milliseconds(100));
     HttpClient client;
     client.setReadTimeout(std::chrono::milliseconds(1000));
 
@@ -354,6 +281,100 @@ TEST_F(HttpClientTest, AnswersComeBackAsValidUtf8) {
         errorOf<HttpStatusError>([this] { configuredClient.put("http://127.0.0.1/escala", kDocument); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->body(), "Falha na integra\xEF\xBF\xBD\xEF\xBF\xBDo");
+}
+
+struct TlsCase {
+    const char* name;
+    const char* host;
+    bool trustsTheCa;
+    bool trustsAnotherCa;
+    const char* refusal;  // what the error says; nullptr when accepted
+};
+
+void PrintTo(const TlsCase& tlsCase, std::ostream* out) {
+    *out << tlsCase.name;
+}
+
+class HttpClientTls : public testing::TestWithParam<TlsCase> {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<TlsWebServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    static inline std::unique_ptr<TlsWebServer> server;
+};
+
+// nginx with a certificate for "localhost" from a CA the test made: the client accepts it only when
+// that CA is trusted and the address names the certificate's host.
+TEST_P(HttpClientTls, VerifiesTheServersCertificateAndHostName) {
+    const TlsCase& tls = GetParam();
+    HttpClient client;
+    client.setBasicAuthentication(kUser, kPassword);
+    if (tls.trustsTheCa) {
+        client.setCaFile(server->certificates().caFile.string());
+    } else if (tls.trustsAnotherCa) {
+        client.setCaFile(server->certificates().otherCaFile.string());
+    }
+    const std::string url =
+        std::string("https://") + tls.host + ":" + std::to_string(server->port()) + "/recebimento";
+
+    const auto error = errorOf<HttpError>([&] {
+        EXPECT_EQ(client.put(url, kDocument),
+                  std::string(R"({"result":1,"status":"PUT /recebimento )") + kCredentials + "\"}");
+    });
+
+    if (tls.refusal) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_THAT(error->what(), HasSubstr(tls.refusal));
+    } else {
+        EXPECT_FALSE(error.has_value()) << error->what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, HttpClientTls,
+    testing::Values(TlsCase{"trusted CA", "localhost", true, false, nullptr},
+                    TlsCase{"system trust store only", "localhost", false, false, "certificate"},
+                    TlsCase{"another CA trusted", "localhost", false, true, "certificate"},
+                    TlsCase{"wrong host name", "127.0.0.1", true, false, "'127.0.0.1'"}));
+
+// A connection that closes before the headers end is a failure, not an answer without a body.
+TEST(HttpClientCut, AnAnswerCutInsideItsHeadersIsAnError) {
+    for (const std::string& sent : {std::string("HTTP/1.1 200 OK\r\nContent-Type: appl"),
+                                    std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"),
+                                    std::string("HTTP/1.1 2"), std::string()}) {
+        SCOPED_TRACE(sent);
+        ScriptedHttpServer server(sent);
+        HttpClient client;
+
+        const auto error = errorOf<HttpError>([&] { client.put(server.url(), kDocument); });
+
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(dynamic_cast<const HttpStatusError*>(&*error), nullptr);
+        EXPECT_STRNE(error->what(), "");
+    }
+    ScriptedHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: appl");
+    HttpClient client;
+    const auto error = errorOf<HttpError>([&] { client.put(server.url(), kDocument); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_STREQ(error->what(), "The connection closed inside the answer's headers");
+}
+
+// tinyproxy wanting credentials of its own: the client says so, also when the proxy closes the
+// connection while a large document is still being sent.
+TEST(HttpClientProxy, AProxyAskingForCredentialsSaysSo) {
+    const AuthenticatingProxy proxy;
+    HttpClient client;
+    client.setProxy(kHost, proxy.port());
+    client.setBasicAuthentication(kUser, kPassword);
+    for (const std::string& document : {kLargeDocument, std::string(kDocument)}) {
+        const auto error = errorOf<HttpError>([&] { client.put(kUrl, document); });
+
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(dynamic_cast<const HttpStatusError*>(&*error), nullptr);
+        EXPECT_THAT(error->what(), HasSubstr("407 Proxy Authentication Required"));
+        EXPECT_THAT(error->what(), HasSubstr("127.0.0.1:" + std::to_string(proxy.port())));
+        EXPECT_THAT(error->what(), Not(HasSubstr(kPassword)));
+    }
 }
 
 }  // namespace

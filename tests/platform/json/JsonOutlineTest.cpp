@@ -83,12 +83,19 @@ TEST(JsonParseStop, SaysWhereReadingStopped) {
         std::string text;
         int line;
         int column;
+        std::string says = {};
     };
     const Case cases[] = {
         {"<html>\r\n<body>Erro 502</body>", 1, 1},
         {"{\r\n  \"a\":1,\r\n  \"b\":\r\n", 4, 1},
         {"{\"a\":[1,2,}", 1, 11},
         {"{\"a\":1}\n  x", 2, 3},
+        {"{\r\n  \"peso\":1e400\r\n}", 2, 10, "number overflow parsing '1e400'"},
+        {"[1,-2.5E+999]", 1, 4, "overflow"},
+        {std::string("[1]\0[2]", 7), 1, 4, "NUL"},
+        {std::string("[\"a\0b\"]", 7), 1, 4, "NUL"},
+        {std::string("[1,\0", 4), 1, 4, "NUL"},
+        {std::string("[1,}\0", 5), 1, 4, "unexpected '}'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,6 +106,7 @@ TEST(JsonParseStop, SaysWhereReadingStopped) {
         EXPECT_EQ(read.stop->column, c.column);
         EXPECT_FALSE(read.stop->detail.empty());
         EXPECT_EQ(read.stop->detail.find("[json.exception"), std::string::npos);
+        EXPECT_NE(read.stop->detail.find(c.says), std::string::npos) << read.stop->detail;
     }
     EXPECT_TRUE(readJsonDocument("{\"a\":[1,2]}").value);
     const ReadDocument deep = readJsonDocument(std::string(600, '[') + std::string(600, ']'));

@@ -29,8 +29,10 @@ TEST(ParseJson, ReadsBackWhatTheWriterWrote) {
 TEST(ParseJson, RejectsTextThatIsNotOneJsonValue) {
     for (const std::string& text : std::initializer_list<std::string>{
              "", "   ", "{", "[1,]", "{'result':1}", "{\"result\":1} x", "Erro", "{\"result\":1e400}",
-             "[-1e999]", std::string("{\"a\":\"b\0\"}", 10)}) {
+             "[-1e999]", std::string("{\"a\":\"b\0\"}", 10),
+             std::string("{\"result\":1}\0{\"result\":0}", 25), std::string("7\0", 2)}) {
         EXPECT_THROW(parseJson(text), JsonError) << text;
+        EXPECT_THROW(parseJsonMembers(text, {"result"}), JsonError) << text;
     }
 }
 

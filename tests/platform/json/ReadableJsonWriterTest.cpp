@@ -8,9 +8,13 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/json/Json.h"
+#include "platform/json/JsonParseStop.h"
 
 namespace platform::json {
 namespace {
@@ -177,19 +181,32 @@ TEST(ReadableJsonWriter, RefusesValuesNestedPastTheLimitInsteadOfCrashing) {
     EXPECT_THROW(writeReadableJson(answer), JsonError);
 }
 
-// Nesting up to the limit is written, one level more is refused.
-TEST(ReadableJsonWriter, WritesValuesNestedUpToTheLimit) {
-    const auto nested = [](int levels) {
-        Json value = 1;
+// The writer counts levels as the readers do: what they read at the limit is written, one level
+// more is refused by all three, whether the innermost value is a number or an empty array.
+TEST(ReadableJsonWriter, WritesValuesNestedUpToTheLimitTheReadersAccept) {
+    const auto nested = [](int levels, Json innermost) {
         for (int level = 0; level < levels; ++level) {
-            value = Json::array({std::move(value)});
+            innermost = Json::array({std::move(innermost)});
         }
-        return value;
+        return innermost;
     };
-    const std::string text = writeReadableJson(nested(kMaxJsonDepth - 1));
+    const std::string text = writeReadableJson(nested(kMaxJsonDepth - 1, 1));
     EXPECT_NE(text.find("\r\n" + std::string(2 * (kMaxJsonDepth - 1), ' ') + "1\r\n"), std::string::npos)
         << "the innermost value on its own line, indented to its level";
-    EXPECT_THROW(writeReadableJson(nested(kMaxJsonDepth)), JsonError);
+    for (const auto& [levels, innermost, atTheLimit] :
+         {std::tuple{kMaxJsonDepth, Json(1), true}, std::tuple{kMaxJsonDepth - 1, Json::array(), true},
+          std::tuple{kMaxJsonDepth + 1, Json(1), false}, std::tuple{kMaxJsonDepth, Json::array(), false}}) {
+        const Json value = nested(levels, innermost);
+        const std::string compact = value.dump();
+        SCOPED_TRACE(std::to_string(levels) + " arrays around " + innermost.dump());
+        EXPECT_EQ(readJsonDocument(compact).value.has_value(), atTheLimit);
+        if (atTheLimit) {
+            EXPECT_EQ(parseJson(writeReadableJson(value)), value);
+        } else {
+            EXPECT_THROW(parseJson(compact), JsonError);
+            EXPECT_THROW(writeReadableJson(value), JsonError);
+        }
+    }
 }
 
 // A document larger than its estimated size (an array whose first elements are small) is written

@@ -217,7 +217,8 @@ TEST_F(JsonDocumentViewTest, TextThatIsNotJsonIsShownAsItIsWithWhereReadingStopp
         std::string text;
         const char* where;
     };
-    for (const Case& c : {Case{html, "linha 1, coluna 1"}, Case{cut, "linha 1, coluna 50"}}) {
+    for (const Case& c : {Case{html, "linha 1, coluna 1"}, Case{cut, "linha 1, coluna 50"},
+                          Case{R"({"peso":1e400})", "linha 1, coluna 9"}}) {
         SCOPED_TRACE(c.text);
         view.setDocument(c.text);
         EXPECT_FALSE(view.isJson());

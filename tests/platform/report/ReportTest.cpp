@@ -120,6 +120,37 @@ TEST_F(ReportTest, HeadersAndFooterPrintOnEveryPageAndEachRowOnceInOrder) {
     }
 }
 
+// The title is the title label's caption as printed (set by a before-print handler here), or the
+// report's title without one; texts of any characters reach the file intact, and the file stays sound.
+TEST_F(ReportTest, ASavedPdfCarriesItsTitleAuthorAndCreator) {
+    Label& heading = report.band(BandKind::PageHeader)->add<Label>({100, 5, 90, 6});
+    report.beforePrint = [&] { heading.caption = "Listagem Pesagens (dia) \\ \"Sul\" ção 日本 😀"; };
+    const QString company = "FRIGORÍFICO (MATRIZ) <SUL> \\ ) ( %%EOF";
+    const struct {
+        const Label* titleLabel;
+        QString author;
+        std::string title;
+    } cases[] = {
+        {nullptr, "", "Report"},
+        {&heading, company, "Listagem Pesagens (dia) \\ \"Sul\" ção 日本 😀"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        report.titleLabel = c.titleLabel;
+        report.author = c.author;
+        report.creator = "KRAVO - Console de Integração";
+        const QString pdf = dir.filePath("info.pdf");
+        report.saveToPdf(pdf);
+
+        EXPECT_NO_THROW(testkit::checkPdfStructure(pdf));
+        const testkit::PdfInfo info = testkit::pdfInfo(pdf);
+        EXPECT_EQ(info.title, c.title);
+        EXPECT_EQ(info.author, c.author.toStdString());
+        EXPECT_EQ(info.creator, "KRAVO - Console de Integração");
+        EXPECT_EQ(testkit::PdfText(pdf).find("Pesagens").size(), 2u) << "the page as printed";
+    }
+}
+
 TEST_F(ReportTest, AWrappedRowGrowsAndOneTallerThanThePageGoesOnBetweenLines) {
     DataField& note = field("NOTE", {45, 2, 30, 6});
     note.wordWrap = true;
