@@ -65,6 +65,8 @@ ModuleSettings ModuleSettings::loadFrom(const std::string& path) {
             settings.userName = value;
         else if (key == "PASSWORD")
             settings.password = value;
+        else if (key == "READ SERVER")
+            settings.readServer = value;
     }
     if (in.bad())
         throw std::runtime_error("Cannot read settings file \"" + path + "\"");

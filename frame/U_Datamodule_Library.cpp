@@ -25,6 +25,7 @@ TDataModule_Library::TDataModule_Library() {
     const ModuleSettings settings = ModuleSettings::load();
     Database1.setParams(shippedDatabaseParams(settings.serverName, settings.userName, settings.password));
     Database1.afterConnect = [this](platform::db::Database&) { Database1AfterConnect(); };
+    useReadServer(settings.readServer);
     DataModuleCreate();
 }
 
@@ -68,9 +69,59 @@ void TDataModule_Library::Database1AfterConnect() {
     q.execSql();
 }
 
+void TDataModule_Library::DatabaseLeituraAfterConnect() {
+    Query session;
+    session.sql().add("select current_user papel, KRAVO.PKG_KRAVO.GET_EMPRESA empresa from dual");
+    session.open();
+    const std::string role = session.fieldByName("papel").asString();
+    const double company = session.fieldByName("empresa").asFloat();
+    Query q(kReadDatabaseAlias);
+    // The role as the server named it, bound: the host may have enabled it without the password.
+    q.sql().add("select set_config('role', :papel, false) from dual");
+    q.paramByName("papel").setString(role);
+    q.open();
+    q.close();
+    q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
+    q.execSql();
+    if (company != 0) {  // 0: the session works for every company, as it starts
+        q.sql().setText("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
+        q.paramByName("empresa").setFloat(company);
+        q.execSql();
+    }
+}
+
+void TDataModule_Library::useReadServer(const std::string& server) {
+    DatabaseLeitura.reset();
+    Database1.removeAlias(kReadDatabaseAlias);
+    if (server.empty()) {
+        Database1.addAlias(kReadDatabaseAlias);
+        return;
+    }
+    DatabaseLeitura = std::make_unique<platform::db::Database>(kReadDatabaseAlias);
+    DatabaseLeitura->setReadOnly(true);
+    DatabaseLeitura->beforeConnect = [this, server](platform::db::Database& read) {
+        // Logged in as whoever Database1 is: the host's user, or the module's own login.
+        if (!Database1.connected())
+            Database1.open();
+        read.setParams(Database1.loginParamsFor(server));
+    };
+    DatabaseLeitura->afterConnect = [this](platform::db::Database&) { DatabaseLeituraAfterConnect(); };
+}
+
+void TDataModule_Library::closeReadConnection() {
+    if (DatabaseLeitura)
+        DatabaseLeitura->close();
+}
+
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     Query q;
     q.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
     q.paramByName("empresa").setFloat(codigo_empresa);
     q.execSql();
+    if (DatabaseLeitura && DatabaseLeitura->connected()) {  // a later login asks Database1
+        Query read(kReadDatabaseAlias);
+        read.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
+        read.paramByName("empresa").setFloat(codigo_empresa);
+        read.execSql();
+    }
 }

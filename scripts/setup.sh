@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
+  # the pooler in front of the test cluster (tests/platform/db/PoolerTest.cpp)
+  pgbouncer
 )
 
 missing=()
