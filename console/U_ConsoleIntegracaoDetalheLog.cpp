@@ -1307,6 +1307,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         }
     }
     showInformation("Execução das integrações concluida.");
+    DataModule_Library->awaitReadConnection();  // the search shows what the runs wrote
     B_LocalizaClick();
 }
 

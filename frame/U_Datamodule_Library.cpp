@@ -1,6 +1,8 @@
 #include "frame/U_Datamodule_Library.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "frame/ModuleSettings.h"
 #include "platform/db/Errors.h"
@@ -106,6 +108,29 @@ void TDataModule_Library::useReadServer(const std::string& server) {
         read.setParams(Database1.loginParamsFor(server));
     };
     DatabaseLeitura->afterConnect = [this](platform::db::Database&) { DatabaseLeituraAfterConnect(); };
+}
+
+void TDataModule_Library::awaitReadConnection() {
+    if (!DatabaseLeitura)
+        return;
+    Query primary;
+    primary.sql().add("select pg_current_wal_insert_lsn() lsn from dual");
+    primary.open();
+    const std::string position = primary.fieldByName("lsn").asString();
+    Query replayed(kReadDatabaseAlias);
+    // Null where the read server is no standby: it has everything already.
+    replayed.sql().add(
+        "select coalesce(pg_last_wal_replay_lsn() >= cast(:lsn as pg_lsn), true) ok from dual");
+    replayed.paramByName("lsn").setString(position);
+    constexpr auto kLongestWait = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    for (;;) {
+        replayed.close();
+        replayed.open();
+        if (replayed.fieldByName("ok").asBoolean() || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void TDataModule_Library::closeReadConnection() {

@@ -34,6 +34,9 @@ class TDataModule_Library {
     void Database1AfterConnect();
     // Gives the read connection the session of Database1: its role, the session set-up and its company.
     void DatabaseLeituraAfterConnect();
+    // Lets the read connection see what Database1 has committed: a standby is waited for until it
+    // has replayed the primary's log up to now, for a few seconds at most.
+    void awaitReadConnection();
     // Closes the read connection, whose next use logs in as Database1's user again.
     void closeReadConnection();
     // Points the read connection at these servers (a libpq connection string), or at Database1 when

@@ -1,7 +1,8 @@
 // The console of a host on a primary whose hot standby serves the read connection: the log viewer
 // reads from the standby and stays usable through a promotion, and the host's lost connection is
 // said to be the host's.
-#include <QCoreApplication>
+#include <chrono>
+#include <thread>
 
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Utilitarios.h"
@@ -86,4 +87,23 @@ TEST_F(StandbyConsole, TheLogViewerReadsTheStandbyAndGoesOnThroughAPromotion) {
     ASSERT_THAT(errors, SizeIs(1));
     EXPECT_THAT(errors[0], HasSubstr("the host's connection, which only the host can restore"));
     EXPECT_EQ(DataModule_Library->Database1.handle(), erp.get());
+}
+
+TEST_F(StandbyConsole, AfterARunTheReadConnectionWaitsForTheStandbyToReplayIt) {
+    const std::string count = "select count(*) from kravo_mat.integracao_log";
+    const std::string before = onReadConnection(count);
+    testkit::Connection standbyAdmin = testkit::connectOrThrow(cluster.standby());
+    testkit::exec(standbyAdmin.get(), "select pg_wal_replay_pause()");
+    testkit::exec(primaryOwner.get(),
+                  "insert into kravo_mat.integracao_log (id_integracao_recurso, "
+                  "data_criacao_log, identificador, situacao) values (" +
+                      std::to_string(resourceId) + ", localtimestamp(0), 'teste', 'OK')");
+    ASSERT_EQ(onReadConnection(count), before) << "the standby replayed while paused";
+    std::thread resume([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testkit::exec(standbyAdmin.get(), "select pg_wal_replay_resume()");
+    });
+    DataModule_Library->awaitReadConnection();
+    EXPECT_EQ(onReadConnection(count), std::to_string(std::stoi(before) + 1));
+    resume.join();
 }
