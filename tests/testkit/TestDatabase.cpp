@@ -210,8 +210,9 @@ void StandbyCluster::run(const std::string& action) const {
     runScript("bash '" KRAVO_PGSTANDBY_SCRIPT "' " + action + " '" + state_ + "' '" KRAVO_SOURCE_DIR "'");
 }
 
-Pooler::Pooler(const std::string& poolMode) : state_(tempFolder("kravo-pooler.XXXXXX")) {
+Pooler::Pooler(const std::string& poolMode, int poolSize) : state_(tempFolder("kravo-pooler.XXXXXX")) {
     runScript("bash '" KRAVO_PGBOUNCER_SCRIPT "' start '" + state_ + "' '" + socketDir() + "' " + poolMode +
+              " " + std::to_string(poolSize) +
               " postgres kravo_admin kravo_operador kravo_restrito kravo_mat");
 }
 

@@ -93,10 +93,11 @@ class StandbyCluster {
 };
 
 // pgbouncer in front of the run's cluster on a Unix socket of its own (tests/testkit/pgbouncer.sh),
-// pooling in the given mode (session, transaction, statement); stopped when the object goes.
+// pooling in the given mode (session, transaction, statement) with at most poolSize server sessions
+// per database and user; stopped when the object goes.
 class Pooler {
   public:
-    explicit Pooler(const std::string& poolMode);
+    explicit Pooler(const std::string& poolMode, int poolSize = 4);
     ~Pooler();
     Pooler(const Pooler&) = delete;
     Pooler& operator=(const Pooler&) = delete;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pgbouncer in front of a test cluster, on a Unix socket of its own, for one test.
-#   pgbouncer.sh start STATE_DIR SERVER_SOCKET_DIR POOL_MODE USER...   every database of that server,
-#       pooled as POOL_MODE (session, transaction, statement), for these users (trusted, as the server)
+#   pgbouncer.sh start STATE_DIR SERVER_SOCKET_DIR POOL_MODE POOL_SIZE USER...   every database of that
+#       server, pooled as POOL_MODE (session, transaction, statement) with at most POOL_SIZE server
+#       sessions per database and user, for these users (trusted, as the server trusts them)
 #   pgbouncer.sh stop STATE_DIR
 # STATE_DIR/socketdir names the folder of its socket; it listens on no TCP port.
 set -euo pipefail
@@ -24,8 +25,8 @@ stop_pooler() {
 
 case $action in
 start)
-  server_sock=$3 mode=$4
-  shift 4
+  server_sock=$3 mode=$4 pool_size=$5
+  shift 5
   stop_pooler
   mkdir -p "$state"
   sock=$(mktemp -d /tmp/kravo-bouncer.XXXXXX)
@@ -41,7 +42,7 @@ unix_socket_dir = $sock
 auth_type = trust
 auth_file = $state/users.txt
 pool_mode = $mode
-default_pool_size = 4
+default_pool_size = $pool_size
 logfile = $state/pgbouncer.log
 pidfile = $state/pgbouncer.pid
 CONF
@@ -57,7 +58,7 @@ stop)
   echo "pgbouncer: stopped"
   ;;
 *)
-  echo "usage: $0 start STATE_DIR SERVER_SOCKET_DIR POOL_MODE USER... | stop STATE_DIR" >&2
+  echo "usage: $0 start STATE_DIR SERVER_SOCKET_DIR POOL_MODE POOL_SIZE USER... | stop STATE_DIR" >&2
   exit 2
   ;;
 esac

@@ -94,6 +94,18 @@ TEST_F(BehindAPooler, PoolersThatLendTheSessionAreRefused) {
     }
 }
 
+TEST_F(BehindAPooler, AFullSessionPoolIsNoReasonToRefuse) {
+    testkit::Pooler pooler("session", 1);
+    testkit::Connection only =
+        testkit::connectOrThrow(pooler.connectionString(database.name(), "kravo_admin"));
+    Database host("Data_Base");
+    host.attach(only.get());
+    // The second client waits for a server session that this one holds, and is given up.
+    EXPECT_NO_THROW(host.checkSessionKept());
+    EXPECT_EQ(value("Data_Base", "select current_user from dual"), "kravo_user");
+    host.detach();
+}
+
 TEST(DirectConnection, KeepsItsSessionWithoutASecondLogin) {
     testkit::TestDatabase database;
     testkit::Connection hostConnection = database.connect();
