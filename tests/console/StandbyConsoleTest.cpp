@@ -6,6 +6,7 @@
 
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Utilitarios.h"
+#include "module/U_Erro.h"
 #include "tests/console/ConsoleWindowTest.h"
 
 using ::testing::HasSubstr;
@@ -87,6 +88,19 @@ TEST_F(StandbyConsole, TheLogViewerReadsTheStandbyAndGoesOnThroughAPromotion) {
     ASSERT_THAT(errors, SizeIs(1));
     EXPECT_THAT(errors[0], HasSubstr("the host's connection, which only the host can restore"));
     EXPECT_EQ(DataModule_Library->Database1.handle(), erp.get());
+
+    // The module's error dialog says so, although the server cannot translate it.
+    platform::ui::Application::instance().setExceptionHook(
+        [](const std::exception& e) { F_Erro->Translate(e); });
+    std::string shown;
+    script.onModal = [&](platform::ui::Form& window) {
+        ASSERT_EQ(&window, F_Erro);
+        shown = F_Erro->Memo1->toPlainText().toStdString();
+        screenshot(window, "F_Erro-host-connection-lost");
+        window.closeForm();
+    };
+    platform::ui::Application::instance().dispatch([] { DataHoraServidor(); });
+    EXPECT_THAT(shown, HasSubstr("the host's connection, which only the host can restore"));
 }
 
 TEST_F(StandbyConsole, AfterARunTheReadConnectionWaitsForTheStandbyToReplayIt) {
