@@ -103,15 +103,6 @@ Database::Database(std::string aliasName) : aliasName_(std::move(aliasName)) {
     aliasRegistry()[key] = this;
 }
 
-void Database::removeAlias(std::string_view aliasName) {
-    const std::string key = lowerCase(aliasName);
-    if (key == lowerCase(aliasName_))
-        throw DatabaseError("The alias " + aliasName_ + " is the connection's own name");
-    auto it = aliasRegistry().find(key);
-    if (it != aliasRegistry().end() && it->second == this)
-        aliasRegistry().erase(it);
-}
-
 Database::~Database() {
     close();
     std::erase_if(aliasRegistry(), [this](const auto& entry) { return entry.second == this; });
@@ -122,6 +113,15 @@ void Database::addAlias(std::string_view aliasName) {
     if (aliasRegistry().contains(key))
         throw DatabaseError("Duplicate database alias: " + std::string(aliasName));
     aliasRegistry()[key] = this;
+}
+
+void Database::removeAlias(std::string_view aliasName) {
+    const std::string key = lowerCase(aliasName);
+    if (key == lowerCase(aliasName_))
+        throw DatabaseError("The alias " + aliasName_ + " is the connection's own name");
+    auto it = aliasRegistry().find(key);
+    if (it != aliasRegistry().end() && it->second == this)
+        aliasRegistry().erase(it);
 }
 
 Database& Database::byAlias(std::string_view aliasName) {
