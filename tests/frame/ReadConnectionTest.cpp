@@ -2,6 +2,7 @@
 // connection; with one, a read-only session of its own in the session of the module's connection.
 #include <gmock/gmock.h>
 
+#include "frame/ModuleSettings.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "tests/frame/FrameTest.h"
@@ -74,4 +75,16 @@ TEST_F(ReadConnection, FollowsTheModulesOwnLogin) {
     selfLoginParams();
     DataModule_Library->useReadServer(readServer());
     EXPECT_EQ(session(), "postgres kravo_user 1 ISO, DMY on");
+}
+
+TEST(ReadServerSetting, TakesTheWholeConnectionStringAfterTheKey) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("kravo_integracao.conf").toStdString();
+    std::ofstream(path)
+        << "READ SERVER=host=standby1,standby2 dbname=kravo target_session_attrs=prefer-standby\r\n";
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+    EXPECT_EQ(ModuleSettings::loadFrom(path).readServer,
+              "host=standby1,standby2 dbname=kravo target_session_attrs=prefer-standby");
 }
