@@ -158,7 +158,13 @@ void runScript(const std::string& command) {
 }  // namespace
 
 StandbyCluster::StandbyCluster() : state_(tempFolder("kravo-standby.XXXXXX")) {
-    run("start");
+    try {
+        run("start");
+    } catch (...) {
+        std::system(("bash '" KRAVO_PGSTANDBY_SCRIPT "' stop '" + state_ + "' >/dev/null 2>&1").c_str());
+        std::filesystem::remove_all(state_);
+        throw;
+    }
 }
 
 StandbyCluster::~StandbyCluster() {
@@ -211,9 +217,15 @@ void StandbyCluster::run(const std::string& action) const {
 }
 
 Pooler::Pooler(const std::string& poolMode, int poolSize) : state_(tempFolder("kravo-pooler.XXXXXX")) {
-    runScript("bash '" KRAVO_PGBOUNCER_SCRIPT "' start '" + state_ + "' '" + socketDir() + "' " + poolMode +
-              " " + std::to_string(poolSize) +
-              " postgres kravo_admin kravo_operador kravo_restrito kravo_mat");
+    try {
+        runScript("bash '" KRAVO_PGBOUNCER_SCRIPT "' start '" + state_ + "' '" + socketDir() + "' " +
+                  poolMode + " " + std::to_string(poolSize) +
+                  " postgres kravo_admin kravo_operador kravo_restrito kravo_mat");
+    } catch (...) {
+        std::system(("bash '" KRAVO_PGBOUNCER_SCRIPT "' stop '" + state_ + "' >/dev/null 2>&1").c_str());
+        std::filesystem::remove_all(state_);
+        throw;
+    }
 }
 
 Pooler::~Pooler() {

@@ -15,11 +15,12 @@ as_server() {
 }
 
 stop_pooler() {
-  [ -f "$state/pgbouncer.pid" ] || return 0
   local pid
-  pid=$(cat "$state/pgbouncer.pid")
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if [ -f "$state/pgbouncer.pid" ]; then
+    pid=$(cat "$state/pgbouncer.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   rm -rf "$(cat "$state/socketdir" 2>/dev/null)" "$state"/*
 }
 
