@@ -7,6 +7,7 @@
 #include "console/JobHistoryWindow.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "frame/U_Datamodule_Library.h"
 #include "platform/csv/CsvWriter.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -39,7 +40,7 @@ std::string fileDate(DateTime value) {
 
 // The whole documents of the listed entries, read one entry at a time.
 std::map<std::string, std::vector<Variant>> wholeDocuments(const std::vector<Variant>& ids) {
-    Query documents("Data_Base");
+    Query documents(kReadDatabaseAlias);
     documents.sql().assign({"select i.json_envio, i.json_retorno", "  from kravo_mat.integracao_log i",
                             " where i.id_integracao_log = :id_integracao_log"});
     std::map<std::string, std::vector<Variant>> byId;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -24,7 +25,7 @@ class JobHistoryWindow : public TF_Single_Form5 {
     void showRuns(int job, const std::string& resource);
     int job() const { return job_; }
 
-    platform::db::Query Q_Execucoes{"Data_Base"};
+    platform::db::Query Q_Execucoes{kReadDatabaseAlias};
     QLabel* jobLabel;
     QChartView* durationChart;
     QTreeWidget* runList;

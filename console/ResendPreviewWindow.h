@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
+#include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/json/JsonDiff.h"
@@ -24,7 +25,7 @@ class ResendPreviewWindow : public TF_Single_Form5 {
 
     const std::vector<platform::json::JsonChange>& changes() const { return changes_; }
 
-    platform::db::Query Q_Enviado{"Data_Base"};
+    platform::db::Query Q_Enviado{kReadDatabaseAlias};
     QLabel* statementLabel;
     QLabel* exchangeLabel;
     QLabel* summaryLabel;

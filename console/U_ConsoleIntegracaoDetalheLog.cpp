@@ -24,6 +24,7 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
+#include "platform/db/Errors.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -1307,6 +1308,11 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         }
     }
     showInformation("Execução das integrações concluida.");
+    try {
+        DataModule_Library->awaitReadConnection();  // the search shows what the runs wrote
+    } catch (const platform::db::DatabaseError&) {
+        // Without the primary the search shows what the standby has.
+    }
     B_LocalizaClick();
 }
 

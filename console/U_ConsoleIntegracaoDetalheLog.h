@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
+#include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -30,19 +31,19 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
 
     std::unique_ptr<tQuilloryApi> quilloryAPI;
 
-    platform::db::Query Q_Log{"Data_Base"};
+    platform::db::Query Q_Log{kReadDatabaseAlias};
     platform::db::UpdateSql UPD_Log;
     platform::db::DataSource DS_Log{&Q_Log};
-    platform::db::Query Q_Log_Item{"Data_Base"};
+    platform::db::Query Q_Log_Item{kReadDatabaseAlias};
     platform::db::UpdateSql Upd_Log_Item;
     platform::db::DataSource DS_Log_Item{&Q_Log_Item};
     platform::db::Query Q_Datas{"data_base"};
-    platform::db::Query Q_Empresa{"Data_Base"};
+    platform::db::Query Q_Empresa{kReadDatabaseAlias};
     platform::db::DataSource DS_Empresa{&Q_Empresa};
     // What ties the listed entries to others: read with the search, one row per tied entry.
-    platform::db::Query Q_Vinculos{"Data_Base"};
+    platform::db::Query Q_Vinculos{kReadDatabaseAlias};
     // The entries tied to one entry, read when the user follows it.
-    platform::db::Query Q_Vinculados{"Data_Base"};
+    platform::db::Query Q_Vinculados{kReadDatabaseAlias};
 
     platform::ui::SpeedButton *b_Executar, *B_Localiza;
     platform::ui::SpeedButton *b_PreVisualizar, *b_ExportarCsv;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/jsonview/JsonDocumentView.h"
@@ -14,8 +15,8 @@ class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
   public:
     TF_ConsoleIntegracaoDetalheLogJson();
 
-    platform::db::Query Q_Log{"Data_Base"};
-    platform::db::Query Q_Retorno{"Data_Base"};
+    platform::db::Query Q_Log{kReadDatabaseAlias};
+    platform::db::Query Q_Retorno{kReadDatabaseAlias};
     // In the memo's place: the document view.
     platform::jsonview::JsonDocumentView* Memo1;
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLogJson{this};

@@ -67,6 +67,8 @@ ModuleSettings ModuleSettings::loadFrom(const std::string& path) {
             settings.password = value;
         else if (key == "API CA FILE")
             settings.apiCaFile = value;
+        else if (key == "READ SERVER")
+            settings.readServer = value;
     }
     if (in.bad())
         throw std::runtime_error("Cannot read settings file \"" + path + "\"");

@@ -1,6 +1,8 @@
 #include "frame/U_Datamodule_Library.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "frame/ModuleSettings.h"
 #include "platform/db/Errors.h"
@@ -25,6 +27,7 @@ TDataModule_Library::TDataModule_Library() {
     const ModuleSettings settings = ModuleSettings::load();
     Database1.setParams(shippedDatabaseParams(settings.serverName, settings.userName, settings.password));
     Database1.afterConnect = [this](platform::db::Database&) { Database1AfterConnect(); };
+    useReadServer(settings.readServer);
     DataModuleCreate();
 }
 
@@ -68,9 +71,82 @@ void TDataModule_Library::Database1AfterConnect() {
     q.execSql();
 }
 
+void TDataModule_Library::DatabaseLeituraAfterConnect() {
+    Query session;
+    session.sql().add("select current_user papel, KRAVO.PKG_KRAVO.GET_EMPRESA empresa from dual");
+    session.open();
+    const std::string role = session.fieldByName("papel").asString();
+    const double company = session.fieldByName("empresa").asFloat();
+    Query q(kReadDatabaseAlias);
+    // The role as the server named it, bound: the host may have enabled it without the password.
+    q.sql().add("select set_config('role', :papel, false) from dual");
+    q.paramByName("papel").setString(role);
+    q.open();
+    q.close();
+    q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
+    q.execSql();
+    if (company != 0) {  // 0: the session works for every company, as it starts
+        q.sql().setText("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
+        q.paramByName("empresa").setFloat(company);
+        q.execSql();
+    }
+}
+
+void TDataModule_Library::useReadServer(const std::string& server) {
+    DatabaseLeitura.reset();
+    Database1.removeAlias(kReadDatabaseAlias);
+    if (server.empty()) {
+        Database1.addAlias(kReadDatabaseAlias);
+        return;
+    }
+    DatabaseLeitura = std::make_unique<platform::db::Database>(kReadDatabaseAlias);
+    DatabaseLeitura->setReadOnly(true);
+    DatabaseLeitura->beforeConnect = [this, server](platform::db::Database& read) {
+        // Logged in as whoever Database1 is: the host's user, or the module's own login.
+        if (!Database1.connected())
+            Database1.open();
+        read.setParams(Database1.loginParamsFor(server));
+    };
+    DatabaseLeitura->afterConnect = [this](platform::db::Database&) { DatabaseLeituraAfterConnect(); };
+}
+
+void TDataModule_Library::awaitReadConnection() {
+    if (!DatabaseLeitura)
+        return;
+    Query primary;
+    primary.sql().add("select pg_current_wal_insert_lsn() lsn from dual");
+    primary.open();
+    const std::string position = primary.fieldByName("lsn").asString();
+    Query replayed(kReadDatabaseAlias);
+    // Null where the read server is no standby: it has everything already.
+    replayed.sql().add(
+        "select coalesce(pg_last_wal_replay_lsn() >= cast(:lsn as pg_lsn), true) ok from dual");
+    replayed.paramByName("lsn").setString(position);
+    constexpr auto kLongestWait = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    for (;;) {
+        replayed.close();
+        replayed.open();
+        if (replayed.fieldByName("ok").asBoolean() || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void TDataModule_Library::closeReadConnection() {
+    if (DatabaseLeitura)
+        DatabaseLeitura->close();
+}
+
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     Query q;
     q.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
     q.paramByName("empresa").setFloat(codigo_empresa);
     q.execSql();
+    if (DatabaseLeitura && DatabaseLeitura->connected()) {  // a later login asks Database1
+        Query read(kReadDatabaseAlias);
+        read.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
+        read.paramByName("empresa").setFloat(codigo_empresa);
+        read.execSql();
+    }
 }

@@ -131,7 +131,14 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     platform::ui::Application::instance().setExceptionHook(
         [](const std::exception& e) { F_Erro->Translate(e); });
     db.close();
+    DataModule_Library->closeReadConnection();  // its next login follows the new connection
     db.attach(host);
+    try {
+        db.checkSessionKept();
+    } catch (...) {
+        db.detach();
+        throw;
+    }
     const std::string params = ParametrosSessaoBDE();
     db.detach();
     db.setParams(params);

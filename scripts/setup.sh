@@ -15,6 +15,8 @@ packages=(
   nginx-light openssl tinyproxy
   # reading saved PDFs' structure back in the report tests
   qpdf
+  # the pooler in front of the test cluster (tests/platform/db/PoolerTest.cpp)
+  pgbouncer
 )
 
 missing=()

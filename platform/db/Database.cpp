@@ -105,7 +105,23 @@ Database::Database(std::string aliasName) : aliasName_(std::move(aliasName)) {
 
 Database::~Database() {
     close();
-    aliasRegistry().erase(lowerCase(aliasName_));
+    std::erase_if(aliasRegistry(), [this](const auto& entry) { return entry.second == this; });
+}
+
+void Database::addAlias(std::string_view aliasName) {
+    const std::string key = lowerCase(aliasName);
+    if (aliasRegistry().contains(key))
+        throw DatabaseError("Duplicate database alias: " + std::string(aliasName));
+    aliasRegistry()[key] = this;
+}
+
+void Database::removeAlias(std::string_view aliasName) {
+    const std::string key = lowerCase(aliasName);
+    if (key == lowerCase(aliasName_))
+        throw DatabaseError("The alias " + aliasName_ + " is the connection's own name");
+    auto it = aliasRegistry().find(key);
+    if (it != aliasRegistry().end() && it->second == this)
+        aliasRegistry().erase(it);
 }
 
 Database& Database::byAlias(std::string_view aliasName) {
@@ -143,6 +159,8 @@ std::string Database::paramValue(std::string_view name) const {
 void Database::open() {
     if (connected())
         return;
+    if (beforeConnect)
+        beforeConnect(*this);
     const std::string server = paramValue("SERVER NAME");
     const std::string user = paramValue("USER NAME");
     const std::string password = paramValue("PASSWORD");
@@ -174,8 +192,26 @@ void Database::open() {
     PQsetClientEncoding(conn, "UTF8");
     conn_ = conn;
     ownsConnection_ = true;
+    try {
+        checkSessionKept();
+        if (readOnly_)
+            runCommand("SET default_transaction_read_only = on");
+    } catch (...) {
+        PQfinish(conn_);
+        forgetConnection();
+        throw;
+    }
     if (afterConnect)
         afterConnect(*this);
+}
+
+std::string Database::loginParamsFor(std::string_view serverName) const {
+    if (!conn_)
+        throw DatabaseError("Database '" + aliasName_ + "' is not connected");
+    std::string params = "SERVER NAME=" + std::string(serverName) + "\nUSER NAME=" + PQuser(conn_) + "\n";
+    if (const char* password = PQpass(conn_); password && *password)
+        params += "PASSWORD=" + std::string(password) + "\n";
+    return params;
 }
 
 void Database::close() {
@@ -214,14 +250,20 @@ void Database::ensureConnected() {
 }
 
 void Database::raiseFailure(const PGresult* result) {
-    if (PQstatus(conn_) != CONNECTION_BAD)
+    // A server that went away while the statement was sent shows only when libpq reads again.
+    const bool gone =
+        PQstatus(conn_) == CONNECTION_BAD ||
+        (sqlState(result).empty() && (!PQconsumeInput(conn_) || PQstatus(conn_) == CONNECTION_BAD));
+    if (!gone)
         throw DatabaseError(serverMessage(result, conn_), sqlState(result));
     const std::string message = serverMessage(result, conn_);
-    if (ownsConnection_) {
-        // Only the dead handle goes: the datasets keep their rows and pending changes.
-        PQfinish(conn_);
-        forgetConnection();
-    }
+    if (!ownsConnection_)
+        throw DatabaseError("Lost the connection to database '" + aliasName_ +
+                                "', the host's connection, which only the host can restore: " + message,
+                            kConnectionFailure);
+    // Only the dead handle goes: the datasets keep their rows and pending changes.
+    PQfinish(conn_);
+    forgetConnection();
     throw DatabaseError("Lost the connection to database '" + aliasName_ + "': " + message,
                         kConnectionFailure);
 }
@@ -303,18 +345,31 @@ PgResult Database::execute(std::string_view oracleSql, const ParamList& params) 
         texts.push_back(wireText(*p));
         formats.push_back(p->type() == ParamType::Blob ? 1 : 0);
     }
+    const bool inTransactionBefore = inTransaction();
+    try {
+        return send(statement.sql, types, texts, formats);
+    } catch (const DatabaseError& e) {
+        // A read-only session's statement had no effects: it runs once more on a new login.
+        if (!e.connectionLost() || !readOnly_ || inTransactionBefore || connected())
+            throw;
+    }
+    return send(statement.sql, types, texts, formats);
+}
+
+PgResult Database::send(const std::string& sql, const std::vector<unsigned>& types,
+                        const std::vector<std::optional<std::string>>& texts,
+                        const std::vector<int>& formats) {
     std::vector<const char*> values;
     std::vector<int> lengths;
     for (const auto& t : texts) {
         values.push_back(t ? t->data() : nullptr);
         lengths.push_back(t ? static_cast<int>(t->size()) : 0);
     }
-
     ensureConnected();
     const bool guarded = inTransaction();
     if (guarded)
         runCommand("SAVEPOINT kravo_statement");
-    PgResult result(PQexecParams(conn_, statement.sql.c_str(), static_cast<int>(types.size()),
+    PgResult result(PQexecParams(conn_, sql.c_str(), static_cast<int>(types.size()),
                                  reinterpret_cast<const Oid*>(types.data()), values.data(), lengths.data(),
                                  formats.data(), 0));
     const ExecStatusType status = PQresultStatus(result.get());

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,8 @@ using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 // (and then runs its after-connect handler) or works through a connection the host attached, which
 // it never closes. A lost connection raises an error whose connectionLost() is true and leaves the
 // datasets open with their cached updates; a connection of its own logs in again on the next use,
-// the host's is the host's to restore.
+// the host's is the host's to restore. A login of its own is refused when a pooler between it and
+// the server lends its server session to other clients (see checkSessionKept).
 class Database {
   public:
     explicit Database(std::string aliasName);
@@ -42,6 +44,9 @@ class Database {
     // Alias names are not case-sensitive: "Data_Base" and "data_base" name one connection.
     static Database& byAlias(std::string_view aliasName);
     const std::string& aliasName() const { return aliasName_; }
+    // Another name this connection is found under, for as long as the connection exists.
+    void addAlias(std::string_view aliasName);
+    void removeAlias(std::string_view aliasName);  // only a name added to this connection
 
     // Parameter list: name=value lines. SERVER NAME (a libpq service name or connection string),
     // USER NAME and PASSWORD are used to log in; the other keys are kept for whoever reads them.
@@ -50,7 +55,14 @@ class Database {
     void setParams(std::string_view text);  // refused while connected
     std::string paramValue(std::string_view name) const;
 
+    std::function<void(Database&)> beforeConnect;  // may set the parameters of the coming login
     std::function<void(Database&)> afterConnect;
+
+    // A session that only reads: each login of its own makes it read-only, so that nothing run on it
+    // writes, and a statement outside a transaction that lost the connection runs once more on a new
+    // login (it cannot have had effects). For the read connection of a standby.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
 
     bool connected() const { return conn_ != nullptr; }
     void open();   // logs in by itself; nothing when already connected
@@ -58,6 +70,15 @@ class Database {
     void attach(PGconn* hostConnection);  // does not run afterConnect
     void detach();                        // never closes the host's connection
     PGconn* handle() const { return conn_; }
+
+    // The parameters of a login to another server as this connection's user, with the password it
+    // logged in with, if any (libpq's password file serves otherwise). Raised when not connected.
+    std::string loginParamsFor(std::string_view serverName) const;
+
+    // Raises a DatabaseError when the connection goes through a pooler that hands its server
+    // session to other clients between transactions (transaction or statement pooling): session
+    // settings and the session's own rows would reach them. A direct connection costs one statement.
+    void checkSessionKept();
 
     // A transaction is open when the server says so, whoever began it.
     bool inTransaction() const;
@@ -85,10 +106,14 @@ class Database {
     void forgetConnection();
     [[noreturn]] void raiseFailure(const PGresult* result);
 
+    PgResult send(const std::string& sql, const std::vector<unsigned>& types,
+                  const std::vector<std::optional<std::string>>& texts, const std::vector<int>& formats);
+
     std::string aliasName_;
     std::vector<std::string> params_;
     PGconn* conn_ = nullptr;
     bool ownsConnection_ = false;
+    bool readOnly_ = false;
     std::vector<Query*> datasets_;
     std::map<unsigned long long, FieldKind> textColumnKinds_;  // (table oid << 16 | column) -> string or memo
     std::map<unsigned, FieldKind> typeKinds_;                  // kinds of types outside the type table

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include "frame/U_Datamodule_Library.h"
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
@@ -12,6 +14,12 @@ namespace testkit {
 
 ModuleTest::ModuleTest(const std::string& hostUser, WindowErrors windowErrors) : DatabaseTest(hostUser) {
     DBSync(0, host.get(), 0);
+    // The windows that only read then use a read-only session of their own on the test database, as
+    // they would on a standby.
+    if (std::getenv("KRAVO_TEST_READ_CONNECTION")) {
+        const std::string conninfo = database.connectionString();
+        DataModule_Library->useReadServer(conninfo.substr(0, conninfo.rfind(" user=")));
+    }
     if (windowErrors == WindowErrors::Collected)
         platform::ui::Application::instance().setExceptionHook(
             [this](const std::exception& e) { errors.push_back(e.what()); });
@@ -21,6 +29,7 @@ ModuleTest::~ModuleTest() {
     if (F_ConsoleIntegracao)
         platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
     platform::ui::Application::instance().setExceptionHook(nullptr);
+    DataModule_Library->useReadServer("");
     DataModule_Library->Database1.close();
 }
 

@@ -141,6 +141,110 @@ void OwnCluster::run(const std::string& action) const {
         throw std::runtime_error("test cluster: " + action + " failed (" + state_ + ")");
 }
 
+namespace {
+
+std::string tempFolder(const char* pattern) {
+    std::string folder = (std::filesystem::temp_directory_path() / pattern).string();
+    if (!mkdtemp(folder.data()))
+        throw std::runtime_error("cannot make a folder for a test server");
+    return folder;
+}
+
+void runScript(const std::string& command) {
+    if (std::system((command + " >/dev/null").c_str()) != 0)
+        throw std::runtime_error("test server: " + command + " failed");
+}
+
+}  // namespace
+
+StandbyCluster::StandbyCluster() : state_(tempFolder("kravo-standby.XXXXXX")) {
+    try {
+        run("start");
+    } catch (...) {
+        std::system(("bash '" KRAVO_PGSTANDBY_SCRIPT "' stop '" + state_ + "' >/dev/null 2>&1").c_str());
+        std::filesystem::remove_all(state_);
+        throw;
+    }
+}
+
+StandbyCluster::~StandbyCluster() {
+    try {
+        run("stop");
+        std::filesystem::remove_all(state_);
+    } catch (const std::exception&) {
+        // The folder stays for a look.
+    }
+}
+
+std::string StandbyCluster::primarySocket() const {
+    return clusterFile(state_ + "/primary", "socketdir");
+}
+
+std::string StandbyCluster::standbySocket() const {
+    return clusterFile(state_ + "/standby", "socketdir");
+}
+
+std::string StandbyCluster::primary(const std::string& user) const {
+    return "host=" + primarySocket() + " dbname=kravo_template user=" + user;
+}
+
+std::string StandbyCluster::standby(const std::string& user) const {
+    return "host=" + standbySocket() + " dbname=kravo_template user=" + user;
+}
+
+void StandbyCluster::waitForStandby() const {
+    const std::string target = scalar(open(primary()).get(), "SELECT pg_current_wal_insert_lsn()");
+    Connection standbySession = open(standby());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (scalar(standbySession.get(), "SELECT pg_last_wal_replay_lsn() >= '" + target + "'::pg_lsn") ==
+            "t")
+            return;
+        usleep(50'000);
+    }
+    throw std::runtime_error("the standby did not replay the primary's WAL up to " + target + " in 10 s");
+}
+
+void StandbyCluster::crashPrimary() {
+    run("crash-primary");
+}
+
+void StandbyCluster::promoteStandby() {
+    run("promote");
+}
+
+void StandbyCluster::run(const std::string& action) const {
+    runScript("bash '" KRAVO_PGSTANDBY_SCRIPT "' " + action + " '" + state_ + "' '" KRAVO_SOURCE_DIR "'");
+}
+
+Pooler::Pooler(const std::string& poolMode, int poolSize) : state_(tempFolder("kravo-pooler.XXXXXX")) {
+    try {
+        runScript("bash '" KRAVO_PGBOUNCER_SCRIPT "' start '" + state_ + "' '" + socketDir() + "' " +
+                  poolMode + " " + std::to_string(poolSize) +
+                  " postgres kravo_admin kravo_operador kravo_restrito kravo_mat");
+    } catch (...) {
+        std::system(("bash '" KRAVO_PGBOUNCER_SCRIPT "' stop '" + state_ + "' >/dev/null 2>&1").c_str());
+        std::filesystem::remove_all(state_);
+        throw;
+    }
+}
+
+Pooler::~Pooler() {
+    try {
+        runScript("bash '" KRAVO_PGBOUNCER_SCRIPT "' stop '" + state_ + "'");
+        std::filesystem::remove_all(state_);
+    } catch (const std::exception&) {
+        // The folder stays for a look.
+    }
+}
+
+std::string Pooler::connectionString(const std::string& database, const std::string& user) const {
+    return "host=" + clusterFile(state_, "socketdir") + " port=6432 dbname=" + database + " user=" + user;
+}
+
+Connection connectOrThrow(const std::string& conninfo) {
+    return open(conninfo);
+}
+
 void exec(PGconn* conn, const std::string& sql) {
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);

@@ -67,6 +67,51 @@ class OwnCluster {
     std::string state_;
 };
 
+// A primary with the reference database (in its template database, kravo_template) and a hot
+// standby streaming from it, of the test's own (tests/testkit/pgstandby.sh): a test may crash the
+// primary and promote the standby. Removed when the object goes.
+class StandbyCluster {
+  public:
+    StandbyCluster();
+    ~StandbyCluster();
+    StandbyCluster(const StandbyCluster&) = delete;
+    StandbyCluster& operator=(const StandbyCluster&) = delete;
+
+    std::string primarySocket() const;
+    std::string standbySocket() const;
+    // Connection strings to the reference database as the given user.
+    std::string primary(const std::string& user = "postgres") const;
+    std::string standby(const std::string& user = "postgres") const;
+    // Until the standby has replayed everything the primary has written so far.
+    void waitForStandby() const;
+    void crashPrimary();
+    void promoteStandby();
+
+  private:
+    void run(const std::string& action) const;
+    std::string state_;
+};
+
+// pgbouncer in front of the run's cluster on a Unix socket of its own (tests/testkit/pgbouncer.sh),
+// pooling in the given mode (session, transaction, statement) with at most poolSize server sessions
+// per database and user; stopped when the object goes.
+class Pooler {
+  public:
+    explicit Pooler(const std::string& poolMode, int poolSize = 4);
+    ~Pooler();
+    Pooler(const Pooler&) = delete;
+    Pooler& operator=(const Pooler&) = delete;
+
+    // The database through the pooler, as the given user.
+    std::string connectionString(const std::string& database, const std::string& user = "postgres") const;
+
+  private:
+    std::string state_;
+};
+
+// Opens a connection; raises with libpq's message when it fails.
+Connection connectOrThrow(const std::string& conninfo);
+
 // Runs SQL on a connection of the test's own (not through the layer under test); raises on error.
 void exec(PGconn* conn, const std::string& sql);
 using Rows = std::vector<std::vector<std::string>>;
