@@ -478,7 +478,6 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     b_LocalizarChave = new SpeedButton(pnlChave, "b_LocalizarChave", "Localizar chave",
                                        "Localiza a chave, ou o seu início, em todo o log do recurso");
     b_LocalizarChave->onClick = [this] { b_LocalizarChaveClick(); };
-    connectDispatched(edtChave, &QLineEdit::returnPressed, this, [this] { b_LocalizarChaveClick(); });
     keyStrip->addWidget(keyLabel);
     keyStrip->addWidget(edtChave);
     keyStrip->addWidget(b_LocalizarChave);
