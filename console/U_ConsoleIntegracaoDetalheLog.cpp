@@ -89,10 +89,18 @@ const char* const kKeyFilterLines[] = {
     "   and nvl(i.chave_caracter,i.chave) like :chave || '%' escape '\\'",
 };
 
-// The newest entries first, a page at a time: the window holds no more than it lists.
+// The newest entries first, a page at a time: the window holds no more than it lists. The page's
+// ids are chosen first, from the resource's index alone; then only their rows are read.
+const char* const kPageHeadLines[] = {
+    "   and i.id_integracao_log in (",
+    "       select i.id_integracao_log",
+    "         from kravo_mat.integracao_log i",
+    "        where i.id_integracao_recurso = :id_integracao_recurso",
+};
 const char* const kLogTailLines[] = {
+    "        order by i.id_integracao_log desc",
+    "        fetch first :limite rows only)",
     "order by id_integracao_log desc",
-    "fetch first :limite rows only",
 };
 
 // How many entries the search finds, counted up to one more than the window says exactly.
@@ -115,7 +123,7 @@ const char* const kLogItemHeadLines[] = {
     "where i.id_integracao_log = r.id_integracao_log",
     "  and e.id_integracao_recurso = i.id_integracao_recurso",
     "  and i.id_integracao_recurso = :id_integracao_recurso",
-    "  and i.id_integracao_log >= :id_menor",
+    "  and i.id_integracao_log between :id_menor and :id_maior",
 };
 
 const char* const kPresetDatesLines[] = {
@@ -165,8 +173,9 @@ const char* const kCompanyLines[] = {
     "   from kravo.dual",
 };
 
-// The ties of the listed entries, one row per entry that has any: the search's filter and smallest
-// listed id, so the search stays a few statements however many rows it lists.
+// The ties of the listed entries, one row per entry that has any: the search's filter between the
+// smallest and the largest id listed, so the search stays a few statements however many rows it
+// lists.
 const char* const kLinksHeadLines[] = {
     "select v.id_integracao_log,",
     "       v.resolvidos,",
@@ -178,7 +187,7 @@ const char* const kLinksHeadLines[] = {
     "       select i.id_integracao_log",
     "         from kravo_mat.integracao_log i",
     "        where i.id_integracao_recurso = :id_integracao_recurso",
-    "          and i.id_integracao_log >= :id_menor",
+    "          and i.id_integracao_log between :id_menor and :id_maior",
 };
 
 // The entries tied to one entry of the resource: 1 the entry whose resolution settled it, 2 the
@@ -1024,7 +1033,9 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
             lines.push_back(std::move(line));
         return lines;
     };
-    Q_Log.sql().assign(joined(kLogHeadLines, {std::begin(kLogTailLines), std::end(kLogTailLines)}));
+    std::vector<std::string> logHead(std::begin(kLogHeadLines), std::end(kLogHeadLines));
+    logHead.insert(logHead.end(), std::begin(kPageHeadLines), std::end(kPageHeadLines));
+    Q_Log.sql().assign(joined(logHead, {std::begin(kLogTailLines), std::end(kLogTailLines)}));
     Q_Log_Item.sql().assign(joined(kLogItemHeadLines, {}));
     Q_Vinculos.sql().assign(joined(kLinksHeadLines, {"       )"}));
     Q_Total.sql().assign(joined(
@@ -1075,21 +1086,23 @@ void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limi
     Q_Log.open();
     grid_log->setFocus(Qt::OtherFocusReason);
 
-    // A full page may hide older entries: the count says how many, and the listed page's sub-items
-    // and ties are read from its smallest id up.
-    const bool full = Q_Log.recordCount() >= limit;
-    double smallestListed = 0;
+    // A full page may hide older entries: the count says how many. The sub-items and ties are those
+    // of the listed ids' range.
     foundCount_ = Q_Log.recordCount();
-    if (full) {
-        const platform::db::Field& id = Q_Log.fieldByName("ID_INTEGRACAO_LOG");
-        smallestListed = Q_Log.rowValue(Q_Log.recordCount() - 1, id.index()).toDouble();
+    if (Q_Log.recordCount() >= limit) {
         Q_Total.close();
         Q_Total.open();
         foundCount_ = Q_Total.fieldByName("TOTAL").asLargeInt();
         Q_Total.close();
     }
-    Q_Log_Item.paramByName("id_menor").setFloat(smallestListed);
-    Q_Vinculos.paramByName("id_menor").setFloat(smallestListed);
+    const int idIndex = Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+    const double newestListed = Q_Log.isEmpty() ? 0 : Q_Log.rowValue(0, idIndex).toDouble();
+    const double oldestListed =
+        Q_Log.isEmpty() ? 0 : Q_Log.rowValue(Q_Log.recordCount() - 1, idIndex).toDouble();
+    for (Query* q : {&Q_Log_Item, &Q_Vinculos}) {
+        q->paramByName("id_menor").setFloat(oldestListed);
+        q->paramByName("id_maior").setFloat(newestListed);
+    }
 
     if (!Q_Log.isEmpty() && Q_Log.fieldByName("GRAVAR_LOG_SUBITEM").asFloat() == 1) {
         Q_Log_Item.open();

@@ -1,9 +1,12 @@
 -- The log at production size: years of entries, millions a resource. Every statement of the log
 -- viewer reads what it lists through one of these indexes, not the resource's whole history.
 
--- The viewer's newest entries of a resource, in the order it lists them; the sub-items and ties of
--- a listed page are read from its smallest id up.
-CREATE INDEX integracao_log_recurso_id ON kravo_mat.integracao_log (id_integracao_recurso, id_integracao_log);
+-- The viewer's newest entries of a resource, in the order it lists them, with what its filters read:
+-- a page's ids, and the sub-items and ties of a page from its smallest id up, come from the index
+-- alone. Without the filter's columns the planner walked the primary key back from the newest entry
+-- of the whole log, through every other resource's entries.
+CREATE INDEX integracao_log_recurso_id ON kravo_mat.integracao_log (id_integracao_recurso, id_integracao_log)
+  INCLUDE (data_criacao_log, situacao, codigo_empresa);
 -- The companies a resource's log holds: one probe per company.
 CREATE INDEX integracao_log_recurso_empresa ON kravo_mat.integracao_log
   (id_integracao_recurso, oracle.nvl(codigo_empresa, 0));

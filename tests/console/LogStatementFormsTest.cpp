@@ -190,7 +190,9 @@ TEST_F(LogStatementForms, EntriesAndSubItemsAreTheOriginalStatementsRowsForEvery
                     expectedItems.push_back(item);
             bindFilter(viewer.Q_Log_Item, f.error, f.ok, f.company);
             viewer.Q_Log_Item.paramByName("id_menor")
-                .setFloat(listed.size() < static_cast<size_t>(page) ? 0 : std::stod(listedIds.back()));
+                .setFloat(listed.empty() ? 0 : std::stod(listedIds.back()));
+            viewer.Q_Log_Item.paramByName("id_maior")
+                .setFloat(listed.empty() ? 0 : std::stod(listedIds.front()));
             Rows items = rowsOf(viewer.Q_Log_Item);
             std::ranges::sort(items);
             std::ranges::sort(expectedItems);

@@ -408,6 +408,8 @@ TEST_F(StatementTexts, LogViewer) {
                 limit->setInteger(TF_ConsoleIntegracaoDetalheLog::kPageSize);
             if (Param* smallest = q.params().find("id_menor"))
                 smallest->setFloat(0);
+            if (Param* largest = q.params().find("id_maior"))
+                largest->setFloat(1e15);
         };
     };
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
