@@ -156,6 +156,14 @@ void runAll(PGconn* conn, const std::vector<std::string>& statements) {
         std::printf("(no rows)\n");
 }
 
+void printPlan(PGconn* conn, const std::string& title, const std::string& sql) {
+    std::printf("-- plan: %s\n", title.c_str());
+    PGresult* r = PQexec(conn, ("explain (analyze, buffers, costs off) " + sql).c_str());
+    for (int row = 0; row < PQntuples(r); ++row)
+        std::printf("   %s\n", PQgetvalue(r, row, 0));
+    PQclear(r);
+}
+
 void compare(const Action& action, PGconn* large, PGconn* small) {
     for (int warm = 0; warm < 2; ++warm) {
         runAll(large, action.statements);
@@ -165,14 +173,11 @@ void compare(const Action& action, PGconn* large, PGconn* small) {
     for (int pair = 0; pair < kPairs; ++pair)
         sides.measure([&] { runAll(large, action.statements); }, [&] { runAll(small, action.statements); });
     sides.printRatio(action.label.c_str(), action.target);
-}
-
-void printPlan(PGconn* conn, const std::string& title, const std::string& sql) {
-    std::printf("-- plan: %s\n", title.c_str());
-    PGresult* r = PQexec(conn, ("explain (analyze, buffers, costs off) " + sql).c_str());
-    for (int row = 0; row < PQntuples(r); ++row)
-        std::printf("   %s\n", PQgetvalue(r, row, 0));
-    PQclear(r);
+    // Over its target: where the time went, on each log.
+    if (sides.medianRatio(PairedSides::Clock::Wall) > action.target)
+        for (const std::string& sql : action.statements)
+            for (PGconn* conn : {large, small})
+                printPlan(conn, action.label + (conn == large ? ", large log" : ", small log"), sql);
 }
 
 TF_ConsoleIntegracaoDetalheLog& openViewer(int resource) {

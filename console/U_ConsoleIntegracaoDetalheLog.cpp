@@ -111,8 +111,9 @@ const char* const kTotalHeadLines[] = {
     "         where i.id_integracao_recurso = :id_integracao_recurso",
 };
 
-// The sub-items of the listed entries: those of the search's entries from the smallest id listed up.
-// The grid shows, marks and runs no others, and the log holds millions of them.
+// The sub-items of the listed entries: those of the search's entries between the smallest and the
+// largest id listed, which are the entries listed. The grid shows, marks and runs no others, and the
+// log holds millions of them.
 const char* const kLogItemHeadLines[] = {
     "select  0 selecionado,",
     "        r.*,",
@@ -511,7 +512,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     limitBar->setContentsMargins(6, 2, 6, 2);
     lblLimite = makeLabel(pnlLimite, "lblLimite", "");
     b_CarregarMais = new SpeedButton(pnlLimite, "b_CarregarMais", "Carregar &mais",
-                                     "Lista mais 2.000 registros, os seguintes em data");
+                                     "Lista os 2.000 registros seguintes, mais antigos");
     b_CarregarMais->onClick = [this] { b_CarregarMaisClick(); };
     limitBar->addWidget(lblLimite, 1);
     limitBar->addWidget(b_CarregarMais);
@@ -627,7 +628,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Busca la clave, o su comienzo, en todo el log del recurso",
           "Finds the key, or its beginning, in the resource's whole log"}},
         {"b_CarregarMais",
-         {"Lista mais 2.000 registros, os seguintes em data",
+         {"Lista os 2.000 registros seguintes, mais antigos",
           "Lista 2.000 registros más, los siguientes en fecha",
           "Lists 2,000 more entries, the next ones by date"}},
     };
