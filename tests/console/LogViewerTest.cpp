@@ -1440,3 +1440,16 @@ TEST_F(LogViewerTest, KeySearchFindsAKeyOrItsBeginningInTheWholeLogOfTheResource
         }
     });
 }
+
+TEST_F(LogViewerWindowBoundTest, BeyondItsExactCountTheWindowSaysMoreThan) {
+    const int r = newResource(3);
+    manyEntries(r, TF_ConsoleIntegracaoDetalheLog::kExactCountLimit + 1);
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        searchAllOfThisMonth(w);
+        EXPECT_EQ(w.Q_Log.recordCount(), TF_ConsoleIntegracaoDetalheLog::kPageSize);
+        EXPECT_EQ(
+            w.lblLimite->text().toStdString(),
+            "Mostrando os 2.000 registros mais recentes de mais de 100.000. Restrinja a busca ou carregue "
+            "mais.");
+    });
+}
