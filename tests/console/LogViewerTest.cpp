@@ -1311,15 +1311,15 @@ namespace {
 // A resource with more entries in a period than the window lists.
 class LogViewerWindowBoundTest : public LogViewerTest {
   protected:
-    // count entries of the resource created today from 00:00:01, one a second, keyed by their number;
-    // every third an error.
+    // count entries of the resource created today, one a second from 00:00:01 and round again after
+    // 23:53:20, keyed by their number; every third an error.
     void manyEntries(int resource, int count) {
         execAsOwner(
             "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
             "chave_caracter, situacao, json_envio) "
             "SELECT " +
             std::to_string(resource) +
-            ", current_date + g * interval '1 second', 'teste', 'N' || g,"
+            ", current_date + (1 + g % 86000) * interval '1 second', 'teste', 'N' || g,"
             "       CASE WHEN g % 3 = 0 THEN 'ERRO' ELSE 'OK' END, 'x'"
             "  FROM generate_series(1, " +
             std::to_string(count) + ") g ORDER BY g");
