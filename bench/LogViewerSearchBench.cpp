@@ -1,7 +1,8 @@
 // One search of the integration log viewer over a log of 1,000,000 entries and 1,000,000 sub-items,
-// of which the resource and period select about 10,000: from "Localiza" to the grid filled, sub-item
-// level included, and the window drawn, against the same translated statements run and read through plain
-// libpq, the two in turn. Prints the ratios of the two in wall time (target: at most 1.25) and in the
+// of which the resource and period select about 10,000 and the window lists the newest page of them:
+// from "Localiza" to the grid filled, sub-item level included, and the window drawn, against the same
+// translated statements (the page, its count, its sub-items) run and read through plain libpq, the
+// two in turn. Prints the ratios of the two in wall time (target: at most 1.25) and in the
 // client's CPU time (target: at most 1.6), and the memory the window holds after the search against the bytes
 // of the same rows in libpq's results (target: at most 1.5). With --large-log the log then grows to
 // 10,000,000 entries and sub-items, the search selecting the same rows, and the search's time there is
@@ -77,13 +78,13 @@ void drawAsTheEventLoopDoes() {
     platform::ui::Application::instance().processMessages();
 }
 
-std::string statementLog, statementItem;
+std::string statementLog, statementTotal, statementItem;
 double heldBytes = 0, listedEntries = 0;
 PairedSides* sides = nullptr;  // the log's size being measured
 
 void searchThroughLibpq() {
     size_t chars = 0;
-    for (const std::string* sql : {&statementLog, &statementItem}) {
+    for (const std::string* sql : {&statementLog, &statementTotal, &statementItem}) {
         PGresult* r = PQexec(benchConnection, sql->c_str());
         chars += readEveryValue(r);
         PQclear(r);
@@ -127,6 +128,7 @@ void recordStatements() {
     TF_ConsoleIntegracaoDetalheLog& w = openViewer();
     w.B_Localiza->runClickHandler();
     statementLog = withLiterals(w.Q_Log);
+    statementTotal = withLiterals(w.Q_Total);
     statementItem = withLiterals(w.Q_Log_Item);
     platform::ui::Application::instance().destroyForm(&w);
     platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);

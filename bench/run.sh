@@ -4,6 +4,9 @@
 # is over its target, or when a benchmark fails or prints no ratio.
 #   --large-log       also runs the log search over 10,000,000 entries (long set-up: several minutes)
 #   --large-history   reads one job's runs among 10,000,000 history rows instead of 1,000,000 (long set-up)
+#   --production-size runs the log viewer at production size alone: a log of 10,000,000 entries over
+#                     three years against one of 1,000,000 (--entries=50000000 for 50,000,000; about 5
+#                     minutes of set-up at 10,000,000, 10 GB of disk)
 # Other arguments go to every benchmark program (for example --benchmark_repetitions=1). By default
 # each benchmark runs in nine repetitions of about a second, interleaved at random with the others of
 # its program. A comparison with a baseline times the two sides in turn within each iteration and
@@ -14,18 +17,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 large_log=0
+production_size=0
+production_args=()
 large_history=()
 program_args=(--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true)
 for argument in "$@"; do
   case $argument in
   --large-log) large_log=1 ;;
   --large-history) large_history=(--large-history) ;;
+  --production-size) production_size=1 ;;
+  --entries=*) production_args+=("$argument") ;;
   *) program_args+=("$argument") ;;
   esac
 done
 
 build_dir=${BUILD_DIR:-build-bench}
-programs=$(sed -n 's/^kravo_add_bench(\([a-z_]*\).*/\1/p' bench/CMakeLists.txt)
+programs=$(sed -n 's/^kravo_add_bench(\([a-z_]*\).*/\1/p' bench/CMakeLists.txt | grep -v '^bench_production_log$')
+((production_size)) && programs=bench_production_log
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" --target $programs
 build_dir=$(realpath "$build_dir")
@@ -60,7 +68,11 @@ run_program() {
 }
 
 for program in $programs; do
-  if [ "$program" = bench_job_history ]; then
+  if [ "$program" = bench_production_log ]; then
+    # A program of its own timing: the repetition options are google benchmark's.
+    program_args=()
+    run_program "$program" ${production_args[@]+"${production_args[@]}"}
+  elif [ "$program" = bench_job_history ]; then
     run_program "$program" ${large_history[@]+"${large_history[@]}"}
   else
     run_program "$program"

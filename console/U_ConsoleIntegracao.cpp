@@ -136,8 +136,9 @@ std::string jobBlock(const std::string& storedProcedure) {
 }
 
 std::string resourceLogsQuery(const std::string& resourceIdText) {
+    // One row is enough to refuse the delete: a resource's log may hold millions.
     return "  SELECT 1               from kravo_mat.integracao_log    where Id_Integracao_recurso = " +
-           resourceIdText;
+           resourceIdText + " fetch first 1 rows only";
 }
 
 TF_ConsoleIntegracao::TF_ConsoleIntegracao() {

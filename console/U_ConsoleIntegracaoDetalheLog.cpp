@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "catalogue/U_CatalogoIntegracao.h"
 #include "console/ConsoleCsvExport.h"
@@ -40,7 +42,9 @@ namespace {
 const QColor kIntegrationError(255, 174, 174);
 const QColor kIntegrationSettled(255, 255, 147);
 
-const char* const kLogLines[] = {
+// The entries' columns and tables, as the specified statement lists them; a filter and the order
+// follow.
+const char* const kLogHeadLines[] = {
     "select i.id_integracao_log,",
     "       i.id_integracao_recurso,",
     "       i.timestamp_log,",
@@ -66,17 +70,52 @@ const char* const kLogLines[] = {
     " where r.id_integracao_recurso = i.id_integracao_recurso",
     "   and api.id_integracao_api   = r.id_integracao_api",
     "   and i.id_integracao_recurso = :id_integracao_recurso",
+};
+
+// The period, situation and company of the search, on the entries "i". Each flag's test stands on
+// its own, so that once the flags are bound the server keeps only the test they choose: written as
+// a comparison of the column with itself when a flag is off, the filter left the planner expecting a
+// handful of rows where a year holds millions. The rows are those of the comparisons it replaces
+// (a null situation is never listed; company 0 lists every company and none).
+const char* const kPeriodFilterLines[] = {
     "   and i.data_criacao_log between :data_ini and :data_fim",
-    "   and upper(i.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
-    "upper(i.situacao) end",
-    "   and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(i.codigo_empresa,0), "
-    ":codigo_empresa)",
+    "   and (   (:erro = 1 and upper(i.situacao) = 'ERRO')",
+    "        or (:erro <> 1 and :ok = 1 and upper(i.situacao) = 'OK')",
+    "        or (:erro <> 1 and :ok <> 1 and i.situacao is not null))",
+    "   and (:codigo_empresa = 0 or i.codigo_empresa = :codigo_empresa)",
+};
+
+// The key search: a key, or its beginning, anywhere in the resource's log.
+const char* const kKeyFilterLines[] = {
+    "   and nvl(i.chave_caracter,i.chave) like :chave || '%' escape '\\'",
+};
+
+// The newest entries first, a page at a time: the window holds no more than it lists. The page's
+// ids are chosen first, from the resource's index alone; then only their rows are read.
+const char* const kPageHeadLines[] = {
+    "   and i.id_integracao_log in (",
+    "       select i.id_integracao_log",
+    "         from kravo_mat.integracao_log i",
+    "        where i.id_integracao_recurso = :id_integracao_recurso",
+};
+const char* const kLogTailLines[] = {
+    "        order by i.id_integracao_log desc",
+    "        fetch first :limite rows only)",
     "order by id_integracao_log desc",
 };
 
-// The sub-items of the entries the same filter lists: the grid shows, marks and runs no others,
-// and the log holds millions of them.
-const char* const kLogItemLines[] = {
+// How many entries the search finds, counted up to one more than the window says exactly.
+const char* const kTotalHeadLines[] = {
+    "select count(*) total",
+    "  from (select 1",
+    "          from kravo_mat.integracao_log i",
+    "         where i.id_integracao_recurso = :id_integracao_recurso",
+};
+
+// The sub-items of the listed entries: those of the search's entries between the smallest and the
+// largest id listed, which are the entries listed. The grid shows, marks and runs no others, and the
+// log holds millions of them.
+const char* const kLogItemHeadLines[] = {
     "select  0 selecionado,",
     "        r.*,",
     "       e.stored_procedure||'_RESOLVE' stored_procedure",
@@ -86,11 +125,7 @@ const char* const kLogItemLines[] = {
     "where i.id_integracao_log = r.id_integracao_log",
     "  and e.id_integracao_recurso = i.id_integracao_recurso",
     "  and i.id_integracao_recurso = :id_integracao_recurso",
-    "  and i.data_criacao_log between :data_ini and :data_fim",
-    "  and upper(i.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
-    "upper(i.situacao) end",
-    "  and nvl(i.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(i.codigo_empresa,0), "
-    ":codigo_empresa)",
+    "  and i.id_integracao_log between :id_menor and :id_maior",
 };
 
 const char* const kPresetDatesLines[] = {
@@ -126,8 +161,10 @@ const char* const kCompanyLines[] = {
     "        '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social AS razao_social",
     "    FROM",
     "        kravo_fis.empresa e",
-    "   where e.codigo_empresa in  (select distinct nvl(l.codigo_empresa,0) from kravo_mat.integracao_log "
-    "l where l.id_integracao_recurso = :id_integracao_recurso)",
+    // One probe per company, not the resource's whole history: the companies whose code (0 for none)
+    // occurs in the resource's log.
+    "   where exists (select 1 from kravo_mat.integracao_log l where l.id_integracao_recurso = "
+    ":id_integracao_recurso and nvl(l.codigo_empresa,0) = e.codigo_empresa)",
     "ORDER BY 1",
     ")",
     "",
@@ -138,21 +175,21 @@ const char* const kCompanyLines[] = {
     "   from kravo.dual",
 };
 
-// The ties of the entries the search lists, one row per entry that has any: the same filter as the
-// entries, so the search stays two statements however many rows it lists.
-const char* const kLinksLines[] = {
+// The ties of the listed entries, one row per entry that has any: the search's filter between the
+// smallest and the largest id listed, so the search stays a few statements however many rows it
+// lists.
+const char* const kLinksHeadLines[] = {
     "select v.id_integracao_log,",
     "       v.resolvidos,",
     "       v.tentativas,",
     "       v.ultima_tentativa",
     "  from kravo_mat.integracao_log_vinculo v",
-    " where v.id_integracao_recurso = :id_integracao_recurso",
-    "   and v.data_criacao_log between :data_ini and :data_fim",
-    "   and upper(v.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
-    "upper(v.situacao) end",
-    "   and nvl(v.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(v.codigo_empresa,0), "
-    ":codigo_empresa)",
-    "   and (v.resolvidos > 0 or v.tentativas > 1)",
+    " where (v.resolvidos > 0 or v.tentativas > 1)",
+    "   and v.id_integracao_log in (",
+    "       select i.id_integracao_log",
+    "         from kravo_mat.integracao_log i",
+    "        where i.id_integracao_recurso = :id_integracao_recurso",
+    "          and i.id_integracao_log between :id_menor and :id_maior",
 };
 
 // The entries tied to one entry of the resource: 1 the entry whose resolution settled it, 2 the
@@ -330,13 +367,10 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     setWindowTitle("Console de Integração - LOG");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
-    for (const char* line : kLogLines)
-        Q_Log.sql().add(line);
+    assignStatements(SearchKind::Period);
     Q_Log.setCachedUpdates(true);
     Q_Log.setUpdateObject(&UPD_Log);
     skipSaving(UPD_Log);
-    for (const char* line : kLogItemLines)
-        Q_Log_Item.sql().add(line);
     Q_Log_Item.setCachedUpdates(true);
     Q_Log_Item.setUpdateObject(&Upd_Log_Item);
     skipSaving(Upd_Log_Item);
@@ -344,8 +378,6 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
         Q_Datas.sql().add(line);
     for (const char* line : kCompanyLines)
         Q_Empresa.sql().add(line);
-    for (const char* line : kLinksLines)
-        Q_Vinculos.sql().add(line);
     for (const char* line : kLinkedEntriesLines)
         Q_Vinculados.sql().add(line);
 
@@ -444,6 +476,24 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
         timeStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     filterStrip->addStretch(1);
     filterRows->addWidget(pnlFiltros);
+
+    // Under the specified filters, a strip of its own: the key search, which ignores them.
+    pnlChave = strip(Panel1, "pnlChave");
+    auto* keyStrip = static_cast<QHBoxLayout*>(pnlChave->layout());
+    edtChave = new QLineEdit(pnlChave);
+    edtChave->setObjectName("edtChave");
+    edtChave->setFixedWidth(160);
+    edtChave->setMaxLength(100);
+    QLabel* keyLabel = makeLabel(pnlChave, "lblChave", "C&have");
+    keyLabel->setBuddy(edtChave);
+    b_LocalizarChave = new SpeedButton(pnlChave, "b_LocalizarChave", "Localizar chave",
+                                       "Localiza a chave, ou o seu início, em todo o log do recurso");
+    b_LocalizarChave->onClick = [this] { b_LocalizarChaveClick(); };
+    keyStrip->addWidget(keyLabel);
+    keyStrip->addWidget(edtChave);
+    keyStrip->addWidget(b_LocalizarChave);
+    keyStrip->addStretch(1);
+    filterRows->addWidget(pnlChave);
     layout->addWidget(Panel1);
 
     connectDispatched(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
@@ -457,6 +507,21 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     layout->addWidget(grid_log, 1);
     view_logNavigator = new GridNavigator(*grid_log, clientArea(), "view_logNavigator");
     layout->addWidget(view_logNavigator);
+
+    pnlLimite = new Panel(clientArea(), "pnlLimite");
+    auto* limitBar = new QHBoxLayout(pnlLimite);
+    limitBar->setContentsMargins(6, 2, 6, 2);
+    lblLimite = makeLabel(pnlLimite, "lblLimite", "");
+    b_CarregarMais = new SpeedButton(pnlLimite, "b_CarregarMais", "Carregar &mais",
+                                     "Lista os 2.000 registros seguintes, mais antigos");
+    b_CarregarMais->onClick = [this] { b_CarregarMaisClick(); };
+    limitBar->addWidget(lblLimite, 1);
+    limitBar->addWidget(b_CarregarMais);
+    pnlLimite->setStyleSheet(
+        "#pnlLimite { background: rgb(225, 235, 255); border-top: 1px solid rgb(160, 160, "
+        "160); }");
+    pnlLimite->hide();
+    layout->addWidget(pnlLimite);
 
     pnlVinculo = new Panel(clientArea(), "pnlVinculo");
     auto* linkBar = new QHBoxLayout(pnlVinculo);
@@ -532,6 +597,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"b_PreVisualizar", {"&Pré-visualizar", "&Vista previa", "Pre&view"}},
         {"b_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"}},
         {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
+        {"lblChave", {"C&have", "C&lave", "&Key"}},
+        {"b_LocalizarChave", {"Localizar chave", "Buscar clave", "Find key"}},
+        {"b_CarregarMais", {"Carregar &mais", "Cargar &más", "Load &more"}},
     };
     for (const auto& [component, texts] : captions)
         siLang_F_ConsoleIntegracaoDetalheLog.setCaption(component, texts);
@@ -556,6 +624,14 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Exports the listed records to CSV"}},
         {"MemoPopupOpen",
          {"Abre o documento inteiro", "Abre el documento completo", "Opens the whole document"}},
+        {"b_LocalizarChave",
+         {"Localiza a chave, ou o seu início, em todo o log do recurso",
+          "Busca la clave, o su comienzo, en todo el log del recurso",
+          "Finds the key, or its beginning, in the resource's whole log"}},
+        {"b_CarregarMais",
+         {"Lista os 2.000 registros seguintes, mais antigos",
+          "Lista 2.000 registros más, los siguientes en fecha",
+          "Lists 2,000 more entries, the next ones by date"}},
     };
     for (const auto& [component, texts] : hints)
         siLang_F_ConsoleIntegracaoDetalheLog.setHint(component, texts);
@@ -607,6 +683,22 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"ColunaData", {"Data/Hora do envio", "Fecha/Hora del envío", "Sent at"}},
         {"ColunaSituacao", {"Situação", "Situación", "Status"}},
         {"ColunaMensagem", {"Mensagem Retorno", "Mensaje de retorno", "Returned message"}},
+        {"BuscaChave",
+         {"Chave iniciada por \"%1\", em todo o log do recurso.",
+          "Clave que comienza por \"%1\", en todo el log del recurso.",
+          "Keys beginning with \"%1\", in the resource's whole log."}},
+        {"Limite",
+         {"Mostrando os %1 registros mais recentes de %2. Restrinja a busca ou carregue mais.",
+          "Mostrando los %1 registros más recientes de %2. Restrinja la búsqueda o cargue más.",
+          "Showing the newest %1 of %2 entries. Narrow the search or load more."}},
+        {"LimiteMaximo",
+         {"Mostrando os %1 registros mais recentes de %2, o máximo da tela. Restrinja a busca para ver os "
+          "demais.",
+          "Mostrando los %1 registros más recientes de %2, el máximo de la pantalla. Restrinja la búsqueda "
+          "para ver los demás.",
+          "Showing the newest %1 of %2 entries, as many as the window lists. Narrow the search to see the "
+          "others."}},
+        {"MaisDe", {"mais de %1", "más de %1", "more than %1"}},
     };
     for (const auto& [id, translations] : messages)
         siLang_F_ConsoleIntegracaoDetalheLog.setString(id, translations);
@@ -866,25 +958,153 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     if (dateInBox(edtDataInicial) > dateInBox(edtDataFinal))
         return refuse(edtDataFinal, "A Data Final deve ser maior ou igual a Data Inicial.");
 
+    const Variant company = ComboEmpresa->editValue();
+    search({SearchKind::Period,
+            filterPeriod(),
+            rbSituacaoErro->isChecked() ? 1 : 0,
+            rbSituacaoOK->isChecked() ? 1 : 0,
+            company.isNull() ? 0 : company.toDouble(),
+            {}},
+           kPageSize);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_LocalizarChaveClick() {
+    const std::string key = edtChave->text().trimmed().toStdString();
+    if (key.empty()) {
+        showInformation("É necessário informar a chave.");
+        edtChave->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    showWaiting(true);
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
+    search({SearchKind::Key, {}, 0, 0, 0, key}, kPageSize);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_CarregarMaisClick() {
+    if (!lastSearch_ || listLimit_ >= kMaxEntries)
+        return;
+    // The marks of the rows listed stay on them: the next page only adds rows.
+    const bool subItems = showsSubItems();
+    std::unordered_set<std::string> marked;
+    if (Query& q = markedQuery(); q.active()) {
+        const int mark = q.fieldByName("SELECIONADO").index();
+        const int id = q.fieldByName(subItems ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG").index();
+        for (int row = 0; row < q.recordCount(); ++row)
+            if (q.rowValue(row, mark).toDouble() == 1)
+                marked.insert(q.rowValue(row, id).toString());
+    }
+    showWaiting(true);
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
+    search(*lastSearch_, std::min(listLimit_ + kPageSize, kMaxEntries));
+    Query& q = markedQuery();
+    if (marked.empty() || !q.active())
+        return;
+    const int id = q.fieldByName(subItems ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG").index();
+    q.disableControls();
+    for (int row = 0; row < q.recordCount(); ++row) {
+        if (!marked.contains(q.rowValue(row, id).toString()))
+            continue;
+        q.setRecNo(row + 1);
+        q.edit();
+        q.fieldByName("SELECIONADO").setValue(1);
+        q.post();
+    }
+    q.first();
+    q.enableControls();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::repeatSearch() {
+    if (!lastSearch_)
+        return B_LocalizaClick();
+    showWaiting(true);
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
+    search(*lastSearch_, listLimit_);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
+    const auto filter = [kind] {
+        return kind == SearchKind::Period
+                   ? std::vector<std::string>(std::begin(kPeriodFilterLines), std::end(kPeriodFilterLines))
+                   : std::vector<std::string>(std::begin(kKeyFilterLines), std::end(kKeyFilterLines));
+    };
+    const auto joined = [&](auto& head, std::vector<std::string> tail) {
+        std::vector<std::string> lines(std::begin(head), std::end(head));
+        for (std::string& line : filter())
+            lines.push_back(std::move(line));
+        for (std::string& line : tail)
+            lines.push_back(std::move(line));
+        return lines;
+    };
+    std::vector<std::string> logHead(std::begin(kLogHeadLines), std::end(kLogHeadLines));
+    logHead.insert(logHead.end(), std::begin(kPageHeadLines), std::end(kPageHeadLines));
+    Q_Log.sql().assign(joined(logHead, {std::begin(kLogTailLines), std::end(kLogTailLines)}));
+    Q_Log_Item.sql().assign(joined(kLogItemHeadLines, {}));
+    Q_Vinculos.sql().assign(joined(kLinksHeadLines, {"       )"}));
+    Q_Total.sql().assign(joined(
+        kTotalHeadLines, {"         fetch first " + std::to_string(kExactCountLimit + 1) + " rows only) c"}));
+    statementsKind_ = kind;
+}
+
+namespace {
+
+// The typed key as the beginning of a LIKE pattern: its own % and _ are plain characters.
+std::string keyPattern(const std::string& key) {
+    std::string pattern;
+    for (const char c : key) {
+        if (c == '\\' || c == '%' || c == '_')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+}  // namespace
+
+void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limit) {
     // The sub-items close with the entries: the grid lays the new entries out as they open, and
     // would otherwise match each of them against the previous search's sub-items.
     const bool subItemsWereOpen = Q_Log_Item.active();
     Q_Log.close();
     Q_Log_Item.close();
+    if (statementsKind_ != filter.kind)
+        assignStatements(filter.kind);
     const double resourceId = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
-    const Period period = filterPeriod();
-    const Variant company = ComboEmpresa->editValue();
-    for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos}) {
+    for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos, &Q_Total}) {
         q->paramByName("id_integracao_recurso").setFloat(resourceId);
-        q->paramByName("data_ini").setDateTime(period.start);
-        q->paramByName("data_fim").setDateTime(period.end);
-        q->paramByName("codigo_empresa").setFloat(company.isNull() ? 0 : company.toDouble());
-        q->paramByName("erro").setInteger(rbSituacaoErro->isChecked() ? 1 : 0);
-        q->paramByName("ok").setInteger(rbSituacaoOK->isChecked() ? 1 : 0);
+        if (filter.kind == SearchKind::Key) {
+            q->paramByName("chave").setString(keyPattern(filter.key));
+            continue;
+        }
+        q->paramByName("data_ini").setDateTime(filter.period.start);
+        q->paramByName("data_fim").setDateTime(filter.period.end);
+        q->paramByName("codigo_empresa").setFloat(filter.company);
+        q->paramByName("erro").setInteger(filter.error);
+        q->paramByName("ok").setInteger(filter.ok);
     }
+    Q_Log.paramByName("limite").setInteger(limit);
+    lastSearch_ = filter;
+    listLimit_ = limit;
     Application::instance().processMessages();
     Q_Log.open();
     grid_log->setFocus(Qt::OtherFocusReason);
+
+    // A full page may hide older entries: the count says how many. The sub-items and ties are those
+    // of the listed ids' range.
+    foundCount_ = Q_Log.recordCount();
+    if (Q_Log.recordCount() >= limit) {
+        Q_Total.close();
+        Q_Total.open();
+        foundCount_ = Q_Total.fieldByName("TOTAL").asLargeInt();
+        Q_Total.close();
+    }
+    const int idIndex = Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+    const double newestListed = Q_Log.isEmpty() ? 0 : Q_Log.rowValue(0, idIndex).toDouble();
+    const double oldestListed =
+        Q_Log.isEmpty() ? 0 : Q_Log.rowValue(Q_Log.recordCount() - 1, idIndex).toDouble();
+    for (Query* q : {&Q_Log_Item, &Q_Vinculos}) {
+        q->paramByName("id_menor").setFloat(oldestListed);
+        q->paramByName("id_maior").setFloat(newestListed);
+    }
 
     if (!Q_Log.isEmpty() && Q_Log.fieldByName("GRAVAR_LOG_SUBITEM").asFloat() == 1) {
         Q_Log_Item.open();
@@ -902,6 +1122,35 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
     } else {
         readLinks();
     }
+    showListLimit();
+}
+
+QString TF_ConsoleIntegracaoDetalheLog::countText(long long count) const {
+    static const QLocale locales[] = {QLocale(QLocale::Portuguese, QLocale::Brazil),
+                                      QLocale(QLocale::Spanish, QLocale::Spain),
+                                      QLocale(QLocale::English, QLocale::UnitedStates)};
+    const int language = std::clamp(siLang_F_ConsoleIntegracaoDetalheLog.language(), 1, 3);
+    return locales[language - 1].toString(count);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::showListLimit() {
+    const int listed = Q_Log.recordCount();
+    const bool keySearch = lastSearch_ && lastSearch_->kind == SearchKind::Key;
+    QStringList parts;
+    if (keySearch)
+        parts
+            << QString::fromStdString(localText("BuscaChave")).arg(QString::fromStdString(lastSearch_->key));
+    if (foundCount_ > listed) {
+        const QString all = foundCount_ > kExactCountLimit
+                                ? QString::fromStdString(localText("MaisDe")).arg(countText(kExactCountLimit))
+                                : countText(foundCount_);
+        parts << QString::fromStdString(localText(listLimit_ >= kMaxEntries ? "LimiteMaximo" : "Limite"))
+                     .arg(countText(listed), all);
+    }
+    b_CarregarMais->setVisible(foundCount_ > listed);
+    b_CarregarMais->setEnabled(listLimit_ < kMaxEntries);
+    lblLimite->setText(parts.join(" "));
+    pnlLimite->setVisible(!parts.isEmpty());
 }
 
 TF_ConsoleIntegracaoDetalheLog::Period TF_ConsoleIntegracaoDetalheLog::filterPeriod() const {
@@ -1203,7 +1452,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::MarcarRegistros(int Valor) {
-    B_LocalizaClick();
+    repeatSearch();
     const bool subItems = showsSubItems();
     Query& q = markedQuery();
     if (!q.active())
@@ -1313,7 +1562,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
     } catch (const platform::db::DatabaseError&) {
         // Without the primary the search shows what the standby has.
     }
-    B_LocalizaClick();
+    repeatSearch();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::view_logCustomDrawCell(const GridColumn&, int row, CellStyle& style) {

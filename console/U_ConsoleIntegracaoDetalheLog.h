@@ -44,6 +44,14 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::db::Query Q_Vinculos{kReadDatabaseAlias};
     // The entries tied to one entry, read when the user follows it.
     platform::db::Query Q_Vinculados{kReadDatabaseAlias};
+    // How many entries a search finds when they fill the window's page.
+    platform::db::Query Q_Total{kReadDatabaseAlias};
+
+    // The window lists the newest entries a page at a time, up to a bound, and counts those it does
+    // not list exactly up to a bound of its own.
+    static constexpr int kPageSize = 2000;
+    static constexpr int kMaxEntries = 10000;
+    static constexpr int kExactCountLimit = 100000;
 
     platform::ui::SpeedButton *b_Executar, *B_Localiza;
     platform::ui::SpeedButton *b_PreVisualizar, *b_ExportarCsv;
@@ -53,6 +61,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     QComboBox* combo_periodos;
     QRadioButton *rbSituacaoErro, *rbSituacaoOK, *RbSituacaoTodos;
     QLineEdit *edtHorarioInicial, *edtHorarioFinal, *edtDataInicial, *edtDataFinal;
+    // Beside the filters: a key, or its beginning, searched in the resource's whole log.
+    platform::ui::Panel* pnlChave;
+    QLineEdit* edtChave;
+    platform::ui::SpeedButton* b_LocalizarChave;
     // The entries, and nested in them, hidden until a resource logs them, the sub-items.
     platform::ui::MasterDetailGrid* grid_log;
     platform::ui::GridLevel *view_log, *view_log_item;
@@ -66,6 +78,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::Panel* pnlVinculo;
     QLabel* lblVinculo;
     platform::ui::SpeedButton* b_RestaurarFiltro;
+    // Under the grid when a search finds more than it lists: how many, and the next page.
+    platform::ui::Panel* pnlLimite;
+    QLabel* lblLimite;
+    platform::ui::SpeedButton* b_CarregarMais;
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLog{this};
 
     void FormCreate() override;
@@ -90,6 +106,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     // resolution settled it, to the failed entries it settled, or to its attempts.
     virtual void followLink();
     virtual void b_RestaurarFiltroClick();
+    virtual void b_LocalizarChaveClick();
+    virtual void b_CarregarMaisClick();
+    // How many entries the last search found: exact up to kExactCountLimit, above it that plus one.
+    long long foundCount() const { return foundCount_; }
 
     // The ties of one listed entry, as the search read them.
     struct LinkSummary {
@@ -102,6 +122,25 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     QString linkTooltip(long long logId) const;
 
   private:
+    enum class SearchKind { Period, Key };
+    // A search as it was bound, for the next page and for the searches that marking and running
+    // again repeat.
+    struct Period {
+        platform::db::DateTime start, end;
+    };
+    struct SearchFilter {
+        SearchKind kind;
+        Period period;
+        int error, ok;
+        double company;
+        std::string key;
+    };
+    void search(const SearchFilter& filter, int limit);
+    void repeatSearch();
+    void assignStatements(SearchKind kind);
+    void showListLimit();
+    QString countText(long long count) const;
+
     void createLayout();
     void createColumns();
     // Captions in the three languages, bound to the module's language.
@@ -114,9 +153,6 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     void showWaiting(bool visible);
     void openFailedSubItems();
 
-    struct Period {
-        platform::db::DateTime start, end;
-    };
     Period filterPeriod() const;
     void readLinks();
     // One entry tied to the current one, as Q_Vinculados reads it.
@@ -151,4 +187,8 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     std::optional<SavedFilter> savedFilter_;
     std::unordered_map<long long, LinkSummary> links_;
     bool searchWithLinks_ = false;
+    std::optional<SearchFilter> lastSearch_;
+    SearchKind statementsKind_ = SearchKind::Period;
+    int listLimit_ = kPageSize;
+    long long foundCount_ = 0;
 };

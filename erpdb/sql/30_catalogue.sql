@@ -73,8 +73,9 @@ CREATE TABLE kravo_mat.integracao_log (
 );
 CREATE TRIGGER integracao_log_id BEFORE INSERT ON kravo_mat.integracao_log
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log', 'kravo_mat.seq_integracao_log');
--- The log viewer lists one resource's entries of a period.
-CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log);
+-- The log viewer lists one resource's entries of a period, and counts them from the index alone.
+CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log)
+  INCLUDE (situacao, codigo_empresa);
 
 CREATE SEQUENCE kravo_mat.seq_integracao_log_item;
 CREATE TABLE kravo_mat.integracao_log_item (

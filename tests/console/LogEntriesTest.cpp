@@ -27,6 +27,7 @@ class LogEntries : public ConsoleWindowTest {
         q.paramByName("erro").setInteger(error == "1");
         q.paramByName("ok").setInteger(ok == "1");
         q.paramByName("codigo_empresa").setFloat(0);
+        q.paramByName("limite").setInteger(TF_ConsoleIntegracaoDetalheLog::kPageSize);
         q.open();
         return &q;
     }

@@ -1305,3 +1305,151 @@ TEST_F(LogLinksTest, FollowingWidensPeriodSituationAndTheGridsFilterAndRestoreGi
         EXPECT_EQ(current(w), failure);
     });
 }
+
+namespace {
+
+// A resource with more entries in a period than the window lists.
+class LogViewerWindowBoundTest : public LogViewerTest {
+  protected:
+    // count entries of the resource created today, one a second from 00:00:01 and round again after
+    // 23:53:20, keyed by their number; every third an error.
+    void manyEntries(int resource, int count) {
+        execAsOwner(
+            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
+            "chave_caracter, situacao, json_envio) "
+            "SELECT " +
+            std::to_string(resource) +
+            ", current_date + (1 + g % 86000) * interval '1 second', 'teste', 'N' || g,"
+            "       CASE WHEN g % 3 = 0 THEN 'ERRO' ELSE 'OK' END, 'x'"
+            "  FROM generate_series(1, " +
+            std::to_string(count) + ") g ORDER BY g");
+    }
+    static void searchAllOfThisMonth(TF_ConsoleIntegracaoDetalheLog& w) {
+        choosePeriod(w, 4);
+        w.RbSituacaoTodos->setChecked(true);
+        search(w);
+    }
+};
+
+}  // namespace
+
+TEST_F(LogViewerWindowBoundTest, APeriodWithMoreEntriesListsTheNewestSaysHowManyAndLoadsMoreKeepingMarks) {
+    const int r = newResource(3);
+    constexpr int kPage = TF_ConsoleIntegracaoDetalheLog::kPageSize;
+    manyEntries(r, kPage + 500);
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        searchAllOfThisMonth(w);
+        ASSERT_EQ(w.Q_Log.recordCount(), kPage);
+        EXPECT_EQ(w.Q_Log.fieldByName("CHAVE").asString(), "N" + std::to_string(kPage + 500))
+            << "the newest first";
+        EXPECT_EQ(w.foundCount(), kPage + 500);
+        ASSERT_TRUE(w.pnlLimite->isVisibleTo(&w));
+        EXPECT_EQ(w.lblLimite->text().toStdString(),
+                  "Mostrando os 2.000 registros mais recentes de 2.500. Restrinja a busca ou carregue mais.");
+        EXPECT_TRUE(w.b_CarregarMais->isEnabled());
+        screenshot(w, "log-viewer-page-limit");
+
+        w.grid_log->model()->setData(w.grid_log->masterIndex(1, 0), Qt::Checked, Qt::CheckStateRole);
+        const std::vector<std::string> marked = markedIds(w.Q_Log);
+        ASSERT_EQ(marked.size(), 1u);
+        codeClick(w.b_CarregarMais);
+        EXPECT_EQ(w.Q_Log.recordCount(), kPage + 500);
+        EXPECT_EQ(markedIds(w.Q_Log), marked) << "loading more keeps the rows the user marked";
+        EXPECT_FALSE(w.pnlLimite->isVisibleTo(&w)) << "everything is listed";
+
+        // Marking repeats the search as it was listed: the whole list, not the first page again.
+        codeClick(w.b_SelecionarTodos);
+        EXPECT_EQ(markedCount(w.Q_Log), kPage + 500);
+
+        // Another search starts again from the first page, with the filter it is given.
+        w.rbSituacaoErro->setChecked(true);
+        search(w);
+        EXPECT_EQ(w.Q_Log.recordCount(), (kPage + 500) / 3);
+        EXPECT_FALSE(w.pnlLimite->isVisibleTo(&w));
+    });
+}
+
+TEST_F(LogViewerWindowBoundTest, TheWindowNeverListsMoreThanItsBound) {
+    const int r = newResource(3);
+    constexpr int kMax = TF_ConsoleIntegracaoDetalheLog::kMaxEntries;
+    manyEntries(r, kMax + 10);
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        searchAllOfThisMonth(w);
+        while (w.b_CarregarMais->isEnabled() && w.Q_Log.recordCount() < kMax)
+            codeClick(w.b_CarregarMais);
+        EXPECT_EQ(w.Q_Log.recordCount(), kMax);
+        EXPECT_FALSE(w.b_CarregarMais->isEnabled());
+        EXPECT_EQ(
+            w.lblLimite->text().toStdString(),
+            "Mostrando os 10.000 registros mais recentes de 10.010, o máximo da tela. Restrinja a busca "
+            "para ver os demais.");
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+        codeClick(w.B_Localiza);
+        EXPECT_EQ(w.lblLimite->text().toStdString(),
+                  "Showing the newest 2,000 of 10,010 entries. Narrow the search or load more.");
+        EXPECT_EQ(w.b_CarregarMais->text().toStdString(), "Load &more");
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
+    });
+}
+
+TEST_F(LogViewerTest, KeySearchFindsAKeyOrItsBeginningInTheWholeLogOfTheResource) {
+    const int r = newResource(3);
+    const int other = newResource(2);
+    const std::string old = entry(r, "timestamp '2021-05-01 10:00:00'", "'OK'", "'GTA-123'");
+    const std::string recent =
+        entry(r, "current_date::timestamp + interval '1 second'", "'ERRO'", "'GTA-1234'");
+    entry(r, "current_date::timestamp", "'ERRO'", "'GTA-2123'");
+    entry(other, "current_date::timestamp", "'ERRO'", "'GTA-1235'");
+    const std::string percent = entry(r, "current_date::timestamp", "NULL", "'A%B'");
+    entry(r, "current_date::timestamp", "'OK'", "'AXB'");
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        codeClick(w.b_LocalizarChave);
+        EXPECT_THAT(script.shownTexts(), ElementsAre("É necessário informar a chave."));
+        EXPECT_EQ(QApplication::focusWidget(), w.edtChave);
+
+        QTest::keyClicks(w.edtChave, "GTA-123");
+        EXPECT_EQ(w.edtChave->text().toStdString(), "GTA-123");
+        codeClick(w.b_LocalizarChave);
+        EXPECT_EQ(listedIds(w.Q_Log), (std::vector<std::string>{recent, old}))
+            << "any period and situation, this resource only, newest first";
+        ASSERT_TRUE(w.pnlLimite->isVisibleTo(&w));
+        EXPECT_EQ(w.lblLimite->text().toStdString(),
+                  "Chave iniciada por \"GTA-123\", em todo o log do recurso.");
+        screenshot(w, "log-viewer-key-search");
+
+        // Marking repeats the key search; "Localiza" goes back to the period's filter.
+        codeClick(w.b_SelecionarTodos);
+        EXPECT_EQ(markedIds(w.Q_Log), (std::vector<std::string>{recent, old}));
+        w.edtChave->setText("A%");
+        codeClick(w.b_LocalizarChave);
+        EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{percent}) << "% is a character of the key";
+        search(w);
+        EXPECT_FALSE(w.pnlLimite->isVisibleTo(&w));
+        EXPECT_TRUE(w.Q_Log.isEmpty()) << "no error within the hour";
+
+        const struct {
+            int language;
+            const char* label;
+            const char* button;
+        } captions[] = {
+            {2, "C&lave", "Buscar clave"}, {3, "&Key", "Find key"}, {1, "C&have", "Localizar chave"}};
+        for (const auto& c : captions) {
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            EXPECT_EQ(w.findChild<QLabel*>("lblChave")->text().toStdString(), c.label);
+            EXPECT_EQ(w.b_LocalizarChave->text().toStdString(), c.button);
+        }
+    });
+}
+
+TEST_F(LogViewerWindowBoundTest, BeyondItsExactCountTheWindowSaysMoreThan) {
+    const int r = newResource(3);
+    manyEntries(r, TF_ConsoleIntegracaoDetalheLog::kExactCountLimit + 1);
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        searchAllOfThisMonth(w);
+        EXPECT_EQ(w.Q_Log.recordCount(), TF_ConsoleIntegracaoDetalheLog::kPageSize);
+        EXPECT_EQ(
+            w.lblLimite->text().toStdString(),
+            "Mostrando os 2.000 registros mais recentes de mais de 100.000. Restrinja a busca ou carregue "
+            "mais.");
+    });
+}

@@ -403,6 +403,13 @@ TEST_F(StatementTexts, LogViewer) {
             q.paramByName("erro").setInteger(error);
             q.paramByName("ok").setInteger(ok);
             q.paramByName("codigo_empresa").setFloat(company);
+            // The whole page, and the sub-items and ties of every entry listed.
+            if (Param* limit = q.params().find("limite"))
+                limit->setInteger(TF_ConsoleIntegracaoDetalheLog::kPageSize);
+            if (Param* smallest = q.params().find("id_menor"))
+                smallest->setFloat(0);
+            if (Param* largest = q.params().find("id_maior"))
+                largest->setFloat(1e15);
         };
     };
     auto& json = Application::instance().createForm<TF_ConsoleIntegracaoDetalheLogJson>();
@@ -441,6 +448,7 @@ TEST_F(StatementTexts, LogViewer) {
     run({{"Q_Log, every situation", &log.Q_Log, filter(4, 0, 0, 0), qLog, 21},
          {"Q_Log, errors of company 1", &log.Q_Log, filter(4, 1, 0, 1), qLog, 6},
          {"Q_Log, OK", &log.Q_Log, filter(4, 0, 1, 0), qLog, 15},
+         {"Q_Total", &log.Q_Total, filter(4, 0, 0, 0), {{"total", kLargeInt}}, 1},
          {"Q_Log_Item", &log.Q_Log_Item, filter(6, 0, 0, 0), qLogItem, 2},
          {"Q_Log_Item, errors", &log.Q_Log_Item, filter(6, 1, 0, 0), qLogItem, 0},
          {"Q_Datas",

@@ -55,14 +55,17 @@ TestDatabase::TestDatabase(std::size_t nameLength) {
         name_ += "_" + std::string(nameLength - name_.size() - 1, 'x');
     Connection admin = open("host=" + socketDir() + " user=postgres dbname=postgres");
     exec(admin.get(), "CREATE DATABASE " + quoteIdent(name_) + " TEMPLATE kravo_template");
-    // Per-database settings (the search path) do not travel with the template.
-    const std::string searchPath =
+    // Per-database settings (the search path, JIT, work memory) do not travel with the template.
+    const std::string settings =
         scalar(admin.get(),
-               "SELECT substr(s, 13) FROM pg_db_role_setting r, unnest(r.setconfig) s "
-               "WHERE r.setdatabase = (SELECT oid FROM pg_database WHERE datname = "
-               "'kravo_template') AND s LIKE 'search_path=%'");
-    if (searchPath != "<none>")
-        exec(admin.get(), "ALTER DATABASE " + quoteIdent(name_) + " SET search_path TO " + searchPath);
+               "SELECT coalesce(string_agg(format('ALTER DATABASE %I SET %s TO %s', $d$" + name_ +
+                   "$d$, split_part(s, '=', 1), CASE WHEN s LIKE 'search_path=%' THEN substr(s, 13) "
+                   "ELSE quote_literal(substr(s, strpos(s, '=') + 1)) END), ';'), '') "
+                   "FROM pg_db_role_setting r, unnest(r.setconfig) s "
+                   "WHERE r.setrole = 0 AND r.setdatabase = (SELECT oid FROM pg_database WHERE datname = "
+                   "'kravo_template')");
+    if (!settings.empty() && settings != "<none>")
+        exec(admin.get(), settings);
     exec(admin.get(), "CALL kravo_job_tick.registrar('" + name_ + "')");
 }
 

@@ -1,0 +1,321 @@
+// The log viewer at production size: a log of 10,000,000 entries over three years and 50 resources
+// (--entries=50000000 for 50,000,000) against one of 1,000,000 in which the searched resource holds
+// the same entries, ids included (the rest of the log is what grows). Both logs are generated in the
+// database, a day's entries per statement, in time order, so that each resource's entries lie spread
+// over the table as a plant's do.
+//
+// Each ratio pairs the statements one action of the window sends, as the driver sends them, run on
+// the large log and on the small one in turn (bench/PairedSides.h): each period preset's search, the
+// first page of a one-year search, opening the viewer, the check before a resource is deleted, and
+// the key search. In the large log, a resource with about 900,000 entries in the last year is
+// searched through the window itself, the first page of a one-year search against a one-day search,
+// and the memory the window holds after each. The plans of the statements are printed.
+//
+// Before Qt, whose "slots" keyword would clash with the translation's member of that name.
+#include <cctype>
+#include <string>
+#include "platform/db/OracleTranslation.h"
+
+#include "platform/db/Query.h"
+
+namespace {
+
+// A statement as the driver sends it, its parameters written in as literals.
+std::string withLiterals(platform::db::Query& q) {
+    const platform::db::PgStatement s = platform::db::translateOracle(q.sql().text(), q.params());
+    std::string sql = s.sql;
+    for (size_t n = s.slots.size(); n >= 1; --n) {
+        const platform::db::BindSlot& slot = s.slots[n - 1];
+        const std::string literal =
+            slot.fixedText ? *slot.fixedText : platform::db::sqlLiteral(q.params().byName(slot.param));
+        const std::string placeholder = "$" + std::to_string(n);
+        for (size_t at = sql.find(placeholder); at != std::string::npos;
+             at = sql.find(placeholder, at + literal.size()))
+            if (at + placeholder.size() >= sql.size() ||
+                !std::isdigit(static_cast<unsigned char>(sql[at + placeholder.size()])))
+                sql.replace(at, placeholder.size(), literal);
+    }
+    return sql;
+}
+
+}  // namespace
+
+#include <libpq-fe.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/LibpqBaseline.h"
+#include "bench/PairedSides.h"
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "module/Exports.h"
+#include "platform/ui/Application.h"
+#include "tests/testkit/TestDatabase.h"
+
+namespace {
+
+constexpr int kBusyResource = 1001;      // about 2,466 entries a day over the last year
+constexpr int kSearchedResource = 1002;  // 100 entries a day over three years, in both logs
+constexpr int kDays = 1095;
+constexpr int kPairs = 15;
+
+// The 50 resources and the procedure that writes the log: the searched resource's entries, every
+// other resource's share of the rest, and with the busy resource, its year. An entry's id is, past
+// the demo's, its second from the first day times 64 plus its resource's slot, so that the searched
+// resource's entries have the same ids in both logs and ids grow with time as a sequence's do.
+const char* const kSetUp = R"sql(
+set session_replication_role = replica;
+insert into kravo_mat.integracao_usuario select id_integracao_api, session_user, 1 from kravo_mat.integracao_api;
+insert into kravo_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,
+    stored_procedure, forma_consumo, metodo, frequencia)
+  select 1000 + g, 3, 'Recurso ' || g, 'KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES', 'P', 'T', 0
+    from generate_series(1, 50) g;
+create procedure pg_temp.gerar_log(p_outros_por_dia int, p_movimentado boolean)
+language plpgsql as $$
+declare
+  primeiro constant timestamp := current_date - 1094;
+begin
+  for d in 0..1094 loop
+    insert into kravo_mat.integracao_log (id_integracao_log, id_integracao_recurso, data_criacao_log,
+        timestamp_log, identificador, chave_caracter, situacao, json_envio, json_retorno,
+        mensagem_retorno, resolve_integracao, codigo_empresa)
+    select (1000000000 + extract(epoch from s.quando - primeiro)::bigint * 64 + s.vaga)::numeric, s.recurso, s.quando,
+           s.quando, 'enviarGta', 'GTA-' || s.recurso || '-' || s.n,
+           case when s.n % 3 = 0 then 'ERRO' else 'OK' end, repeat('{"gta":' || s.n || '}', 30),
+           '{"result":1}', 'OK', s.n % 2, case when s.n % 7 = 0 then null else 1 + s.n % 2 end
+      from (
+        select 1002 recurso, 0 vaga, primeiro + (d * 86400 + k * 864) * interval '1 second' quando,
+               d * 100 + k n
+          from generate_series(0, 99) k
+        union all
+        select 1003 + k % 48, 1 + k % 48,
+               primeiro + (d * 86400 + floor(k::float8 * 86400 / p_outros_por_dia)) * interval '1 second',
+               d * p_outros_por_dia + k
+          from generate_series(0, p_outros_por_dia - 1) k
+        union all
+        select 1001, 49, primeiro + (d * 86400 + floor(k::float8 * 86400 / 2466)) * interval '1 second',
+               d * 2466 + k
+          from generate_series(0, 2465) k
+         where p_movimentado and d >= 1094 - 364
+        order by 3) s;
+    commit;
+  end loop;
+  -- Sub-items: one for each of the searched resource's entries, one for every fifth of the others.
+  insert into kravo_mat.integracao_log_item (id_integracao_log_item, id_integracao_log, chave, situacao,
+      arquivo_envio, mensagem_retorno, resolve_integracao)
+    select id_integracao_log, id_integracao_log, chave_caracter, situacao, '{"item":1}', 'Success', 0
+      from kravo_mat.integracao_log
+     where id_integracao_recurso = 1002 or id_integracao_log % 5 = 0;
+  -- Every fiftieth entry of the searched resource was run again once.
+  insert into kravo_mat.integracao_log_tentativa (id_integracao_log, id_integracao_log_tentativa)
+    select l.id_integracao_log, n.id_integracao_log
+      from kravo_mat.integracao_log l
+      join kravo_mat.integracao_log n
+        on n.id_integracao_recurso = 1002 and n.id_integracao_log = l.id_integracao_log + 864 * 64
+     where l.id_integracao_recurso = 1002 and (l.id_integracao_log - 1000000000) % (50 * 864 * 64) = 0;
+end $$;
+)sql";
+
+void generate(PGconn* conn, long long entries, bool busy) {
+    const long long searched = 100LL * kDays;
+    const long long busyEntries = busy ? 2466LL * 365 : 0;
+    const long long othersPerDay = (entries - searched - busyEntries) / kDays;
+    testkit::exec(conn, kSetUp);
+    testkit::exec(conn, "call pg_temp.gerar_log(" + std::to_string(othersPerDay) + ", " +
+                            (busy ? "true" : "false") + ")");
+    testkit::exec(conn, "reset session_replication_role");
+    testkit::exec(conn, "vacuum (analyze)");
+    std::printf("log of %s entries, %s sub-items\n",
+                testkit::scalar(conn, "select count(*) from kravo_mat.integracao_log").c_str(),
+                testkit::scalar(conn, "select count(*) from kravo_mat.integracao_log_item").c_str());
+    std::fflush(stdout);
+}
+
+// The statements one action sends.
+struct Action {
+    std::string label;
+    std::vector<std::string> statements;
+    double target;
+};
+
+void runAll(PGconn* conn, const std::vector<std::string>& statements) {
+    size_t chars = 0;
+    for (const std::string& sql : statements) {
+        PGresult* r = PQexec(conn, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s\n%s\n", PQerrorMessage(conn), sql.c_str());
+            std::exit(1);
+        }
+        chars += readEveryValue(r);
+        PQclear(r);
+    }
+    if (chars == 0)
+        std::printf("(no rows)\n");
+}
+
+void printPlan(PGconn* conn, const std::string& title, const std::string& sql) {
+    std::printf("-- plan: %s\n", title.c_str());
+    PGresult* r = PQexec(conn, ("explain (analyze, buffers, costs off) " + sql).c_str());
+    for (int row = 0; row < PQntuples(r); ++row)
+        std::printf("   %s\n", PQgetvalue(r, row, 0));
+    PQclear(r);
+}
+
+void compare(const Action& action, PGconn* large, PGconn* small) {
+    for (int warm = 0; warm < 2; ++warm) {
+        runAll(large, action.statements);
+        runAll(small, action.statements);
+    }
+    PairedSides sides;
+    for (int pair = 0; pair < kPairs; ++pair)
+        sides.measure([&] { runAll(large, action.statements); }, [&] { runAll(small, action.statements); });
+    sides.printRatio(action.label.c_str(), action.target);
+    // Over its target: where the time went, on each log.
+    if (sides.medianRatio(PairedSides::Clock::Wall) > action.target)
+        for (const std::string& sql : action.statements)
+            for (PGconn* conn : {large, small})
+                printPlan(conn, action.label + (conn == large ? ", large log" : ", small log"), sql);
+}
+
+TF_ConsoleIntegracaoDetalheLog& openViewer(int resource) {
+    Ex_F_ConsoleIntegracao(0, 0);
+    F_ConsoleIntegracao->MainTable.locate("ID_INTEGRACAO_RECURSO", {resource});
+    auto& w = platform::ui::Application::instance().createForm<TF_ConsoleIntegracaoDetalheLog>();
+    w.showModeless();
+    w.resize(1366, 768);
+    w.RbSituacaoTodos->setChecked(true);
+    return w;
+}
+
+void closeViewer(TF_ConsoleIntegracaoDetalheLog& w) {
+    platform::ui::Application::instance().destroyForm(&w);
+    platform::ui::Application::instance().destroyForm(F_ConsoleIntegracao);
+}
+
+void choosePeriod(TF_ConsoleIntegracaoDetalheLog& w, int position) {
+    w.combo_periodos->setCurrentIndex(position);
+    w.combo_periodosCloseUp();
+    w.edtHorarioInicial->setText("00:00");
+    w.edtHorarioFinal->setText("23:59");
+}
+
+void customPeriod(TF_ConsoleIntegracaoDetalheLog& w, const std::string& from, const std::string& to) {
+    choosePeriod(w, 6);
+    w.edtDataInicial->setText(QString::fromStdString(from));
+    w.edtDataFinal->setText(QString::fromStdString(to));
+}
+
+std::string daysAgo(int days) {
+    return (platform::db::DateTime::now().date() - days).shortDate() + " 00:00";
+}
+std::string endOfToday() {
+    return platform::db::DateTime::now().date().shortDate() + " 23:59";
+}
+
+// The statements the last search sent: the page, its count when it filled, its sub-items and ties.
+std::vector<std::string> searchStatements(TF_ConsoleIntegracaoDetalheLog& w) {
+    std::vector<std::string> statements{withLiterals(w.Q_Log)};
+    if (w.Q_Log.recordCount() >= TF_ConsoleIntegracaoDetalheLog::kPageSize)
+        statements.push_back(withLiterals(w.Q_Total));
+    statements.push_back(withLiterals(w.Q_Log_Item));
+    statements.push_back(withLiterals(w.Q_Vinculos));
+    return statements;
+}
+
+// Searches the busy resource through the window: the first page of a year against a day, in turn,
+// and the memory the window holds after each.
+void busyResource() {
+    TF_ConsoleIntegracaoDetalheLog& w = openViewer(kBusyResource);
+    const auto yearSearch = [&w] {
+        customPeriod(w, daysAgo(365), endOfToday());
+        w.B_Localiza->runClickHandler();
+        platform::ui::Application::instance().processMessages();
+    };
+    const auto daySearch = [&w] {
+        choosePeriod(w, 1);
+        w.B_Localiza->runClickHandler();
+        platform::ui::Application::instance().processMessages();
+    };
+    daySearch();
+    yearSearch();
+    PairedSides sides;
+    for (int pair = 0; pair < kPairs; ++pair)
+        sides.measure(yearSearch, daySearch);
+    w.Q_Log.close();
+    const size_t empty = mallinfo2().uordblks;
+    daySearch();
+    const double dayHeld = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(empty);
+    const int dayRows = w.Q_Log.recordCount();
+    yearSearch();
+    const double yearHeld = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(empty);
+    std::printf(
+        "busy resource: the year holds %s entries, %d listed (%.1f MB held); the day %d listed "
+        "(%.1f MB held)\n",
+        std::to_string(w.foundCount()).c_str(), w.Q_Log.recordCount(), yearHeld / 1e6, dayRows,
+        dayHeld / 1e6);
+    sides.printRatio("first page of a one-year search of 900,000 entries/one-day search, window", 3);
+    RatioReporter::printRatio(yearHeld, dayHeld, "memory held by a one-year search/a one-day search", 2);
+    closeViewer(w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    long long entries = 10'000'000;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--entries=", 10) == 0)
+            entries = std::stoll(argv[i] + 10);
+    testkit::TestDatabase smallDatabase, largeDatabase;
+    testkit::Connection small = smallDatabase.connect();
+    testkit::Connection large = largeDatabase.connect();
+    generate(small.get(), 1'000'000, false);
+    generate(large.get(), entries, true);
+    DBSync(0, large.get(), 0);
+
+    // The statements of each action, recorded from the window on the large log.
+    std::vector<Action> actions;
+    std::vector<std::pair<std::string, std::string>> plans;
+    {
+        TF_ConsoleIntegracaoDetalheLog& w = openViewer(kSearchedResource);
+        actions.push_back(
+            {"opening the viewer, 10M/1M", {withLiterals(w.Q_Datas), withLiterals(w.Q_Empresa)}, 1.3});
+        plans.emplace_back("company list", withLiterals(w.Q_Empresa));
+        const char* const presets[] = {"Hoje",      "Ontem",        "Esta Semana",  "Semana Anterior",
+                                       "Mês Atual", "Mês Anterior", "Personalizado"};
+        for (int position = 0; position < 7; ++position) {
+            choosePeriod(w, position);
+            w.B_Localiza->runClickHandler();
+            actions.push_back(
+                {std::string("search ") + presets[position] + ", 10M/1M", searchStatements(w), 1.3});
+        }
+        customPeriod(w, daysAgo(365), endOfToday());
+        w.B_Localiza->runClickHandler();
+        actions.push_back({"first page of a one-year search, 10M/1M", searchStatements(w), 1.5});
+        const std::vector<std::string>& year = actions.back().statements;
+        plans.emplace_back("entries, a year's first page", year[0]);
+        plans.emplace_back("their count", year[1]);
+        plans.emplace_back("their sub-items", year[2]);
+        plans.emplace_back("their ties", year[3]);
+        w.edtChave->setText("GTA-1002-5432");
+        w.b_LocalizarChave->runClickHandler();
+        actions.push_back({"key search, 10M/1M", {withLiterals(w.Q_Log), withLiterals(w.Q_Vinculos)}, 1.3});
+        plans.emplace_back("key search", withLiterals(w.Q_Log));
+        closeViewer(w);
+        const std::string check = resourceLogsQuery(std::to_string(kSearchedResource));
+        platform::db::Query q;
+        q.sql().add(check);
+        actions.push_back({"check before a delete, 10M/1M", {withLiterals(q)}, 1.3});
+        plans.emplace_back("check before a delete", withLiterals(q));
+    }
+    for (const auto& [title, sql] : plans)
+        printPlan(large.get(), title, sql);
+    std::fflush(stdout);
+    for (const Action& action : actions)
+        compare(action, large.get(), small.get());
+    busyResource();
+}
