@@ -83,6 +83,7 @@ JobHistoryWindow::JobHistoryWindow() {
     layout->setSpacing(0);
     jobLabel = new QLabel(clientArea());
     jobLabel->setObjectName("jobLabel");
+    jobLabel->setTextFormat(Qt::PlainText);  // names the resource
     jobLabel->setContentsMargins(8, 4, 8, 4);
     jobLabel->setStyleSheet("font-weight: bold;");
     durationChart = new QChartView(clientArea());

@@ -33,6 +33,7 @@ const char* const kSentLines[] = {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& styleSheet) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // quotes the log's identifier, key and errors
     label->setWordWrap(true);
     label->setContentsMargins(8, 4, 8, 4);
     label->setStyleSheet(styleSheet);

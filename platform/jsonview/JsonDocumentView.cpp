@@ -12,6 +12,8 @@
 
 #include "platform/json/JsonParseStop.h"
 #include "platform/json/ReadableJsonWriter.h"
+#include "platform/jsonview/FormatControls.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Screen.h"
 
 namespace platform::jsonview {
@@ -89,6 +91,7 @@ bool isContainer(const json::OutlineNode& node) {
 
 JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     setObjectName("JsonDocumentView");
+    ui::showToolTipsAsPlainText();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -111,6 +114,7 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
 
     message_ = new QLabel(this);
     message_->setObjectName("DocumentMessage");
+    message_->setTextFormat(Qt::PlainText);  // quotes the text where reading stopped
     message_->setWordWrap(true);
     message_->setContentsMargins(6, 4, 6, 4);
     message_->setStyleSheet("background: rgb(255, 244, 196); color: rgb(120, 60, 0);");
@@ -228,7 +232,7 @@ void JsonDocumentView::setDocument(std::string text) {
 }
 
 void JsonDocumentView::showJson(const json::Json& value) {
-    shown_ = json::writeReadableJson(value);
+    shown_ = escapeFormatControls(json::writeReadableJson(value));
     outline_ = std::make_unique<JsonOutline>(value, shown_);
     message_->clear();
     message_->hide();
@@ -243,7 +247,9 @@ void JsonDocumentView::showJson(const json::Json& value) {
 
 void JsonDocumentView::showPlainText(const std::string& text, const QString& why,
                                      std::optional<std::size_t> stop) {
-    shown_ = text;
+    shown_ = escapeFormatControls(text);
+    if (stop && shown_.size() != text.size())
+        stop = escapeFormatControls(text.substr(0, *stop)).size();
     message_->setText(why);
     message_->show();
     if (editor_->lexer())
@@ -431,7 +437,8 @@ void JsonDocumentView::copySelection() const {
 }
 
 void JsonDocumentView::copyDocument() const {
-    ui::setClipboardText(shown_);
+    // A JSON text with its format controls escaped is the same value; any other text is copied as given.
+    ui::setClipboardText(isJson() ? shown_ : document_);
 }
 
 void JsonDocumentView::copyPath(int node) const {
@@ -448,7 +455,7 @@ std::unique_ptr<QMenu> JsonDocumentView::contextMenu(int node) {
     menu->addAction(texts_.copyDocument, [this] { copyDocument(); })->setObjectName("CopyDocument");
     const bool hasPath = outline_ && node > 0 && node < outline_->size();
     QAction* path = menu->addAction(
-        hasPath ? texts_.copyPathOf.arg(QString::fromStdString(outline_->path(node))) : texts_.copyPath,
+        hasPath ? texts_.copyPathOf.arg(ui::literalCaption(shownPath(*outline_, node))) : texts_.copyPath,
         [this, node] { copyPath(node); });
     path->setObjectName("CopyPath");
     path->setEnabled(hasPath);

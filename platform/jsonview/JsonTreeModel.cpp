@@ -1,9 +1,15 @@
 #include "platform/jsonview/JsonTreeModel.h"
 
+#include "platform/jsonview/FormatControls.h"
+
 namespace platform::jsonview {
 
 using json::NodeKind;
 using json::OutlineNode;
+
+QString shownPath(const json::JsonOutline& outline, int node) {
+    return QString::fromStdString(escapeFormatControls(outline.path(node)));
+}
 
 void JsonTreeModel::setOutline(const json::JsonOutline* outline) {
     beginResetModel();
@@ -59,7 +65,7 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
     const int id = nodeOf(index);
     const OutlineNode& node = outline_->node(id);
     if (role == Qt::ToolTipRole)
-        return QString::fromStdString(outline_->path(id));
+        return shownPath(*outline_, id);
     if (role == Qt::TextAlignmentRole && index.column() == Children)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -71,7 +77,7 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
                 return texts_.documentRoot;
             if (outline_->node(node.parent).kind == NodeKind::Array)
                 return QStringLiteral("[%1]").arg(node.index);
-            return QString::fromStdString(node.name);
+            return QString::fromStdString(escapeFormatControls(node.name));
         case Kind:
             return texts_.kinds.at(static_cast<std::size_t>(node.kind));
         case Value:
