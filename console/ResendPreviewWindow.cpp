@@ -9,10 +9,12 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
+#include "platform/jsonview/FormatControls.h"
 #include "platform/ui/Screen.h"
 
 using platform::json::ChangeKind;
 using platform::json::JsonChange;
+using platform::jsonview::escapeFormatControls;
 using platform::jsonview::JsonDocumentView;
 
 namespace {
@@ -241,8 +243,9 @@ void ResendPreviewWindow::compareDocuments() {
     sentView->foldAllExcept(sentNodes);
     currentView->foldAllExcept(currentNodes);
     for (const JsonChange& change : changes_) {
-        auto* item = new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
-                                                          QString::fromStdString(change.path)});
+        auto* item =
+            new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
+                                                 QString::fromStdString(escapeFormatControls(change.path))});
         item->setBackground(0, colourOfKind(change.kind));
     }
 }
