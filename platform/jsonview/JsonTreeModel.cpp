@@ -1,14 +1,26 @@
 #include "platform/jsonview/JsonTreeModel.h"
 
 #include "platform/jsonview/FormatControls.h"
+#include "platform/jsonview/ShortenedLines.h"
 
 namespace platform::jsonview {
 
 using json::NodeKind;
 using json::OutlineNode;
 
+namespace {
+
+// A cell or tooltip stays short whatever the document holds: a value of megabytes is read in the text.
+constexpr std::size_t kLongestCell = 500;
+
+QString cellText(std::string_view text) {
+    return QString::fromStdString(escapeFormatControls(shortenedText(text, kLongestCell)));
+}
+
+}  // namespace
+
 QString shownPath(const json::JsonOutline& outline, int node) {
-    return QString::fromStdString(escapeFormatControls(outline.path(node)));
+    return cellText(outline.path(node));
 }
 
 void JsonTreeModel::setOutline(const json::JsonOutline* outline) {
@@ -77,11 +89,11 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
                 return texts_.documentRoot;
             if (outline_->node(node.parent).kind == NodeKind::Array)
                 return QStringLiteral("[%1]").arg(node.index);
-            return QString::fromStdString(escapeFormatControls(node.name));
+            return cellText(node.name);
         case Kind:
             return texts_.kinds.at(static_cast<std::size_t>(node.kind));
         case Value:
-            return container ? QVariant() : QString::fromStdString(node.value);
+            return container ? QVariant() : cellText(node.value);
         case Children:
             return container ? QVariant(static_cast<int>(node.children.size())) : QVariant();
         default:

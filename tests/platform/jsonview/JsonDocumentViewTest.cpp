@@ -13,6 +13,7 @@
 
 #include "platform/json/ReadableJsonWriter.h"
 #include "platform/jsonview/FormatControls.h"
+#include "platform/jsonview/ShortenedLines.h"
 #include "platform/ui/Screen.h"
 
 namespace platform::jsonview {
@@ -337,6 +338,70 @@ TEST_F(JsonDocumentViewTest, FormatControlsInTextThatIsNotJsonShowAsEscapesWhere
         << "the place where reading stopped, in the text as shown";
     view.contextMenu(-1)->findChild<QAction*>("CopyDocument")->trigger();
     EXPECT_EQ(ui::clipboardText(), cut) << "the text as it was given";
+}
+
+TEST_F(JsonDocumentViewTest, ALineTooLongToShowEndsInANoteAndTheValuesAroundItStayInStep) {
+    const std::string file(3 * JsonDocumentView::kLongestShownLine + 7, 'Q');
+    view.setDocument(json::Json{{"lote", 4000}, {"laudo", "ç" + file}, {"peso", 410.5}}.dump());
+    ASSERT_TRUE(view.isJson());
+    const json::JsonOutline& outline = *view.outline();
+    const int report = outline.findPath("laudo");
+    const int weight = outline.findPath("peso");
+
+    const int reportLine = view.lineOfNode(report);
+    const long lineLength = send(Sci::SCI_LINELENGTH, reportLine);
+    EXPECT_LT(lineLength, static_cast<long>(JsonDocumentView::kLongestShownLine + 200));
+    const std::string shownLine = view.editor()->text(reportLine).toStdString();
+    EXPECT_NE(shownLine.find("… (mais "), std::string::npos) << shownLine.substr(shownLine.size() - 120);
+    EXPECT_NE(shownLine.find(" bytes nesta linha"), std::string::npos);
+    EXPECT_EQ(view.lineOfNode(weight), reportLine + 1);
+
+    view.selectNode(weight);
+    EXPECT_EQ(selectedText(), "\"peso\":410.5") << "the values after the line are where they were";
+    send(Sci::SCI_GOTOPOS, send(Sci::SCI_POSITIONFROMLINE, reportLine) + 5);
+    settle();
+    EXPECT_EQ(currentTreePath(), "laudo");
+    view.selectNode(report);
+    view.copySelection();
+    EXPECT_TRUE(ui::clipboardText() == "\"laudo\":\"ç" + file + "\"") << "copying takes the value whole";
+
+    const JsonTreeModel& model = *static_cast<JsonTreeModel*>(view.tree()->model());
+    const QString cell = model.indexOfNode(report).siblingAtColumn(JsonTreeModel::Value).data().toString();
+    EXPECT_LT(cell.size(), 600);
+    EXPECT_TRUE(cell.contains("…"));
+    send(Sci::SCI_GOTOPOS, send(Sci::SCI_GETLINEENDPOSITION, reportLine));
+    screenshot("json_view_long_line");
+
+    view.setDocument(std::string(2 * JsonDocumentView::kLongestShownLine, 'x') + "\r\nsegunda linha");
+    ASSERT_FALSE(view.isJson());
+    EXPECT_EQ(view.editor()->text(1).toStdString(), "segunda linha");
+    EXPECT_LT(send(Sci::SCI_LINELENGTH, 0), static_cast<long>(JsonDocumentView::kLongestShownLine + 200));
+    EXPECT_EQ(send(Sci::SCI_GETCURRENTPOS), 0) << "reading stopped at the first character";
+}
+
+TEST(ShortenedLinesTest, OffsetsMoveBetweenTheTextAndItsShortenedCopy) {
+    const std::string text = "abcdefghi\r\n12\nxyzxyzxyz";
+    const ShortenedLines lines(text, 4, 2, [](std::size_t left) { return "<" + std::to_string(left) + ">"; });
+    EXPECT_EQ(lines.editorText(), "abcd<3>hi\r\n12\nxyzx<3>yz");
+    struct Case {
+        std::size_t text, editor;
+    };
+    // abcd [efg] hi \r\n 12 \n xyzx [yzx] yz
+    for (const Case c : {Case{0, 0}, Case{4, 4}, Case{6, 4}, Case{7, 7}, Case{9, 9}, Case{14, 14},
+                         Case{18, 18}, Case{20, 18}, Case{21, 21}, Case{23, 23}})
+        EXPECT_EQ(lines.toEditor(c.text), c.editor) << c.text;
+    for (const Case c : {Case{3, 3}, Case{4, 5}, Case{4, 6}, Case{7, 7}, Case{14, 14}, Case{18, 20},
+                         Case{21, 21}, Case{23, 23}})
+        EXPECT_EQ(lines.toText(c.editor), c.text) << c.editor;
+    EXPECT_TRUE(ShortenedLines("short\nlines", 4, 1, [](std::size_t) { return std::string("!"); }).empty());
+    EXPECT_EQ(ShortenedLines("açbcd", 2, 1, [](std::size_t) { return std::string("!"); }).editorText(), "a!d")
+        << "a character is kept or left out whole";
+}
+
+TEST(ShortenedTextTest, KeepsBothEndsOfALongTextAndWholeCharacters) {
+    EXPECT_EQ(shortenedText("curto", 10), "curto");
+    EXPECT_EQ(shortenedText("0123456789abcdef", 8), "0123…cdef");
+    EXPECT_EQ(shortenedText("ççççç", 4), "ç…ç");
 }
 
 }  // namespace
