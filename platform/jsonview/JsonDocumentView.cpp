@@ -211,6 +211,7 @@ void JsonDocumentView::setTexts(const ViewTexts& texts) {
 JsonDocumentView::~JsonDocumentView() = default;
 
 void JsonDocumentView::setDocument(std::string text) {
+    const ui::BusyCursor busy;  // a document of millions of values takes a moment
     document_ = std::move(text);
     matches_.clear();
     currentMatch_ = -1;

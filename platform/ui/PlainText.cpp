@@ -3,17 +3,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 
 namespace platform::ui {
 namespace {
-
-constexpr const char* kFilterName = "PlainTextToolTips";
 
 // Qt shows every tooltip in one label of its own, a window of the tooltip type, which it polishes
 // before it first sets a text: from then on that label reads its texts as plain text.
 class PlainTextToolTips : public QObject {
   public:
-    explicit PlainTextToolTips(QObject* application) : QObject(application) { setObjectName(kFilterName); }
+    explicit PlainTextToolTips(QObject* application) : QObject(application) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Polish)
@@ -23,13 +22,27 @@ class PlainTextToolTips : public QObject {
     }
 };
 
+// The filter's code lives in the module, which a host may unload before its application goes: the
+// filter goes first.
+class InstalledFilter {
+  public:
+    ~InstalledFilter() { delete filter_.data(); }
+    QPointer<PlainTextToolTips> filter_;
+};
+
+InstalledFilter& installed() {
+    static InstalledFilter filter;  // made on first use: windows may be made while the module loads
+    return filter;
+}
+
 }  // namespace
 
 void showToolTipsAsPlainText() {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || application->findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly))
+    if (!application || installed().filter_)
         return;
-    application->installEventFilter(new PlainTextToolTips(application));  // owned by the application
+    installed().filter_ = new PlainTextToolTips(application);  // goes with the application or the module
+    application->installEventFilter(installed().filter_);
 }
 
 QString literalCaption(const QString& text) {
