@@ -84,13 +84,13 @@ void openAgainstReading(benchmark::State& state, const std::string& text, Paired
 }
 
 void BM_WeighingsDocument(benchmark::State& state) {
-    static const std::string text = weighingsDocument();
-    openAgainstReading(state, text, weighingSides);
+    static const std::string kText = weighingsDocument();
+    openAgainstReading(state, kText, weighingSides);
 }
 
 void BM_SingleLineDocument(benchmark::State& state) {
-    static const std::string text = singleLineDocument();
-    openAgainstReading(state, text, singleLineSides);
+    static const std::string kText = singleLineDocument();
+    openAgainstReading(state, kText, singleLineSides);
 }
 
 BENCHMARK(BM_WeighingsDocument)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -26,23 +26,23 @@ class PlainTextToolTips : public QObject {
 // filter goes first.
 class InstalledFilter {
   public:
-    ~InstalledFilter() { delete filter_.data(); }
-    QPointer<PlainTextToolTips> filter_;
+    ~InstalledFilter() { delete filter.data(); }
+    QPointer<PlainTextToolTips> filter;
 };
 
 InstalledFilter& installed() {
-    static InstalledFilter filter;  // made on first use: windows may be made while the module loads
-    return filter;
+    static InstalledFilter once;  // made on first use: windows may be made while the module loads
+    return once;
 }
 
 }  // namespace
 
 void showToolTipsAsPlainText() {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || installed().filter_)
+    if (!application || installed().filter)
         return;
-    installed().filter_ = new PlainTextToolTips(application);  // goes with the application or the module
-    application->installEventFilter(installed().filter_);
+    installed().filter = new PlainTextToolTips(application);  // goes with the application or the module
+    application->installEventFilter(installed().filter);
 }
 
 QString literalCaption(const QString& text) {
