@@ -1,7 +1,7 @@
 // Texts from the database that look like markup are shown as they are, in every window that shows
 // them: a label, tooltip or message box that read "<img src=/dev/zero>" as markup would try to load
 // the image and never end, so the walk runs under a watchdog and a memory limit that make such a
-// regression fail in seconds.
+// regression fail in seconds. Documents of megabytes stored in the log open through the same windows.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -31,6 +31,7 @@ using platform::ui::Form;
 using platform::ui::ModalResult;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -310,6 +311,41 @@ TEST_F(MarkupInTheLog, TheResendPreviewShowsTheEntrysTextsAsTheyAre) {
         codeClick(w.b_PreVisualizar);
     });
     EXPECT_TRUE(previewShown);
+}
+
+// Documents stored before the log capped their size: megabytes on one line open at once, shortened in
+// the editor and whole for copying.
+TEST_F(MarkupInTheLog, AStoredDocumentOfMegabytesOnOneLineOpensShortenedAndWhole) {
+    const std::string id = entry(5, markup("identificador"));
+    execAsOwner(
+        "UPDATE kravo_mat.integracao_log SET json_envio = '{\"laudo\":\"' || repeat('Q', 6000000) || "
+        "'\"}', json_retorno = repeat('<p>erro ' || chr(8238) || '</p>', 400000) "
+        "WHERE id_integracao_log = " +
+        id);
+    std::vector<std::string> shownFirstLines;
+    onJson = [&](TF_ConsoleIntegracaoDetalheLogJson& json) {
+        platform::jsonview::JsonDocumentView& view = *json.Memo1;
+        const int longLine = view.isJson() ? view.lineOfNode(view.outline()->findPath("laudo")) : 0;
+        EXPECT_LT(view.editor()->SendScintilla(QsciScintillaBase::SCI_LINELENGTH, longLine),
+                  static_cast<long>(platform::jsonview::JsonDocumentView::kLongestShownLine + 200));
+        shownFirstLines.push_back(view.editor()->text(longLine).left(60).toStdString());
+        EXPECT_GT(view.documentText().size(), 5'000'000u) << "the document is whole";
+        json.resize(900, 400);
+        screenshot(json, view.isJson() ? "stored_long_document" : "stored_long_answer");
+    };
+    withViewer(5, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        findTodaysEntries(w);
+        ASSERT_TRUE(w.Q_Log.locate("ID_INTEGRACAO_LOG", {std::stoi(id)}));
+        const QModelIndex document =
+            w.grid_log->masterIndex(0, w.view_log->columnIndex("view_logJSON_ENVIO"));
+        w.grid_log->scrollTo(document);
+        QTest::mouseDClick(w.grid_log->viewport(), Qt::LeftButton, {},
+                           w.grid_log->visualRect(document).center());
+        w.view_logJSON_RETORNOAbrir();
+    });
+    ASSERT_EQ(shownFirstLines.size(), 2u);
+    EXPECT_THAT(shownFirstLines[0], StartsWith("  \"laudo\":\"QQ"));
+    EXPECT_THAT(shownFirstLines[1], StartsWith("<p>erro \\u202E</p><p>erro")) << "format controls escaped";
 }
 
 }  // namespace
