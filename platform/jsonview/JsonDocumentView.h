@@ -66,6 +66,7 @@ class JsonDocumentView : public QWidget {
     // Selects the value's text and its row in the tree.
     void selectNode(int node);
     int lineOfNode(int node) const;
+    // The line of a byte offset of the text shown (the outline's offsets).
     int lineAt(std::size_t offset) const;
     int nodeAtLine(int line) const;
 
@@ -73,7 +74,8 @@ class JsonDocumentView : public QWidget {
     void closeFind();
     void findNext();
     void findPrevious();
-    // Byte ranges of the matches of the find bar's criteria, in text order.
+    // Byte ranges of the matches of the find bar's criteria in the editor's text (which shortens long
+    // lines), in text order.
     const std::vector<std::pair<std::size_t, std::size_t>>& matches() const { return matches_; }
     // 0-based; -1 when none is current.
     int currentMatch() const { return currentMatch_; }
