@@ -83,6 +83,7 @@ JobHistoryWindow::JobHistoryWindow() {
     layout->setSpacing(0);
     jobLabel = new QLabel(clientArea());
     jobLabel->setObjectName("jobLabel");
+    jobLabel->setTextFormat(Qt::PlainText);  // names the resource
     jobLabel->setContentsMargins(8, 4, 8, 4);
     jobLabel->setStyleSheet("font-weight: bold;");
     durationChart = new QChartView(clientArea());
@@ -158,8 +159,10 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     Q_Execucoes.close();
 
     const QString name = QString::fromStdString(resource);
-    jobLabel->setText(runs.empty() ? localText("Nenhuma").arg(job).arg(name)
-                                   : localText("Titulo").arg(job).arg(name).arg(runs.size()));
+    // One pass over the markers, so that a "%1" in the resource's name stays as it is.
+    const QString number = QString::number(job);
+    jobLabel->setText(runs.empty() ? localText("Nenhuma").arg(number, name)
+                                   : localText("Titulo").arg(number, name, QString::number(runs.size())));
     runList->clear();
     runList->setHeaderLabels({localText("Inicio"), localText("Duracao"), localText("Resultado"),
                               localText("Origem"), localText("Erro")});

@@ -21,6 +21,7 @@ LogLinksWindow::LogLinksWindow(const Texts& texts, const std::vector<Row>& rows)
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(texts.heading, this);
     heading->setObjectName("lblVinculados");
+    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
 

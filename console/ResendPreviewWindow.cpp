@@ -9,10 +9,12 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
+#include "platform/jsonview/FormatControls.h"
 #include "platform/ui/Screen.h"
 
 using platform::json::ChangeKind;
 using platform::json::JsonChange;
+using platform::jsonview::escapeFormatControls;
 using platform::jsonview::JsonDocumentView;
 
 namespace {
@@ -33,6 +35,7 @@ const char* const kSentLines[] = {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& styleSheet) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // quotes the log's identifier, key and errors
     label->setWordWrap(true);
     label->setContentsMargins(8, 4, 8, 4);
     label->setStyleSheet(styleSheet);
@@ -240,8 +243,9 @@ void ResendPreviewWindow::compareDocuments() {
     sentView->foldAllExcept(sentNodes);
     currentView->foldAllExcept(currentNodes);
     for (const JsonChange& change : changes_) {
-        auto* item = new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
-                                                          QString::fromStdString(change.path)});
+        auto* item =
+            new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
+                                                 QString::fromStdString(escapeFormatControls(change.path))});
         item->setBackground(0, colourOfKind(change.kind));
     }
 }

@@ -527,6 +527,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* linkBar = new QHBoxLayout(pnlVinculo);
     linkBar->setContentsMargins(6, 2, 6, 2);
     lblVinculo = makeLabel(pnlVinculo, "lblVinculo", "");
+    lblVinculo->setTextFormat(Qt::PlainText);  // quotes the entries' keys
     lblVinculo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     b_RestaurarFiltro = new SpeedButton(pnlVinculo, "b_RestaurarFiltro", "Restaurar &filtro",
                                         "Volta ao filtro de antes de seguir o vínculo");

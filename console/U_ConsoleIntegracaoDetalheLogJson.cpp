@@ -49,6 +49,7 @@ platform::jsonview::ViewTexts documentViewTexts(int language) {
         texts.notJson =
             "El documento no es un JSON válido y se muestra como texto: la lectura se detuvo en la "
             "línea %1, columna %2 (%3).";
+        texts.lineCut = " … (%1 bytes más en esta línea: «Copiar documento» copia el texto entero)";
         texts.documentRoot = "(documento)";
         texts.treeColumns = {"Clave", "Tipo", "Valor", "Hijos"};
         texts.kinds = {"objeto", "lista", "texto", "número", "lógico", "nulo"};
@@ -74,6 +75,7 @@ platform::jsonview::ViewTexts documentViewTexts(int language) {
         texts.notJson =
             "The document is not valid JSON and is shown as text: reading stopped at line %1, "
             "column %2 (%3).";
+        texts.lineCut = " … (%1 more bytes on this line: \"Copy document\" copies the whole text)";
         texts.documentRoot = "(document)";
         texts.treeColumns = {"Key", "Type", "Value", "Children"};
         texts.kinds = {"object", "array", "string", "number", "boolean", "null"};

@@ -108,6 +108,17 @@ class OutlineBuilder {
     std::size_t pos_ = 0;
 };
 
+std::size_t valueCount(const Json& value) {
+    std::size_t count = 1;
+    if (value.is_object())
+        for (const auto& member : *value.get_ptr<const Json::object_t*>())
+            count += valueCount(member.second);
+    else if (value.is_array())
+        for (const Json& element : *value.get_ptr<const Json::array_t*>())
+            count += valueCount(element);
+    return count;
+}
+
 bool isIdentifier(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
         return false;
@@ -149,6 +160,8 @@ const char* nodeKindName(NodeKind kind) {
 }
 
 JsonOutline::JsonOutline(const Json& value, std::string_view text) {
+    // Counted first, so that the nodes of a document of millions of values are not moved as they grow.
+    nodes_.reserve(valueCount(value));
     OutlineBuilder(text, nodes_).add(value, -1, {}, 0);
 }
 

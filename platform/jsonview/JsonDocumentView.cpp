@@ -12,6 +12,8 @@
 
 #include "platform/json/JsonParseStop.h"
 #include "platform/json/ReadableJsonWriter.h"
+#include "platform/jsonview/FormatControls.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Screen.h"
 
 namespace platform::jsonview {
@@ -29,6 +31,10 @@ constexpr int kStopIndicator = 10;
 constexpr int kFirstMarker = 20;
 constexpr int kLastMarker = 24;
 constexpr int kFoldMargin = 2;
+// The reader quotes what it read of the value where it stopped, which may be megabytes.
+constexpr std::size_t kLongestMessageDetail = 400;
+// What a shortened line shows of its end, so that the end of its value is seen and selected as such.
+constexpr std::size_t kShownLineEnd = 64;
 
 QFont textFont() {
     QFont font("DejaVu Sans Mono");
@@ -89,6 +95,7 @@ bool isContainer(const json::OutlineNode& node) {
 
 JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
     setObjectName("JsonDocumentView");
+    ui::showToolTipsAsPlainText();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -111,6 +118,7 @@ JsonDocumentView::JsonDocumentView(QWidget* parent) : QWidget(parent) {
 
     message_ = new QLabel(this);
     message_->setObjectName("DocumentMessage");
+    message_->setTextFormat(Qt::PlainText);  // quotes the text where reading stopped
     message_->setWordWrap(true);
     message_->setContentsMargins(6, 4, 6, 4);
     message_->setStyleSheet("background: rgb(255, 244, 196); color: rgb(120, 60, 0);");
@@ -203,6 +211,7 @@ void JsonDocumentView::setTexts(const ViewTexts& texts) {
 JsonDocumentView::~JsonDocumentView() = default;
 
 void JsonDocumentView::setDocument(std::string text) {
+    const ui::BusyCursor busy;  // a document of millions of values takes a moment
     document_ = std::move(text);
     matches_.clear();
     currentMatch_ = -1;
@@ -223,18 +232,21 @@ void JsonDocumentView::setDocument(std::string text) {
     }
     const json::ParseStop& stop = *read.stop;
     showPlainText(document_,
-                  texts_.notJson.arg(stop.line).arg(stop.column).arg(QString::fromStdString(stop.detail)),
+                  texts_.notJson.arg(stop.line)
+                      .arg(stop.column)
+                      .arg(QString::fromStdString(
+                          escapeFormatControls(shortenedText(stop.detail, kLongestMessageDetail)))),
                   stop.offset);
 }
 
 void JsonDocumentView::showJson(const json::Json& value) {
-    shown_ = json::writeReadableJson(value);
+    shown_ = escapeFormatControls(json::writeReadableJson(value));
     outline_ = std::make_unique<JsonOutline>(value, shown_);
     message_->clear();
     message_->hide();
     if (editor_->lexer() != lexer_)
         editor_->setLexer(lexer_);
-    setEditorText(shown_);
+    setEditorText();
     model_->setOutline(outline_.get());
     tree_->expand(model_->indexOfNode(0));
     tree_->setVisible(treeButton_->isChecked());
@@ -243,27 +255,33 @@ void JsonDocumentView::showJson(const json::Json& value) {
 
 void JsonDocumentView::showPlainText(const std::string& text, const QString& why,
                                      std::optional<std::size_t> stop) {
-    shown_ = text;
+    shown_ = escapeFormatControls(text);
+    if (stop && shown_.size() != text.size())
+        stop = escapeFormatControls(text.substr(0, *stop)).size();
     message_->setText(why);
     message_->show();
     if (editor_->lexer())
         editor_->setLexer(nullptr);
     editor_->setFont(textFont());
-    setEditorText(shown_);
+    setEditorText();
     tree_->hide();
     treeButton_->setEnabled(false);
     if (stop) {
-        const std::size_t end = std::min(*stop + 1, shown_.size());
-        fillIndicator(*editor_, kStopIndicator, *stop, std::max<std::size_t>(end - *stop, 1));
-        editor_->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(*stop));
+        const std::size_t at = editorOffset(*stop);
+        fillIndicator(*editor_, kStopIndicator, at, 1);
+        editor_->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(at));
     }
 }
 
-void JsonDocumentView::setEditorText(const std::string& text) {
+void JsonDocumentView::setEditorText() {
+    shortened_ = ShortenedLines(shown_, kLongestShownLine, kShownLineEnd,
+                                [this](std::size_t left) { return texts_.lineCut.arg(left).toStdString(); });
+    const std::string& text = shortened_.empty() ? shown_ : shortened_.editorText();
     editor_->SendScintilla(Sci::SCI_SETREADONLY, 0UL);
     editor_->SendScintilla(Sci::SCI_CLEARALL);
     editor_->SendScintilla(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
     editor_->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    shortened_.releaseEditorText();
     editor_->SendScintilla(Sci::SCI_SETREADONLY, 1UL);
     editor_->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
     nextMarker_ = 0;
@@ -284,8 +302,20 @@ bool JsonDocumentView::treeVisible() const {
 }
 
 int JsonDocumentView::lineAt(std::size_t offset) const {
+    return editorLineAt(editorOffset(offset));
+}
+
+int JsonDocumentView::editorLineAt(std::size_t editorPosition) const {
     return static_cast<int>(
-        editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset)));
+        editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(editorPosition)));
+}
+
+std::size_t JsonDocumentView::editorOffset(std::size_t offset) const {
+    return shortened_.toEditor(offset);
+}
+
+std::size_t JsonDocumentView::textOffset(long editorPosition) const {
+    return shortened_.toText(static_cast<std::size_t>(std::max(editorPosition, 0L)));
 }
 
 int JsonDocumentView::lineOfNode(int node) const {
@@ -296,10 +326,9 @@ int JsonDocumentView::nodeAtLine(int line) const {
     if (!outline_)
         return -1;
     const long start = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long end = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     // The first non-blank character of the line is where its value (or member) starts.
-    std::size_t at = static_cast<std::size_t>(start);
-    while (at < static_cast<std::size_t>(end) && shown_[at] == ' ')
+    std::size_t at = textOffset(start);
+    while (at < shown_.size() && shown_[at] == ' ')
         ++at;
     return outline_->nodeAt(at);
 }
@@ -307,7 +336,7 @@ int JsonDocumentView::nodeAtLine(int line) const {
 int JsonDocumentView::currentNode() const {
     if (!outline_)
         return -1;
-    return outline_->nodeAt(static_cast<std::size_t>(editor_->SendScintilla(Sci::SCI_GETCURRENTPOS)));
+    return outline_->nodeAt(textOffset(editor_->SendScintilla(Sci::SCI_GETCURRENTPOS)));
 }
 
 void JsonDocumentView::selectNode(int node) {
@@ -316,7 +345,8 @@ void JsonDocumentView::selectNode(int node) {
     const json::OutlineNode& n = outline_->node(node);
     syncing_ = true;
     editor_->SendScintilla(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(lineAt(n.start)));
-    editor_->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(n.end), static_cast<long>(n.start));
+    editor_->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(editorOffset(n.end)),
+                           static_cast<long>(editorOffset(n.start)));
     editor_->SendScintilla(Sci::SCI_SCROLLCARET);
     const QModelIndex index = model_->indexOfNode(node);
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
@@ -403,7 +433,8 @@ void JsonDocumentView::goToMatch(int match) {
     const auto [start, end] = matches_.at(static_cast<std::size_t>(match));
     clearIndicator(*editor_, kCurrentMatchIndicator);
     fillIndicator(*editor_, kCurrentMatchIndicator, start, end - start);
-    editor_->SendScintilla(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(lineAt(start)));
+    editor_->SendScintilla(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY,
+                           static_cast<unsigned long>(editorLineAt(start)));
     editor_->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
     editor_->SendScintilla(Sci::SCI_SCROLLCARET);
     findBar_->showCount(match + 1, static_cast<int>(matches_.size()));
@@ -427,11 +458,15 @@ void JsonDocumentView::findPrevious() {
 }
 
 void JsonDocumentView::copySelection() const {
-    ui::setClipboardText(editor_->selectedText().toStdString());
+    // From the text itself, so that a selection through a shortened line copies the line whole.
+    const std::size_t start = textOffset(editor_->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+    const std::size_t end = textOffset(editor_->SendScintilla(Sci::SCI_GETSELECTIONEND));
+    ui::setClipboardText(shown_.substr(start, end - start));
 }
 
 void JsonDocumentView::copyDocument() const {
-    ui::setClipboardText(shown_);
+    // A JSON text with its format controls escaped is the same value; any other text is copied as given.
+    ui::setClipboardText(isJson() ? shown_ : document_);
 }
 
 void JsonDocumentView::copyPath(int node) const {
@@ -448,7 +483,7 @@ std::unique_ptr<QMenu> JsonDocumentView::contextMenu(int node) {
     menu->addAction(texts_.copyDocument, [this] { copyDocument(); })->setObjectName("CopyDocument");
     const bool hasPath = outline_ && node > 0 && node < outline_->size();
     QAction* path = menu->addAction(
-        hasPath ? texts_.copyPathOf.arg(QString::fromStdString(outline_->path(node))) : texts_.copyPath,
+        hasPath ? texts_.copyPathOf.arg(ui::literalCaption(shownPath(*outline_, node))) : texts_.copyPath,
         [this, node] { copyPath(node); });
     path->setObjectName("CopyPath");
     path->setEnabled(hasPath);
@@ -469,7 +504,7 @@ void JsonDocumentView::showEditorMenu(const QPoint& pos) {
     if (outline_) {
         const long at = editor_->SendScintilla(
             Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(pos.x()), static_cast<long>(pos.y()));
-        node = outline_->nodeAt(static_cast<std::size_t>(std::max(at, 0L)));
+        node = outline_->nodeAt(textOffset(at));
     }
     contextMenu(node)->exec(editor_->viewport()->mapToGlobal(pos));
 }

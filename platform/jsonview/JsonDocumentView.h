@@ -18,6 +18,7 @@
 #include "platform/json/JsonOutline.h"
 #include "platform/jsonview/FindBar.h"
 #include "platform/jsonview/JsonTreeModel.h"
+#include "platform/jsonview/ShortenedLines.h"
 #include "platform/jsonview/ViewTexts.h"
 
 class QsciScintilla;
@@ -38,8 +39,11 @@ class JsonDocumentView : public QWidget {
     void setDocument(std::string text);
     // The text as it was given.
     const std::string& documentText() const { return document_; }
-    // The text as shown: formatted when it is JSON.
+    // The text as shown: formatted when it is JSON, its format controls escaped. A line longer than
+    // kLongestShownLine bytes is shown up to there, with a note of what it leaves out; copying takes it
+    // whole.
     std::string shownText() const;
+    static constexpr std::size_t kLongestShownLine = 10'000;
     bool isJson() const { return value_.has_value(); }
     const json::Json* value() const { return value_ ? &*value_ : nullptr; }
     const json::JsonOutline* outline() const { return outline_.get(); }
@@ -62,6 +66,7 @@ class JsonDocumentView : public QWidget {
     // Selects the value's text and its row in the tree.
     void selectNode(int node);
     int lineOfNode(int node) const;
+    // The line of a byte offset of the text shown (the outline's offsets).
     int lineAt(std::size_t offset) const;
     int nodeAtLine(int line) const;
 
@@ -69,7 +74,8 @@ class JsonDocumentView : public QWidget {
     void closeFind();
     void findNext();
     void findPrevious();
-    // Byte ranges of the matches of the find bar's criteria, in text order.
+    // Byte ranges of the matches of the find bar's criteria in the editor's text (which shortens long
+    // lines), in text order.
     const std::vector<std::pair<std::size_t, std::size_t>>& matches() const { return matches_; }
     // 0-based; -1 when none is current.
     int currentMatch() const { return currentMatch_; }
@@ -90,7 +96,11 @@ class JsonDocumentView : public QWidget {
   private:
     void showJson(const json::Json& value);
     void showPlainText(const std::string& text, const QString& why, std::optional<std::size_t> stop);
-    void setEditorText(const std::string& text);
+    void setEditorText();
+    int editorLineAt(std::size_t editorPosition) const;
+    // Offsets of the text shown (the outline's) in the editor, which may hold long lines shortened.
+    std::size_t editorOffset(std::size_t offset) const;
+    std::size_t textOffset(long editorPosition) const;
     void editorCursorMoved();
     void treeCurrentChanged(const QModelIndex& current);
     void searchAgain();
@@ -100,6 +110,7 @@ class JsonDocumentView : public QWidget {
 
     std::string document_;
     std::string shown_;
+    ShortenedLines shortened_;
     std::optional<json::Json> value_;
     std::unique_ptr<json::JsonOutline> outline_;
     QsciScintilla* editor_;

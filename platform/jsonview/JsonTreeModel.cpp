@@ -1,9 +1,27 @@
 #include "platform/jsonview/JsonTreeModel.h"
 
+#include "platform/jsonview/FormatControls.h"
+#include "platform/jsonview/ShortenedLines.h"
+
 namespace platform::jsonview {
 
 using json::NodeKind;
 using json::OutlineNode;
+
+namespace {
+
+// A cell or tooltip stays short whatever the document holds: a value of megabytes is read in the text.
+constexpr std::size_t kLongestCell = 500;
+
+QString cellText(std::string_view text) {
+    return QString::fromStdString(escapeFormatControls(shortenedText(text, kLongestCell)));
+}
+
+}  // namespace
+
+QString shownPath(const json::JsonOutline& outline, int node) {
+    return cellText(outline.path(node));
+}
 
 void JsonTreeModel::setOutline(const json::JsonOutline* outline) {
     beginResetModel();
@@ -59,7 +77,7 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
     const int id = nodeOf(index);
     const OutlineNode& node = outline_->node(id);
     if (role == Qt::ToolTipRole)
-        return QString::fromStdString(outline_->path(id));
+        return shownPath(*outline_, id);
     if (role == Qt::TextAlignmentRole && index.column() == Children)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -71,11 +89,11 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
                 return texts_.documentRoot;
             if (outline_->node(node.parent).kind == NodeKind::Array)
                 return QStringLiteral("[%1]").arg(node.index);
-            return QString::fromStdString(node.name);
+            return cellText(node.name);
         case Kind:
             return texts_.kinds.at(static_cast<std::size_t>(node.kind));
         case Value:
-            return container ? QVariant() : QString::fromStdString(node.value);
+            return container ? QVariant() : cellText(node.value);
         case Children:
             return container ? QVariant(static_cast<int>(node.children.size())) : QVariant();
         default:

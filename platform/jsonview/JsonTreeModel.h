@@ -7,6 +7,9 @@
 
 namespace platform::jsonview {
 
+// A value's path as the view shows it, its format controls escaped; copying it copies the path itself.
+QString shownPath(const json::JsonOutline& outline, int node);
+
 // The values of a document as a tree: the root is the one top-level row; columns name, kind, value
 // and number of children. An index's internal id is its node in the outline.
 class JsonTreeModel : public QAbstractItemModel {

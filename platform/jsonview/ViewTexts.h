@@ -32,6 +32,8 @@ struct ViewTexts {
     QString notJson =
         "O documento não é um JSON válido e é mostrado como texto: a leitura parou na linha %1, "
         "coluna %2 (%3).";
+    // What stands for the rest of a line too long to show; %1: its bytes left out.
+    QString lineCut = " … (mais %1 bytes nesta linha: «Copiar documento» copia o texto inteiro)";
     // The tree.
     QString documentRoot = "(documento)";
     std::array<QString, 4> treeColumns = {"Chave", "Tipo", "Valor", "Filhos"};

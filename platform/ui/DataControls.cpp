@@ -228,6 +228,7 @@ DBText::DBText(QWidget* parent, const char* name)
           setText(f ? QString::fromStdString(f->asString()) : QString());
       }) {
     setObjectName(name);
+    setTextFormat(Qt::PlainText);
 }
 
 }  // namespace platform::ui

@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -26,19 +28,23 @@ const char* messageTitle(MessageKind kind) {
     return "";
 }
 
-ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons buttons) {
-    if (DialogScript* script = Application::instance().script())
-        return script->messageShown({kind, messageTitle(kind), text, buttons});
+namespace {
 
-    QMessageBox box(kind == MessageKind::Warning       ? QMessageBox::Warning
-                    : kind == MessageKind::Information ? QMessageBox::Information
-                    : kind == MessageKind::Error       ? QMessageBox::Critical
-                                                       : QMessageBox::Question,
-                    QString::fromUtf8(messageTitle(kind)), QString::fromStdString(text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    std::vector<std::pair<QPushButton*, ModalResult>> choices;
+using Choices = std::vector<std::pair<QPushButton*, ModalResult>>;
+
+// The box shows its text as plain text: messages quote names and answers from the database and peers.
+std::unique_ptr<QMessageBox> makeMessageBox(MessageKind kind, const std::string& text, MessageButtons buttons,
+                                            Choices& choices) {
+    auto box = std::make_unique<QMessageBox>(kind == MessageKind::Warning       ? QMessageBox::Warning
+                                             : kind == MessageKind::Information ? QMessageBox::Information
+                                             : kind == MessageKind::Error       ? QMessageBox::Critical
+                                                                                : QMessageBox::Question,
+                                             QString::fromUtf8(messageTitle(kind)), QString(),
+                                             QMessageBox::NoButton, QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(text));
     auto add = [&](const char* caption, QMessageBox::ButtonRole role, ModalResult result) {
-        choices.emplace_back(box.addButton(QString::fromUtf8(caption), role), result);
+        choices.emplace_back(box->addButton(QString::fromUtf8(caption), role), result);
     };
     switch (buttons) {
         case MessageButtons::Ok:
@@ -54,9 +60,25 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
             add("Cancela", QMessageBox::RejectRole, ModalResult::Cancel);
             break;
     }
-    box.exec();
+    return box;
+}
+
+}  // namespace
+
+ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons buttons) {
+    Choices choices;
+    if (DialogScript* script = Application::instance().script()) {
+        if (script->onMessageBox) {
+            const std::unique_ptr<QMessageBox> box = makeMessageBox(kind, text, buttons, choices);
+            box->show();
+            script->onMessageBox(*box);
+        }
+        return script->messageShown({kind, messageTitle(kind), text, buttons});
+    }
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(kind, text, buttons, choices);
+    box->exec();
     for (const auto& [button, result] : choices)
-        if (box.clickedButton() == button)
+        if (box->clickedButton() == button)
             return result;
     return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
 }

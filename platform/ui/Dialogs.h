@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace platform::ui {
 
 class Form;
@@ -60,6 +62,9 @@ class DialogScript {
     std::vector<std::string> modalWindows;  // object names, in the order they were shown
     // Called each time long work reports its progress, as the user sees it; may click "Cancelar".
     std::function<void(WorkProgress&)> onProgress;
+    // When set, each message box is also built and shown as the user would see it, and handed here
+    // before its scripted answer is taken.
+    std::function<void(QMessageBox&)> onMessageBox;
 
     ModalResult messageShown(const Shown& message);
     void modalShown(Form& form);

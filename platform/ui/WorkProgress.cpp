@@ -23,6 +23,7 @@ WorkProgress::WorkProgress(QWidget* covered, const char* name) : QFrame(covered)
     colours.setColor(QPalette::WindowText, QColor(64, 64, 64));
     setPalette(colours);
     label_ = new QLabel(this);
+    label_->setTextFormat(Qt::PlainText);
     label_->setFont(designFont("Verdana", 10, QFont::Bold));
     label_->setAlignment(Qt::AlignCenter);
     bar_ = new QProgressBar(this);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/json/ReadableJsonWriter.h"
+#include "platform/jsonview/FormatControls.h"
+#include "platform/jsonview/ShortenedLines.h"
 #include "platform/ui/Screen.h"
 
 namespace platform::jsonview {
@@ -260,6 +262,147 @@ TEST_F(JsonDocumentViewTest, ScreenshotWithFoldingColoursAndAnActiveFind) {
     EXPECT_EQ(view.findBar()->countLabel()->text(), "2 de 6");
     EXPECT_TRUE(view.lineFolded(view.lineOfNode(view.outline()->findPath("lote_abate[2]"))));
     screenshot("json_view_folding_find");
+}
+
+TEST(FormatControlsTest, EachInvisibleFormatControlBecomesAVisibleJsonEscapeAndNothingElseChanges) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"fatura\u202Efdp.exe", "fatura\\u202Efdp.exe"},                         // right-to-left override
+        {"\u202A\u202B\u202C\u202D", "\\u202A\\u202B\\u202C\\u202D"},            // embeddings, pop, override
+        {"\u2066a\u2067b\u2068c\u2069", "\\u2066a\\u2067b\\u2068c\\u2069"},      // isolates
+        {"1\u200E2\u200F3\u061C4", "1\\u200E2\\u200F3\\u061C4"},                 // marks
+        {"a\u200Bb\u2060c\uFEFFd\u00ADe", "a\\u200Bb\\u2060c\\uFEFFd\\u00ADe"},  // zero width, soft hyphen
+        {"tag\U000E0041", "tag\\uDB40\\uDC41"},                                  // a tag character
+        {"Carcaça nº 7 – «ok» \u00A0 😀", "Carcaça nº 7 – «ok» \u00A0 😀"},        // visible text stays
+        {"\xE2\x80", "\xE2\x80"},                                                // cut UTF-8 stays
+        {"\xE2\x80\xAE\xFF", "\\u202E\xFF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeFormatControls(c.text), c.shown) << c.text;
+}
+
+TEST_F(JsonDocumentViewTest, FormatControlsShowAsEscapesInTheTextAndTheTreeAndTheValueAndItsPathStay) {
+    // Reads as "recibo.pdf" and "conta 1 2": the overrides and isolates reorder what follows them.
+    const std::string name = "recibo\u202Efdp.exe";
+    const std::string document =
+        R"({"arquivos":[{")" + name + R"(":"conta )" + "\u2067" + "2" + "\u2069" + R"( 1"}],"A & B":"x"})";
+    view.setDocument(document);
+    ASSERT_TRUE(view.isJson());
+    EXPECT_EQ(*view.value(), json::parseJson(document)) << "the value is the document's";
+
+    const std::string text = view.editor()->text().toStdString();
+    EXPECT_EQ(text.find("\u202E"), std::string::npos);
+    EXPECT_EQ(text.find("\u2067"), std::string::npos);
+    EXPECT_NE(text.find(R"("recibo\u202Efdp.exe":"conta \u20672\u2069 1")"), std::string::npos) << text;
+    EXPECT_EQ(json::parseJson(text), *view.value()) << "the text shown is the same JSON value";
+
+    const json::JsonOutline& outline = *view.outline();
+    const std::string path = "arquivos[0][\"" + name + "\"]";
+    const int member = outline.findPath(path);
+    ASSERT_GE(member, 0);
+    const JsonTreeModel& model = *static_cast<JsonTreeModel*>(view.tree()->model());
+    const QModelIndex row = model.indexOfNode(member);
+    EXPECT_EQ(row.siblingAtColumn(JsonTreeModel::Name).data().toString().toStdString(),
+              "recibo\\u202Efdp.exe");
+    EXPECT_EQ(row.siblingAtColumn(JsonTreeModel::Value).data().toString().toStdString(),
+              R"("conta \u20672\u2069 1")");
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString().toStdString(), R"(arquivos[0]["recibo\u202Efdp.exe"])");
+    view.selectNode(member);
+    EXPECT_EQ(selectedText(), R"("recibo\u202Efdp.exe":"conta \u20672\u2069 1")");
+
+    const std::unique_ptr<QMenu> menu = view.contextMenu(member);
+    QAction* copyPath = menu->findChild<QAction*>("CopyPath");
+    EXPECT_EQ(copyPath->text().toStdString(), R"(Copiar caminho (arquivos[0]["recibo\u202Efdp.exe"]))");
+    copyPath->trigger();
+    EXPECT_EQ(ui::clipboardText(), path) << "the path itself, which finds the value";
+    EXPECT_EQ(view.contextMenu(outline.findPath("[\"A & B\"]"))->findChild<QAction*>("CopyPath")->text(),
+              "Copiar caminho ([\"A && B\"])")
+        << "a name's & is no mnemonic";
+    view.tree()->expandAll();
+    screenshot("json_view_format_controls");
+}
+
+TEST_F(JsonDocumentViewTest, FormatControlsInTextThatIsNotJsonShowAsEscapesWhereReadingStopped) {
+    const std::string text = "\u202Eabc\u202E" + std::string("{x");
+    view.setDocument(text);
+    ASSERT_FALSE(view.isJson());
+    EXPECT_EQ(view.editor()->text().toStdString(), "\\u202Eabc\\u202E{x");
+    EXPECT_EQ(view.documentText(), text);
+    EXPECT_EQ(send(Sci::SCI_GETCURRENTPOS), 0) << "reading stopped at the first character";
+    const std::string cut = "{\"a\":\"b\u202E\",x}";
+    view.setDocument(cut);
+    const std::string shown = R"({"a":"b\u202E",x})";
+    EXPECT_EQ(send(Sci::SCI_GETCURRENTPOS), static_cast<long>(shown.find('x')))
+        << "the place where reading stopped, in the text as shown";
+    view.contextMenu(-1)->findChild<QAction*>("CopyDocument")->trigger();
+    EXPECT_EQ(ui::clipboardText(), cut) << "the text as it was given";
+}
+
+TEST_F(JsonDocumentViewTest, ALineTooLongToShowEndsInANoteAndTheValuesAroundItStayInStep) {
+    const std::string file(3 * JsonDocumentView::kLongestShownLine + 7, 'Q');
+    view.setDocument(json::Json{{"lote", 4000}, {"laudo", "ç" + file}, {"peso", 410.5}}.dump());
+    ASSERT_TRUE(view.isJson());
+    const json::JsonOutline& outline = *view.outline();
+    const int report = outline.findPath("laudo");
+    const int weight = outline.findPath("peso");
+
+    const int reportLine = view.lineOfNode(report);
+    const long lineLength = send(Sci::SCI_LINELENGTH, reportLine);
+    EXPECT_LT(lineLength, static_cast<long>(JsonDocumentView::kLongestShownLine + 200));
+    const std::string shownLine = view.editor()->text(reportLine).toStdString();
+    EXPECT_NE(shownLine.find("… (mais "), std::string::npos) << shownLine.substr(shownLine.size() - 120);
+    EXPECT_NE(shownLine.find(" bytes nesta linha"), std::string::npos);
+    EXPECT_EQ(view.lineOfNode(weight), reportLine + 1);
+
+    view.selectNode(weight);
+    EXPECT_EQ(selectedText(), "\"peso\":410.5") << "the values after the line are where they were";
+    send(Sci::SCI_GOTOPOS, send(Sci::SCI_POSITIONFROMLINE, reportLine) + 5);
+    settle();
+    EXPECT_EQ(currentTreePath(), "laudo");
+    view.selectNode(report);
+    view.copySelection();
+    EXPECT_TRUE(ui::clipboardText() == "\"laudo\":\"ç" + file + "\"") << "copying takes the value whole";
+
+    const JsonTreeModel& model = *static_cast<JsonTreeModel*>(view.tree()->model());
+    const QString cell = model.indexOfNode(report).siblingAtColumn(JsonTreeModel::Value).data().toString();
+    EXPECT_LT(cell.size(), 600);
+    EXPECT_TRUE(cell.contains("…"));
+    send(Sci::SCI_GOTOPOS, send(Sci::SCI_GETLINEENDPOSITION, reportLine));
+    screenshot("json_view_long_line");
+
+    view.setDocument(std::string(2 * JsonDocumentView::kLongestShownLine, 'x') + "\r\nsegunda linha");
+    ASSERT_FALSE(view.isJson());
+    EXPECT_EQ(view.editor()->text(1).toStdString(), "segunda linha");
+    EXPECT_LT(send(Sci::SCI_LINELENGTH, 0), static_cast<long>(JsonDocumentView::kLongestShownLine + 200));
+    EXPECT_EQ(send(Sci::SCI_GETCURRENTPOS), 0) << "reading stopped at the first character";
+}
+
+TEST(ShortenedLinesTest, OffsetsMoveBetweenTheTextAndItsShortenedCopy) {
+    const std::string text = "abcdefghi\r\n12\nxyzxyzxyz";
+    const ShortenedLines lines(text, 4, 2, [](std::size_t left) { return "<" + std::to_string(left) + ">"; });
+    EXPECT_EQ(lines.editorText(), "abcd<3>hi\r\n12\nxyzx<3>yz");
+    struct Case {
+        std::size_t text, editor;
+    };
+    // abcd [efg] hi \r\n 12 \n xyzx [yzx] yz
+    for (const Case c : {Case{0, 0}, Case{4, 4}, Case{6, 4}, Case{7, 7}, Case{9, 9}, Case{14, 14},
+                         Case{18, 18}, Case{20, 18}, Case{21, 21}, Case{23, 23}})
+        EXPECT_EQ(lines.toEditor(c.text), c.editor) << c.text;
+    for (const Case c : {Case{3, 3}, Case{4, 5}, Case{4, 6}, Case{7, 7}, Case{14, 14}, Case{18, 20},
+                         Case{21, 21}, Case{23, 23}})
+        EXPECT_EQ(lines.toText(c.editor), c.text) << c.editor;
+    EXPECT_TRUE(ShortenedLines("short\nlines", 4, 1, [](std::size_t) { return std::string("!"); }).empty());
+    EXPECT_EQ(ShortenedLines("açbcd", 2, 1, [](std::size_t) { return std::string("!"); }).editorText(), "a!d")
+        << "a character is kept or left out whole";
+}
+
+TEST(ShortenedTextTest, KeepsBothEndsOfALongTextAndWholeCharacters) {
+    EXPECT_EQ(shortenedText("curto", 10), "curto");
+    EXPECT_EQ(shortenedText("0123456789abcdef", 8), "0123…cdef");
+    EXPECT_EQ(shortenedText("ççççç", 4), "ç…ç");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <fstream>
 
@@ -394,4 +398,65 @@ TEST_F(Toolkit, SignalHandlersRunThroughTheDispatcher) {
     EXPECT_THAT(texts, ElementsAre("Carcaça", ""));
     EXPECT_EQ(changes, 2);
     EXPECT_THAT(caught, ElementsAre("falhou", "falhou"));
+}
+
+namespace {
+
+// Markup that changes what is shown without loading anything endless.
+const QString kMarkup = "<b>negrito</b> <i>itálico</i> <a href=\"x\">vínculo</a> <img src=\"nada.png\">";
+
+QLabel* shownToolTip() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<QLabel*>(top);
+            tip && tip->windowType() == Qt::ToolTip && tip->isVisible())
+            return tip;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Toolkit, MessageBoxesAndTooltipsShowMarkupAsPlainTextInEveryWindow) {
+    std::vector<std::pair<Qt::TextFormat, std::string>> boxes;
+    script.onMessageBox = [&](QMessageBox& box) {
+        boxes.emplace_back(box.textFormat(), box.text().toStdString());
+        EXPECT_TRUE(box.isVisible());
+    };
+    showError(kMarkup.toStdString());
+    script.answer(ModalResult::Yes);
+    EXPECT_EQ(confirm(kMarkup.toStdString()), ModalResult::Yes);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& [format, text] : boxes) {
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(text, kMarkup.toStdString());
+    }
+
+    // A tooltip of any widget of a window, and a cell's from a model, as Qt shows them.
+    LoggingForm form;
+    form.resize(400, 300);
+    auto* view = new QTableView(&form);
+    QStandardItemModel model(1, 1);
+    auto* cell = new QStandardItem("célula");
+    cell->setToolTip(kMarkup + " da célula");
+    model.setItem(0, 0, cell);
+    view->setModel(&model);
+    view->setGeometry(0, 100, 300, 150);
+    form.first->setToolTip(kMarkup);
+    form.show();
+    struct Case {
+        QWidget* widget;
+        QPoint at;
+        QString tip;
+    };
+    for (const Case& c :
+         {Case{form.first, {4, 4}, kMarkup},
+          Case{view->viewport(), view->visualRect(model.index(0, 0)).center(), kMarkup + " da célula"}}) {
+        QHelpEvent event(QEvent::ToolTip, c.at, c.widget->mapToGlobal(c.at));
+        QApplication::sendEvent(c.widget, &event);
+        const QLabel* tip = shownToolTip();
+        ASSERT_TRUE(tip) << c.tip.toStdString();
+        EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+        EXPECT_EQ(tip->text(), c.tip);
+        QToolTip::hideText();
+        QApplication::processEvents();
+    }
 }
