@@ -11,6 +11,7 @@
 #include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/KeyboardRules.h"
 
 namespace platform::ui {
 namespace {
@@ -19,7 +20,9 @@ constexpr double kRestoredShare = 0.8;
 
 }  // namespace
 
-Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
+    installKeyboardRules();
+}
 
 Form::~Form() {
     if (keyPreview_)
