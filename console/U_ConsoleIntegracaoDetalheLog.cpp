@@ -362,7 +362,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     b_Executar->onClick = [this] { b_ExecutarClick(); };
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
     // Commands of our own follow the close button, so the named ones keep their places.
-    b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "&Pré-visualizar",
+    b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "Pré-&visualizar",
                                       "Mostra o que um reenvio do registro atual enviaria agora, sem enviar");
     b_ExportarCsv = new SpeedButton(toolStrip_.ToolBar1, "b_ExportarCsv", "Exportar &CSV",
                                     "Exporta para CSV os registros listados");
@@ -524,12 +524,12 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Integration adjusted by Resolve"}},
         {"pnlAguarde",
          {"...Aguarde Carregando dados", "...Espere, cargando datos", "...Please wait, loading data"}},
-        {"b_RestaurarFiltro", {"Restaurar &filtro", "Restaurar &filtro", "Restore &filter"}},
+        {"b_RestaurarFiltro", {"Restaurar &filtro", "Restaurar &filtro", "Res&tore filter"}},
         {"grid_log",
          {"Sem dados, clique no botão Localiza", "Sin datos, haga clic en el botón Encontra",
           "No data, click the Find button"}},
-        {"b_PreVisualizar", {"&Pré-visualizar", "&Vista previa", "Pre&view"}},
-        {"b_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"}},
+        {"b_PreVisualizar", {"Pré-&visualizar", "&Vista previa", "Pre&view"}},
+        {"b_ExportarCsv", {"Exportar &CSV", "E&xportar a CSV", "Export to &CSV"}},
         {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
     };
     for (const auto& [component, texts] : captions)

@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace platform::ui {
 namespace {
@@ -31,11 +32,13 @@ class KeyboardRules : public QObject {
 }  // namespace
 
 void installKeyboardRules() {
-    static QPointer<KeyboardRules> rules;
+    // Owned here, not by the application object: a host unloads the module, and with it this code,
+    // before it destroys its application.
+    static std::unique_ptr<KeyboardRules> rules;
     if (rules || !qApp)
         return;
-    rules = new KeyboardRules(qApp);  // owned by the application
-    qApp->installEventFilter(rules);
+    rules = std::make_unique<KeyboardRules>();
+    qApp->installEventFilter(rules.get());
 }
 
 }  // namespace platform::ui

@@ -163,7 +163,7 @@ class JobHistoryOperator : public JobHistory {
 
 }  // namespace
 
-TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondErrorWhileItIsTheLastFailure) {
+TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondErrorOnlyWhileItFails) {
     jobRuns("teste_historico.falhar_duas_vezes");
     TF_ConsoleIntegracao& console = openConsole();
     int row = refreshAt(console, 5);
@@ -173,17 +173,19 @@ TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondError
     runWhenDue();
     runWhenDue();
     row = refreshAt(console, 5);
-    EXPECT_EQ(lastError(console, row), "tentativa 2 falhou");
+    const QString failedAt = QString::fromStdString(asOwner(
+        "SELECT to_char(max(inicio), 'DD/MM/YYYY HH24:MI:SS') FROM dbms_job.execucao WHERE resultado = 'F'"));
+    EXPECT_EQ(lastError(console, row), failedAt + "  tentativa 2 falhou");
     EXPECT_THAT(toolTip(console, row).toStdString(),
                 AllOf(HasSubstr("Última falha em "), HasSubstr("tentativa 2 falhou")));
     EXPECT_THAT(toolTip(console, row).toStdString(), ::testing::Not(HasSubstr("tentativa 1")));
+    screenshotWithToolTip(console, row, "console-resource-list-last-error-failing");
 
+    // Its next run succeeds: the job is no longer failing, and only the tooltip keeps the history.
     runWhenDue();
     row = refreshAt(console, 5);
-    EXPECT_EQ(lastError(console, row), "tentativa 2 falhou");
+    EXPECT_EQ(lastError(console, row), "");
     const QString tip = toolTip(console, row);
-    const QString failedAt = QString::fromStdString(asOwner(
-        "SELECT to_char(max(inicio), 'DD/MM/YYYY HH24:MI:SS') FROM dbms_job.execucao WHERE resultado = 'F'"));
     EXPECT_EQ(tip, "Última falha em " + failedAt + ":\ntentativa 2 falhou");
     screenshotWithToolTip(console, row, "console-resource-list-last-error-tooltip");
 
@@ -239,15 +241,17 @@ TEST_F(JobHistory, ABrokenJobsRowShowsItsLastErrorAndRunsStartedNowAreMarked) {
     ASSERT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "Y");
     EXPECT_EQ(console.view_Recurso->model()->cellStyle(row, lastErrorColumn(console)).background,
               kFailureBackground);
-    EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
+    const QRegularExpression failure(
+        "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d  ORA-29273: o SIF recusou a conexão$");
+    EXPECT_TRUE(failure.match(lastError(console, row)).hasMatch()) << lastError(console, row).toStdString();
     EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("ORA-29273: o SIF recusou a conexão"));
 
-    // Fixed, and started from the console: the run is marked, and the row keeps the last failure.
+    // Fixed, and started from the console: the run is marked, and the row shows no failure.
     jobRuns("teste_historico.dormir(0)");
     userClick(console.B_IniciarJob);
     row = refreshAt(console, 5);
     EXPECT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "N");
-    EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
+    EXPECT_EQ(lastError(console, row), "");
     withHistory(console, [&](JobHistoryWindow& history) {
         const std::vector<Run> runs = listedRuns(history);
         ASSERT_EQ(runs.size(), 17u);

@@ -624,7 +624,7 @@ TEST_F(LogViewerTest, PreviewIsForRestResourcesOnly) {
     const int r = newResource(3);  // consumed through a database procedure
     withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         EXPECT_FALSE(w.b_PreVisualizar->isEnabled());
-        EXPECT_EQ(w.b_PreVisualizar->text(), "&Pré-visualizar");
+        EXPECT_EQ(w.b_PreVisualizar->text(), "Pré-&visualizar");
     });
 }
 
@@ -948,7 +948,7 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
         {2, "Consola de Integración - LOG", "E&jecutar", "Situación", "Todos", "Integración con error",
          "...Espere, cargando datos", "Restaurar &filtro"},
         {3, "Integration Console - LOG", "&Run", "Status", "All", "Integration with errors",
-         "...Please wait, loading data", "Restore &filter"},
+         "...Please wait, loading data", "Res&tore filter"},
         {1, "Console de Integração - LOG", "E&xecutar", "Situação", "Todos", "Integração com erro",
          "...Aguarde Carregando dados", "Restaurar &filtro"},
     };
@@ -980,11 +980,11 @@ TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
         const char* openCaption;
     } cases[] = {
         {2, "Archivo (enviado)", "Archivo de respuesta", "Mes actual",
-         "Sin datos, haga clic en el botón Encontra", "&Vista previa", "Exportar a &CSV", "Abrir"},
+         "Sin datos, haga clic en el botón Encontra", "&Vista previa", "E&xportar a CSV", "Abrir"},
         {3, "File (sent)", "Response file", "This month", "No data, click the Find button", "Pre&view",
          "Export to &CSV", "Open"},
         {1, "Arquivo (Enviado)", "Arquivo Retorno", "Mês Atual", "Sem dados, clique no botão Localiza",
-         "&Pré-visualizar", "Exportar &CSV", "Abrir"},
+         "Pré-&visualizar", "Exportar &CSV", "Abrir"},
     };
     withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
         w.combo_periodos->setCurrentIndex(4);

@@ -70,6 +70,8 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "F_ConsoleIntegracaoDetalheLog-with-entries",
         "F_ConsoleIntegracaoDetalheLog-waiting",
         "F_ConsoleIntegracaoDetalheLog-own-filter",
+        "F_ConsoleIntegracaoDetalheLog-followed-link",
+        "F_JobHistory-runs",
         "F_ConsoleIntegracaoDetalheLog-with-sub-items",
         "F_ConsoleIntegracaoDetalheLogJson-document",
         "F_ConsoleIntegracaoDetalhe-editor-read-only",
@@ -90,6 +92,12 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "QMessageBox-module-message-confirmation",
         "QMessageBox-message-warning",
     };
+    // Every window in every state and language: no Alt+letter is answered by two controls.
+    std::string clashes;
+    for (std::size_t at = output.find("duplicate mnemonic"); at != std::string::npos;
+         at = output.find("duplicate mnemonic", at + 1))
+        clashes += output.substr(at, output.find('\n', at) - at) + "\n";
+    EXPECT_EQ(clashes, "");
     QDir().mkpath(SCREENSHOT_DIR);
     for (const char* language : {"pt-BR", "es", "en"}) {
         for (const char* picture : pictures) {
