@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
+  openbox xdotool  # the console driven by keys on a real X display with a window manager
 )
 
 missing=()
