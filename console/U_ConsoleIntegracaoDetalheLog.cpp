@@ -276,14 +276,15 @@ QIcon nowIcon() {
     return QIcon(picture);
 }
 
-// A date-and-time box with buttons to clear it and to take the workstation's present time.
+// A date-and-time box with buttons to clear it and to take the present time, the server's as the
+// periods' presets take it.
 QLineEdit* dateBox(QWidget* parent, const char* name) {
     QLineEdit* edit = maskedEdit(parent, name, "99/99/9999 99:99", 160);
     edit->setClearButtonEnabled(true);
     QAction* nowAction = edit->addAction(nowIcon(), QLineEdit::TrailingPosition);
     nowAction->setObjectName("agora");
     nowAction->setToolTip("Agora");
-    QObject::connect(nowAction, &QAction::triggered, edit, [edit] { writeDate(edit, DateTime::now()); });
+    connectDispatched(nowAction, &QAction::triggered, edit, [edit] { writeDate(edit, DataHoraServidor()); });
     return edit;
 }
 

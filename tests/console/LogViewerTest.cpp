@@ -14,6 +14,7 @@
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
+#include "frame/U_Utilitarios.h"
 #include "sim/PlantApiSimulator.h"
 #include "tests/console/ConsoleWindowTest.h"
 
@@ -331,9 +332,20 @@ TEST_F(LogViewerTest, DateChecksStopTheSearch) {
             EXPECT_FALSE(w.Q_Log.active());
             EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
         }
-        // The box's own button takes the workstation's present time.
+        // The box's own button takes the server's present time, as the presets do, whatever the
+        // workstation's clock says: here the session's clock runs half a day apart.
+        platform::db::Query shift;
+        shift.sql().add("SET TIME ZONE INTERVAL '+12:00' HOUR TO MINUTE");
+        shift.execSql();
         w.edtDataFinal->findChild<QAction*>("agora")->trigger();
-        EXPECT_EQ(w.edtDataFinal->text().left(10).toStdString(), platform::db::DateTime::now().shortDate());
+        const auto dateAndHour = [](platform::db::DateTime t) {
+            return t.shortDate() + " " + QString("%1").arg(t.parts().hour, 2, 10, QChar('0')).toStdString();
+        };
+        EXPECT_EQ(w.edtDataFinal->text().left(13).toStdString(), dateAndHour(DataHoraServidor()));
+        EXPECT_NE(w.edtDataFinal->text().left(13).toStdString(), dateAndHour(platform::db::DateTime::now()));
+        shift.sql().clear();
+        shift.sql().add("SET TIME ZONE LOCAL");
+        shift.execSql();
     });
 }
 
