@@ -25,6 +25,7 @@ TDataModule_Library::TDataModule_Library() {
     const ModuleSettings settings = ModuleSettings::load();
     Database1.setParams(shippedDatabaseParams(settings.serverName, settings.userName, settings.password));
     Database1.afterConnect = [this](platform::db::Database&) { Database1AfterConnect(); };
+    siLangDispatcher_Main.setQtLocales({"pt_BR", "es", ""});
     DataModuleCreate();
 }
 

@@ -12,6 +12,7 @@ packages=(
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
   openbox xdotool  # the console driven by keys on a real X display with a window manager
+  qt6-translations-l10n  # Qt's own dialogs and buttons in the interface language
 )
 
 missing=()

@@ -690,6 +690,13 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
         EXPECT_NE(withDocuments.find(";Arquivo (Enviado);Arquivo (Retorno);"), std::string::npos);
         EXPECT_NE(withDocuments.find(";\"{\"\"lote\"\":1}\";"), std::string::npos);
         EXPECT_NE(withDocuments.find(";" + std::string(10, 'x') + ";"), std::string::npos);
+
+        // The question about the documents can call the export off.
+        const std::size_t asked = script.suggestedFileNames.size();
+        script.answer(ModalResult::Cancel);
+        codeClick(w.b_ExportarCsv);
+        EXPECT_EQ(script.shown().back().buttons, platform::ui::MessageButtons::YesNoCancel);
+        EXPECT_EQ(script.suggestedFileNames.size(), asked) << "no save dialog after Cancel";
     });
     QFile::remove(QString::fromStdString(exportPath));
 }
