@@ -105,6 +105,9 @@ void JobHistoryWindow::translateCaptions() {
         "F_JobHistory", {"Console de Integração - Histórico do Job",
                          "Consola de Integración - Historial del Job", "Integration Console - Job History"});
     siLang_JobHistory.setCaption("B_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"});
+    siLang_JobHistory.setCaption("B_Sair", {"&Sair", "&Salir", "E&xit"});
+    siLang_JobHistory.setCaption("Sair1", {"&Sair", "&Salir", "E&xit"});
+    siLang_JobHistory.setHint("B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"});
     siLang_JobHistory.setHint(
         "B_ExportarCsv", {"Exporta para CSV as execuções listadas", "Exporta a CSV las ejecuciones listadas",
                           "Exports the listed runs to CSV"});

@@ -532,6 +532,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"b_PreVisualizar", {"Pré-&visualizar", "&Vista previa", "Pre&view"}},
         {"b_ExportarCsv", {"Exportar &CSV", "E&xportar a CSV", "Export to &CSV"}},
         {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
+        {"B_Cancelar", {"Cancelar", "Cancelar", "Cancel"}},
     };
     for (const auto& [component, texts] : captions)
         siLang_F_ConsoleIntegracaoDetalheLog.setCaption(component, texts);
@@ -607,6 +608,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"ColunaData", {"Data/Hora do envio", "Fecha/Hora del envío", "Sent at"}},
         {"ColunaSituacao", {"Situação", "Situación", "Status"}},
         {"ColunaMensagem", {"Mensagem Retorno", "Mensaje de retorno", "Returned message"}},
+        {"Executando", {"Executando %1 de %2", "Ejecutando %1 de %2", "Running %1 of %2"}},
     };
     for (const auto& [id, translations] : messages)
         siLang_F_ConsoleIntegracaoDetalheLog.setString(id, translations);
@@ -1281,7 +1283,8 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
             if (!runnable())
                 continue;
             // "Cancelar" stops before the next entry; the one that ran has ended.
-            pnlProgresso->report(QString("Executando %1 de %2").arg(done + 1).arg(total), done, total);
+            pnlProgresso->report(QString::fromStdString(localText("Executando")).arg(done + 1).arg(total),
+                                 done, total);
             if (pnlProgresso->cancelled())
                 break;
             const std::int64_t id = q.fieldByName(idField).asLargeInt();

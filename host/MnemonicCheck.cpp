@@ -1,6 +1,8 @@
 #include "host/MnemonicCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -38,4 +40,40 @@ QStringList duplicateMnemonics(const QWidget& window) {
         if (texts.size() > 1)
             clashes << key + ": " + texts.join(", ");
     return clashes;
+}
+
+QStringList captionsOf(const QWidget& window) {
+    QStringList captions{"window\t" + window.windowTitle()};
+    const auto add = [&](const QWidget* w, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            captions << (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) +
+                            "\t" + QString(text).replace('\n', ' ');
+    };
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->window() != &window || !w->isVisibleTo(&window))
+            continue;
+        // What a grid's cells show is data, not a caption; its header is.
+        bool inCell = false;
+        for (const QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            inCell = inCell || qobject_cast<const QAbstractItemView*>(p);
+        if (inCell)
+            continue;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            add(w, button->text());
+        else if (const auto* label = qobject_cast<const QLabel*>(w))
+            add(w, label->text());
+        else if (const auto* group = qobject_cast<const QGroupBox*>(w))
+            add(w, group->title());
+        else if (const auto* tabs = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(w, tabs->tabText(i));
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->model()) {
+            const auto* table = qobject_cast<const QHeaderView*>(w);
+            if (table)
+                continue;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                add(w, view->model()->headerData(c, Qt::Horizontal).toString());
+        }
+    }
+    return captions;
 }

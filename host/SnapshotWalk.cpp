@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -145,6 +146,9 @@ void SnapshotWalk::record(QWidget& window, const QString& state, QWidget* popup)
     picture.save(file);
     ++count_;
     std::printf("kravo-host: %s\n", qPrintable(file));
+    QFile captions(QString(file).replace(".png", ".captions.txt"));
+    if (captions.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        captions.write(captionsOf(window).join('\n').toUtf8());
     for (const QString& clash : duplicateMnemonics(window))
         std::printf("kravo-host: duplicate mnemonic in %s: %s\n", qPrintable(file), qPrintable(clash));
 }
