@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "frame/U_Datamodule_Library.h"
 #include "platform/db/Query.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
@@ -110,6 +111,18 @@ TF_Erro::TF_Erro() {
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+
+    const std::pair<const char*, platform::ui::TranslationComponent::Texts> captions[] = {
+        {"F_Erro", {"Mensagem", "Mensaje", "Message"}},
+        {"SpeedButton1", {"&OK", "&OK", "&OK"}},
+        {"Copiarinformaestcnicas1",
+         {"Copiar informações técnicas", "Copiar información técnica", "Copy technical information"}},
+        {"Fechar1", {"Fechar", "Cerrar", "Close"}},
+    };
+    for (const auto& [name, texts] : captions)
+        siLang_F_Erro.setCaption(name, texts);
+    if (DataModule_Library)
+        siLang_F_Erro.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_Erro::Translate(const std::exception& E) {

@@ -42,6 +42,7 @@ class TranslationComponent {
     // A string in the active language; raises when the id is unknown.
     std::string string(const std::string& id) const;
     int language() const { return language_; }
+    QWidget* window() const { return window_; }
     void translate(int language);
 
     void bind(LanguageDispatcher& dispatcher);
