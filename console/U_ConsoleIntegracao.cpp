@@ -648,9 +648,7 @@ QString TF_ConsoleIntegracao::runningSince(int row) const {
     const Variant since = rowValue(row, "EXECUTANDO_DESDE");
     if (since.isNull())
         return {};
-    const platform::db::DateTime::Parts p = since.toDateTime().parts();
-    return QString::fromStdString(siLang_F_EntryGrid5.string("ExecutandoDesde"))
-        .arg(QTime(p.hour, p.minute, p.second).toString("hh:mm:ss"));
+    return QString::fromStdString(siLang_F_EntryGrid5.string("ExecutandoDesde")).arg(dateTimeText(since));
 }
 
 QString TF_ConsoleIntegracao::jobState(int row) const {

@@ -638,9 +638,10 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
     siLang_F_ConsoleIntegracaoDetalheLog.onTranslate([this](int language) {
         const GridNavigator::Texts texts[] = {
             {},
-            {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros",
-             "%1 de %2 registros"},
-            {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records"},
+            {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros", "%1 de %2 registros",
+             "1 registro"},
+            {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records",
+             "1 record"},
         };
         view_logNavigator->setTexts(texts[language - 1]);
     });
@@ -1055,7 +1056,7 @@ const TF_ConsoleIntegracaoDetalheLog::LinkedEntry* TF_ConsoleIntegracaoDetalheLo
         rows.push_back(
             {v.id,
              {QString::number(v.id), QString::fromStdString(v.createdAt.text()), v.status, v.message},
-             v.status.toUpper() == "ERRO"});
+             v.status.toUpper() == "ERRO" || v.status.toUpper() == "OFFLINE"});
     auto& list = Application::instance().createForm<LogLinksWindow>(texts, rows);
     ReleaseOnExit release(list);
     list.showModal();

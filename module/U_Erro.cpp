@@ -95,6 +95,8 @@ TF_Erro::TF_Erro() {
     Memo1->setObjectName("Memo1");
     Memo1->setGeometry(159, 71, 305, 90);
     Memo1->setReadOnly(true);
+    // Lines break between words, never inside an identifier such as KRAVO_MAT.PKG_INTEGRACAO_LOG.
+    Memo1->setWordWrapMode(QTextOption::WordWrap);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(QFont("MS Sans Serif", 8));
     QPalette memoPalette = Memo1->palette();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QDateTime>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -270,7 +271,7 @@ TEST_F(JobHistory, AJobRunningNowShowsSinceWhen) {
     }));
     TF_ConsoleIntegracao& console = openConsole();
     const int row = refreshAt(console, 5);
-    const QRegularExpression since("^Executando desde \\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression since("^Executando desde \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$");
     EXPECT_TRUE(since.match(lastError(console, row)).hasMatch()) << lastError(console, row).toStdString();
     EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("Executando desde "));
     screenshotWithToolTip(console, row, "console-resource-list-job-running");
@@ -288,10 +289,11 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
         const char* title;
         const char* start;
         const char* failure;
+        QChar decimalPoint;
     } cases[] = {
-        {2, "&Historial", "Consola de Integración - Historial del Job", "Inicio", "Fallo"},
-        {3, "&History", "Integration Console - Job History", "Start", "Failure"},
-        {1, "&Histórico", "Console de Integração - Histórico do Job", "Início", "Falha"},
+        {2, "&Historial", "Consola de Integración - Historial del Job", "Inicio", "Fallo", ','},
+        {3, "&History", "Integration Console - Job History", "Start", "Failure", '.'},
+        {1, "&Histórico", "Console de Integração - Histórico do Job", "Início", "Falha", ','},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -302,6 +304,11 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
             EXPECT_EQ(history.runList->headerItem()->text(0).toStdString(), c.start);
             ASSERT_EQ(history.runList->topLevelItemCount(), 30);
             EXPECT_EQ(history.runList->topLevelItem(0)->text(2).toStdString(), c.failure);
+            QChart& chart = *history.durationChart->chart();
+            EXPECT_EQ(chart.locale().decimalPoint(), c.decimalPoint);
+            // The demo's runs span the last day and so cross midnight: the labels carry the day.
+            const auto* timeAxis = static_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).front());
+            EXPECT_EQ(timeAxis->format(), "dd/MM hh:mm");
             if (c.language == 1) {
                 const auto start = [&](int i) {
                     return QDateTime::fromString(history.runList->topLevelItem(i)->text(0),

@@ -415,6 +415,16 @@ TEST_F(LogViewerTest, MarksRunAgainAndNeverReachTheLog) {
     });
 }
 
+TEST_F(LogViewerTest, OneEntryIsCountedInTheSingular) {
+    const int r = newResource(3);
+    entry(r, "current_date::timestamp + interval '1 second'", "'ERRO'", "'LOTE-A1'");
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        choosePeriod(w, 4);
+        search(w);
+        EXPECT_EQ(w.view_logNavigator->countText(), "1 registro");
+    });
+}
+
 TEST_F(LogViewerTest, SelectAllMarksOnlyTheRowsTheFilterShows) {
     const int r = newResource(3);
     const std::string a1 = entry(r, "current_date::timestamp + interval '1 second'", "'ERRO'", "'LOTE-A1'");
