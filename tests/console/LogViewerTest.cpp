@@ -634,34 +634,34 @@ TEST_F(ResendPreviewTest, AnUnchangedDocumentIsShownWholeInTheModulesLanguage) {
         {1, "Registro ", "0 alterados, 0 incluídos, 0 removidos: o reenvio enviaria o mesmo documento.",
          "Diferença"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
-        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
-        bool displayed = false;
-        onPreview = [&](ResendPreviewWindow& preview) {
-            displayed = true;
-            EXPECT_EQ(preview.summaryLabel->text().toStdString(), c.summary);
-            EXPECT_TRUE(preview.exchangeLabel->text().startsWith(c.exchange))
-                << preview.exchangeLabel->text().toStdString();
-            EXPECT_EQ(preview.differenceList->headerItem()->text(0).toStdString(), c.difference);
-            // Nothing to fold to: both documents stay open, line by line.
-            for (const auto* view : {preview.sentView, preview.currentView}) {
-                const auto& outline = *view->outline();
-                for (const char* path : {"lote_abate", "carcaca_pesagem", "carcaca_pesagem[0]"})
-                    EXPECT_FALSE(view->lineFolded(view->lineOfNode(outline.findPath(path)))) << path;
-            }
-            preview.resize(1280, 720);
-            screenshot(preview, QString("resend_preview_unchanged_%1").arg(c.language));
-        };
-        withViewer(3, [&](TF_ConsoleIntegracaoDetalheLog& w) {
-            const ResendPreview original = w.quilloryAPI->previewResend(std::stod(id));
-            execAsOwner("UPDATE kravo_mat.integracao_log SET json_envio = '" + original.jsonEnvio +
-                        "' WHERE id_integracao_log = " + id);
+    int displayed = 0;
+    withViewer(3, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        const ResendPreview original = w.quilloryAPI->previewResend(std::stod(id));
+        execAsOwner("UPDATE kravo_mat.integracao_log SET json_envio = '" + original.jsonEnvio +
+                    "' WHERE id_integracao_log = " + id);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            onPreview = [&](ResendPreviewWindow& preview) {
+                ++displayed;
+                EXPECT_EQ(preview.summaryLabel->text().toStdString(), c.summary);
+                EXPECT_TRUE(preview.exchangeLabel->text().startsWith(c.exchange))
+                    << preview.exchangeLabel->text().toStdString();
+                EXPECT_EQ(preview.differenceList->headerItem()->text(0).toStdString(), c.difference);
+                // Nothing to fold to: both documents stay open, line by line.
+                for (const auto* view : {preview.sentView, preview.currentView}) {
+                    const auto& outline = *view->outline();
+                    for (const char* path : {"lote_abate", "carcaca_pesagem", "carcaca_pesagem[0]"})
+                        EXPECT_FALSE(view->lineFolded(view->lineOfNode(outline.findPath(path)))) << path;
+                }
+                preview.resize(1280, 720);
+                screenshot(preview, QString("resend_preview_unchanged_%1").arg(c.language));
+            };
             pick(w, id);
             codeClick(w.b_PreVisualizar);
-        });
-        EXPECT_TRUE(displayed);
-    }
+        }
+    });
+    EXPECT_EQ(displayed, 3);
 }
 
 TEST_F(ResendPreviewTest, AFailingPreviewSaysWhyAndSendsNothing) {

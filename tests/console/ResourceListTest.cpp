@@ -330,12 +330,12 @@ TEST_F(ResourceList, RunningAResourceReportsTheOutcome) {
 TEST_F(ResourceList, StartingTheJobRunsItAndShowsItsLastRun) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
-    EXPECT_TRUE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4).isEmpty());
+    const QString before = console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4);
+    EXPECT_FALSE(before.isEmpty()) << "the demo's job ran a quarter of an hour ago";
     userClick(console.B_IniciarJob);
     EXPECT_THAT(script.shownTexts(), ElementsAre(kRunsFinished));
     EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 5);
-    EXPECT_FALSE(console.MainTable.fieldByName("LAST_DATE").isNull());
-    EXPECT_FALSE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4).isEmpty());
+    EXPECT_NE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4), before);
 }
 
 TEST_F(ResourceList, InitialLoadAsksOnlyWhenThePointerIsSet) {
