@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QHeaderView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTabBar>
@@ -46,7 +46,8 @@ QStringList captionsOf(const QWidget& window) {
     QStringList captions{"window\t" + window.windowTitle()};
     const auto add = [&](const QWidget* w, const QString& text) {
         if (!text.trimmed().isEmpty())
-            captions << (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) +
+            captions << (w->objectName().isEmpty() ? QString(w->metaObject()->className())
+                                                   : w->objectName()) +
                             "\t" + QString(text).replace('\n', ' ');
     };
     for (const QWidget* w : window.findChildren<QWidget*>()) {
@@ -67,10 +68,9 @@ QStringList captionsOf(const QWidget& window) {
         else if (const auto* tabs = qobject_cast<const QTabBar*>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 add(w, tabs->tabText(i));
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->model()) {
-            const auto* table = qobject_cast<const QHeaderView*>(w);
-            if (table)
-                continue;
+        // A header is part of its view, whose captions are read once.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w);
+            view && view->model() && !qobject_cast<const QHeaderView*>(w)) {
             for (int c = 0; c < view->model()->columnCount(); ++c)
                 add(w, view->model()->headerData(c, Qt::Horizontal).toString());
         }
