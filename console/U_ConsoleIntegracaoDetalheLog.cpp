@@ -1087,7 +1087,8 @@ bool TF_ConsoleIntegracaoDetalheLog::makeCurrent(long long id) {
         const QModelIndex index =
             grid_log->masterIndex(shownRow, view_log->columnIndex("view_logID_INTEGRACAO_LOG"));
         grid_log->setCurrentIndex(index);
-        grid_log->scrollTo(index);
+        // The row from its start, its mark beside its id, however far right the grid was scrolled.
+        grid_log->scrollTo(grid_log->masterIndex(shownRow, view_log->columnIndex("view_logSELECIONADO")));
         grid_log->setFocus(Qt::OtherFocusReason);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -1238,8 +1239,12 @@ TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackT
         ASSERT_GE(gridRowOf(w, failure), 0);
         EXPECT_EQ(cell(w, failure, "view_logID_RESOLVE_INTEGRACAO").toStdString(), newEntry);
 
+        w.grid_log->horizontalScrollBar()->setValue(w.grid_log->horizontalScrollBar()->maximum());
         doubleClick(w, gridRowOf(w, failure), "view_logID_RESOLVE_INTEGRACAO");
         EXPECT_EQ(current(w), newEntry);
+        const QModelIndex mark = w.grid_log->masterIndex(w.grid_log->currentIndex().row(),
+                                                         w.view_log->columnIndex("view_logSELECIONADO"));
+        EXPECT_GE(w.grid_log->visualRect(mark).left(), 0) << "the entry's mark is in sight";
         EXPECT_TRUE(w.RbSituacaoTodos->isChecked());
         EXPECT_TRUE(w.pnlVinculo->isVisibleTo(&w));
         EXPECT_EQ(w.lblVinculo->text().toStdString(), "Registro " + newEntry +
