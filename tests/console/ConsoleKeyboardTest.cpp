@@ -123,9 +123,11 @@ TEST_F(ConsoleKeyboard, TabReachesEveryControlOfTheConsoleInReadingOrder) {
                             "B_ExportarCsv", "B_CargaInicial", "B_Detalhe", "B_Executar"));
     EXPECT_EQ(QApplication::focusWidget(), console.view_Recurso);
 
-    // A focused button runs on Space.
+    // A focused button runs on Space; a dotted frame shows which has the focus.
     selectResource(5);
     console.B_Historico->setFocus(Qt::TabFocusReason);
+    console.resize(1366, 768);
+    screenshot(console, "console-focus-on-a-panel-button");
     script.onModal = [](Form& window) { window.closeForm(); };
     QTest::keyClick(console.B_Historico, Qt::Key_Space);
     EXPECT_THAT(script.modalWindows, ElementsAre("F_JobHistory"));
