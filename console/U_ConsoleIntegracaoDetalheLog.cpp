@@ -315,12 +315,13 @@ DateTime endOfMinute(DateTime value) {
     return start == value ? start : start + 1.0 / 1440.0;
 }
 
-QString timeText(DateTime value) {
+// A moment with its day, as a tooltip about older entries needs it.
+QString dateTimeText(DateTime value) {
     const DateTime::Parts p = value.parts();
-    return QString("%1:%2:%3")
-        .arg(p.hour, 2, 10, QChar('0'))
-        .arg(p.minute, 2, 10, QChar('0'))
-        .arg(p.second, 2, 10, QChar('0'));
+    return QString::fromStdString(value.shortDate()) + QString(" %1:%2:%3")
+                                                           .arg(p.hour, 2, 10, QChar('0'))
+                                                           .arg(p.minute, 2, 10, QChar('0'))
+                                                           .arg(p.second, 2, 10, QChar('0'));
 }
 
 }  // namespace
@@ -565,7 +566,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"Resolveu", {"Resolveu %1", "Resolvió %1", "Settled %1"}},
         {"Tentativas", {"%1 tentativas", "%1 intentos", "%1 attempts"}},
         {"DicaTentativas",
-         {"%1 tentativas; última às %2", "%1 intentos; el último a las %2", "%1 attempts; last at %2"}},
+         {"%1 tentativas; última em %2", "%1 intentos; el último el %2", "%1 attempts; last at %2"}},
         {"DicaResolveu",
          {"Resolveu %1 registro(s) com falha", "Resolvió %1 registro(s) con error",
           "Settled %1 failed entries"}},
@@ -960,7 +961,7 @@ QString TF_ConsoleIntegracaoDetalheLog::linkTooltip(long long logId) const {
     if (v->attempts > 1)
         lines << QString::fromStdString(localText("DicaTentativas"))
                      .arg(v->attempts)
-                     .arg(timeText(v->lastAttempt));
+                     .arg(dateTimeText(v->lastAttempt));
     if (v->settledCount > 0)
         lines << QString::fromStdString(localText("DicaResolveu")).arg(v->settledCount);
     return lines.join("\n");

@@ -1207,9 +1207,9 @@ class LogLinksTest : public LogViewerTest {
         QApplication::sendEvent(w.grid_log->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
-    std::string timeOf(const std::string& id) {
+    std::string createdAt(const std::string& id) {
         return asOwner(
-            "SELECT to_char(data_criacao_log, 'HH24:MI:SS') FROM kravo_mat.integracao_log "
+            "SELECT to_char(data_criacao_log, 'DD/MM/YYYY HH24:MI:SS') FROM kravo_mat.integracao_log "
             "WHERE id_integracao_log = " +
             id);
     }
@@ -1254,7 +1254,7 @@ TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackT
         // The run that settled the failure was its second try.
         EXPECT_EQ(cell(w, newEntry, "view_logVINCULOS").toStdString(), "Resolveu 1; 2 tentativas");
         EXPECT_EQ(toolTipOf(w, newEntry).toStdString(),
-                  "2 tentativas; última às " + timeOf(newEntry) + "\nResolveu 1 registro(s) com falha");
+                  "2 tentativas; última em " + createdAt(newEntry) + "\nResolveu 1 registro(s) com falha");
         w.resize(1366, 768);  // as maximized on the users' screens
         screenshot(w, "log-viewer-after-following-a-link");
 
@@ -1301,7 +1301,7 @@ TEST_F(LogLinksTest, AFailureRunAgainAndFailingAgainListsItsAttemptsInOrder) {
         for (const std::string& id : {failure, second, third}) {
             SCOPED_TRACE(id);
             EXPECT_EQ(cell(w, id, "view_logVINCULOS").toStdString(), "3 tentativas");
-            EXPECT_EQ(toolTipOf(w, id).toStdString(), "3 tentativas; última às " + timeOf(third));
+            EXPECT_EQ(toolTipOf(w, id).toStdString(), "3 tentativas; última em " + createdAt(third));
         }
         ctrlEnter(w, failure);
         EXPECT_THAT(listedEntries, ElementsAre(failure + " ERRO", second + " ERRO", third + " ERRO"));
