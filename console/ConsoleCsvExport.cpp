@@ -83,10 +83,13 @@ void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& viewer) {
         showWarning("Não há registros listados para exportar.");
         return;
     }
-    const bool withDocuments =
-        confirm(
-            "Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito "
-            "longos.") == ModalResult::Yes;
+    const ModalResult documentsAnswer = confirm(
+        "Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito "
+        "longos.",
+        MessageButtons::YesNoCancel);
+    if (documentsAnswer == ModalResult::Cancel)
+        return;
+    const bool withDocuments = documentsAnswer == ModalResult::Yes;
     std::vector<int> chosenColumns;
     std::vector<std::string> header;
     for (int c = 0; c < static_cast<int>(view.columns().size()); ++c) {

@@ -106,6 +106,9 @@ void JobHistoryWindow::translateCaptions() {
         "F_JobHistory", {"Console de Integração - Histórico do Job",
                          "Consola de Integración - Historial del Job", "Integration Console - Job History"});
     siLang_JobHistory.setCaption("B_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"});
+    siLang_JobHistory.setCaption("B_Sair", {"&Sair", "&Salir", "E&xit"});
+    siLang_JobHistory.setCaption("Sair1", {"&Sair", "&Salir", "E&xit"});
+    siLang_JobHistory.setHint("B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"});
     siLang_JobHistory.setHint(
         "B_ExportarCsv", {"Exporta para CSV as execuções listadas", "Exporta a CSV las ejecuciones listadas",
                           "Exports the listed runs to CSV"});
@@ -189,7 +192,10 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setLocalizeNumbers(true);
-    chart->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Decimals as the interface language writes them.
+    const QLocale locales[] = {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::Spanish),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    chart->setLocale(locales[std::clamp(siLang_JobHistory.language(), 1, 3) - 1]);
     auto* durations = new QLineSeries(chart);
     durations->setName(localText("Duracoes"));
     durations->setPointsVisible(true);
@@ -210,9 +216,11 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     chart->addSeries(durations);
     chart->addSeries(failures);
     auto* timeAxis = new QDateTimeAxis;
-    timeAxis->setFormat(runs.size() > 1 && runs.front().start - runs.back().start > 1 ? "dd/MM hh:mm"
-                                                                                      : "hh:mm:ss");
-    timeAxis->setTickCount(6);
+    // Runs on more than one day carry the day in their labels, fewer of them so that they fit.
+    const bool severalDays =
+        !runs.empty() && toQDateTime(runs.front().start).date() != toQDateTime(runs.back().start).date();
+    timeAxis->setFormat(severalDays ? "dd/MM hh:mm" : "hh:mm:ss");
+    timeAxis->setTickCount(severalDays ? 4 : 6);
     if (!runs.empty()) {
         // A margin on each side, so that the first and last points are not cut by the plot's edges.
         const QDateTime first = toQDateTime(runs.back().start), last = toQDateTime(runs.front().start);

@@ -58,16 +58,9 @@ QWidget* sidePanel(QWidget* parent, const QString& title, JsonDocumentView*& vie
     return panel;
 }
 
-const char* nameOfKind(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::Changed:
-            return "Alterado";
-        case ChangeKind::Added:
-            return "Incluído";
-        case ChangeKind::Removed:
-            break;
-    }
-    return "Removido";
+// The string of the kind of change in the window's translation.
+const char* kindKey(ChangeKind kind) {
+    return kind == ChangeKind::Changed ? "Alterado" : kind == ChangeKind::Added ? "Incluido" : "Removido";
 }
 
 const QColor& colourOfKind(ChangeKind kind) {
@@ -126,7 +119,6 @@ ResendPreviewWindow::ResendPreviewWindow() {
     translateCaptions();
 }
 
-// The window's fixed texts; what it reports of each preview stays Portuguese, as the module's messages.
 void ResendPreviewWindow::translateCaptions() {
     using Texts = platform::ui::TranslationComponent::Texts;
     const std::pair<const char*, Texts> captions[] = {
@@ -152,9 +144,44 @@ void ResendPreviewWindow::translateCaptions() {
     };
     for (const auto& [key, texts] : captions)
         siLang_F_ResendPreview.setCaption(key, texts);
+    const std::pair<const char*, Texts> strings[] = {
+        {"Registro",
+         {"Registro %1: %2, chave %3, enviado em %4", "Registro %1: %2, clave %3, enviado el %4",
+          "Entry %1: %2, key %3, sent at %4"}},
+        {"Reenvio", {"   |   Reenvio: %1 %2", "   |   Reenvío: %1 %2", "   |   Resend: %1 %2"}},
+        {"Diferenca", {"Diferença", "Diferencia", "Difference"}},
+        {"Caminho", {"Caminho", "Ruta", "Path"}},
+        {"Alterado", {"Alterado", "Modificado", "Changed"}},
+        {"Incluido", {"Incluído", "Añadido", "Added"}},
+        {"Removido", {"Removido", "Eliminado", "Removed"}},
+        // Portuguese counts through the JSON layer's own summary; these two are the other languages'.
+        {"Resumo",
+         {"", "%1 modificado(s), %2 añadido(s), %3 eliminado(s)", "%1 changed, %2 added, %3 removed"}},
+        {"MesmoDocumento",
+         {": o reenvio enviaria o mesmo documento.", ": el reenvío enviaría el mismo documento.",
+          ": the resend would send the same document."}},
+        {"EnviadoInvalido",
+         {"O documento enviado não é um JSON válido: não há comparação estrutural.",
+          "El documento enviado no es un JSON válido: no hay comparación estructural.",
+          "The document sent is not valid JSON: there is no structural comparison."}},
+        {"FalhaMontar",
+         {"Não foi possível montar o documento do reenvio: %1\nNada foi enviado.",
+          "No fue posible armar el documento del reenvío: %1\nNo se envió nada.",
+          "The resend's document could not be built: %1\nNothing was sent."}},
+        {"NadaReenviado",
+         {"Um reenvio deste registro não enviaria nada: o registro não é de um envio que a QuilloryAPI "
+          "reenvie.",
+          "Un reenvío de este registro no enviaría nada: el registro no es de un envío que la QuilloryAPI "
+          "reenvíe.",
+          "A resend of this entry would send nothing: the entry is not of an exchange the QuilloryAPI "
+          "resends."}},
+    };
+    for (const auto& [key, texts] : strings)
+        siLang_F_ResendPreview.setString(key, texts);
     siLang_F_ResendPreview.onTranslate([this](int language) {
         for (platform::jsonview::JsonDocumentView* documentView : {sentView, currentView})
             documentView->setTexts(documentViewTexts(language));
+        differenceList->setHeaderLabels({text("Diferenca"), text("Caminho")});
     });
     if (DataModule_Library)
         siLang_F_ResendPreview.bind(DataModule_Library->siLangDispatcher_Main);
@@ -166,17 +193,14 @@ void ResendPreviewWindow::preview(tQuilloryApi& api, double idLog) {
     try {
         resendPreview = api.previewResend(idLog);
     } catch (const std::exception& error) {
-        showFailure(QString("Não foi possível montar o documento do reenvio: %1\nNada foi enviado.")
-                        .arg(QString::fromStdString(error.what())));
+        showFailure(text("FalhaMontar").arg(QString::fromStdString(error.what())));
         return;
     }
     if (!resendPreview.runs) {
-        showFailure(
-            "Um reenvio deste registro não enviaria nada: o registro não é de um envio que a "
-            "QuilloryAPI reenvie.");
+        showFailure(text("NadaReenviado"));
         return;
     }
-    exchangeLabel->setText(exchangeLabel->text() + QString("   |   Reenvio: %1 %2")
+    exchangeLabel->setText(exchangeLabel->text() + text("Reenvio")
                                                        .arg(QString::fromStdString(resendPreview.verb))
                                                        .arg(QString::fromStdString(resendPreview.resource)));
     currentView->setDocument(resendPreview.jsonEnvio);
@@ -192,7 +216,7 @@ void ResendPreviewWindow::readSent(double idLog) {
     };
     const platform::db::Field& created = Q_Enviado.fieldByName("data_criacao_log");
     exchangeLabel->setText(
-        QString("Registro %1: %2, chave %3, enviado em %4")
+        text("Registro")
             .arg(platform::db::formatFloat(idLog).c_str())
             .arg(field("identificador"), field("chave"),
                  created.isNull() ? QString("-") : QString::fromStdString(created.asDateTime().text())));
@@ -204,13 +228,11 @@ void ResendPreviewWindow::compareDocuments() {
     changes_.clear();
     differenceList->clear();
     if (!sentView->isJson()) {
-        summaryLabel->setText("O documento enviado não é um JSON válido: não há comparação estrutural.");
+        summaryLabel->setText(text("EnviadoInvalido"));
         return;
     }
     changes_ = platform::json::diffJson(*sentView->value(), *currentView->value());
-    summaryLabel->setText(
-        QString::fromStdString(platform::json::diffSummary(changes_)) +
-        (changes_.empty() ? QString(": o reenvio enviaria o mesmo documento.") : QString()));
+    summaryLabel->setText(summaryOf(changes_) + (changes_.empty() ? text("MesmoDocumento") : QString()));
     std::vector<int> sentNodes, currentNodes;
     for (const ChangeKind kind : {ChangeKind::Changed, ChangeKind::Added, ChangeKind::Removed}) {
         std::vector<int> sentMarks, currentMarks;
@@ -240,14 +262,30 @@ void ResendPreviewWindow::compareDocuments() {
         if (otherSideNode >= 0)
             (added ? sentNodes : currentNodes).push_back(otherSideNode);
     }
-    sentView->foldAllExcept(sentNodes);
-    currentView->foldAllExcept(currentNodes);
+    // The same document on both sides is shown whole: there is nothing to fold to.
+    if (!changes_.empty()) {
+        sentView->foldAllExcept(sentNodes);
+        currentView->foldAllExcept(currentNodes);
+    }
     for (const JsonChange& change : changes_) {
-        auto* item =
-            new QTreeWidgetItem(differenceList, {QString::fromUtf8(nameOfKind(change.kind)),
-                                                 QString::fromStdString(escapeFormatControls(change.path))});
+        auto* item = new QTreeWidgetItem(
+            differenceList,
+            {text(kindKey(change.kind)), QString::fromStdString(escapeFormatControls(change.path))});
         item->setBackground(0, colourOfKind(change.kind));
     }
+}
+
+QString ResendPreviewWindow::text(const char* key) const {
+    return QString::fromStdString(siLang_F_ResendPreview.string(key));
+}
+
+QString ResendPreviewWindow::summaryOf(const std::vector<JsonChange>& changes) const {
+    if (siLang_F_ResendPreview.language() == 1)
+        return QString::fromStdString(platform::json::diffSummary(changes));
+    int changed = 0, added = 0, removed = 0;
+    for (const JsonChange& change : changes)
+        ++(change.kind == ChangeKind::Changed ? changed : change.kind == ChangeKind::Added ? added : removed);
+    return text("Resumo").arg(changed).arg(added).arg(removed);
 }
 
 void ResendPreviewWindow::showFailure(const QString& message) {

@@ -41,6 +41,8 @@ class ResendPreviewWindow : public TF_Single_Form5 {
     void compareDocuments();
     void showFailure(const QString& message);
     void selectDifference(int index);
+    QString text(const char* key) const;
+    QString summaryOf(const std::vector<platform::json::JsonChange>& changes) const;
 
     std::vector<platform::json::JsonChange> changes_;
 };

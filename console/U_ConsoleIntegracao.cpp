@@ -57,6 +57,7 @@ const char* const kMainTableLines[] = {
     "     , f.inicio data_ultimo_erro",
     "     , f.erro ultimo_erro",
     "     , x.desde executando_desde",
+    "     , j.failures",
     "  from kravo_mat.integracao_recurso r,",
     "       kravo_mat.integracao_api a,",
     "       kravo_mat.integracao_usuario u,",
@@ -109,6 +110,12 @@ SpeedButton* panelButton(QWidget* parent, const char* name, const char* caption)
 
 // Breaks a text into lines of at most that many characters at its spaces, so that a long error
 // makes a tooltip taller rather than as wide as the screen.
+QString dateTimeText(const Variant& value) {
+    const platform::db::DateTime::Parts p = value.toDateTime().parts();
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
+        .toString("dd/MM/yyyy hh:mm:ss");
+}
+
 QString wrapLines(const QString& text, int width) {
     QStringList lines;
     for (const QString& paragraph : text.split('\n')) {
@@ -292,7 +299,7 @@ void TF_ConsoleIntegracao::translateCaptions() {
         {"lbJobParado", {"Job parado", "Job detenido", "Stopped job"}},
         {"B_IniciarJob", {"Iniciar Job", "Iniciar Job", "Start Job"}},
         {"B_Executar", {"Executar", "Ejecutar", "Run"}},
-        {"B_Detalhe", {"&Detalhes", "&Detalles", "&Details"}},
+        {"B_Detalhe", {"&Detalhes", "&Detalles", "De&tails"}},
         {"B_Historico", {"&Histórico", "&Historial", "&History"}},
         {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
         {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
@@ -353,13 +360,14 @@ void TF_ConsoleIntegracao::createColumns() {
         {"view_RecursoULTIMA_EXECUCAO", "Última Execução", "LAST_DATE", 108, CellKind::Text, true},
         {"view_RecursoPROXIMA_EXECUCAO", "Próxima Execução", "NEXT_DATE", 110, CellKind::Text, true},
         {"view_RecursoULTIMA_MENSAGEM", "Última Mensagem", "ULTIMA_MENSAGEM", 268, CellKind::Memo},
+        // Beside the job's other states, within the screen's first width.
+        {"view_RecursoULTIMO_ERRO", "Último Erro", "ULTIMO_ERRO", 300},
         {"view_RecursoFORMA_CONSUMO_DESCRICAO", "Forma Consumo", "FORMA_CONSUMO_DESCRICAO", 104},
         {"view_RecursoURL", "Url Completa", "URL", 341, CellKind::RichText},
         {"view_RecursoFREQUENCIA", "Frequência(Min.)", "FREQUENCIA", 100, CellKind::Text, true},
         {"view_RecursoSTORED_PROCEDURE", "Stored Procedure / Sufixo da API", "STORED_PROCEDURE", 257},
         {"view_RecursoID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64},
         {"view_RecursoBROKEN", "", "BROKEN", 64},
-        {"view_RecursoULTIMO_ERRO", "Último Erro", "ULTIMO_ERRO", 320},
     };
     // A date with its time is wider than the designed widths of the two run columns; they grow to it.
     const QFont gridFont("Verdana", 8);
@@ -641,16 +649,23 @@ QString TF_ConsoleIntegracao::runningSince(int row) const {
     const Variant since = rowValue(row, "EXECUTANDO_DESDE");
     if (since.isNull())
         return {};
-    const platform::db::DateTime::Parts p = since.toDateTime().parts();
-    return QString::fromStdString(siLang_F_EntryGrid5.string("ExecutandoDesde"))
-        .arg(QTime(p.hour, p.minute, p.second).toString("hh:mm:ss"));
+    return QString::fromStdString(siLang_F_EntryGrid5.string("ExecutandoDesde")).arg(dateTimeText(since));
 }
 
 QString TF_ConsoleIntegracao::jobState(int row) const {
     const QString running = runningSince(row);
     if (!running.isEmpty())
         return running;
-    return QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString()).section('\n', 0, 0);
+    // A failure the job's later runs made good is history, not its state: the queue counts the
+    // failures since the last success.
+    const Variant failedAt = rowValue(row, "DATA_ULTIMO_ERRO");
+    const Variant failures = rowValue(row, "FAILURES");
+    const bool failing =
+        (!failures.isNull() && failures.toDouble() > 0) || rowValue(row, "BROKEN").toString() == "Y";
+    if (failedAt.isNull() || !failing)
+        return {};
+    return dateTimeText(failedAt) + "  " +
+           QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString()).section('\n', 0, 0);
 }
 
 QString TF_ConsoleIntegracao::jobTooltip(int row) const {
@@ -658,9 +673,7 @@ QString TF_ConsoleIntegracao::jobTooltip(int row) const {
     if (const QString running = runningSince(row); !running.isEmpty())
         tip << running;
     if (const Variant failedAt = rowValue(row, "DATA_ULTIMO_ERRO"); !failedAt.isNull()) {
-        const platform::db::DateTime::Parts p = failedAt.toDateTime().parts();
-        const QString when = QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
-                                 .toString("dd/MM/yyyy hh:mm:ss");
+        const QString when = dateTimeText(failedAt);
         const QString error = QString::fromStdString(rowValue(row, "ULTIMO_ERRO").toString());
         tip << wrapLines(QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(when, error),
                          100);

@@ -314,14 +314,15 @@ QIcon nowIcon() {
     return QIcon(picture);
 }
 
-// A date-and-time box with buttons to clear it and to take the workstation's present time.
+// A date-and-time box with buttons to clear it and to take the present time, the server's as the
+// periods' presets take it.
 QLineEdit* dateBox(QWidget* parent, const char* name) {
     QLineEdit* edit = maskedEdit(parent, name, "99/99/9999 99:99", 160);
     edit->setClearButtonEnabled(true);
     QAction* nowAction = edit->addAction(nowIcon(), QLineEdit::TrailingPosition);
     nowAction->setObjectName("agora");
     nowAction->setToolTip("Agora");
-    QObject::connect(nowAction, &QAction::triggered, edit, [edit] { writeDate(edit, DateTime::now()); });
+    connectDispatched(nowAction, &QAction::triggered, edit, [edit] { writeDate(edit, DataHoraServidor()); });
     return edit;
 }
 
@@ -352,12 +353,13 @@ DateTime endOfMinute(DateTime value) {
     return start == value ? start : start + 1.0 / 1440.0;
 }
 
-QString timeText(DateTime value) {
+// A moment with its day, as a tooltip about older entries needs it.
+QString dateTimeText(DateTime value) {
     const DateTime::Parts p = value.parts();
-    return QString("%1:%2:%3")
-        .arg(p.hour, 2, 10, QChar('0'))
-        .arg(p.minute, 2, 10, QChar('0'))
-        .arg(p.second, 2, 10, QChar('0'));
+    return QString::fromStdString(value.shortDate()) + QString(" %1:%2:%3")
+                                                           .arg(p.hour, 2, 10, QChar('0'))
+                                                           .arg(p.minute, 2, 10, QChar('0'))
+                                                           .arg(p.second, 2, 10, QChar('0'));
 }
 
 }  // namespace
@@ -395,7 +397,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     b_Executar->onClick = [this] { b_ExecutarClick(); };
     B_Localiza->onClick = [this] { B_LocalizaClick(); };
     // Commands of our own follow the close button, so the named ones keep their places.
-    b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "&Pré-visualizar",
+    b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "Pré-&visualizar",
                                       "Mostra o que um reenvio do registro atual enviaria agora, sem enviar");
     b_ExportarCsv = new SpeedButton(toolStrip_.ToolBar1, "b_ExportarCsv", "Exportar &CSV",
                                     "Exporta para CSV os registros listados");
@@ -591,16 +593,17 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Integration adjusted by Resolve"}},
         {"pnlAguarde",
          {"...Aguarde Carregando dados", "...Espere, cargando datos", "...Please wait, loading data"}},
-        {"b_RestaurarFiltro", {"Restaurar &filtro", "Restaurar &filtro", "Restore &filter"}},
+        {"b_RestaurarFiltro", {"Restaurar &filtro", "Restaurar &filtro", "Res&tore filter"}},
         {"grid_log",
          {"Sem dados, clique no botão Localiza", "Sin datos, haga clic en el botón Encontra",
           "No data, click the Find button"}},
-        {"b_PreVisualizar", {"&Pré-visualizar", "&Vista previa", "Pre&view"}},
-        {"b_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"}},
+        {"b_PreVisualizar", {"Pré-&visualizar", "&Vista previa", "Pre&view"}},
+        {"b_ExportarCsv", {"Exportar &CSV", "E&xportar a CSV", "Export to &CSV"}},
         {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
         {"lblChave", {"C&have", "C&lave", "&Key"}},
         {"b_LocalizarChave", {"Localizar chave", "Buscar clave", "Find key"}},
         {"b_CarregarMais", {"Carregar &mais", "Cargar &más", "Load &more"}},
+        {"B_Cancelar", {"Cancelar", "Cancelar", "Cancel"}},
     };
     for (const auto& [component, texts] : captions)
         siLang_F_ConsoleIntegracaoDetalheLog.setCaption(component, texts);
@@ -641,7 +644,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"Resolveu", {"Resolveu %1", "Resolvió %1", "Settled %1"}},
         {"Tentativas", {"%1 tentativas", "%1 intentos", "%1 attempts"}},
         {"DicaTentativas",
-         {"%1 tentativas; última às %2", "%1 intentos; el último a las %2", "%1 attempts; last at %2"}},
+         {"%1 tentativas; última em %2", "%1 intentos; el último el %2", "%1 attempts; last at %2"}},
         {"DicaResolveu",
          {"Resolveu %1 registro(s) com falha", "Resolvió %1 registro(s) con error",
           "Settled %1 failed entries"}},
@@ -700,6 +703,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Showing the newest %1 of %2 entries, as many as the window lists. Narrow the search to see the "
           "others."}},
         {"MaisDe", {"mais de %1", "más de %1", "more than %1"}},
+        {"Executando", {"Executando %1 de %2", "Ejecutando %1 de %2", "Running %1 of %2"}},
     };
     for (const auto& [id, translations] : messages)
         siLang_F_ConsoleIntegracaoDetalheLog.setString(id, translations);
@@ -729,9 +733,10 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
     siLang_F_ConsoleIntegracaoDetalheLog.onTranslate([this](int language) {
         const GridNavigator::Texts texts[] = {
             {},
-            {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros",
-             "%1 de %2 registros"},
-            {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records"},
+            {"Filtrar", "Filtra las filas por el texto de las columnas", "%1 registros", "%1 de %2 registros",
+             "1 registro"},
+            {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records",
+             "1 record"},
         };
         view_logNavigator->setTexts(texts[language - 1]);
     });
@@ -1207,7 +1212,7 @@ QString TF_ConsoleIntegracaoDetalheLog::linkTooltip(long long logId) const {
     if (v->attempts > 1)
         lines << QString::fromStdString(localText("DicaTentativas"))
                      .arg(v->attempts)
-                     .arg(timeText(v->lastAttempt));
+                     .arg(dateTimeText(v->lastAttempt));
     if (v->settledCount > 0)
         lines << QString::fromStdString(localText("DicaResolveu")).arg(v->settledCount);
     return lines.join("\n");
@@ -1303,7 +1308,7 @@ const TF_ConsoleIntegracaoDetalheLog::LinkedEntry* TF_ConsoleIntegracaoDetalheLo
         rows.push_back(
             {v.id,
              {QString::number(v.id), QString::fromStdString(v.createdAt.text()), v.status, v.message},
-             v.status.toUpper() == "ERRO"});
+             v.status.toUpper() == "ERRO" || v.status.toUpper() == "OFFLINE"});
     auto& list = Application::instance().createForm<LogLinksWindow>(texts, rows);
     ReleaseOnExit release(list);
     list.showModal();
@@ -1334,7 +1339,8 @@ bool TF_ConsoleIntegracaoDetalheLog::makeCurrent(long long id) {
         const QModelIndex index =
             grid_log->masterIndex(shownRow, view_log->columnIndex("view_logID_INTEGRACAO_LOG"));
         grid_log->setCurrentIndex(index);
-        grid_log->scrollTo(index);
+        // The row from its start, its mark beside its id, however far right the grid was scrolled.
+        grid_log->scrollTo(grid_log->masterIndex(shownRow, view_log->columnIndex("view_logSELECIONADO")));
         grid_log->setFocus(Qt::OtherFocusReason);
         return true;
     }
@@ -1531,7 +1537,8 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
             if (!runnable())
                 continue;
             // "Cancelar" stops before the next entry; the one that ran has ended.
-            pnlProgresso->report(QString("Executando %1 de %2").arg(done + 1).arg(total), done, total);
+            pnlProgresso->report(QString::fromStdString(localText("Executando")).arg(done + 1).arg(total),
+                                 done, total);
             if (pnlProgresso->cancelled())
                 break;
             const std::int64_t id = q.fieldByName(idField).asLargeInt();

@@ -1,8 +1,11 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 
+#include <Qsci/qsciscintilla.h>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "frame/U_Datamodule_Library.h"
+#include "platform/jsonview/FindBar.h"
 #include "platform/scope/ScopeExit.h"
 
 TF_ConsoleIntegracaoDetalheLogJson::TF_ConsoleIntegracaoDetalheLogJson() {
@@ -19,9 +22,24 @@ TF_ConsoleIntegracaoDetalheLogJson::TF_ConsoleIntegracaoDetalheLogJson() {
         Q_Retorno.sql().add(line);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    entryLabel = new QLabel(clientArea());
+    entryLabel->setObjectName("entryLabel");
+    entryLabel->setContentsMargins(6, 3, 6, 3);
     Memo1 = new platform::jsonview::JsonDocumentView(clientArea());
     Memo1->setObjectName("Memo1");
+    layout->addWidget(entryLabel);
     layout->addWidget(Memo1);
+    // At the window's designed size: long lines wrap instead of running out of sight, and the tree
+    // shows each value beside its key, its type after.
+    Memo1->editor()->setWrapMode(QsciScintilla::WrapWord);
+    QHeaderView* treeHeader = Memo1->tree()->header();
+    treeHeader->moveSection(treeHeader->visualIndex(2), 1);
+    // The find bar fits the designed width in each language rather than widening the window.
+    Memo1->findBar()->textBox()->setMinimumWidth(100);
+    QLabel* count = Memo1->findBar()->countLabel();
+    count->setMinimumWidth(60);
+    count->setSizePolicy(QSizePolicy::Ignored, count->sizePolicy().verticalPolicy());
     translateCaptions();
 }
 
@@ -93,18 +111,40 @@ void TF_ConsoleIntegracaoDetalheLogJson::translateCaptions() {
     };
     for (const auto& [name, texts] : captions)
         siLang_F_ConsoleIntegracaoDetalheLogJson.setCaption(name, texts);
-    siLang_F_ConsoleIntegracaoDetalheLogJson.onTranslate(
-        [this](int language) { Memo1->setTexts(documentViewTexts(language)); });
+    siLang_F_ConsoleIntegracaoDetalheLogJson.setString(
+        "Enviado",
+        {"Registro %1 - Arquivo (Enviado)", "Registro %1 - Archivo (enviado)", "Entry %1 - File (sent)"});
+    siLang_F_ConsoleIntegracaoDetalheLogJson.setString(
+        "Retorno", {"Registro %1 - Arquivo (Retorno)", "Registro %1 - Archivo (respuesta)",
+                    "Entry %1 - File (response)"});
+    siLang_F_ConsoleIntegracaoDetalheLogJson.onTranslate([this](int language) {
+        Memo1->setTexts(documentViewTexts(language));
+        showEntry();
+    });
     if (DataModule_Library)
         siLang_F_ConsoleIntegracaoDetalheLogJson.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_ConsoleIntegracaoDetalheLogJson::carregar_json(int p_id_integracao_log) {
     loadDocument(Q_Log, "json_envio", p_id_integracao_log);
+    shownEntry_ = p_id_integracao_log;
+    shownDocument_ = "Enviado";
+    showEntry();
 }
 
 void TF_ConsoleIntegracaoDetalheLogJson::loadReturnedJson(int p_id_integracao_log) {
     loadDocument(Q_Retorno, "json_retorno", p_id_integracao_log);
+    shownEntry_ = p_id_integracao_log;
+    shownDocument_ = "Retorno";
+    showEntry();
+}
+
+void TF_ConsoleIntegracaoDetalheLogJson::showEntry() {
+    entryLabel->setVisible(shownEntry_ > 0);
+    if (shownEntry_ > 0)
+        entryLabel->setText(
+            QString::fromStdString(siLang_F_ConsoleIntegracaoDetalheLogJson.string(shownDocument_))
+                .arg(shownEntry_));
 }
 
 void TF_ConsoleIntegracaoDetalheLogJson::loadDocument(platform::db::Query& query, const char* fieldName,
@@ -115,4 +155,6 @@ void TF_ConsoleIntegracaoDetalheLogJson::loadDocument(platform::db::Query& query
     query.paramByName("id_integracao_log").setInteger(p_id_integracao_log);
     query.open();
     Memo1->setDocument(query.fieldByName(fieldName).asString());
+    // The keys as wide as the shown ones need, so that the values beside them show.
+    Memo1->tree()->resizeColumnToContents(0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLabel>
+
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
@@ -19,6 +21,8 @@ class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
     platform::db::Query Q_Retorno{kReadDatabaseAlias};
     // In the memo's place: the document view.
     platform::jsonview::JsonDocumentView* Memo1;
+    // Which entry the window shows, and which of its documents.
+    QLabel* entryLabel;
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLogJson{this};
 
     void carregar_json(int p_id_integracao_log);
@@ -28,4 +32,8 @@ class TF_ConsoleIntegracaoDetalheLogJson : public TF_Single_Form5 {
   private:
     void translateCaptions();
     void loadDocument(platform::db::Query& query, const char* fieldName, int p_id_integracao_log);
+    void showEntry();
+
+    int shownEntry_ = 0;
+    const char* shownDocument_ = "Enviado";
 };

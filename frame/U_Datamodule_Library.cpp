@@ -28,6 +28,7 @@ TDataModule_Library::TDataModule_Library() {
     Database1.setParams(shippedDatabaseParams(settings.serverName, settings.userName, settings.password));
     Database1.afterConnect = [this](platform::db::Database&) { Database1AfterConnect(); };
     useReadServer(settings.readServer);
+    siLangDispatcher_Main.setQtLocales({"pt_BR", "es", ""});
     DataModuleCreate();
 }
 

@@ -81,12 +81,12 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     B_Print->onClick = [this] { B_PrintClick(); };
     B_Filtro->onClick = [this] { B_FiltroClick(); };
     B_Sair->onClick = [this] { B_SairClick(); };
-    // Each menu item clicks its button, whatever the button's state.
+    // Each menu item clicks its button, whatever the button's state; a hidden button's item is gone.
     const std::pair<MenuItem*, SpeedButton*> itemButtons[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
                                                               {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
                                                               {Imprime1, B_Print}, {Sair1, B_Sair}};
     for (const auto& [item, b] : itemButtons)
-        item->onClick = [b = b] { b->runClickHandler(); };
+        item->follow(*b);
 
     MainTable.setCachedUpdates(true);
     MainTable.setUpdateObject(&UPD_MainTable);

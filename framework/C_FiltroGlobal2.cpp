@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 
+#include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
 #include "platform/scope/ScopeExit.h"
@@ -179,6 +180,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     Label_Campo = new QLabel("Campo", header);
     Label_Operador = new QLabel("Operador", header);
     Label_Valor = new QLabel("Valor", header);
+    Label_Titulo->setObjectName("Label_Titulo");
+    Label_Campo->setObjectName("Label_Campo");
+    Label_Operador->setObjectName("Label_Operador");
+    Label_Valor->setObjectName("Label_Valor");
     auto* labels = new QWidget(this);
     labels->setFixedHeight(18);
     Label_Campo->setParent(labels);
@@ -193,6 +198,24 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     margin->addWidget(DBCtrlGrid1);
     layout->addLayout(margin);
     setFixedSize(720, 37 + 34 + 18 + 8 * kRowHeight + 2 + 8);
+    translateCaptions();
+}
+
+// The window's own captions; the connectors, operators and field names stay as the filter writes them.
+void TF_FiltroGlobal2::translateCaptions() {
+    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
+        {"F_FiltroGlobal2", {"Filtro", "Filtro", "Filter"}},
+        {"B_OK", {"&OK", "&OK", "&OK"}},
+        {"B_Cancela", {"&Cancela", "&Cancela", "&Cancel"}},
+        {"Label_Titulo", {"Critério de Seleção", "Criterio de selección", "Selection criteria"}},
+        {"Label_Campo", {"Campo", "Campo", "Field"}},
+        {"Label_Operador", {"Operador", "Operador", "Operator"}},
+        {"Label_Valor", {"Valor", "Valor", "Value"}},
+    };
+    for (const auto& [name, texts] : captions)
+        siLang_F_FiltroGlobal2.setCaption(name, texts);
+    if (DataModule_Library)
+        siLang_F_FiltroGlobal2.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 std::string TF_FiltroGlobal2::currentOperator() const {

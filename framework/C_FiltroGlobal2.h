@@ -13,6 +13,7 @@
 #include "platform/ui/ControlGrid.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Language.h"
 
 // Makes a query the empty criteria rows of the filter builder, in cached updates whose update
 // statements are comments: criteria are edited in memory and never written.
@@ -33,6 +34,7 @@ class TF_FiltroGlobal2 : public platform::ui::Form {
 
     platform::ui::SpeedButton *B_OK, *B_Cancela;
     QLabel *Label_Titulo, *Label_Campo, *Label_Operador, *Label_Valor;
+    platform::ui::TranslationComponent siLang_F_FiltroGlobal2{this};
     platform::ui::DBNavigator* DBNavigator1;
     platform::ui::ControlGrid* DBCtrlGrid1;
     platform::ui::DBComboBox *DBComboBox3, *DBComboBox1, *DBComboBox2;
@@ -56,6 +58,7 @@ class TF_FiltroGlobal2 : public platform::ui::Form {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void translateCaptions();
     std::string currentOperator() const;
     // The filtered SQL of the criteria over the unfiltered lines; empty criteria give no WHERE.
     std::vector<std::string> filteredLines(const platform::db::Query& MTable,

@@ -98,12 +98,16 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
     B_Pesquisa->setAutoRaise(false);
     B_Pesquisa->onClick = [this] { B_PesquisaClick(); };
     Label1 = new QLabel("Modo de Pesquisa:", Panel1);
+    Label1->setObjectName("Label1");
     RadioButton1 = new QRadioButton("Conteúdo", Panel1);
+    RadioButton1->setObjectName("RadioButton1");
     RadioButton1->setToolTip("Considera o conteúdo do campo para executar a pesquisa");
     RadioButton1->setChecked(true);
     RadioButton2 = new QRadioButton("Iniciado por", Panel1);
+    RadioButton2->setObjectName("RadioButton2");
     RadioButton2->setToolTip("Considera o início do campo para executar a pesquisa");
     RadioButton3 = new QRadioButton("Finalizado por", Panel1);
+    RadioButton3->setObjectName("RadioButton3");
     RadioButton3->setToolTip("Considera o final do campo para executar a pesquisa");
     auto* panelLayout = new QGridLayout(Panel1);
     panelLayout->setContentsMargins(6, 6, 6, 6);
@@ -142,6 +146,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal() : toolStrip_(this) {
         connect(owner, &QWidget::customContextMenuRequested, menu,
                 [owner = owner, menu = menu](const QPoint& pos) { menu->popup(owner->mapToGlobal(pos)); });
     }
+    addSearchDialogTexts(siLang_F_Pesquisa);
 }
 
 void TF_PesquisaGlobal::FormShow() {

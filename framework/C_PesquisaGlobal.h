@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/Language.h"
 
 // The look-up dialog whose SQL the caller writes into Query: the search word reaches it as the
 // parameter WordSearch, and every field of the chosen row stays readable through GetResults.
@@ -29,6 +30,7 @@ class TF_PesquisaGlobal : public platform::ui::Form {
     QRadioButton *RadioButton1, *RadioButton2, *RadioButton3;
     platform::ui::DataGrid* DBGrid1;
     platform::ui::PopupMenu *PopupMenu1, *PopupMenu2;
+    platform::ui::TranslationComponent siLang_F_Pesquisa{this};
     platform::ui::MenuItem *Pesquisar1, *OK1, *Cancela1, *Pesquisar2;
 
     int ResultField = 1;      // 1-based position of the field Open returns

@@ -31,6 +31,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2() : TF_PesquisaPalavra("F_PesquisaGlobal2
     DBGrid1 =
         createSearchGrid(clientArea(), DS_Query, [this](GridColumn& column) { DBGrid1TitleClick(column); });
     placeResults(DBGrid1, [this] { DBGrid1DblClick(); });
+    addSearchDialogTexts(siLang_F_Pesquisa);
 }
 
 Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int DefaultField,

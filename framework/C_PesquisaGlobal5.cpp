@@ -18,6 +18,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5() : WordSearchWithLocate("F_PesquisaGloba
     placeResults(DBGrid1, [this] { DBGrid1DblClick(); });
 
     Query.afterOpen = [this](platform::db::Query&) { QueryAfterOpen(); };
+    addSearchDialogTexts(siLang_F_Pesquisa);
 }
 
 Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField,

@@ -17,8 +17,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     : WordSearchWithLocate("F_PesquisaGlobal5Report", kSearchOperators5) {
     pnlAtivo = new Panel(Panel1, "pnlAtivo");
     chkAtivos = new QCheckBox("Ativos", pnlAtivo);
+    chkAtivos->setObjectName("chkAtivos");
     chkAtivos->setChecked(true);
     chkInativos = new QCheckBox("Inativos", pnlAtivo);
+    chkInativos->setObjectName("chkInativos");
     auto* activeLayout = new QHBoxLayout(pnlAtivo);
     activeLayout->setContentsMargins(0, 0, 0, 0);
     activeLayout->addWidget(chkAtivos);
@@ -60,6 +62,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report()
     b_DesmarcarTodos->onClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->onClick = [this] { b_InverterSelecaoClick(); };
     clientArea()->layout()->addWidget(pnlMultiplasSelecao);
+    addSearchDialogTexts(siLang_F_Pesquisa);
 }
 
 void TF_PesquisaGlobal5Report::MontaSqlBase() {

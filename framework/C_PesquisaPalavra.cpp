@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
+#include "frame/U_Datamodule_Library.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 
@@ -37,6 +39,61 @@ std::string Predicado(const std::string& operador, const std::string& valor) {
     if (operador == "Finalizado")
         return "LIKE " + platform::quoted("%" + word, '\'') + " ";
     return operador + " " + platform::quoted(word, '\'') + " ";
+}
+
+void addSearchDialogTexts(TranslationComponent& texts) {
+    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
+        {"B_OK", {"&OK", "&OK", "&OK"}},
+        {"OK1", {"OK", "OK", "OK"}},
+        {"B_Cancela", {"&Cancela", "&Cancela", "&Cancel"}},
+        {"Cancela1", {"Cancela", "Cancela", "Cancel"}},
+        {"B_Pesquisa", {"&Pesquisar", "&Buscar", "&Search"}},
+        {"Pesquisar1", {"&Pesquisar", "&Buscar", "&Search"}},
+        {"Pesquisar2", {"&Localizar", "&Localizar", "&Find"}},
+        {"B_Localiza", {"&Localizar", "&Localizar", "&Find"}},
+        {"Localizar1", {"&Localizar", "&Localizar", "&Find"}},
+        {"Label1", {"Modo de Pesquisa:", "Modo de búsqueda:", "Search mode:"}},
+        {"RadioButton1", {"Conteúdo", "Contenido", "Contains"}},
+        {"RadioButton2", {"Iniciado por", "Empieza por", "Starts with"}},
+        {"RadioButton3", {"Finalizado por", "Termina en", "Ends with"}},
+        {"RadioMaiuscula", {"&Maiúsculas", "&Mayúsculas", "&Upper case"}},
+        {"RadioMinuscula", {"Mi&núsculas", "Mi&núsculas", "&Lower case"}},
+        {"RadioIdentico", {"&Idêntico", "&Idéntico", "&Exact"}},
+        {"chkAtivos", {"Ativos", "Activos", "Active"}},
+        {"chkInativos", {"Inativos", "Inactivos", "Inactive"}},
+        {"b_SelecionarTodos", {"Todos", "Todos", "All"}},
+        {"b_DesmarcarTodos", {"Nenhum", "Ninguno", "None"}},
+        {"b_InverterSelecao", {"Inverter", "Invertir", "Invert"}},
+    };
+    for (const auto& [name, caption] : captions)
+        texts.setCaption(name, caption);
+    const std::pair<const char*, TranslationComponent::Texts> hints[] = {
+        {"RadioButton1",
+         {"Considera o conteúdo do campo para executar a pesquisa",
+          "Considera el contenido del campo para buscar", "Searches the whole content of the field"}},
+        {"RadioButton2",
+         {"Considera o início do campo para executar a pesquisa", "Considera el inicio del campo para buscar",
+          "Searches the start of the field"}},
+        {"RadioButton3",
+         {"Considera o final do campo para executar a pesquisa", "Considera el final del campo para buscar",
+          "Searches the end of the field"}},
+        {"B_Localiza", {"Localiza um registro", "Busca un registro", "Finds a record"}},
+        {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar todos", "Select all"}},
+        {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar todos", "Clear all"}},
+        {"b_InverterSelecao", {"Inverter Seleção", "Invertir selección", "Invert the selection"}},
+    };
+    for (const auto& [name, hint] : hints)
+        texts.setHint(name, hint);
+    // A caller may title the dialog itself; only the default title is translated.
+    static const TranslationComponent::Texts kTitles = {"Pesquisa ", "Búsqueda ", "Search "};
+    texts.onTranslate([&texts](int language) {
+        QWidget* dialog = texts.window();
+        if (dialog &&
+            std::find(kTitles.begin(), kTitles.end(), dialog->windowTitle().toStdString()) != kTitles.end())
+            dialog->setWindowTitle(QString::fromStdString(kTitles[static_cast<std::size_t>(language - 1)]));
+    });
+    if (DataModule_Library)
+        texts.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 SearchHeader buildSearchHeader(QWidget& window, ToolStrip& toolStrip) {

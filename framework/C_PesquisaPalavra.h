@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Language.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,6 +41,10 @@ struct SearchHeader {
     platform::ui::SpeedButton* B_Cancela;
 };
 SearchHeader buildSearchHeader(QWidget& window, ToolStrip& toolStrip);
+// The search dialogs' own texts in the three languages, on the dialog's translation component, which
+// is bound to the module's languages when they exist (a global dialog is made before them, and bound
+// when the host's connection arrives). The column and operator lists are the query's and stay as they are.
+void addSearchDialogTexts(platform::ui::TranslationComponent& texts);
 
 // The read-only grid of a search dialog over its query, titles in bold, sorted by a title click.
 platform::ui::DataGrid* createSearchGrid(QWidget* parent, platform::db::DataSource& source,
@@ -62,6 +68,7 @@ class TF_PesquisaPalavra : public platform::ui::Form {
     QRadioButton *RadioMaiuscula, *RadioMinuscula, *RadioIdentico;
     platform::ui::PopupMenu* PopupMenu1;
     platform::ui::MenuItem *Pesquisar1, *OK1, *Cancela1;
+    platform::ui::TranslationComponent siLang_F_Pesquisa{this};
 
     virtual void B_OKClick();
     virtual void B_CancelaClick();

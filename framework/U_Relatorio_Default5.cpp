@@ -10,8 +10,11 @@ using namespace platform::report;
 TF_Relatorio_Default5::TF_Relatorio_Default5() {
     title = "Visualização";
     beforePrint = [this] { QuickRepBeforePrint(); };
-    if (DataModule_Library)
+    if (DataModule_Library) {
         languages = &DataModule_Library->siLangDispatcher_Main;
+        const char* const titles[] = {"Visualização", "Vista previa", "Preview"};
+        title = titles[languages->activeLanguage() - 1];
+    }
     const double width = bandWidth();
 
     QRBand2 = &addBand(BandKind::PageHeader, pixels(60));

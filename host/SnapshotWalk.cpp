@@ -1,9 +1,12 @@
 #include "host/SnapshotWalk.h"
 
+#include "host/MnemonicCheck.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -141,6 +144,11 @@ void SnapshotWalk::record(QWidget& window, const QString& state, QWidget* popup)
         painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }
     picture.save(file);
+    QFile captions(QString(file).replace(".png", ".captions.txt"));
+    if (captions.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        captions.write(captionsOf(window).join('\n').toUtf8());
+    for (const QString& clash : duplicateMnemonics(window))
+        std::printf("kravo-host: duplicate mnemonic in %s: %s\n", qPrintable(file), qPrintable(clash));
 }
 
 QString SnapshotWalk::fileFor(const QString& window, const QString& state, const QString& extension) {
@@ -170,6 +178,16 @@ void SnapshotWalk::walkConsole(QWidget& console) {
         grid->setCurrentIndex(grid->model()->index(row, 0));
         expect([this, state = QString(state)](QWidget& editor) { walkEditor(editor, state); });
         click(console, "B_Altera");
+    }
+
+    const int scheduled = rowWith(*grid, kResource[language_ - 1], "Abates SIF");
+    if (scheduled >= 0) {
+        grid->setCurrentIndex(grid->model()->index(scheduled, 0));
+        expect([this](QWidget& history) {
+            record(history, "runs");
+            history.close();
+        });
+        click(console, "B_Historico");
     }
 
     const int logged = rowWith(*grid, kConsumedAs[language_ - 1], "API REST");
@@ -251,6 +269,15 @@ void SnapshotWalk::walkLogViewer(QWidget& viewer) {
         filter->click();
     }
     auto* grid = viewer.findChild<QTreeView*>("grid_log");
+    if (grid && grid->model() && grid->model()->rowCount() > 0) {
+        // Ctrl+Enter follows the current entry's tie; the links bar then offers the filter back.
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        grid->setFocus();
+        QKeyEvent follow(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &follow);
+        record(viewer, "followed-link");
+        click(viewer, "b_RestaurarFiltro");
+    }
     if (grid && grid->model() && grid->model()->rowCount() > 0) {
         const int column = columnCaptioned(*grid, kSentFile[language_ - 1]);
         if (column >= 0) {

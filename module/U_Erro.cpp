@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "frame/U_Datamodule_Library.h"
 #include "platform/db/Query.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
@@ -94,6 +95,8 @@ TF_Erro::TF_Erro() {
     Memo1->setObjectName("Memo1");
     Memo1->setGeometry(159, 71, 305, 90);
     Memo1->setReadOnly(true);
+    // Lines break between words, never inside an identifier such as KRAVO_MAT.PKG_INTEGRACAO_LOG.
+    Memo1->setWordWrapMode(QTextOption::WordWrap);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(QFont("MS Sans Serif", 8));
     QPalette memoPalette = Memo1->palette();
@@ -110,6 +113,18 @@ TF_Erro::TF_Erro() {
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+
+    const std::pair<const char*, platform::ui::TranslationComponent::Texts> captions[] = {
+        {"F_Erro", {"Mensagem", "Mensaje", "Message"}},
+        {"SpeedButton1", {"&OK", "&OK", "&OK"}},
+        {"Copiarinformaestcnicas1",
+         {"Copiar informações técnicas", "Copiar información técnica", "Copy technical information"}},
+        {"Fechar1", {"Fechar", "Cerrar", "Close"}},
+    };
+    for (const auto& [name, texts] : captions)
+        siLang_F_Erro.setCaption(name, texts);
+    if (DataModule_Library)
+        siLang_F_Erro.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_Erro::Translate(const std::exception& E) {

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Language.h"
 
 // The module's error dialog: shows the server's translation of an error's text and keeps the raw
 // text as technical information the user can copy. Errors of the online accounting posting open the
@@ -23,6 +24,7 @@ class TF_Erro : public platform::ui::Form {
     platform::ui::PopupMenu* PopupMenu1;
     platform::ui::MenuItem* Copiarinformaestcnicas1;
     platform::ui::MenuItem* Fechar1;
+    platform::ui::TranslationComponent siLang_F_Erro{this};
 
     // The handler of every exception an event of the module leaves unhandled.
     void Translate(const std::exception& E);

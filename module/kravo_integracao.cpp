@@ -143,6 +143,12 @@ void KRAVO_HOST_CALL DBSync(std::int32_t, void* databaseHandle, std::int32_t) {
     db.detach();
     db.setParams(params);
     db.attach(host);
+    // The global windows were made before the module's languages existed.
+    for (platform::ui::TranslationComponent* texts :
+         {&F_PesquisaGlobal->siLang_F_Pesquisa, &F_PesquisaGlobal2->siLang_F_Pesquisa,
+          &F_PesquisaGlobal5->siLang_F_Pesquisa, &F_PesquisaGlobal5Report->siLang_F_Pesquisa,
+          &F_Erro->siLang_F_Erro})
+        texts->bind(DataModule_Library->siLangDispatcher_Main);
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageNumber(db.paramValue("LANGUAGE")));
 }
 

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "frame/CompanyIdentity.h"
+#include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 
 using namespace platform::report;
@@ -52,7 +53,37 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                                    "         i.especie"});
     buildGrid();
     buildReport();
+    translateCaptions();
     Q_Inconsistencia.open();
+}
+
+// The window's captions; the printed report keeps its Portuguese layout.
+void TF_ProcessarContabilizacaoInconsistencia::translateCaptions() {
+    using Texts = platform::ui::TranslationComponent::Texts;
+    auto& texts = siLang_F_ProcessarContabilizacaoInconsistencia;
+    const std::pair<const char*, Texts> captions[] = {
+        {"F_ProcessarContabilizacaoInconsistencia",
+         {"Inconsistências Contábeis", "Inconsistencias contables", "Accounting inconsistencies"}},
+        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
+        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
+        {"B_Imprime", {"&Imprime", "&Imprime", "&Print"}},
+    };
+    for (const auto& [name, caption] : captions)
+        texts.setCaption(name, caption);
+    texts.setHint("B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"});
+    texts.setHint("B_Imprime", {"Imprimir o relatório", "Imprimir el informe", "Print the report"});
+    const std::pair<const char*, Texts> columns[] = {
+        {"cxGrid1DBTableView1CODIGO_EMPRESA", {"Empresa", "Empresa", "Company"}},
+        {"cxGrid1DBTableView1DATA", {"Data", "Fecha", "Date"}},
+        {"cxGrid1DBTableView1CHAVE", {"Chave", "Clave", "Key"}},
+        {"cxGrid1DBTableView1ESPECIE", {"Espécie", "Especie", "Kind"}},
+        {"cxGrid1DBTableView1DOCUMENTO", {"Documento", "Documento", "Document"}},
+        {"cxGrid1DBTableView1DESCRICAO", {"Descrição", "Descripción", "Description"}},
+    };
+    for (const auto& [name, caption] : columns)
+        texts.setColumnCaption(name, caption);
+    if (DataModule_Library)
+        texts.bind(DataModule_Library->siLangDispatcher_Main);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {

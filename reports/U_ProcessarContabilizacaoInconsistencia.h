@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/GridFooter.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/Language.h"
 
 // The inconsistencies of a refused accounting posting: a grid of them and their printed report.
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
@@ -22,6 +23,7 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     platform::report::Label* pplbPeriodo;
     platform::ui::GridTableView* cxGrid1DBTableView1;
     platform::ui::GridFooter* cxGrid1DBTableView1Footer;
+    platform::ui::TranslationComponent siLang_F_ProcessarContabilizacaoInconsistencia{this};
 
     void FormCreate() override;
     void FormShow() override;
@@ -31,6 +33,7 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
   private:
     void buildGrid();
     void buildReport();
+    void translateCaptions();
 
     std::string sEmpresaContabil;
     std::string sPeriodoContabil;

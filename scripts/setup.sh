@@ -17,6 +17,8 @@ packages=(
   qpdf
   # the pooler in front of the test cluster (tests/platform/db/PoolerTest.cpp)
   pgbouncer
+  openbox xdotool  # the console driven by keys on a real X display with a window manager
+  qt6-translations-l10n  # Qt's own dialogs and buttons in the interface language
 )
 
 missing=()

@@ -260,7 +260,8 @@ SELECT 1 + n % 3, quando, quando,
        'Situação informada: ' || (ARRAY['Executada', 'Falha na Execução', 'Falha na Execução', 'Offline', 'Resolvido'])[1 + n % 5],
        CASE WHEN n % 5 IN (1, 3) THEN 1 ELSE 0 END,
        NULL, CASE WHEN n % 5 = 3 THEN 2 ELSE 0 END
-  FROM generate_series(1, 60) n, LATERAL (SELECT localtimestamp(0) - n * interval '7 hours' AS quando) t;
+  FROM generate_series(1, 60) n, LATERAL (SELECT localtimestamp(0) - n * interval '7 hours' AS quando) t
+ ORDER BY quando;  -- oldest first, so that ids grow with time as the log's own do
 -- Failures settled by a later resolution.
 UPDATE kravo_mat.integracao_log f SET id_resolve_integracao = (
          SELECT min(r.id_integracao_log) FROM kravo_mat.integracao_log r
@@ -272,7 +273,8 @@ INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, i
 SELECT 4, localtimestamp(0) - n * interval '1 day', 'producaoDiaria', to_char(current_date - n, 'DD/MM/YYYY'),
        CASE WHEN n % 4 = 0 THEN 'ERRO' ELSE 'OK' END, '{"producao":' || (100 + n) || '}', '{"result":1,"status":"OK"}',
        'OK', CASE WHEN n % 4 = 0 THEN 1 ELSE 0 END, 1 + n % 2, 0
-  FROM generate_series(0, 20) n;
+  FROM generate_series(0, 20) n
+ ORDER BY n DESC;
 
 CALL pkg_integ_sif.enviar_abates();
 CALL pkg_integ_sif.enviar_gtas(NULL, 'S');
@@ -296,3 +298,7 @@ SELECT 2, t.inicio, t.inicio + (CASE WHEN n <= 16 THEN 2.5 ELSE 1.2 END + (n % 3
        CASE WHEN n <= 16 THEN 'F' ELSE 'S' END,
        CASE WHEN n <= 16 THEN 'ORA-29273: falha na requisição HTTP ao SIF' END
   FROM generate_series(1, 30) n, LATERAL (SELECT localtimestamp(3) - n * interval '1 hour' AS inicio) t;
+-- What the queue keeps of those runs: the last success and the failures since.
+UPDATE dbms_job.job j SET last_date = (SELECT max(e.inicio) FROM dbms_job.execucao e
+                                        WHERE e.job = j.job AND e.resultado = 'S')::timestamp(0)
+ WHERE j.job IN (1, 2);

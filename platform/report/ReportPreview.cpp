@@ -34,7 +34,7 @@ ReportPreview::ReportPreview(Report& report) : report_(report), printer_(QPrinte
     B_Reduzir = new ui::SpeedButton(tools, "B_Reduzir", "-", "Reduzir");
     B_Ampliar = new ui::SpeedButton(tools, "B_Ampliar", "+", "Ampliar");
     B_PaginaInteira =
-        new ui::SpeedButton(tools, "B_PaginaInteira", "Página &inteira", "Mostra a página inteira");
+        new ui::SpeedButton(tools, "B_PaginaInteira", "&Página inteira", "Mostra a página inteira");
     B_Largura = new ui::SpeedButton(tools, "B_Largura", "&Largura", "Ajusta a página à largura da janela");
     for (ui::SpeedButton* b : {B_Salvar, B_Imprimir, B_Fechar})
         toolsLayout->addWidget(b);
@@ -82,7 +82,7 @@ void ReportPreview::translateTexts() {
         {"B_Salvar", {"&Salvar PDF", "&Guardar PDF", "&Save PDF"}},
         {"B_Imprimir", {"&Imprimir", "&Imprimir", "&Print"}},
         {"B_Fechar", {"&Fechar", "&Cerrar", "&Close"}},
-        {"B_PaginaInteira", {"Página &inteira", "Página &entera", "&Whole page"}},
+        {"B_PaginaInteira", {"&Página inteira", "Página &entera", "W&hole page"}},
         {"B_Largura", {"&Largura", "&Ancho", "&Width"}},
     };
     for (const auto& [name, texts] : captions)

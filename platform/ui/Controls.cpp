@@ -1,5 +1,9 @@
 #include "platform/ui/Controls.h"
 
+#include <QEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
 #include "platform/ui/Application.h"
 
 namespace platform::ui {
@@ -11,7 +15,20 @@ SpeedButton::SpeedButton(QWidget* parent, const char* name, const QString& capti
     setToolTip(hint);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Tab reaches it, a click does not take the focus from the control being edited.
+    setFocusPolicy(Qt::TabFocus);
     connectDispatched(this, &QToolButton::clicked, this, [this] { runClickHandler(); });
+}
+
+void SpeedButton::paintEvent(QPaintEvent* event) {
+    QToolButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(3, 3, -3, -3);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
 void SpeedButton::runClickHandler() {
@@ -28,6 +45,34 @@ MenuItem::MenuItem(QObject* parent, const char* name, const QString& caption, co
         if (onClick)
             onClick();
     });
+}
+
+namespace {
+
+// Keeps an item hidden while its button is.
+class VisibilityFollower : public QObject {
+  public:
+    VisibilityFollower(MenuItem& item, SpeedButton& button) : QObject(&item), item_(item) {
+        button.installEventFilter(this);
+        item.setVisible(button.isVisibleTo(button.parentWidget()));
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            item_.setVisible(event->type() == QEvent::ShowToParent);
+        return false;
+    }
+
+  private:
+    MenuItem& item_;
+};
+
+}  // namespace
+
+void MenuItem::follow(SpeedButton& button) {
+    onClick = [&button] { button.runClickHandler(); };
+    new VisibilityFollower(*this, button);  // owned by the item
 }
 
 PopupMenu::PopupMenu(QWidget* parent, const char* name) : QMenu(parent) {

@@ -10,6 +10,7 @@
 namespace platform::ui {
 
 // A flat tool-strip button, caption under the glyph. Its click handler runs through the dispatcher.
+// Tab reaches it and Space presses it; a dotted frame shows it has the focus.
 class SpeedButton : public QToolButton {
   public:
     SpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
@@ -17,6 +18,9 @@ class SpeedButton : public QToolButton {
     // a user's click (or QAbstractButton::click) on a disabled button does nothing.
     void runClickHandler();
     std::function<void()> onClick;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // An item of a popup menu; triggering it (menu, shortcut or code) runs its handler.
@@ -24,6 +28,9 @@ class MenuItem : public QAction {
   public:
     MenuItem(QObject* parent, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void click() { trigger(); }
+    // The item of a button's command: it clicks the button whatever the button's state, and while
+    // the button is hidden the item is too, so that its shortcut does nothing.
+    void follow(SpeedButton& button);
     std::function<void()> onClick;
 };
 

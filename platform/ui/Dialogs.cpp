@@ -1,9 +1,12 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <memory>
 #include <stdexcept>
@@ -83,13 +86,37 @@ ModalResult messageBox(MessageKind kind, const std::string& text, MessageButtons
     return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
 }
 
+namespace {
+
+QString& lastSaveFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string saveFolder() {
+    if (!lastSaveFolder().isEmpty() && QDir(lastSaveFolder()).exists())
+        return lastSaveFolder().toStdString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return (QDir(documents).exists() ? documents : QDir::homePath()).toStdString();
+}
+
 std::string askSaveFileName(const std::string& title, const std::string& suggestedName,
                             const std::string& filter) {
+    std::string chosen;
     if (DialogScript* script = Application::instance().script())
-        return script->saveFileAsked(suggestedName);
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title),
-                                        QString::fromStdString(suggestedName), QString::fromStdString(filter))
-        .toStdString();
+        chosen = script->saveFileAsked(suggestedName);
+    else
+        chosen =
+            QFileDialog::getSaveFileName(
+                QApplication::activeWindow(), QString::fromStdString(title),
+                QDir(QString::fromStdString(saveFolder())).filePath(QString::fromStdString(suggestedName)),
+                QString::fromStdString(filter))
+                .toStdString();
+    if (!chosen.empty())
+        lastSaveFolder() = QFileInfo(QString::fromStdString(chosen)).absolutePath();
+    return chosen;
 }
 
 void showWarning(const std::string& text) {

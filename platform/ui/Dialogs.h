@@ -31,6 +31,9 @@ const char* messageTitle(MessageKind kind);
 // Qt's form, "Arquivos CSV (*.csv)".
 std::string askSaveFileName(const std::string& title, const std::string& suggestedName,
                             const std::string& filter);
+// Where the save dialog opens: the folder of the file last chosen in it, else the user's documents
+// folder, else his home folder; never the process's working folder.
+std::string saveFolder();
 
 // Stands in for the user in tests: answers message boxes from a queue, records what was shown, and
 // hands each modal window to a callback that plays the user's part and closes it.

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/PlainText.h"
+#include "platform/ui/KeyboardRules.h"
 
 namespace platform::ui {
 namespace {
@@ -22,6 +23,7 @@ constexpr double kRestoredShare = 0.8;
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     showToolTipsAsPlainText();
+    installKeyboardRules();
 }
 
 Form::~Form() {

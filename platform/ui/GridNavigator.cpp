@@ -48,7 +48,9 @@ void GridNavigator::showCount() {
     const db::Query* q = grid_.masterLevel().query();
     const int total = q && q->active() ? q->recordCount() : 0;
     const int shown = grid_.gridModel().shownCount();
-    count_->setText(shown == total ? texts_.allRows.arg(total) : texts_.someRows.arg(shown).arg(total));
+    count_->setText(shown != total ? texts_.someRows.arg(shown).arg(total)
+                    : total == 1   ? texts_.oneRow
+                                   : texts_.allRows.arg(total));
 }
 
 }  // namespace platform::ui

@@ -20,6 +20,7 @@ class GridNavigator : public QWidget {
         QString filterHint = "Filtrar as linhas pelo texto das colunas";
         QString allRows = "%1 registros";         // %1: the rows
         QString someRows = "%1 de %2 registros";  // %1: the rows shown, %2: all rows
+        QString oneRow = "1 registro";
     };
 
     QToolButton* filterButton() const { return filterButton_; }

@@ -25,6 +25,8 @@ QueryGrid::QueryGrid(QWidget* parent, const char* name) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(gridRowHeight(font()));
     // A row is one line high: a long text is cut where its column ends, not wrapped out of sight.
     setWordWrap(false);
+    // Tab and Shift+Tab leave the grid for the window's next control; the arrows walk the cells.
+    setTabKeyNavigation(false);
     connectDispatched(horizontalHeader(), &QHeaderView::sectionClicked, this,
                       [this](int section) { headerClicked(section); });
 }

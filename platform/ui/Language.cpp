@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 
 #include "platform/ui/Grids.h"
 #include "platform/ui/MasterDetailGrid.h"
@@ -141,12 +143,35 @@ LanguageDispatcher::LanguageDispatcher(std::vector<std::string> languageNames)
 LanguageDispatcher::~LanguageDispatcher() {
     for (TranslationComponent* component : components_)
         component->dispatcher_ = nullptr;
+    if (qtTranslation_ && qApp)
+        QCoreApplication::removeTranslator(qtTranslation_.get());
+}
+
+void LanguageDispatcher::setQtLocales(std::vector<std::string> locales) {
+    qtLocales_ = std::move(locales);
+    installQtTranslation();
+}
+
+void LanguageDispatcher::installQtTranslation() {
+    if (qtTranslation_) {
+        QCoreApplication::removeTranslator(qtTranslation_.get());
+        qtTranslation_.reset();
+    }
+    const auto index = static_cast<std::size_t>(active_ - 1);
+    if (index >= qtLocales_.size() || qtLocales_[index].empty() || !qApp)
+        return;
+    auto translation = std::make_unique<QTranslator>();
+    if (translation->load("qtbase_" + QString::fromStdString(qtLocales_[index]),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translation.get()))
+        qtTranslation_ = std::move(translation);
 }
 
 void LanguageDispatcher::setActiveLanguage(int language) {
     if (language < 1 || language > static_cast<int>(names_.size()))
         throw std::out_of_range("no language number " + std::to_string(language));
     active_ = language;
+    installQtTranslation();
     for (TranslationComponent* component : std::vector<TranslationComponent*>(components_))
         component->translate(language);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class TranslationComponent {
     // A string in the active language; raises when the id is unknown.
     std::string string(const std::string& id) const;
     int language() const { return language_; }
+    QWidget* window() const { return window_; }
     void translate(int language);
 
     void bind(LanguageDispatcher& dispatcher);
@@ -72,12 +75,19 @@ class LanguageDispatcher {
     const std::vector<std::string>& languageNames() const { return names_; }
     int activeLanguage() const { return active_; }
     void setActiveLanguage(int language);  // 1-based; raises outside the list
+    // Qt's own texts (its file dialog, its standard buttons) follow the active language too, from
+    // Qt's translations of each language's locale ("pt_BR", "es"; empty: Qt's own English).
+    void setQtLocales(std::vector<std::string> locales);
 
     void bind(TranslationComponent* component);
     void unbind(TranslationComponent* component);
 
   private:
+    void installQtTranslation();
+
     std::vector<std::string> names_;
+    std::vector<std::string> qtLocales_;
+    std::unique_ptr<QTranslator> qtTranslation_;
     int active_ = 1;
     std::vector<TranslationComponent*> components_;
 };

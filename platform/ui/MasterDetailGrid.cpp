@@ -30,6 +30,8 @@ MasterDetailGrid::MasterDetailGrid(QWidget* parent, const char* name)
     // Made at once, so that a window's translation reaches its texts before it first opens.
     popup_ = new MemoPopup(this);  // owned by the grid
     setModel(model_.get());
+    // Tab and Shift+Tab leave the grid for the window's next control; the arrows walk the cells.
+    setTabKeyNavigation(false);
     setUniformRowHeights(true);
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(false);

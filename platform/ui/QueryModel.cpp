@@ -1,5 +1,7 @@
 #include "platform/ui/QueryModel.h"
 
+#include <algorithm>
+
 #include "platform/db/FieldKind.h"
 #include "platform/db/Query.h"
 #include "platform/db/Variant.h"
@@ -25,8 +27,16 @@ QString cellDisplayText(const db::Variant& v, CellKind kind) {
     switch (kind) {
         case CellKind::CheckBox:
             return {};
-        case CellKind::Memo:
-            return QString::fromStdString(v.toString()).section('\n', 0, 0);
+        case CellKind::Memo: {
+            // One line: the head of the text with its line breaks and indentation as single spaces,
+            // so that a document laid out over many lines shows its start, not only its first line.
+            constexpr std::size_t kShownHead = 400;
+            const std::string text = v.toString();
+            std::size_t head = std::min(text.size(), kShownHead);
+            while (head < text.size() && head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80)
+                --head;  // not within a character
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(head)).simplified();
+        }
         case CellKind::Text:
         case CellKind::RichText:
             break;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QDateTime>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -163,7 +164,7 @@ class JobHistoryOperator : public JobHistory {
 
 }  // namespace
 
-TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondErrorWhileItIsTheLastFailure) {
+TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondErrorOnlyWhileItFails) {
     jobRuns("teste_historico.falhar_duas_vezes");
     TF_ConsoleIntegracao& console = openConsole();
     int row = refreshAt(console, 5);
@@ -173,17 +174,19 @@ TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondError
     runWhenDue();
     runWhenDue();
     row = refreshAt(console, 5);
-    EXPECT_EQ(lastError(console, row), "tentativa 2 falhou");
+    const QString failedAt = QString::fromStdString(asOwner(
+        "SELECT to_char(max(inicio), 'DD/MM/YYYY HH24:MI:SS') FROM dbms_job.execucao WHERE resultado = 'F'"));
+    EXPECT_EQ(lastError(console, row), failedAt + "  tentativa 2 falhou");
     EXPECT_THAT(toolTip(console, row).toStdString(),
                 AllOf(HasSubstr("Última falha em "), HasSubstr("tentativa 2 falhou")));
     EXPECT_THAT(toolTip(console, row).toStdString(), ::testing::Not(HasSubstr("tentativa 1")));
+    screenshotWithToolTip(console, row, "console-resource-list-last-error-failing");
 
+    // Its next run succeeds: the job is no longer failing, and only the tooltip keeps the history.
     runWhenDue();
     row = refreshAt(console, 5);
-    EXPECT_EQ(lastError(console, row), "tentativa 2 falhou");
+    EXPECT_EQ(lastError(console, row), "");
     const QString tip = toolTip(console, row);
-    const QString failedAt = QString::fromStdString(asOwner(
-        "SELECT to_char(max(inicio), 'DD/MM/YYYY HH24:MI:SS') FROM dbms_job.execucao WHERE resultado = 'F'"));
     EXPECT_EQ(tip, "Última falha em " + failedAt + ":\ntentativa 2 falhou");
     screenshotWithToolTip(console, row, "console-resource-list-last-error-tooltip");
 
@@ -239,15 +242,17 @@ TEST_F(JobHistory, ABrokenJobsRowShowsItsLastErrorAndRunsStartedNowAreMarked) {
     ASSERT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "Y");
     EXPECT_EQ(console.view_Recurso->model()->cellStyle(row, lastErrorColumn(console)).background,
               kFailureBackground);
-    EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
+    const QRegularExpression failure(
+        "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d  ORA-29273: o SIF recusou a conexão$");
+    EXPECT_TRUE(failure.match(lastError(console, row)).hasMatch()) << lastError(console, row).toStdString();
     EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("ORA-29273: o SIF recusou a conexão"));
 
-    // Fixed, and started from the console: the run is marked, and the row keeps the last failure.
+    // Fixed, and started from the console: the run is marked, and the row shows no failure.
     jobRuns("teste_historico.dormir(0)");
     userClick(console.B_IniciarJob);
     row = refreshAt(console, 5);
     EXPECT_EQ(console.MainTable.fieldByName("BROKEN").asString(), "N");
-    EXPECT_EQ(lastError(console, row), "ORA-29273: o SIF recusou a conexão");
+    EXPECT_EQ(lastError(console, row), "");
     withHistory(console, [&](JobHistoryWindow& history) {
         const std::vector<Run> runs = listedRuns(history);
         ASSERT_EQ(runs.size(), 17u);
@@ -266,7 +271,7 @@ TEST_F(JobHistory, AJobRunningNowShowsSinceWhen) {
     }));
     TF_ConsoleIntegracao& console = openConsole();
     const int row = refreshAt(console, 5);
-    const QRegularExpression since("^Executando desde \\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression since("^Executando desde \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$");
     EXPECT_TRUE(since.match(lastError(console, row)).hasMatch()) << lastError(console, row).toStdString();
     EXPECT_THAT(toolTip(console, row).toStdString(), HasSubstr("Executando desde "));
     screenshotWithToolTip(console, row, "console-resource-list-job-running");
@@ -284,10 +289,11 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
         const char* title;
         const char* start;
         const char* failure;
+        QChar decimalPoint;
     } cases[] = {
-        {2, "&Historial", "Consola de Integración - Historial del Job", "Inicio", "Fallo"},
-        {3, "&History", "Integration Console - Job History", "Start", "Failure"},
-        {1, "&Histórico", "Console de Integração - Histórico do Job", "Início", "Falha"},
+        {2, "&Historial", "Consola de Integración - Historial del Job", "Inicio", "Fallo", ','},
+        {3, "&History", "Integration Console - Job History", "Start", "Failure", '.'},
+        {1, "&Histórico", "Console de Integração - Histórico do Job", "Início", "Falha", ','},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -298,6 +304,11 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
             EXPECT_EQ(history.runList->headerItem()->text(0).toStdString(), c.start);
             ASSERT_EQ(history.runList->topLevelItemCount(), 30);
             EXPECT_EQ(history.runList->topLevelItem(0)->text(2).toStdString(), c.failure);
+            QChart& chart = *history.durationChart->chart();
+            EXPECT_EQ(chart.locale().decimalPoint(), c.decimalPoint);
+            // The demo's runs span the last day and so cross midnight: the labels carry the day.
+            const auto* timeAxis = static_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).front());
+            EXPECT_EQ(timeAxis->format(), "dd/MM hh:mm");
             if (c.language == 1) {
                 const auto start = [&](int i) {
                     return QDateTime::fromString(history.runList->topLevelItem(i)->text(0),

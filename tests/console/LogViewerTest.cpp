@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -14,6 +15,7 @@
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
+#include "frame/U_Utilitarios.h"
 #include "sim/PlantApiSimulator.h"
 #include "tests/console/ConsoleWindowTest.h"
 
@@ -331,9 +333,20 @@ TEST_F(LogViewerTest, DateChecksStopTheSearch) {
             EXPECT_FALSE(w.Q_Log.active());
             EXPECT_FALSE(w.pnlAguarde->isVisibleTo(&w));
         }
-        // The box's own button takes the workstation's present time.
+        // The box's own button takes the server's present time, as the presets do, whatever the
+        // workstation's clock says: here the session's clock runs half a day apart.
+        platform::db::Query shift;
+        shift.sql().add("SET TIME ZONE INTERVAL '+12:00' HOUR TO MINUTE");
+        shift.execSql();
         w.edtDataFinal->findChild<QAction*>("agora")->trigger();
-        EXPECT_EQ(w.edtDataFinal->text().left(10).toStdString(), platform::db::DateTime::now().shortDate());
+        const auto dateAndHour = [](platform::db::DateTime t) {
+            return t.shortDate() + " " + QString("%1").arg(t.parts().hour, 2, 10, QChar('0')).toStdString();
+        };
+        EXPECT_EQ(w.edtDataFinal->text().left(13).toStdString(), dateAndHour(DataHoraServidor()));
+        EXPECT_NE(w.edtDataFinal->text().left(13).toStdString(), dateAndHour(platform::db::DateTime::now()));
+        shift.sql().clear();
+        shift.sql().add("SET TIME ZONE LOCAL");
+        shift.execSql();
     });
 }
 
@@ -400,6 +413,16 @@ TEST_F(LogViewerTest, MarksRunAgainAndNeverReachTheLog) {
             << "the failing row is skipped, the next one runs, the keyless one is not run";
         EXPECT_EQ(script.shownTexts().back(), "Execução das integrações concluida.");
         EXPECT_EQ(markedCount(w.Q_Log), 0) << "the search after the run drops the marks";
+    });
+}
+
+TEST_F(LogViewerTest, OneEntryIsCountedInTheSingular) {
+    const int r = newResource(3);
+    entry(r, "current_date::timestamp + interval '1 second'", "'ERRO'", "'LOTE-A1'");
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        choosePeriod(w, 4);
+        search(w);
+        EXPECT_EQ(w.view_logNavigator->countText(), "1 registro");
     });
 }
 
@@ -596,6 +619,52 @@ TEST_F(ResendPreviewTest, ShowsTheDifferencesFromTheSentDocumentFoldedToThem) {
     EXPECT_TRUE(simulator.receivedRequests().empty()) << "nothing sent";
 }
 
+TEST_F(ResendPreviewTest, AnUnchangedDocumentIsShownWholeInTheModulesLanguage) {
+    const std::string id = weighingsEntry("4000");
+    const struct {
+        int language;
+        const char* exchange;
+        const char* summary;
+        const char* difference;
+    } cases[] = {
+        {2, "Registro ",
+         "0 modificado(s), 0 añadido(s), 0 eliminado(s): el reenvío enviaría el mismo documento.",
+         "Diferencia"},
+        {3, "Entry ", "0 changed, 0 added, 0 removed: the resend would send the same document.",
+         "Difference"},
+        {1, "Registro ", "0 alterados, 0 incluídos, 0 removidos: o reenvio enviaria o mesmo documento.",
+         "Diferença"},
+    };
+    int displayed = 0;
+    withViewer(3, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        const ResendPreview original = w.quilloryAPI->previewResend(std::stod(id));
+        execAsOwner("UPDATE kravo_mat.integracao_log SET json_envio = '" + original.jsonEnvio +
+                    "' WHERE id_integracao_log = " + id);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            onPreview = [&](ResendPreviewWindow& preview) {
+                ++displayed;
+                EXPECT_EQ(preview.summaryLabel->text().toStdString(), c.summary);
+                EXPECT_TRUE(preview.exchangeLabel->text().startsWith(c.exchange))
+                    << preview.exchangeLabel->text().toStdString();
+                EXPECT_EQ(preview.differenceList->headerItem()->text(0).toStdString(), c.difference);
+                // Nothing to fold to: both documents stay open, line by line.
+                for (const auto* view : {preview.sentView, preview.currentView}) {
+                    const auto& outline = *view->outline();
+                    for (const char* path : {"lote_abate", "carcaca_pesagem", "carcaca_pesagem[0]"})
+                        EXPECT_FALSE(view->lineFolded(view->lineOfNode(outline.findPath(path)))) << path;
+                }
+                preview.resize(1280, 720);
+                screenshot(preview, QString("resend_preview_unchanged_%1").arg(c.language));
+            };
+            pick(w, id);
+            codeClick(w.b_PreVisualizar);
+        }
+    });
+    EXPECT_EQ(displayed, 3);
+}
+
 TEST_F(ResendPreviewTest, AFailingPreviewSaysWhyAndSendsNothing) {
     const std::string id = weighingsEntry("lote-4000");
     const std::string logBefore = logContents();
@@ -624,7 +693,7 @@ TEST_F(LogViewerTest, PreviewIsForRestResourcesOnly) {
     const int r = newResource(3);  // consumed through a database procedure
     withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         EXPECT_FALSE(w.b_PreVisualizar->isEnabled());
-        EXPECT_EQ(w.b_PreVisualizar->text(), "&Pré-visualizar");
+        EXPECT_EQ(w.b_PreVisualizar->text(), "Pré-&visualizar");
     });
 }
 
@@ -678,6 +747,13 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
         EXPECT_NE(withDocuments.find(";Arquivo (Enviado);Arquivo (Retorno);"), std::string::npos);
         EXPECT_NE(withDocuments.find(";\"{\"\"lote\"\":1}\";"), std::string::npos);
         EXPECT_NE(withDocuments.find(";" + std::string(10, 'x') + ";"), std::string::npos);
+
+        // The question about the documents can call the export off.
+        const std::size_t asked = script.suggestedFileNames.size();
+        script.answer(ModalResult::Cancel);
+        codeClick(w.b_ExportarCsv);
+        EXPECT_EQ(script.shown().back().buttons, platform::ui::MessageButtons::YesNoCancel);
+        EXPECT_EQ(script.suggestedFileNames.size(), asked) << "no save dialog after Cancel";
     });
     QFile::remove(QString::fromStdString(exportPath));
 }
@@ -948,7 +1024,7 @@ TEST_F(LogViewerTest, CaptionsFollowTheModulesLanguage) {
         {2, "Consola de Integración - LOG", "E&jecutar", "Situación", "Todos", "Integración con error",
          "...Espere, cargando datos", "Restaurar &filtro"},
         {3, "Integration Console - LOG", "&Run", "Status", "All", "Integration with errors",
-         "...Please wait, loading data", "Restore &filter"},
+         "...Please wait, loading data", "Res&tore filter"},
         {1, "Console de Integração - LOG", "E&xecutar", "Situação", "Todos", "Integração com erro",
          "...Aguarde Carregando dados", "Restaurar &filtro"},
     };
@@ -980,11 +1056,11 @@ TEST_F(LogViewerTest, ColumnsPeriodsAndTheNewCommandsFollowTheModulesLanguage) {
         const char* openCaption;
     } cases[] = {
         {2, "Archivo (enviado)", "Archivo de respuesta", "Mes actual",
-         "Sin datos, haga clic en el botón Encontra", "&Vista previa", "Exportar a &CSV", "Abrir"},
+         "Sin datos, haga clic en el botón Encontra", "&Vista previa", "E&xportar a CSV", "Abrir"},
         {3, "File (sent)", "Response file", "This month", "No data, click the Find button", "Pre&view",
          "Export to &CSV", "Open"},
         {1, "Arquivo (Enviado)", "Arquivo Retorno", "Mês Atual", "Sem dados, clique no botão Localiza",
-         "&Pré-visualizar", "Exportar &CSV", "Abrir"},
+         "Pré-&visualizar", "Exportar &CSV", "Abrir"},
     };
     withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
         w.combo_periodos->setCurrentIndex(4);
@@ -1131,9 +1207,9 @@ class LogLinksTest : public LogViewerTest {
         QApplication::sendEvent(w.grid_log->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
-    std::string timeOf(const std::string& id) {
+    std::string createdAt(const std::string& id) {
         return asOwner(
-            "SELECT to_char(data_criacao_log, 'HH24:MI:SS') FROM kravo_mat.integracao_log "
+            "SELECT to_char(data_criacao_log, 'DD/MM/YYYY HH24:MI:SS') FROM kravo_mat.integracao_log "
             "WHERE id_integracao_log = " +
             id);
     }
@@ -1163,8 +1239,12 @@ TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackT
         ASSERT_GE(gridRowOf(w, failure), 0);
         EXPECT_EQ(cell(w, failure, "view_logID_RESOLVE_INTEGRACAO").toStdString(), newEntry);
 
+        w.grid_log->horizontalScrollBar()->setValue(w.grid_log->horizontalScrollBar()->maximum());
         doubleClick(w, gridRowOf(w, failure), "view_logID_RESOLVE_INTEGRACAO");
         EXPECT_EQ(current(w), newEntry);
+        const QModelIndex mark = w.grid_log->masterIndex(w.grid_log->currentIndex().row(),
+                                                         w.view_log->columnIndex("view_logSELECIONADO"));
+        EXPECT_GE(w.grid_log->visualRect(mark).left(), 0) << "the entry's mark is in sight";
         EXPECT_TRUE(w.RbSituacaoTodos->isChecked());
         EXPECT_TRUE(w.pnlVinculo->isVisibleTo(&w));
         EXPECT_EQ(w.lblVinculo->text().toStdString(), "Registro " + newEntry +
@@ -1174,7 +1254,7 @@ TEST_F(LogLinksTest, AResolvedFailureLeadsToTheEntryItsRunWroteAndThatEntryBackT
         // The run that settled the failure was its second try.
         EXPECT_EQ(cell(w, newEntry, "view_logVINCULOS").toStdString(), "Resolveu 1; 2 tentativas");
         EXPECT_EQ(toolTipOf(w, newEntry).toStdString(),
-                  "2 tentativas; última às " + timeOf(newEntry) + "\nResolveu 1 registro(s) com falha");
+                  "2 tentativas; última em " + createdAt(newEntry) + "\nResolveu 1 registro(s) com falha");
         w.resize(1366, 768);  // as maximized on the users' screens
         screenshot(w, "log-viewer-after-following-a-link");
 
@@ -1221,7 +1301,7 @@ TEST_F(LogLinksTest, AFailureRunAgainAndFailingAgainListsItsAttemptsInOrder) {
         for (const std::string& id : {failure, second, third}) {
             SCOPED_TRACE(id);
             EXPECT_EQ(cell(w, id, "view_logVINCULOS").toStdString(), "3 tentativas");
-            EXPECT_EQ(toolTipOf(w, id).toStdString(), "3 tentativas; última às " + timeOf(third));
+            EXPECT_EQ(toolTipOf(w, id).toStdString(), "3 tentativas; última em " + createdAt(third));
         }
         ctrlEnter(w, failure);
         EXPECT_THAT(listedEntries, ElementsAre(failure + " ERRO", second + " ERRO", third + " ERRO"));

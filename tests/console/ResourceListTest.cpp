@@ -53,15 +53,19 @@ TEST_F(ResourceList, GridShowsTheJobStatesAndDrawsStoppedJobsLightRed) {
     for (const GridColumn& c : console.view_Recurso->columns())
         if (c.visible)
             captions.push_back(c.caption);
-    EXPECT_THAT(captions, ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução",
-                                      "Próxima Execução", "Última Mensagem", "Forma Consumo", "Url Completa",
-                                      "Frequência(Min.)", "Stored Procedure / Sufixo da API", "Último Erro"));
+    EXPECT_THAT(captions,
+                ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
+                            "Última Mensagem", "Último Erro", "Forma Consumo", "Url Completa",
+                            "Frequência(Min.)", "Stored Procedure / Sufixo da API"));
     // Rows 4 and 5 are the SIF resources with jobs 1 (running) and 2 (stopped by the queue).
     EXPECT_EQ(grid.cellText(4, 3), "1");
     EXPECT_EQ(grid.cellText(5, 3), "2");
-    EXPECT_EQ(grid.cellText(0, 8), "http://127.0.0.1:8080/recebimento");
-    EXPECT_EQ(grid.cellText(8, 8), "https://fiscal.valedoboi.com.br:8443");
-    EXPECT_EQ(grid.cellText(4, 7), "Stored Procedure");
+    EXPECT_EQ(grid.cellText(0, 9), "http://127.0.0.1:8080/recebimento");
+    EXPECT_EQ(grid.cellText(8, 9), "https://fiscal.valedoboi.com.br:8443");
+    EXPECT_EQ(grid.cellText(4, 8), "Stored Procedure");
+    // The last failure sits beside the job's other states, within the maximized window's width.
+    const QRect lastError = console.view_Recurso->visualRect(grid.index(0, 7));
+    EXPECT_LT(lastError.right(), console.view_Recurso->viewport()->width());
     for (int column = 0; column < grid.columnCount(); ++column) {
         EXPECT_EQ(grid.cellStyle(5, column).background, QColor(255, 174, 174)) << column;
         EXPECT_EQ(grid.cellStyle(5, column).text, QColor(Qt::black));
@@ -326,12 +330,12 @@ TEST_F(ResourceList, RunningAResourceReportsTheOutcome) {
 TEST_F(ResourceList, StartingTheJobRunsItAndShowsItsLastRun) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(5);
-    EXPECT_TRUE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4).isEmpty());
+    const QString before = console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4);
+    EXPECT_FALSE(before.isEmpty()) << "the demo's job ran a quarter of an hour ago";
     userClick(console.B_IniciarJob);
     EXPECT_THAT(script.shownTexts(), ElementsAre(kRunsFinished));
     EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 5);
-    EXPECT_FALSE(console.MainTable.fieldByName("LAST_DATE").isNull());
-    EXPECT_FALSE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4).isEmpty());
+    EXPECT_NE(console.view_Recurso->model()->cellText(console.MainTable.recNo() - 1, 4), before);
 }
 
 TEST_F(ResourceList, InitialLoadAsksOnlyWhenThePointerIsSet) {
@@ -487,7 +491,7 @@ TEST_F(ResourceList, TheConsolesAndTheEditorsCaptionsFollowTheModulesLanguage) {
     } cases[] = {
         {2, "Ejecutar", "Carga Inicial", "&Detalles", "Recurso",
          "Resolver automáticamente las integraciones pendientes", "&Graba"},
-        {3, "Run", "Initial Load", "&Details", "Resource", "Resolve pending integrations automatically",
+        {3, "Run", "Initial Load", "De&tails", "Resource", "Resolve pending integrations automatically",
          "&Save"},
         {1, "Executar", "Carga Inicial", "&Detalhes", "Recurso",
          "Resolver pendências de integração automáticamente", "&Grava"},

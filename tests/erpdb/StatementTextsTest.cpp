@@ -170,7 +170,8 @@ const std::vector<Column> kMainTableColumns = {{"id_integracao_recurso", kFloat}
                                                {"gravar_log_subitem", kFloat},
                                                {"data_ultimo_erro", kDateTime},
                                                {"ultimo_erro", kString},
-                                               {"executando_desde", kDateTime}};
+                                               {"executando_desde", kDateTime},
+                                               {"failures", kFloat}};
 
 const std::vector<Column> kApiSearchColumns = {{"Código", kFloat}, {"API", kString}};
 

@@ -2,6 +2,10 @@
 // the technical text on the clipboard, and the accounting posting's inconsistency report.
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include "frame/U_Datamodule_Library.h"
 #include "module/Exports.h"
 #include "module/U_Erro.h"
@@ -168,3 +172,24 @@ TEST_F(ErrorDialog, AccountingPathWithoutInconsistenciesShowsNothingAndStillClea
 }
 
 }  // namespace
+
+TEST_F(ErrorDialog, ALongMessageBreaksBetweenWordsNeverInsideAnIdentifier) {
+    std::vector<std::string> lineStarts;
+    script.onModal = [&](Form& window) {
+        QTextDocument& text = *F_Erro->Memo1->document();
+        for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout& layout = *block.layout();
+            for (int i = 1; i < layout.lineCount(); ++i) {
+                const int start = layout.lineAt(i).textStart();
+                lineStarts.push_back(block.text().mid(start - 1, 2).toStdString());
+            }
+        }
+        window.closeForm();
+    };
+    failWith(
+        "ORA-20001: falha ao gravar em KRAVO_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_INTEGRACAO_DETALHADO "
+        "durante a integracao do lote 4000 com a balanca");
+    ASSERT_FALSE(lineStarts.empty()) << "the message takes several lines";
+    for (const std::string& around : lineStarts)
+        EXPECT_EQ(around.front(), ' ') << "a line starts after a space, not within \"" << around << "\"";
+}

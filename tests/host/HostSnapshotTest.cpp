@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -30,6 +34,62 @@ int pixelsOfColour(const QImage& image, QRgb colour) {
         for (int x = 0; x < image.width(); ++x)
             count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
     return count;
+}
+
+// A window's captions as the walk wrote them beside its picture: "objectName\ttext" lines, keyed by
+// the object's name and its place among the objects of that name.
+std::map<std::pair<QString, int>, QString> captionsBeside(const QString& picture) {
+    QFile file(QString(picture).replace(".png", ".captions.txt"));
+    std::map<std::pair<QString, int>, QString> captions;
+    if (!file.open(QIODevice::ReadOnly))
+        return captions;
+    std::map<QString, int> seen;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QString name = line.section('\t', 0, 0);
+        if (line.contains('\t'))
+            captions[{name, ++seen[name]}] = line.section('\t', 1);
+    }
+    return captions;
+}
+
+// Whether a caption reads the same in Portuguese and English only because nobody translated it:
+// it has a word of three letters or more beyond the names both languages share.
+bool readsUntranslated(const QString& caption) {
+    static const QStringList kShared = {"API", "JOB", "Job",  "OK",   "CSV", "PDF", "SOAP",    "REST",
+                                        "Id",  "LOG", "Json", "JSON", "Url", "URL", "Resolve", "SIF"};
+    const QStringList words =
+        QString(caption).remove('&').split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts);
+    return std::any_of(words.begin(), words.end(),
+                       [](const QString& w) { return w.size() >= 3 && !kShared.contains(w); });
+}
+
+// The captions of our own windows that the walk found untranslated, one line each. Message boxes
+// carry the module's Portuguese messages; data-aware labels and a search dialog's columns (the
+// caller's field names) show data.
+std::string untranslatedCaptions(const QString& folder) {
+    std::string found;
+    for (const QString& picture : QDir(folder).entryList({"pt-BR-*.png"})) {
+        if (picture.contains("QMessageBox"))
+            continue;
+        const auto portuguese = captionsBeside(QDir(folder).filePath(picture));
+        for (const char* language : {"es", "en"}) {
+            const auto other = captionsBeside(
+                QDir(folder).filePath(QString(picture).replace("pt-BR-", QString(language) + "-")));
+            for (const auto& [key, text] : portuguese) {
+                const auto same = other.find(key);
+                if (same == other.end() || same->second != text ||
+                    key.first.contains(QRegularExpression("^DB[A-Z]*_")) ||
+                    (picture.contains("F_PesquisaGlobal") && key.first.contains("Grid")))
+                    continue;
+                // Spanish shares many words with Portuguese; letters of Portuguese alone give it away.
+                if (std::string(language) == "en" ? readsUntranslated(text)
+                                                  : text.contains(QRegularExpression("[ãõçêâÃÕÇ]")))
+                    found += std::string(language) + " " + picture.toStdString() + " " +
+                             key.first.toStdString() + ": " + text.toStdString() + "\n";
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -71,6 +131,8 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "F_ConsoleIntegracaoDetalheLog-with-entries",
         "F_ConsoleIntegracaoDetalheLog-waiting",
         "F_ConsoleIntegracaoDetalheLog-own-filter",
+        "F_ConsoleIntegracaoDetalheLog-followed-link",
+        "F_JobHistory-runs",
         "F_ConsoleIntegracaoDetalheLog-with-sub-items",
         "F_ConsoleIntegracaoDetalheLogJson-document",
         "F_ConsoleIntegracaoDetalhe-editor-read-only",
@@ -91,6 +153,14 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "QMessageBox-module-message-confirmation",
         "QMessageBox-message-warning",
     };
+    // Every window in every state and language: no Alt+letter is answered by two controls.
+    std::string clashes;
+    for (std::size_t at = output.find("duplicate mnemonic"); at != std::string::npos;
+         at = output.find("duplicate mnemonic", at + 1))
+        clashes += output.substr(at, output.find('\n', at) - at) + "\n";
+    EXPECT_EQ(clashes, "");
+    // Nor does a caption of our own stay Portuguese in Spanish or English.
+    EXPECT_EQ(untranslatedCaptions(folder.path()), "");
     QDir().mkpath(SCREENSHOT_DIR);
     for (const char* language : {"pt-BR", "es", "en"}) {
         for (const char* picture : pictures) {

@@ -10,64 +10,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/ui/Form.h"
+#include "tests/testkit/XvfbServer.h"
 
 using namespace platform::ui;
 
 namespace {
-
-// An Xvfb server on a display number it picks itself, stopped with the object.
-class XvfbServer {
-  public:
-    XvfbServer() {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            throw std::runtime_error("no pipe for Xvfb");
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            display_ += c;
-        close(pipeFds[0]);
-        if (display_.empty()) {
-            stop();
-            throw std::runtime_error("Xvfb did not start (is the package xvfb installed?)");
-        }
-    }
-    ~XvfbServer() { stop(); }
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    std::string display() const { return ":" + display_; }
-
-  private:
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // A window whose layout alone would make it small: a grid of nine rows.
 class GridWindow : public Form {
@@ -118,7 +72,7 @@ int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
             return RUN_ALL_TESTS();
-    const XvfbServer server;
+    const testkit::XvfbServer server;
     qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
