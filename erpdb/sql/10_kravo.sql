@@ -54,12 +54,14 @@ CREATE TABLE kravo_fis.empresa (
   logotipo bytea
 );
 
--- Session set-up.
+-- Session set-up. A statement waits at most 10 s for a lock that another session holds, and then
+-- fails with the message of rule 90 below; the transaction it was part of saves nothing.
 CREATE PROCEDURE kravo.set_nls_parameters()
   LANGUAGE sql
   AS $$
     SELECT set_config('datestyle', 'ISO, DMY', false);
     SELECT set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
+    SELECT set_config('lock_timeout', '10s', false);
   $$;
 
 -- The company the session works for; 0 (every company) until one is set.
@@ -147,7 +149,7 @@ INSERT INTO kravo.erro_mensagem VALUES
        'O campo {1} deve ser informado.'),
   (80, 'violates check constraint "([^"]+)"',
        'Valor não permitido ({1}).'),
-  (90, '(could not obtain lock|ORA-00054)',
+  (90, '(could not obtain lock|lock timeout|ORA-00054)',
        'O registro está sendo alterado por outro usuário. Tente novamente em instantes.'),
   (100, '(permission denied|ORA-01031)',
        'Usuário sem permissão para esta operação.'),
@@ -245,3 +247,7 @@ BEGIN
   END IF;
 END $$;
 GRANT kravo_user TO kravo_mat;
+-- Its sessions resolve names through this path, whatever a database's owner sets for the database
+-- (a role's setting wins over a database's): no object a database's owner made stands in for one
+-- the queue names.
+ALTER ROLE kravo_mat SET search_path = oracompat, oracle, pg_catalog, pg_temp;
