@@ -326,6 +326,8 @@ TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
         "dbms_job.manter_historico()",
         "dbms_job.registrar_execucao(numeric, timestamp without time zone, timestamp without time zone, "
         "character varying, text, boolean)",
+        "kravo.linhas_da_sessao()",
+        "kravo_fis.inconsistencias_da_sessao()",
         "kravo_mat.apis_do_usuario()",
         "kravo_mat.job_novo_do_usuario(numeric, numeric)",
         "oracompat.role_password_valid(text, text)",
@@ -598,4 +600,90 @@ TEST_F(Attacks, ADatabaseGivenToAnotherOwnerIsNoLongerServed) {
     testkit::exec(scheduler.get(), "ALTER DATABASE \"" + database.name() + "\" OWNER TO postgres");
     EXPECT_EQ(scheduled(), "1");
     testkit::exec(scheduler.get(), "DROP ROLE " + owner);
+}
+
+// Every table and view that hides rows or columns from some member, found by what a member reads
+// of it against what exists, and probed: a member's comparison on a hidden value must not change
+// what EXPLAIN ANALYZE reports (rows, loops, rows removed) nor which functions run how often,
+// whether the value is in a hidden row or nowhere.
+TEST_F(Attacks, AMembersConditionOnAHiddenValueChangesNothingHisQueryReports) {
+    execAsOwner("UPDATE kravo_mat.integracao_api SET senha = 'segredo' || id_integracao_api");
+    // Rows of another session.
+    testkit::Connection other = as(Attacker::Administrator);
+    testkit::exec(
+        other.get(),
+        "INSERT INTO kravo.kravo_session (name, c_value) VALUES ('SENHA', 'segredo da sessao');"
+        "INSERT INTO kravo_fis.inconsistencia_contabilizacao (descricao_erro) VALUES ('inconsistencia "
+        "secreta')");
+    struct Probe {
+        const char* relation;
+        const char* column;
+        const char* hidden;  // a value of a row hidden from the member
+        Attacker member;
+    };
+    const Probe probes[] = {
+        {"kravo_mat.integracao_api", "senha", "segredo4", Attacker::Operator},
+        {"kravo_mat.integracao_api", "url", "https://fiscal.valedoboi.com.br:8443", Attacker::Restricted},
+        {"kravo.kravo_session", "c_value", "segredo da sessao", Attacker::Operator},
+        {"kravo_fis.inconsistencia_contabilizacao", "descricao_erro", "inconsistencia secreta",
+         Attacker::Operator},
+        {"kravo_mat.integracao_job_ultima_falha", "erro",
+         "ORA-12170: TNS: tempo esgotado na conexão com o servidor do SIF", Attacker::Operator},
+        {"kravo_mat.integracao_job_visivel", "id_job", "1", Attacker::Operator},
+    };
+    std::set<std::string> probed;
+    for (const Probe& p : probes)
+        probed.insert(p.relation);
+
+    // What hides rows: a relation a member reads fewer rows of than the session that wrote them.
+    const testkit::Rows readable = rowsAsOwner(
+        "SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        " WHERE c.relkind IN ('r', 'v', 'm', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+        "   AND has_table_privilege('kravo_user', c.oid, 'SELECT') "
+        "   AND has_schema_privilege('kravo_user', c.relnamespace, 'USAGE') ORDER BY 1");
+    std::set<std::string> hiding;
+    for (Attacker member : {Attacker::Operator, Attacker::Restricted}) {
+        testkit::Connection session = as(member);
+        for (const std::vector<std::string>& relation : readable) {
+            const std::string count = "SELECT count(*) FROM " + relation[0];
+            const std::string all = relation[0].starts_with("kravo.") || relation[0].starts_with("kravo_fis.")
+                                        ? testkit::scalar(other.get(), count)
+                                        : asOwner(count);
+            if (testkit::scalar(session.get(), count) != all)
+                hiding.insert(relation[0]);
+            // Columns a member may not read at all.
+            if (asOwner("SELECT count(*) FROM pg_attribute WHERE attrelid = '" + relation[0] +
+                        "'::regclass AND attnum > 0 AND NOT attisdropped "
+                        "AND NOT has_column_privilege('kravo_user', attrelid, attnum, 'SELECT')") != "0")
+                hiding.insert(relation[0]);
+        }
+    }
+    for (const std::string& relation : hiding)
+        EXPECT_TRUE(probed.contains(relation)) << relation << " hides rows or columns and is not probed";
+
+    for (Attacker member : {Attacker::Operator, Attacker::Restricted})
+        execAsOwner(std::string("ALTER ROLE ") +
+                    (member == Attacker::Operator ? "kravo_operador" : "kravo_restrito") + " IN DATABASE \"" +
+                    database.name() + "\" SET track_functions = 'all'");
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::string(p.relation) + "." + p.column);
+        // Each query in a session of its own, whose function counts start alike.
+        auto evidence = [&](const std::string& value) {
+            testkit::Connection session = as(p.member);
+            testkit::exec(session.get(),
+                          std::string("SET plan_cache_mode = force_generic_plan; PREPARE sonda(text) "
+                                      "AS SELECT * FROM ") +
+                              p.relation + " WHERE " + p.column + "::text = $1");
+            std::string report;
+            for (const std::vector<std::string>& line : testkit::rows(
+                     session.get(),
+                     "EXPLAIN (ANALYZE, TIMING OFF, COSTS OFF, SUMMARY OFF) EXECUTE sonda('" + value + "')"))
+                report += line[0] + "\n";
+            return report +
+                   testkit::scalar(session.get(),
+                                   "SELECT coalesce(string_agg(schemaname || '.' || funcname || ' ' || "
+                                   "calls, ', ' ORDER BY funcid), '') FROM pg_stat_xact_user_functions");
+        };
+        EXPECT_EQ(evidence(p.hidden), evidence("valor que não existe"));
+    }
 }
