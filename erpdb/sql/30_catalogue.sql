@@ -176,15 +176,14 @@ CREATE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numer
     END IF;
   END $$;
 
--- Whether the job was created in the current transaction, through the catalogue's package, by the
--- acting user, and no other resource has it.
+-- Whether the job was made through the catalogue's package by the acting user and no other resource
+-- has it.
 CREATE FUNCTION kravo_mat.job_novo_do_usuario(p_job numeric, p_id_integracao_recurso numeric) RETURNS boolean
   LANGUAGE sql STABLE SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT EXISTS (SELECT 1 FROM dbms_job.job j
-                    WHERE j.job = p_job AND j.log_user = 'kravo_mat' AND j.criador = kravo_mat.usuario_agente()
-                      AND j.xmin::text = (pg_current_xact_id()::text::numeric % 4294967296)::text)
+                    WHERE j.job = p_job AND j.log_user = 'kravo_mat' AND j.criador = kravo_mat.usuario_agente())
        AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
                         WHERE r.id_job = p_job AND r.id_integracao_recurso IS DISTINCT FROM p_id_integracao_recurso)
   $$;
@@ -217,8 +216,8 @@ CREATE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     IF TG_OP = 'DELETE' THEN
       RETURN OLD;
     END IF;
-    -- A resource's job is the one the catalogue's package made for it in this transaction: a job
-    -- number written by hand would hand over another resource's job.
+    -- A resource's job is one the catalogue's package made for the user: a job number written by
+    -- hand would hand over another resource's job.
     IF NOT kravo_mat.age_pelo_catalogo() AND NEW.id_job IS NOT NULL
        AND (TG_OP = 'INSERT' OR NEW.id_job IS DISTINCT FROM OLD.id_job)
        AND NOT kravo_mat.job_novo_do_usuario(NEW.id_job, NEW.id_integracao_recurso) THEN

@@ -492,10 +492,10 @@ TEST_F(Attacks, AJobActsForItsCreator) {
         SCOPED_TRACE(c.job);
         const std::string logBefore =
             asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 7");
-        testkit::exec(as(c.creator).get(), "CALL pkg_integracao_recurso.criar_job_integracao_recurso(" +
-                                               std::to_string(c.job) +
-                                               ", localtimestamp(0)::timestamp, '(sysdate + 1)', "
-                                               "'begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(7); end;')");
+        testkit::exec(as(c.creator).get(),
+                      "CALL pkg_integracao_recurso.criar_job_integracao_recurso(" + std::to_string(c.job) +
+                          ", localtimestamp(0)::timestamp - interval '1 second', '(sysdate + 1)', "
+                          "'begin KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES(7); end;')");
         // The scheduler's own pass may take the job first; either way it runs once.
         testkit::exec(queue.get(), "CALL dbms_job.executar_pendentes()");
         ASSERT_TRUE(testkit::eventually(std::chrono::seconds(10), [&] {
@@ -690,4 +690,15 @@ TEST_F(Attacks, AMembersConditionOnAHiddenValueChangesNothingHisQueryReports) {
         };
         EXPECT_EQ(evidence(p.hidden), evidence("valor que não existe"));
     }
+}
+
+// The log procedure keeps at most 4 MiB of each document a member sends, and says what it cut.
+TEST_F(Attacks, TheLogKeepsAtMostFourMebibytesOfEachDocument) {
+    testkit::Connection member = as(Attacker::Restricted);
+    testkit::exec(member.get(),
+                  "CALL pkg_integracao_log.inserir_log(1, 'enorme', '1', 'Executada', repeat('x', 5000000), "
+                  "repeat('y', 100), 'ok', 0, NULL)");
+    EXPECT_EQ(asOwner("SELECT length(json_envio) || ' ' || length(json_retorno) || ' ' || informacoes "
+                      "FROM kravo_mat.integracao_log WHERE identificador = 'enorme'"),
+              "4194304 100 Situação informada: Executada; envio cortado em 4194304 de 5000000 caracteres");
 }
