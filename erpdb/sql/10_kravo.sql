@@ -76,14 +76,12 @@ CREATE TABLE kravo_fis.empresa (
   logotipo bytea
 );
 
--- Session set-up. A statement waits at most 10 s for a lock that another session holds, and then
--- fails with the message of rule 90 below; the transaction it was part of saves nothing.
+-- Session set-up.
 CREATE PROCEDURE kravo.set_nls_parameters()
   LANGUAGE sql
   AS $$
     SELECT set_config('datestyle', 'ISO, DMY', false);
     SELECT set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
-    SELECT set_config('lock_timeout', '10s', false);
   $$;
 
 -- The company the session works for; 0 (every company) until one is set.
@@ -171,6 +169,7 @@ INSERT INTO kravo.erro_mensagem VALUES
        'O campo {1} deve ser informado.'),
   (80, 'violates check constraint "([^"]+)"',
        'Valor não permitido ({1}).'),
+  -- A lock the module's save waited for too long (its lock timeout) reads like Oracle's NOWAIT.
   (90, '(could not obtain lock|lock timeout|ORA-00054)',
        'O registro está sendo alterado por outro usuário. Tente novamente em instantes.'),
   (100, '(permission denied|ORA-01031)',

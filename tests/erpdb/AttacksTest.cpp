@@ -536,20 +536,17 @@ TEST_F(Attacks, ARowLockReachesOnlyTheResourcesOfTheUsersApis) {
     testkit::exec(restricted.get(), "ROLLBACK");
 }
 
-// A module session waits for a lock at most its lock timeout and gets the users' message; the
+// A write that waited too long for another session's lock gets the users' message, and the
 // transaction it was part of saves nothing.
-TEST_F(Attacks, AModuleSessionWaitsForALockOnlySoLongAndSavesNothing) {
+TEST_F(Attacks, ALockWaitThatRunsOutReadsAsAHeldRecordAndSavesNothing) {
     testkit::Connection holder = as(Attacker::Administrator);
     testkit::exec(
         holder.get(),
         "BEGIN; SELECT 1 FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 8 FOR UPDATE");
     testkit::Connection editor = as(Attacker::Administrator);
-    testkit::exec(editor.get(), "CALL kravo.set_nls_parameters()");
-    EXPECT_EQ(testkit::scalar(editor.get(), "SHOW lock_timeout"), "10s");
-    testkit::exec(editor.get(), "SET lock_timeout = '1s'");
-    testkit::exec(
-        editor.get(),
-        "BEGIN; UPDATE kravo_mat.integracao_recurso SET frequencia = 5 WHERE id_integracao_recurso = 9");
+    testkit::exec(editor.get(),
+                  "BEGIN; SET LOCAL lock_timeout = '1s';"
+                  "UPDATE kravo_mat.integracao_recurso SET frequencia = 5 WHERE id_integracao_recurso = 9");
     try {
         testkit::exec(
             editor.get(),
@@ -565,8 +562,8 @@ TEST_F(Attacks, AModuleSessionWaitsForALockOnlySoLongAndSavesNothing) {
         PQclear(r);
     }
     testkit::exec(holder.get(), "ROLLBACK");
-    EXPECT_EQ(asOwner("SELECT string_agg(frequencia::text, ',' ORDER BY 1) FROM kravo_mat.integracao_recurso "
-                      "WHERE id_integracao_recurso IN (8, 9)"),
+    EXPECT_EQ(asOwner("SELECT string_agg(frequencia::text, ',' ORDER BY id_integracao_recurso) "
+                      "FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso IN (8, 9)"),
               "0,0");
 }
 
