@@ -178,7 +178,7 @@ CREATE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numer
 
 -- Whether the job was made through the catalogue's package by the acting user and no other resource
 -- has it.
-CREATE FUNCTION kravo_mat.job_novo_do_usuario(p_job numeric, p_id_integracao_recurso numeric) RETURNS boolean
+CREATE FUNCTION kravo_mat.job_do_usuario(p_job numeric, p_id_integracao_recurso numeric) RETURNS boolean
   LANGUAGE sql STABLE SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -187,7 +187,7 @@ CREATE FUNCTION kravo_mat.job_novo_do_usuario(p_job numeric, p_id_integracao_rec
        AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
                         WHERE r.id_job = p_job AND r.id_integracao_recurso IS DISTINCT FROM p_id_integracao_recurso)
   $$;
-ALTER FUNCTION kravo_mat.job_novo_do_usuario(numeric, numeric) OWNER TO kravo_mat;
+ALTER FUNCTION kravo_mat.job_do_usuario(numeric, numeric) OWNER TO kravo_mat;
 
 -- Writes to a resource: administrators of its API change anything; a user who only sees the API
 -- changes the frequency, the initial load and the sub-item log, as the editor lets him. A resource
@@ -220,7 +220,7 @@ CREATE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     -- hand would hand over another resource's job.
     IF NOT kravo_mat.age_pelo_catalogo() AND NEW.id_job IS NOT NULL
        AND (TG_OP = 'INSERT' OR NEW.id_job IS DISTINCT FROM OLD.id_job)
-       AND NOT kravo_mat.job_novo_do_usuario(NEW.id_job, NEW.id_integracao_recurso) THEN
+       AND NOT kravo_mat.job_do_usuario(NEW.id_job, NEW.id_integracao_recurso) THEN
       RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: o job % não foi criado para o recurso % pelo pacote do catálogo',
         NEW.id_job, NEW.nome_recurso
         USING ERRCODE = 'insufficient_privilege';
@@ -244,7 +244,7 @@ CREATE TRIGGER integracao_recurso_direito BEFORE INSERT OR UPDATE OR DELETE ON k
 ALTER TABLE kravo_mat.integracao_recurso
   ADD CONSTRAINT integracao_recurso_forma_consumo CHECK (forma_consumo IN ('P', 'R', 'S'));
 
--- Locks: members write resources through column grants (kravo_mat/80_access.sql), which let nobody
+-- Locks: members write resources through column grants (80_access.sql), which let nobody
 -- lock the table (LOCK TABLE asks for a table's own write grant), and delete them through the
 -- catalogue's package. Row security lets an UPDATE, and with it SELECT ... FOR UPDATE, reach only
 -- the resources of APIs the user has a row for, so nobody else's rows can be held.

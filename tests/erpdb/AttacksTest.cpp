@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -333,7 +334,7 @@ TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
         "kravo.linhas_da_sessao()",
         "kravo_fis.inconsistencias_da_sessao()",
         "kravo_mat.apis_do_usuario()",
-        "kravo_mat.job_novo_do_usuario(numeric, numeric)",
+        "kravo_mat.job_do_usuario(numeric, numeric)",
         "oracompat.role_password_valid(text, text)",
         "pkg_integ_sif.enviar_abates(numeric, character varying)",
         "pkg_integ_sif.enviar_abates_resolve(numeric)",
@@ -441,7 +442,7 @@ TEST_F(Attacks, EveryRoutineOfTheCatalogueOwnerRefusesAUserWithoutTheRightOnTheR
     };
     // They answer for the acting user alone and act on nothing.
     const std::set<std::string> answerOnly = {"kravo_mat.apis_do_usuario()",
-                                              "kravo_mat.job_novo_do_usuario(numeric, numeric)"};
+                                              "kravo_mat.job_do_usuario(numeric, numeric)"};
     const testkit::Rows routines = rowsAsOwner(
         "SELECT n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')' "
         "  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
@@ -590,16 +591,20 @@ TEST_F(Attacks, ADatabaseGivenToAnotherOwnerIsNoLongerServed) {
     const std::string owner = "dono_" + database.name();
     execAsOwner("CREATE ROLE " + owner + " LOGIN");
     testkit::Connection scheduler = testkit::connectTo("postgres");
-    auto scheduled = [&] {
-        testkit::exec(scheduler.get(), "CALL kravo_job_tick.conciliar()");
-        return testkit::scalar(scheduler.get(),
-                               "SELECT count(*) FROM cron.job WHERE database = '" + database.name() + "'");
+    // Looks as the scheduler does, until the database's pg_cron job is there or not; a look may
+    // find the database out of reach for a moment on a busy cluster.
+    auto scheduledSoon = [&](const char* count) {
+        return testkit::eventually(std::chrono::seconds(20), [&] {
+            testkit::exec(scheduler.get(), "CALL kravo_job_tick.conciliar()");
+            return testkit::scalar(scheduler.get(), "SELECT count(*) FROM cron.job WHERE database = '" +
+                                                        database.name() + "'") == count;
+        });
     };
-    ASSERT_EQ(scheduled(), "1");
+    ASSERT_TRUE(scheduledSoon("1"));
     testkit::exec(scheduler.get(), "ALTER DATABASE \"" + database.name() + "\" OWNER TO " + owner);
-    EXPECT_EQ(scheduled(), "0");
+    EXPECT_TRUE(scheduledSoon("0")) << "served under another owner";
     testkit::exec(scheduler.get(), "ALTER DATABASE \"" + database.name() + "\" OWNER TO postgres");
-    EXPECT_EQ(scheduled(), "1");
+    EXPECT_TRUE(scheduledSoon("1"));
     testkit::exec(scheduler.get(), "DROP ROLE " + owner);
 }
 
@@ -668,22 +673,31 @@ TEST_F(Attacks, AMembersConditionOnAHiddenValueChangesNothingHisQueryReports) {
                     database.name() + "\" SET track_functions = 'all'");
     for (const Probe& p : probes) {
         SCOPED_TRACE(std::string(p.relation) + "." + p.column);
-        // Each query in a session of its own, whose function counts start alike.
+        // Each query in a session of its own, planned first; the functions' calls counted while it
+        // runs.
         auto evidence = [&](const std::string& value) {
             testkit::Connection session = as(p.member);
             testkit::exec(session.get(),
                           std::string("SET plan_cache_mode = force_generic_plan; PREPARE sonda(text) "
                                       "AS SELECT * FROM ") +
                               p.relation + " WHERE " + p.column + "::text = $1");
+            testkit::exec(session.get(), "EXECUTE sonda('')");
+            const char* const calls =
+                "SELECT schemaname || '.' || funcname, calls FROM pg_stat_xact_user_functions ORDER BY 1";
+            testkit::exec(session.get(), "BEGIN");
+            std::map<std::string, long> before;
+            for (const std::vector<std::string>& f : testkit::rows(session.get(), calls))
+                before[f[0]] = std::stol(f[1]);
             std::string report;
             for (const std::vector<std::string>& line : testkit::rows(
                      session.get(),
                      "EXPLAIN (ANALYZE, TIMING OFF, COSTS OFF, SUMMARY OFF) EXECUTE sonda('" + value + "')"))
                 report += line[0] + "\n";
-            return report +
-                   testkit::scalar(session.get(),
-                                   "SELECT coalesce(string_agg(schemaname || '.' || funcname || ' ' || "
-                                   "calls, ', ' ORDER BY funcid), '') FROM pg_stat_xact_user_functions");
+            for (const std::vector<std::string>& f : testkit::rows(session.get(), calls))
+                if (const long made = std::stol(f[1]) - before[f[0]]; made != 0)
+                    report += f[0] + " " + std::to_string(made) + "\n";
+            testkit::exec(session.get(), "ROLLBACK");
+            return report;
         };
         EXPECT_EQ(evidence(p.hidden), evidence("valor que não existe"));
     }
