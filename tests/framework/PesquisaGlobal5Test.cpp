@@ -24,8 +24,7 @@ TEST_F(PesquisaGlobal5, RowidIsNeitherOfferedNorShownAndOneRowConfirmsAtOnce) {
         EXPECT_EQ(dlg.ComboBox2->currentText(), "Contendo");
         EXPECT_TRUE(dlg.DBGrid1->isColumnHidden(0));
         EXPECT_FALSE(dlg.DBGrid1->isColumnHidden(1));
-        EXPECT_THAT(columnValues(dlg.Query, 2),
-                    ElementsAre("Vale do Boi", "Vale do Boi TO"));
+        EXPECT_THAT(columnValues(dlg.Query, 2), ElementsAre("Vale do Boi", "Vale do Boi TO"));
         EXPECT_FALSE(dlg.B_Localiza->isEnabled());
 
         dlg.RadioMaiuscula->setChecked(true);
