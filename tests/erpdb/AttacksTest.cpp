@@ -591,11 +591,9 @@ TEST_F(Attacks, ADatabaseGivenToAnotherOwnerIsNoLongerServed) {
     const std::string owner = "dono_" + database.name();
     execAsOwner("CREATE ROLE " + owner + " LOGIN");
     testkit::Connection scheduler = testkit::connectTo("postgres");
-    // Looks as the scheduler does, until the database's pg_cron job is there or not; a look may
-    // find the database out of reach for a moment on a busy cluster.
+    // The scheduler looks every second: its pg_cron job for the database is there or gone soon.
     auto scheduledSoon = [&](const char* count) {
         return testkit::eventually(std::chrono::seconds(20), [&] {
-            testkit::exec(scheduler.get(), "CALL kravo_job_tick.conciliar()");
             return testkit::scalar(scheduler.get(), "SELECT count(*) FROM cron.job WHERE database = '" +
                                                         database.name() + "'") == count;
         });
