@@ -591,9 +591,10 @@ TEST_F(Attacks, ADatabaseGivenToAnotherOwnerIsNoLongerServed) {
     const std::string owner = "dono_" + database.name();
     execAsOwner("CREATE ROLE " + owner + " LOGIN");
     testkit::Connection scheduler = testkit::connectTo("postgres");
-    // The scheduler looks every second: its pg_cron job for the database is there or gone soon.
+    // The scheduler looks every second until 50 s into each minute: its pg_cron job for the database
+    // is there or gone within a minute.
     auto scheduledSoon = [&](const char* count) {
-        return testkit::eventually(std::chrono::seconds(20), [&] {
+        return testkit::eventually(std::chrono::seconds(70), [&] {
             return testkit::scalar(scheduler.get(), "SELECT count(*) FROM cron.job WHERE database = '" +
                                                         database.name() + "'") == count;
         });
