@@ -171,9 +171,12 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     UPD_MainTable.modifySql().add("  " + assignments);
     UPD_MainTable.modifySql().add("where");
     UPD_MainTable.modifySql().add("  ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO");
-    UPD_MainTable.deleteSql().add("delete from kravo_mat.integracao_recurso");
-    UPD_MainTable.deleteSql().add("where");
-    UPD_MainTable.deleteSql().add("  ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO");
+    // Members may not delete from the table itself, which would let them lock it for everyone: the
+    // catalogue's package deletes for an administrator of the resource's API.
+    UPD_MainTable.deleteSql().add("BEGIN");
+    UPD_MainTable.deleteSql().add(
+        "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXCLUIR_RECURSO(:OLD_ID_INTEGRACAO_RECURSO);");
+    UPD_MainTable.deleteSql().add("END;");
 
     MainTable.beforeOpen = [this](Query&) { MainTableBeforeOpen(); };
     MainTable.onNewRecord = [this](Query&) { MainTableNewRecord(); };

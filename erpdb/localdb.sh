@@ -30,7 +30,10 @@ random_secret() { tr -dc 'A-Z0-9' </dev/urandom | head -c 29 || true; }
 
 running() { [ -f "$data/postmaster.pid" ] && as_server "$pgbin/pg_ctl" -D "$data" status >/dev/null 2>&1; }
 
+# The server's log holds statements and their errors: its owner alone reads it, also in a folder
+# provisioned before this rule.
 start_server() {
+  [ -f "$dir/server.log" ] && as_server chmod 600 "$dir/server.log"
   as_server "$pgbin/pg_ctl" -D "$data" -l "$dir/server.log" -w start >/dev/null ||
     { tail -n 20 "$dir/server.log"; exit 1; }
 }
@@ -42,8 +45,8 @@ provision() {
     echo "localdb: the folder $dir is too long for a Unix socket path; set KRAVO_LOCALDB_DIR" >&2
     exit 1
   fi
+  (umask 077; touch "$dir/server.log")
   if [ "$(id -u)" -eq 0 ]; then
-    touch "$dir/server.log"
     chown postgres: "$dir" "$sock" "$dir/server.log"
   fi
   [ -s "$secrets/kravo_user" ] || (umask 077; printf '%s' "${KRAVO_USER_PASSWORD:-$(random_secret)}" >"$secrets/kravo_user")

@@ -193,6 +193,9 @@ void TF_DetailGrid5::writeCache(const std::function<void()>& change, bool deleti
     // A transaction the host or a derived editor opened is committed or rolled back here all the same.
     platform::db::Transaction transaction(MainTable->database());
     try {
+        // A save waits for another session's lock at most this long, then fails whole with the
+        // users' message for a held record, instead of hanging the window.
+        MainTable->database().execute("select set_config('lock_timeout', '10s', true) from dual", {});
         change();
         MainTable->applyUpdates();
         OnCommit(deleting);

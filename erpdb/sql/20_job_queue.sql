@@ -36,6 +36,16 @@ CREATE FUNCTION dbms_job.keep_log_user() RETURNS trigger
 CREATE TRIGGER job_log_user BEFORE INSERT OR UPDATE ON dbms_job.job
   FOR EACH ROW EXECUTE FUNCTION dbms_job.keep_log_user();
 
+-- A job's runs go with it: a later job of the same number starts without them.
+CREATE FUNCTION dbms_job.apagar_execucoes() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+  BEGIN
+    DELETE FROM dbms_job.execucao WHERE job = OLD.job;
+    RETURN NULL;
+  END $$;
+
 CREATE VIEW oracompat.dba_jobs AS
   SELECT job, log_user::varchar AS log_user, log_user::varchar AS priv_user, what, "interval",
          last_date, next_date, broken, failures
@@ -61,14 +71,28 @@ CREATE INDEX execucao_job_falha ON dbms_job.execucao (job, inicio) WHERE resulta
 CREATE INDEX execucao_inicio ON dbms_job.execucao (inicio);
 REVOKE ALL ON dbms_job.execucao FROM PUBLIC;
 
--- How long runs are kept and how many of each job: settings of the database
--- (ALTER DATABASE ... SET kravo_fila.historico_dias = '30'), 90 days and 10,000 runs by default.
+-- The queue's settings are the database's (ALTER DATABASE ... SET kravo_fila.historico_dias = '30'),
+-- never a session's: a caller who sets one in his own session before running a job changes nothing.
+CREATE FUNCTION dbms_job.configuracao(p_nome text, p_padrao text) RETURNS text
+  LANGUAGE sql STABLE
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+    SELECT coalesce((SELECT nullif(substr(c, length(p_nome) + 2), '')
+                       FROM pg_db_role_setting s, unnest(s.setconfig) c
+                      WHERE s.setdatabase = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database())
+                        AND s.setrole = 0 AND c LIKE p_nome || '=%'
+                      LIMIT 1), p_padrao)
+  $$;
+
+-- How long runs are kept and how many of each job: 90 days and 10,000 runs by default.
 CREATE FUNCTION dbms_job.historico_dias() RETURNS integer
   LANGUAGE sql STABLE
-  AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_dias', true), ''), '90')::integer $$;
+  SET search_path = pg_catalog, pg_temp
+  AS $$ SELECT dbms_job.configuracao('kravo_fila.historico_dias', '90')::integer $$;
 CREATE FUNCTION dbms_job.historico_por_job() RETURNS integer
   LANGUAGE sql STABLE
-  AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_por_job', true), ''), '10000')::integer $$;
+  SET search_path = pg_catalog, pg_temp
+  AS $$ SELECT dbms_job.configuracao('kravo_fila.historico_por_job', '10000')::integer $$;
 
 -- A run's error as kept: the first 4,000 characters, cut after the last whole word that fits.
 -- Texts are characters here, so no cut falls inside a multibyte character.
@@ -78,6 +102,9 @@ CREATE FUNCTION dbms_job.texto_do_erro(p_erro text) RETURNS varchar
     SELECT CASE WHEN length(p_erro) <= 4000 THEN p_erro
                 ELSE coalesce(substring(left(p_erro, 4001) FROM '^(.*[^[:space:]])[[:space:]]'), left(p_erro, 4000)) END
   $$;
+
+CREATE TRIGGER job_execucoes AFTER DELETE ON dbms_job.job
+  FOR EACH ROW EXECUTE FUNCTION dbms_job.apagar_execucoes();
 
 -- Records one run and drops the job's runs beyond its cap, a small batch at a time and skipping
 -- rows another session holds, so that nobody waits on it.
@@ -116,17 +143,16 @@ CREATE FUNCTION dbms_job.manter_historico() RETURNS void
   END $$;
 
 -- The jobs running now in the queue's sessions of this database, and since when: the session's
--- application name says so while a job runs, and every user may read it.
+-- application name says so while a job runs, and every user may read it. Only sessions of a job's
+-- owner count, and any other text in an application name is no job.
 CREATE VIEW dbms_job.em_execucao AS
-  SELECT j.job, to_timestamp(a.desde)::timestamp(0) AS desde
+  SELECT j.job, pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
     FROM (SELECT s.usesysid,
-                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
-                      THEN split_part(s.application_name, ' ', 3)::numeric END AS job,
-                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
-                      THEN split_part(s.application_name, ' ', 7)::bigint END AS desde
+                 pg_catalog.regexp_match(s.application_name,
+                                         '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
             FROM pg_catalog.pg_stat_activity s
            WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
-    JOIN dbms_job.job j ON j.job = a.job
+    JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
                        AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
 
 -- The pieces of a job's block: identifiers in lower case ("i:name"), numbers ("n:1.5"), texts
@@ -439,6 +465,7 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
     CALL dbms_job.exigir_sessao_comum();
     CALL dbms_job.exigir_proprio(p_job);
     SELECT * INTO definicao FROM dbms_job.job WHERE job = p_job FOR UPDATE;
+    PERFORM pg_catalog.set_config('kravo_fila.criador', definicao.criador, true);
     CALL dbms_job.executar_comandos(definicao.what);
     UPDATE dbms_job.job
        SET last_date = inicio, next_date = dbms_job.proxima_data(definicao."interval", inicio),
@@ -449,15 +476,18 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
 
 -- How long a job may wait for a lock, and the least time it may run: settings of the database
 -- (ALTER DATABASE ... SET kravo_fila.espera_bloqueio = '5s'), 30 seconds each by default. A job may
--- run for its own interval, at least that least time and at most an hour.
-CREATE FUNCTION dbms_job.espera_bloqueio() RETURNS text
+-- run for its own interval, at least that least time and at most an hour, and in the scheduler's
+-- sessions no longer than their minute.
+CREATE FUNCTION dbms_job.espera_bloqueio() RETURNS interval
   LANGUAGE sql STABLE
-  AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.espera_bloqueio', true), ''), '30s') $$;
+  SET search_path = pg_catalog, pg_temp
+  AS $$ SELECT dbms_job.configuracao('kravo_fila.espera_bloqueio', '30s')::interval $$;
 CREATE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RETURNS interval
   LANGUAGE plpgsql STABLE
+  SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
-    minimo constant interval := coalesce(nullif(current_setting('kravo_fila.execucao_minima', true), ''), '30s')::interval;
+    minimo constant interval := dbms_job.configuracao('kravo_fila.execucao_minima', '30s')::interval;
     intervalo interval;
   BEGIN
     BEGIN
@@ -468,12 +498,29 @@ CREATE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RE
     RETURN least(greatest(intervalo, minimo), interval '1 hour');
   END $$;
 
+-- Cancels the jobs of the current user in any database that run past the limit their session's
+-- application name states: every pass of the queue does, so that limits hold even while the
+-- scheduler's own look (kravo_job_tick.vigiar) does not run. Sessions of other users are not read.
+CREATE FUNCTION dbms_job.cancelar_atrasados() RETURNS void
+  LANGUAGE sql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+    SELECT pg_cancel_backend(a.pid)
+      FROM (SELECT s.pid, s.application_name FROM pg_stat_activity s
+             WHERE s.usesysid = (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_user)
+               AND s.pid <> pg_backend_pid()
+            OFFSET 0) a
+     WHERE (regexp_match(a.application_name, '^kravo_fila job [0-9]{1,18} ate ([0-9]{1,18}) desde [0-9]{1,18}$'))[1]::bigint
+           < extract(epoch FROM clock_timestamp())
+  $$;
+
 -- Runs every due job of the current user once, each in a transaction of its own. A failure (an
 -- interval that cannot be computed included) is that job's alone: it is counted, and 16 failures
 -- in a row break the job; an interval that cannot be computed leaves the job due. A job waits for
--- a lock at most dbms_job.espera_bloqueio(); while it runs, the session's application name says
--- until when it may run, and the scheduler cancels it after that (kravo_job_tick.vigiar).
-CREATE PROCEDURE dbms_job.executar_pendentes()
+-- a lock at most dbms_job.espera_bloqueio() and runs at most its limit, and neither past p_fim
+-- (the end of the scheduler's pass) when given; while it runs, the session's application name says
+-- until when, and the scheduler cancels it after that (kravo_job_tick.vigiar).
+CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -484,6 +531,7 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
     erro text;
     resultado varchar(1);
     inicio_exato timestamp(3);
+    ate timestamptz;
   BEGIN
     CALL dbms_job.exigir_sessao_comum();
     PERFORM dbms_job.manter_historico();
@@ -491,17 +539,22 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
     FOR pendente IN SELECT job FROM dbms_job.job
                      WHERE log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
                      ORDER BY next_date, job LOOP
+      EXIT WHEN pg_catalog.clock_timestamp() >= p_fim;
       SELECT * INTO definicao FROM dbms_job.job
        WHERE job = pendente.job AND log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
          FOR UPDATE SKIP LOCKED;
       IF FOUND THEN
-        inicio := date_trunc('second', clock_timestamp())::timestamp;
-        inicio_exato := clock_timestamp()::timestamp(3);
-        PERFORM pg_catalog.set_config('lock_timeout', dbms_job.espera_bloqueio(), true);
+        inicio := pg_catalog.date_trunc('second', pg_catalog.clock_timestamp())::timestamp;
+        inicio_exato := pg_catalog.clock_timestamp()::timestamp(3);
+        ate := least(pg_catalog.clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio), p_fim);
+        PERFORM pg_catalog.set_config('lock_timeout',
+          greatest(1, floor(extract(epoch FROM least(dbms_job.espera_bloqueio(), ate - pg_catalog.clock_timestamp())) * 1000))::text,
+          true);
         PERFORM pg_catalog.set_config('application_name',
-          format('kravo_fila job %s ate %s desde %s', definicao.job,
-                 floor(extract(epoch FROM clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio))),
-                 floor(extract(epoch FROM inicio_exato::timestamptz))), true);
+          pg_catalog.format('kravo_fila job %s ate %s desde %s', definicao.job, floor(extract(epoch FROM ate)),
+                            floor(extract(epoch FROM inicio_exato::timestamptz))), true);
+        -- The catalogue's checks act for the job's creator while it runs.
+        PERFORM pg_catalog.set_config('kravo_fila.criador', definicao.criador, true);
         erro := NULL;
         resultado := 'S';
         BEGIN
@@ -512,7 +565,7 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
            WHERE job = definicao.job;
         EXCEPTION
           WHEN query_canceled THEN
-            erro := format('ORA-01013: o job %s passou do tempo limite de execução e foi cancelado', definicao.job);
+            erro := pg_catalog.format('ORA-01013: o job %s passou do tempo limite de execução e foi cancelado', definicao.job);
             resultado := 'T';
           WHEN OTHERS THEN
             GET STACKED DIAGNOSTICS erro = MESSAGE_TEXT;
@@ -528,28 +581,35 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
              SET failures = failures + 1,
                  broken = CASE WHEN failures + 1 >= 16 THEN 'Y' ELSE 'N' END,
                  next_date = proxima,
-                 last_error = left(erro, 4000)
+                 last_error = pg_catalog.left(erro, 4000)
            WHERE job = definicao.job;
         END IF;
-        PERFORM dbms_job.registrar_execucao(definicao.job, inicio_exato, clock_timestamp()::timestamp(3), resultado,
-                                            erro, false);
+        PERFORM dbms_job.registrar_execucao(definicao.job, inicio_exato, pg_catalog.clock_timestamp()::timestamp(3),
+                                            resultado, erro, false);
       END IF;
       COMMIT;
     END LOOP;
   END $$;
 
 -- The scheduler's session of one owner in one database: runs the owner's due jobs every second
--- until the minute is nearly over; the scheduler opens the next session at the next minute. A
--- cancel meant for a job that ended just before it arrived ends only the pause.
+-- and ends within its minute, whatever its jobs do, since pg_cron (1.4, with background workers)
+-- starts nothing anywhere while one of its runs outlives the minute it was started for. Its jobs
+-- stop 56 s into the minute; the scheduler opens the next session at the next minute. The session
+-- resolves names through the owner's pinned search path, set again here against the database's.
+-- A cancel meant for a job that ended just before it arrived ends only the pause.
 CREATE PROCEDURE dbms_job.servir_fila()
   LANGUAGE plpgsql
   AS $$
   DECLARE
-    fim constant timestamptz := date_trunc('minute', clock_timestamp()) + interval '58 seconds';
+    fim timestamptz;
   BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'oracompat, oracle, pg_catalog, pg_temp', false);
+    PERFORM pg_catalog.set_config('client_min_messages', 'warning', false);
+    fim := pg_catalog.date_trunc('minute', pg_catalog.clock_timestamp()) + interval '56 seconds';
     LOOP
-      CALL dbms_job.executar_pendentes();
-      EXIT WHEN clock_timestamp() >= fim;
+      PERFORM dbms_job.cancelar_atrasados();
+      CALL dbms_job.executar_pendentes(fim);
+      EXIT WHEN pg_catalog.clock_timestamp() >= fim - interval '1 second';
       BEGIN
         PERFORM pg_catalog.pg_sleep(1);
       EXCEPTION WHEN query_canceled THEN
@@ -621,8 +681,9 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
                     AND l.mode = 'AccessExclusiveLock' AND l.objid = p_banco) THEN
         RETURN NULL;
       END IF;
-      -- A superuser's session: it resolves nothing through the database's own search path.
-      PERFORM public.dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick options=''-c search_path=pg_catalog''',
+      -- A superuser's session: it resolves nothing through the database's own search path, and
+      -- nothing there keeps it waiting.
+      PERFORM public.dblink_connect(conexao, format('host=''%s'' port=%s dbname=''%s'' user=''%s'' connect_timeout=2 application_name=kravo_job_tick options=''-c search_path=pg_catalog -c statement_timeout=5000 -c lock_timeout=2000 -c client_min_messages=warning''',
         coalesce(nullif(split_part(current_setting('unix_socket_directories'), ',', 1), ''), 'localhost'),
         current_setting('port'), replace(replace(nome, '\', '\\'), '''', '\'''), current_user));
     END IF;
@@ -648,9 +709,11 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
   END $$;
 
 -- One look: a pg_cron job for each owner that can log in and is no superuser, in each served
--- database, named after the database's oid (pg_cron keeps 63 bytes of a name); the pg_cron jobs,
--- registrations and connections of databases and owners that are gone are dropped.
-CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar()
+-- database that the registered owner still owns, named after the database's oid (pg_cron keeps 63
+-- bytes of a name); the pg_cron jobs, registrations and connections of databases and owners that
+-- are gone are dropped. One database's failure is its own; databases not reached by p_ate wait for
+-- the next look.
+CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT NULL)
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -664,26 +727,33 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar()
     DELETE FROM kravo_job_tick.banco_servido b WHERE NOT EXISTS (SELECT 1 FROM pg_database d WHERE d.oid = b.banco);
     FOR servido IN SELECT d.oid, d.datname, b.dono_fila FROM kravo_job_tick.banco_servido b
                      JOIN pg_database d ON d.oid = b.banco
-                    WHERE d.datallowconn AND NOT d.datistemplate AND d.datname <> current_database() LOOP
+                    WHERE d.datallowconn AND NOT d.datistemplate AND d.datname <> current_database()
+                      AND d.datdba = (SELECT r.oid FROM pg_roles r WHERE r.rolname = b.dono_fila) LOOP
+      EXIT WHEN clock_timestamp() >= p_ate;
       donos := kravo_job_tick.donos(servido.oid, servido.dono_fila);
       CONTINUE WHEN donos IS NULL;
-      FOREACH dono IN ARRAY donos LOOP
-        IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = dono AND rolcanlogin AND NOT rolsuper)
-           AND NOT EXISTS (SELECT 1 FROM cron.job WHERE jobname = 'kravo_fila ' || servido.oid AND username = dono) THEN
-          PERFORM cron.schedule_in_database('kravo_fila ' || servido.oid, '* * * * *', 'CALL dbms_job.servir_fila()',
-                                            servido.datname, dono);
-        END IF;
-      END LOOP;
-      FOR agendado IN SELECT jobid FROM cron.job
-                       WHERE jobname = 'kravo_fila ' || servido.oid AND NOT username = ANY (donos) LOOP
-        PERFORM cron.unschedule(agendado.jobid);
-      END LOOP;
+      BEGIN
+        FOREACH dono IN ARRAY donos LOOP
+          IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = dono AND rolcanlogin AND NOT rolsuper)
+             AND NOT EXISTS (SELECT 1 FROM cron.job WHERE jobname = 'kravo_fila ' || servido.oid AND username = dono) THEN
+            PERFORM cron.schedule_in_database('kravo_fila ' || servido.oid, '* * * * *', 'CALL dbms_job.servir_fila()',
+                                              servido.datname, dono);
+          END IF;
+        END LOOP;
+        FOR agendado IN SELECT jobid FROM cron.job
+                         WHERE jobname = 'kravo_fila ' || servido.oid AND NOT username = ANY (donos) LOOP
+          PERFORM cron.unschedule(agendado.jobid);
+        END LOOP;
+      EXCEPTION WHEN OTHERS THEN
+        RAISE WARNING 'kravo_job_tick: o banco % não foi conciliado: %', servido.datname, SQLERRM;
+      END;
     END LOOP;
     FOR agendado IN SELECT j.jobid FROM cron.job j
                      WHERE j.jobname LIKE 'kravo_fila %'
                        AND NOT EXISTS (SELECT 1 FROM kravo_job_tick.banco_servido b JOIN pg_database d ON d.oid = b.banco
                                         WHERE j.jobname = 'kravo_fila ' || d.oid AND j.database = d.datname
-                                          AND d.datallowconn AND NOT d.datistemplate) LOOP
+                                          AND d.datallowconn AND NOT d.datistemplate
+                                          AND d.datdba = (SELECT r.oid FROM pg_roles r WHERE r.rolname = b.dono_fila)) LOOP
       PERFORM cron.unschedule(agendado.jobid);
     END LOOP;
     FOREACH conexao IN ARRAY coalesce(public.dblink_get_connections(), '{}') LOOP
@@ -694,33 +764,59 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar()
     END LOOP;
   END $$;
 
--- Cancels the jobs of served databases that run past their limit: the queue's session names the
--- job and the limit in its application name while the job runs.
+-- Cancels the jobs of served databases that run past their limit, and ends the session of one
+-- that still runs a second later: the queue's session names the job and the limit in its
+-- application name while the job runs. Only sessions of the queue's owners are read, and any other
+-- text in an application name is no job.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
-  LANGUAGE sql
+  LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
-    SELECT pg_cancel_backend(a.pid)
-      FROM pg_stat_activity a
-      JOIN kravo_job_tick.banco_servido b ON b.banco = a.datid
-     WHERE CASE WHEN a.application_name ~ '^kravo_fila job [0-9.]+ ate [0-9]+( desde [0-9]+)?$'
-                THEN split_part(a.application_name, ' ', 5)::bigint < extract(epoch FROM clock_timestamp()) END
-       AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = a.usesysid);
-  $$;
+  DECLARE
+    sessao record;
+  BEGIN
+    FOR sessao IN
+      WITH da_fila AS MATERIALIZED (
+        SELECT a.pid, a.application_name
+          FROM pg_stat_activity a
+          JOIN kravo_job_tick.banco_servido b ON b.banco = a.datid
+         WHERE a.usename IN (SELECT j.username FROM cron.job j WHERE j.jobname LIKE 'kravo_fila %')
+           AND NOT (SELECT r.rolsuper FROM pg_roles r WHERE r.oid = a.usesysid))
+      SELECT f.pid, (regexp_match(f.application_name, '^kravo_fila job [0-9]{1,18} ate ([0-9]{1,18})( desde [0-9]{1,18})?$'))[1]::bigint AS ate
+        FROM da_fila f
+    LOOP
+      IF sessao.ate + 1 < extract(epoch FROM clock_timestamp()) THEN
+        PERFORM pg_terminate_backend(sessao.pid);
+      ELSIF sessao.ate < extract(epoch FROM clock_timestamp()) THEN
+        PERFORM pg_cancel_backend(sessao.pid);
+      END IF;
+    END LOOP;
+  END $$;
 
--- Looks every second until the minute is nearly over; pg_cron starts it again every minute.
+-- Looks every second until the minute is nearly over; pg_cron starts it again every minute. Each
+-- look is whole by itself: a failure of one leaves the next to try again.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
   LANGUAGE plpgsql
   AS $$
   DECLARE
-    fim constant timestamptz := date_trunc('minute', clock_timestamp()) + interval '58 seconds';
+    fim timestamptz;
   BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', false);
+    fim := date_trunc('minute', clock_timestamp()) + interval '58 seconds';
     LOOP
-      CALL kravo_job_tick.conciliar();
-      CALL kravo_job_tick.vigiar();
+      BEGIN
+        CALL kravo_job_tick.vigiar();
+      EXCEPTION WHEN OTHERS THEN
+        RAISE WARNING 'kravo_job_tick.vigiar: %', SQLERRM;
+      END;
+      BEGIN
+        CALL kravo_job_tick.conciliar(fim - interval '8 seconds');
+      EXCEPTION WHEN OTHERS THEN
+        RAISE WARNING 'kravo_job_tick.conciliar: %', SQLERRM;
+      END;
       COMMIT;
       EXIT WHEN clock_timestamp() >= fim;
-      PERFORM pg_catalog.pg_sleep(1);
+      PERFORM pg_sleep(least(1, greatest(0, extract(epoch FROM fim - clock_timestamp()))));
     END LOOP;
   END $$;
 

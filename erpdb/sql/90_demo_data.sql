@@ -93,9 +93,11 @@ CREATE FUNCTION pkg_integ_sif.recurso(p_procedimento text) RETURNS numeric
   AS $$ SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE upper(stored_procedure) = upper(p_procedimento)
       ORDER BY metodo DESC LIMIT 1 $$;
 
+-- Each procedure acts on a resource for the user who asked (or the job's creator), who must use its API.
 CREATE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mensagem text)
   LANGUAGE sql
   AS $$
+    SELECT kravo_mat.exige_usuario_do_recurso(p_id_recurso);
     UPDATE kravo_mat.integracao_recurso
        SET ponteiro_integracao = to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), ultima_mensagem = p_mensagem
      WHERE id_integracao_recurso = p_id_recurso
@@ -109,6 +111,7 @@ CREATE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso numeric DEF
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES'));
     lotes integer;
   BEGIN
+    PERFORM kravo_mat.exige_usuario_do_recurso(recurso);
     SELECT count(*) INTO lotes FROM kravo_pec.lote_abate WHERE p_inicial = 'S' OR data >= current_date;
     INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, situacao, json_envio,
                                           mensagem_retorno, resolve_integracao)
@@ -147,6 +150,7 @@ CREATE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso numeric DEFAU
     entrada numeric;
     falhas integer;
   BEGIN
+    PERFORM kravo_mat.exige_usuario_do_recurso(recurso);
     INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, situacao, mensagem_retorno)
     VALUES (recurso, 'Envio de GTAs', to_char(current_date, 'DD/MM/YYYY'), 'OK', 'Processado')
     RETURNING id_integracao_log INTO entrada;

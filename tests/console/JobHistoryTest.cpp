@@ -326,10 +326,10 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
     EXPECT_THAT(errors, IsEmpty());
 }
 
-TEST_F(JobHistoryOperator, AUserWithoutARowForTheApiSeesNoneOfItsJobsRuns) {
+// The history is read like the log: by every member, whatever the API.
+TEST_F(JobHistoryOperator, AUserWithoutARowForTheApiReadsItsJobsRunsAsHeReadsItsLog) {
     auto& history = Application::instance().createForm<JobHistoryWindow>();
     ReleaseOnExit release(history);
     history.showRuns(2, "Envio de GTAs");
-    EXPECT_EQ(history.runList->topLevelItemCount(), 0);
-    EXPECT_EQ(history.jobLabel->text(), "Job 2 - Envio de GTAs: nenhuma execução registrada");
+    EXPECT_EQ(history.runList->topLevelItemCount(), 30);
 }

@@ -434,7 +434,12 @@ TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         execAsOwner("DELETE FROM dbms_job.execucao WHERE job = 1");
-        testkit::exec(queue().get(), std::string("SET kravo_fila.historico_por_job = '") + c.limit + "'");
+        // The cap is the database's setting; the session's own says nothing.
+        execAsOwner(std::string(*c.limit ? "ALTER DATABASE \"" + database.name() +
+                                               "\" SET kravo_fila.historico_por_job = '" + c.limit + "'"
+                                         : "ALTER DATABASE \"" + database.name() +
+                                               "\" RESET kravo_fila.historico_por_job"));
+        testkit::exec(queue().get(), "SET kravo_fila.historico_por_job = '0'");
         testkit::exec(queue().get(), oneHour);
         EXPECT_EQ(
             testkit::scalar(queue().get(), "SELECT current_setting('teste.maior')") + " " +
@@ -481,24 +486,21 @@ TEST_F(JobQueue, RunsPastTheRetentionAreRemovedInSmallBatchesThatNobodyWaitsFor)
     EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao WHERE job = 1"), "0");
 }
 
-TEST_F(JobQueue, UsersReadTheHistoryOfTheirApisJobsOnlyAndNobodyButTheQueueWritesIt) {
+// One read rule for the log and the history: every member reads every API's log entries, their
+// documents and its jobs' runs; nobody but the queue writes the runs.
+TEST_F(JobQueue, EveryMemberReadsTheLogAndTheHistoryOfEveryApiAndNobodyButTheQueueWritesTheRuns) {
     // Jobs 1 and 2 belong to resources of the SIF API, of which the operator has no row.
-    const struct {
-        const char* user;
-        const char* visible;
-    } cases[] = {{"kravo_admin", "126"}, {"kravo_restrito", "126"}, {"kravo_operador", "0"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.user);
-        testkit::Connection member = database.connectWithRole(c.user);
+    const std::string everyLog =
+        asOwner("SELECT count(*) || ' ' || count(json_envio) FROM kravo_mat.integracao_log");
+    for (const char* user : {"kravo_admin", "kravo_restrito", "kravo_operador"}) {
+        SCOPED_TRACE(user);
+        testkit::Connection member = database.connectWithRole(user);
         EXPECT_EQ(testkit::scalar(member.get(), "SELECT count(*) FROM kravo_mat.integracao_job_execucao"),
-                  c.visible);
-        if (std::string(c.visible) == "0") {
-            // A condition that would fail on a hidden row's text never sees one.
-            EXPECT_EQ(testkit::scalar(member.get(),
-                                      "SELECT count(*) FROM kravo_mat.integracao_job_execucao "
-                                      "WHERE id_job = 2 AND erro::integer > 0"),
-                      "0");
-        }
+                  "126");
+        EXPECT_EQ(
+            testkit::scalar(member.get(),
+                            "SELECT count(*) || ' ' || count(json_envio) FROM kravo_mat.integracao_log"),
+            everyLog);
         for (const char* sql :
              {"SELECT count(*) FROM dbms_job.execucao",
               "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado) "
@@ -511,4 +513,19 @@ TEST_F(JobQueue, UsersReadTheHistoryOfTheirApisJobsOnlyAndNobodyButTheQueueWrite
         }
     }
     EXPECT_EQ(asOwner("SELECT count(*) FROM dbms_job.execucao"), "126");
+}
+
+// A job made anew under a dropped job's number starts without the dropped job's runs, in the
+// history and in the resource list's "Último Erro".
+TEST_F(JobQueue, ANewJobUnderADroppedJobsNumberHasNoneOfItsRuns) {
+    ASSERT_NE(asOwner("SELECT count(*) FROM kravo_mat.integracao_job_ultima_falha WHERE id_job = 1"), "0");
+    removeJob(1);
+    createJob(1, DateTime::now() + 1, "(sysdate + 1)", "begin teste_fila.registrar('novo'); end;");
+    testkit::Connection member = database.connectWithRole("kravo_admin");
+    EXPECT_EQ(testkit::scalar(member.get(),
+                              "SELECT count(*) FROM kravo_mat.integracao_job_execucao WHERE id_job = 1"),
+              "0");
+    EXPECT_EQ(testkit::scalar(member.get(),
+                              "SELECT count(*) FROM kravo_mat.integracao_job_ultima_falha WHERE id_job = 1"),
+              "0");
 }

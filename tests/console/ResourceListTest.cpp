@@ -263,6 +263,29 @@ TEST_F(ResourceList, AFailingJobStatementRollsTheSaveBackAndKeepsTheEditorOpen) 
     EXPECT_FALSE(DataModule_Library->Database1.inTransaction());
 }
 
+// Another session holds the resource: the save waits for it no longer than the module's lock timeout,
+// then fails whole, the job it had rebuilt included.
+TEST_F(ResourceList, ASaveThatWaitsTooLongForALockFailsAndSavesNothing) {
+    testkit::Connection holder = database.connect();
+    testkit::exec(
+        holder.get(),
+        "BEGIN; SELECT 1 FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = 5 FOR UPDATE");
+    TF_ConsoleIntegracao& console = openConsole();
+    selectResource(5);
+    withEditor([this](TF_ConsoleIntegracaoDetalhe& editor) {
+        type(editor.DBE_Frequencia, "30");
+        userClick(editor.B_Grava);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], HasSubstr("lock timeout"));
+        script.answer(ModalResult::No);
+    });
+    userClick(console.B_Altera);
+    testkit::exec(holder.get(), "ROLLBACK");
+    EXPECT_EQ(resource(5, "frequencia || '|' || id_job"), "15|1");
+    EXPECT_EQ(job(1, "\"interval\""), "(sysdate + (1/24/60) *15)");
+    EXPECT_FALSE(DataModule_Library->Database1.inTransaction());
+}
+
 TEST_F(ResourceList, DeleteIsRefusedForAResourceWithLogEntries) {
     TF_ConsoleIntegracao& console = openConsole();
     selectResource(1);

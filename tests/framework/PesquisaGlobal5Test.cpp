@@ -9,10 +9,10 @@ namespace {
 class PesquisaGlobal5 : public SearchDialogTest {
   protected:
     TF_PesquisaGlobal5& dlg = *F_PesquisaGlobal5;
-    // The APIs with a ROWID column in front, as the module's queries over tables carry it.
+    // The companies with a ROWID column in front, as the module's queries over tables carry it.
     static constexpr const char* kWithRowid =
-        "select cast(a.ctid as varchar(20)) rowid, a.id_integracao_api \"Código\", a.nome from "
-        "kravo_mat.integracao_api a";
+        "select cast(e.ctid as varchar(20)) rowid, e.codigo_empresa \"Código\", e.nome_fantasia nome from "
+        "kravo_fis.empresa e";
 };
 
 }  // namespace
@@ -24,22 +24,21 @@ TEST_F(PesquisaGlobal5, RowidIsNeitherOfferedNorShownAndOneRowConfirmsAtOnce) {
         EXPECT_EQ(dlg.ComboBox2->currentText(), "Contendo");
         EXPECT_TRUE(dlg.DBGrid1->isColumnHidden(0));
         EXPECT_FALSE(dlg.DBGrid1->isColumnHidden(1));
-        EXPECT_THAT(columnValues(dlg.Query, 2),
-                    ElementsAre("FISCAL-SOAP", "QUILLORY-API", "QUILLORYAPI", "SIF-PGA"));
+        EXPECT_THAT(columnValues(dlg.Query, 2), ElementsAre("Vale do Boi", "Vale do Boi TO"));
         EXPECT_FALSE(dlg.B_Localiza->isEnabled());
 
         dlg.RadioMaiuscula->setChecked(true);
-        dlg.Word_Search->setText("quillory");
+        dlg.Word_Search->setText("vale");
         EXPECT_TRUE(dlg.B_Localiza->isEnabled());
         click(dlg.B_Localiza);  // two rows: the dialog stays open on the first
         EXPECT_TRUE(dlg.isShowingModal());
         EXPECT_EQ(dlg.Query.recNo(), 1);
         EXPECT_TRUE(dlg.DBGrid1->isColumnHidden(0));
 
-        dlg.Word_Search->setText("sif");
+        dlg.Word_Search->setText("to");
         press(dlg.Word_Search, Qt::Key_Return);  // one row: confirmed
         EXPECT_FALSE(dlg.isShowingModal());
     };
-    EXPECT_EQ(dlg.Open(kWithRowid, 2, 3, 3, pgWordSearch, " NOME ").toString(), "3");
+    EXPECT_EQ(dlg.Open(kWithRowid, 2, 3, 3, pgWordSearch, " NOME ").toString(), "2");
     EXPECT_TRUE(errors.empty());
 }

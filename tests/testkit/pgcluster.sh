@@ -74,7 +74,8 @@ max_worker_processes = 48
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-max_connections = 60
+# Beside the tests' own sessions, the scheduler keeps a session in every served database.
+max_connections = 100
 CONF
   as_server "$pgbin/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null ||
     { cat "$data/server.log"; exit 1; }
