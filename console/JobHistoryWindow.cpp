@@ -10,9 +10,10 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "console/ConsoleCsvExport.h"
+#include "console/ListExport.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
 
@@ -36,13 +37,7 @@ const char* const kRunLines[] = {
     " fetch first 100 rows only",
 };
 
-struct JobRun {
-    DateTime start;
-    double durationMs = 0;
-    std::string outcome;
-    QString error;
-    bool onDemand = false;
-};
+using JobRun = JobHistoryWindow::Run;
 
 bool isFailure(const JobRun& run) {
     return run.outcome == "F" || run.outcome == "T";
@@ -76,7 +71,7 @@ JobHistoryWindow::JobHistoryWindow() {
                                                   "Exporta para CSV as execuções listadas");
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
-    B_ExportarCsv->onClick = [this] { exportJobHistoryCsv(*this); };
+    B_ExportarCsv->onClick = [this] { exportJobHistory(*this); };
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +106,7 @@ void JobHistoryWindow::translateCaptions() {
     const std::pair<const char*, platform::ui::TranslationComponent::Texts> texts[] = {
         {"Inicio", {"Início", "Inicio", "Start"}},
         {"Duracao", {"Duração", "Duración", "Duration"}},
+        {"DuracaoSegundos", {"Duração (s)", "Duración (s)", "Duration (s)"}},
         {"Resultado", {"Resultado", "Resultado", "Outcome"}},
         {"Erro", {"Erro", "Error", "Error"}},
         {"Origem", {"Origem", "Origen", "Started by"}},
@@ -145,7 +141,8 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();
-    std::vector<JobRun> runs;
+    std::vector<JobRun>& runs = runs_;
+    runs.clear();
     for (Q_Execucoes.first(); !Q_Execucoes.eof(); Q_Execucoes.next()) {
         JobRun e;
         e.start = Q_Execucoes.fieldByName("INICIO").asDateTime();
@@ -227,4 +224,22 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
         series->attachAxis(secondsAxis);
     }
     durationChart->setChart(chart);
+}
+
+platform::sheet::Table JobHistoryWindow::runTable() const {
+    using platform::db::Variant;
+    using platform::sheet::ColumnKind;
+    platform::sheet::Table table;
+    const QTreeWidgetItem& header = *runList->headerItem();
+    table.columns = {{header.text(0).toStdString(), ColumnKind::DateTimeMs},
+                     {localText("DuracaoSegundos").toStdString(), ColumnKind::Seconds},
+                     {header.text(2).toStdString()},
+                     {header.text(3).toStdString()},
+                     {header.text(4).toStdString()}};
+    for (const JobRun& e : runs_)
+        table.rows.push_back({Variant(e.start), Variant(std::round(e.durationMs) / 1000),
+                              Variant(localText(e.outcome.c_str()).toStdString()),
+                              Variant(localText(e.onDemand ? "SobDemanda" : "Fila").toStdString()),
+                              e.error.isEmpty() ? Variant() : Variant(e.error.toStdString())});
+    return table;
 }

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "console/ConsoleCsvExport.h"
+#include "console/ListExport.h"
 #include "console/JobHistoryWindow.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
@@ -669,5 +669,5 @@ QString TF_ConsoleIntegracao::jobTooltip(int row) const {
 }
 
 void TF_ConsoleIntegracao::B_ExportarCsvClick() {
-    exportResourcesCsv(*this);
+    exportResources(*this);
 }

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "console/ConsoleCsvExport.h"
+#include "console/ListExport.h"
 #include "console/LogLinksWindow.h"
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -622,6 +622,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"view_logMENSAGEM_RETORNO", {"Mensagem Retorno", "Mensaje de respuesta", "Response message"}},
         {"view_logINFORMACOES",
          {"Informações Adicionais", "Información adicional", "Additional information"}},
+        {"view_logVINCULOS", {"Vínculos", "Vínculos", "Links"}},
         {"view_log_itemID_INTEGRACAO_LOG_ITEM", {"Id", "Id", "Id"}},
         {"view_log_itemCHAVE", {"Chave", "Clave", "Key"}},
         {"view_log_itemSITUACAO", {"Situação", "Situación", "Status"}},
@@ -1378,5 +1379,5 @@ void TF_ConsoleIntegracaoDetalheLog::b_PreVisualizarClick() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_ExportarCsvClick() {
-    exportLogCsv(*this);
+    exportLog(*this);
 }

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
+  # workbooks, and the spreadsheets that read the exports back in the tests
+  libxlsxwriter-dev libreoffice-calc-nogui python3-openpyxl
 )
 
 missing=()
