@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "console/ListExport.h"
 #include "console/JobHistoryWindow.h"
+#include "console/ListExport.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Datamodule_Library.h"

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/text/Text.h"
+
 namespace platform::csv {
 namespace {
 
@@ -36,13 +38,14 @@ std::string quoted(std::string_view field) {
     return text;
 }
 
+// '=', '+', '-', '@' as full-width forms (U+FF1D, U+FF0B, U+FF0D, U+FF20).
+constexpr std::array<std::string_view, 4> kFullWidthSigns = {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D",
+                                                             "\xEF\xBC\xA0"};
+
 bool startsWithFormulaSign(std::string_view text) {
-    // '=', '+', '-', '@' in ASCII and as full-width forms (U+FF1D, U+FF0B, U+FF0D, U+FF20).
-    constexpr std::array<std::string_view, 4> fullWidth = {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D",
-                                                           "\xEF\xBC\xA0"};
     if (!text.empty() && std::string_view("=+-@\t\r\n").find(text.front()) != std::string_view::npos)
         return true;
-    for (const std::string_view sign : fullWidth)
+    for (const std::string_view sign : kFullWidthSigns)
         if (text.starts_with(sign))
             return true;
     return false;
@@ -62,12 +65,8 @@ bool hasDigit(std::string_view text) {
 }
 
 bool isTruthWord(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
     for (const char* word : {"TRUE", "FALSE", "VERDADEIRO", "VERDADERO", "FALSO"})
-        if (upper == word)
+        if (equalsIgnoreCase(text, word))
             return true;
     return false;
 }

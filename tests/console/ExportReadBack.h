@@ -55,7 +55,7 @@ struct ExportReadBack {
         if (book.rows.empty())
             return -1;
         for (std::size_t c = 0; c < book.rows[0].size(); ++c)
-            if (book.rows[0][c].value == title)
+            if (book.rows[0][c].text == title)
                 return static_cast<int>(c);
         return -1;
     }
@@ -75,8 +75,8 @@ struct ExportReadBack {
             SCOPED_TRACE(title + " of row " + std::to_string(row) +
                          (book == &csvInCalc ? " in the CSV" : ""));
             const testkit::SheetCell& c = cell(*book, row, title);
-            ASSERT_EQ(c.type, "s") << c.value.dump().substr(0, 200);
-            std::string read = c.value.get<std::string>();
+            ASSERT_EQ(c.type, "s") << c.text.substr(0, 200);
+            std::string read = c.text;
             if (book == &csvInCalc && read.starts_with(platform::csv::kTextMark))
                 read.erase(0, platform::csv::kTextMark.size());
             EXPECT_TRUE(read == text)
@@ -89,8 +89,9 @@ struct ExportReadBack {
             SCOPED_TRACE(title + " of row " + std::to_string(row) +
                          (book == &csvInCalc ? " in the CSV" : ""));
             const testkit::SheetCell& c = cell(*book, row, title);
-            ASSERT_EQ(c.type, "n") << c.value.dump();
-            EXPECT_NEAR(c.value.get<double>(), number, std::fabs(number) * 1e-12);
+            ASSERT_EQ(c.type, "n") << c.text;
+            ASSERT_FALSE(c.empty);
+            EXPECT_NEAR(c.number, number, std::fabs(number) * 1e-12);
         }
     }
     // A date cell at the time given as ISO text, to the second or the millisecond.
@@ -99,8 +100,8 @@ struct ExportReadBack {
             SCOPED_TRACE(title + " of row " + std::to_string(row) +
                          (book == &csvInCalc ? " in the CSV" : ""));
             const testkit::SheetCell& c = cell(*book, row, title);
-            ASSERT_EQ(c.type, "d") << c.value.dump();
-            const std::string read = c.value.get<std::string>();
+            ASSERT_EQ(c.type, "d") << c.text;
+            const std::string read = c.text;
             EXPECT_EQ(read.substr(0, 19), iso.substr(0, 19));
             if (iso.size() > 19) {
                 EXPECT_NEAR(std::stod("0" + read.substr(19)), std::stod("0" + iso.substr(19)), 0.0015)
@@ -113,18 +114,18 @@ struct ExportReadBack {
         for (const auto* book : {&workbook, &workbookInCalc, &csvInCalc})
             for (const auto& row : book->rows)
                 for (const testkit::SheetCell& c : row) {
-                    EXPECT_NE(c.type, "f") << c.value.dump();
-                    EXPECT_FALSE(c.quotePrefix) << c.value.dump();
+                    EXPECT_NE(c.type, "f") << c.text;
+                    EXPECT_FALSE(c.quotePrefix) << c.text;
                 }
         EXPECT_EQ(workbook.frozenAt, "A2");
         for (const testkit::SheetCell& title : workbook.rows.at(0))
-            EXPECT_TRUE(title.bold) << title.value.dump();
+            EXPECT_TRUE(title.bold) << title.text;
     }
     // The header's titles, as the workbook has them.
     std::vector<std::string> titles() const {
         std::vector<std::string> names;
         for (const testkit::SheetCell& c : workbook.rows.at(0))
-            names.push_back(c.value.get<std::string>());
+            names.push_back(c.text);
         return names;
     }
 };

@@ -244,7 +244,7 @@ TEST_F(JobHistory, ExportsTheRunsWithTimesThatSortAndDurationsThatSum) {
     read->expectText(2, "Erro", "a,=1+1; \"x\"\tR$ 1.234,56\nlinha 2");
     read->expectText(3, "Erro", "=1+1");
     read->expectText(1, "Erro", longError);
-    EXPECT_TRUE(ExportReadBack::cell(read->workbook, 4, "Erro").value.is_null());
+    EXPECT_TRUE(ExportReadBack::cell(read->workbook, 4, "Erro").empty);
     EXPECT_THAT(errors, IsEmpty());
 }
 

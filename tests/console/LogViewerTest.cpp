@@ -668,7 +668,7 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderAsSpreadsheetsReadThe
         }
         read.expectText(3, "Informações Adicionais", "＝SUM(A1) 🐂 ação");
         read.expectText(4, "Informações Adicionais", "a,=1+1");
-        EXPECT_TRUE(ExportReadBack::cell(read.workbook, 1, "Informações Adicionais").value.is_null());
+        EXPECT_TRUE(ExportReadBack::cell(read.workbook, 1, "Informações Adicionais").empty);
     };
     withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         choosePeriod(w, 4);
@@ -706,8 +706,7 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderAsSpreadsheetsReadThe
         EXPECT_NE(whole.csv.find("{\"\"recebimento\"\":[" + std::string(70000 - 18, '7') + "]}"),
                   std::string::npos)
             << "the CSV has the whole document";
-        const std::string cut =
-            ExportReadBack::cell(whole.workbook, 3, "Arquivo (Enviado)").value.get<std::string>();
+        const std::string cut = ExportReadBack::cell(whole.workbook, 3, "Arquivo (Enviado)").text;
         EXPECT_TRUE(cut.starts_with("{\"recebimento\":[777"));
         EXPECT_TRUE(
             cut.ends_with(" [… texto cortado: o texto inteiro tem 70000 caracteres e está inteiro na "

@@ -577,7 +577,7 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
     ASSERT_EQ(read.workbook.rows.size(), 4u) << "a header and three resources";
     ASSERT_EQ(read.csvInCalc.rows.size(), 4u);
     int row = 1;
-    while (row < 4 && ExportReadBack::cell(read.workbook, row, "JOB").value != 1)
+    while (row < 4 && ExportReadBack::cell(read.workbook, row, "JOB").number != 1)
         ++row;
     ASSERT_LT(row, 4) << "the row of job 1";
     read.expectText(row, "Recurso", name);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace testkit {
@@ -27,8 +29,17 @@ std::vector<Workbook> readWorkbooks(const std::vector<std::string>& paths) {
             w.widths.push_back(width.get<double>());
         for (const auto& row : book["rows"]) {
             auto& cells = w.rows.emplace_back();
-            for (const auto& c : row)
-                cells.push_back({c["t"], c["v"], c["f"], c["b"], c["q"]});
+            for (const auto& c : row) {
+                SheetCell& cell = cells.emplace_back();
+                cell.type = c["t"].get<std::string>();
+                const nlohmann::json& value = c["v"];
+                cell.empty = value.is_null();
+                cell.number = value.is_number() ? value.get<double>() : 0;
+                cell.text = value.is_string() ? value.get<std::string>() : cell.empty ? "" : value.dump();
+                cell.format = c["f"].get<std::string>();
+                cell.bold = c["b"].get<bool>();
+                cell.quotePrefix = c["q"].get<bool>();
+            }
         }
     }
     return read;

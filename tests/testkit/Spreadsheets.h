@@ -1,17 +1,17 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
 namespace testkit {
 
-// One cell as openpyxl reads it: type (n number, s string, d date, b boolean, f formula), value,
-// number format, bold, quote prefix.
+// One cell as openpyxl reads it: type (n number, s string, d date, b boolean, f formula), its value as
+// text (a date in ISO form) and as a number, whether it is empty; number format, bold, quote prefix.
 struct SheetCell {
     std::string type;
-    nlohmann::json value;
+    std::string text;
+    double number = 0;
+    bool empty = true;
     std::string format;
     bool bold = false;
     bool quotePrefix = false;

@@ -154,19 +154,20 @@ std::string lineFeeds(std::string text) {
 // Checks a cell against what was meant. A CSV text may carry the invisible mark in front, nothing else.
 void expectCell(const SheetCell& cell, const Meant& meant, bool markAllowed, const std::string& where) {
     SCOPED_TRACE(where);
-    EXPECT_NE(cell.type, "f") << "a formula: " << cell.value.dump();
+    EXPECT_NE(cell.type, "f") << "a formula: " << cell.text;
     EXPECT_FALSE(cell.quotePrefix) << "an apostrophe in front";
     switch (meant.type) {
         case 0:
-            EXPECT_TRUE(cell.value.is_null()) << cell.value.dump();
+            EXPECT_TRUE(cell.empty) << cell.text;
             return;
         case 'n':
-            ASSERT_EQ(cell.type, "n") << cell.value.dump();
-            EXPECT_NEAR(cell.value.get<double>(), meant.number, std::fabs(meant.number) * 1e-12);
+            ASSERT_EQ(cell.type, "n") << cell.text;
+            ASSERT_FALSE(cell.empty);
+            EXPECT_NEAR(cell.number, meant.number, std::fabs(meant.number) * 1e-12);
             return;
         case 'd': {
-            ASSERT_EQ(cell.type, "d") << cell.value.dump();
-            const std::string iso = cell.value.get<std::string>();
+            ASSERT_EQ(cell.type, "d") << cell.text;
+            const std::string iso = cell.text;
             EXPECT_EQ(iso.substr(0, 19), meant.text.substr(0, 19));
             if (meant.text.size() > 19) {  // milliseconds, within what a day's fraction keeps
                 EXPECT_NEAR(std::stod("0" + iso.substr(19)), std::stod("0" + meant.text.substr(19)), 0.0015)
@@ -175,8 +176,8 @@ void expectCell(const SheetCell& cell, const Meant& meant, bool markAllowed, con
             return;
         }
         default: {
-            ASSERT_EQ(cell.type, "s") << cell.value.dump();
-            std::string read = cell.value.get<std::string>();
+            ASSERT_EQ(cell.type, "s") << cell.text;
+            std::string read = cell.text;
             const std::string mark(platform::csv::kTextMark);
             if (markAllowed && read.starts_with(mark))
                 read.erase(0, mark.size());
@@ -264,7 +265,7 @@ TEST_F(SheetReadBack, WorkbookHasABoldFrozenHeaderColumnsThatFitAndShowsDatesAnd
     const Workbook& book = books.at(3);
     EXPECT_EQ(book.frozenAt, "A2");
     for (const SheetCell& title : book.rows.at(0))
-        EXPECT_TRUE(title.bold) << title.value.dump();
+        EXPECT_TRUE(title.bold) << title.text;
     ASSERT_EQ(book.widths.size(), 4u);
     EXPECT_GE(book.widths[0], 30) << "\"documento de 70.000 caracteres\" fits";
     EXPECT_LE(book.widths[1], 81) << "a long text does not make a column wider than a screen";
