@@ -67,8 +67,9 @@ JobHistoryWindow::JobHistoryWindow() {
     for (const char* line : kRunLines)
         Q_Execucoes.sql().add(line);
 
-    B_ExportarCsv = new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_ExportarCsv", "Exportar &CSV",
-                                                  "Exporta para CSV as execuções listadas");
+    B_ExportarCsv =
+        new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_ExportarCsv", "Exportar &CSV",
+                                      "Exporta as execuções listadas para uma planilha (.xlsx) ou CSV");
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
     B_ExportarCsv->onClick = [this] { exportJobHistory(*this); };
@@ -100,9 +101,10 @@ void JobHistoryWindow::translateCaptions() {
         "F_JobHistory", {"Console de Integração - Histórico do Job",
                          "Consola de Integración - Historial del Job", "Integration Console - Job History"});
     siLang_JobHistory.setCaption("B_ExportarCsv", {"Exportar &CSV", "Exportar a &CSV", "Export to &CSV"});
-    siLang_JobHistory.setHint(
-        "B_ExportarCsv", {"Exporta para CSV as execuções listadas", "Exporta a CSV las ejecuciones listadas",
-                          "Exports the listed runs to CSV"});
+    siLang_JobHistory.setHint("B_ExportarCsv",
+                              {"Exporta as execuções listadas para uma planilha (.xlsx) ou CSV",
+                               "Exporta las ejecuciones listadas a una hoja de cálculo (.xlsx) o CSV",
+                               "Exports the listed runs to a workbook (.xlsx) or CSV"});
     const std::pair<const char*, platform::ui::TranslationComponent::Texts> texts[] = {
         {"Inicio", {"Início", "Inicio", "Start"}},
         {"Duracao", {"Duração", "Duración", "Duration"}},

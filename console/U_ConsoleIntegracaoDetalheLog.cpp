@@ -365,7 +365,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "&Pré-visualizar",
                                       "Mostra o que um reenvio do registro atual enviaria agora, sem enviar");
     b_ExportarCsv = new SpeedButton(toolStrip_.ToolBar1, "b_ExportarCsv", "Exportar &CSV",
-                                    "Exporta para CSV os registros listados");
+                                    "Exporta os registros listados para uma planilha (.xlsx) ou CSV");
     toolStrip_.addSeparator("ToolButton4", 8);
     toolStrip_.add(b_PreVisualizar);
     toolStrip_.add(b_ExportarCsv);
@@ -551,8 +551,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Muestra lo que un reenvío del registro actual enviaría ahora, sin enviarlo",
           "Shows what resending the current record would send now, without sending it"}},
         {"b_ExportarCsv",
-         {"Exporta para CSV os registros listados", "Exporta a CSV los registros listados",
-          "Exports the listed records to CSV"}},
+         {"Exporta os registros listados para uma planilha (.xlsx) ou CSV",
+          "Exporta los registros listados a una hoja de cálculo (.xlsx) o CSV",
+          "Exports the listed records to a workbook (.xlsx) or CSV"}},
         {"MemoPopupOpen",
          {"Abre o documento inteiro", "Abre el documento completo", "Opens the whole document"}},
     };

@@ -189,80 +189,73 @@ void expectCell(const SheetCell& cell, const Meant& meant, bool markAllowed, con
     }
 }
 
-class SheetReadBack : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        std::filesystem::remove_all(WORK_DIR);
-        std::filesystem::create_directories(WORK_DIR);
-        const Table table = caseTable();
-        const std::string csv = platform::csv::csvText(table);
-        for (const char* reader : {"padrao", "ponto_e_virgula", "estrito"})
-            platform::csv::saveText(dir() + reader + ".csv", csv);
-        cutTexts = platform::xlsx::saveXlsx(table, dir() + "casos.xlsx", "Casos");
-
-        const testkit::Calc calc(WORK_DIR);
-        // The pt-BR user's default import: comma, semicolon and tab; no special numbers, no formulas.
-        calc.convert({dir() + "padrao.csv"}, "xlsx", dir() + "calc", calc.csvImport("44/59/9", false, false));
-        // A spreadsheet that splits on ';' alone and reads everything it can: dates, currency, formulas.
-        calc.convert({dir() + "ponto_e_virgula.csv"}, "xlsx", dir() + "calc",
-                     calc.csvImport("59", true, true));
-        // The default separators with everything detected and formulas evaluated.
-        calc.convert({dir() + "estrito.csv"}, "xlsx", dir() + "calc", calc.csvImport("44/59/9", true, true));
-        calc.convert({dir() + "casos.xlsx"}, "xlsx", dir() + "calc");
-        calc.convert({dir() + "casos.xlsx"}, "pdf", dir() + "calc");
-        books = testkit::readWorkbooks({dir() + "calc/padrao.xlsx", dir() + "calc/ponto_e_virgula.xlsx",
-                                        dir() + "calc/estrito.xlsx", dir() + "casos.xlsx",
-                                        dir() + "calc/casos.xlsx"});
-    }
-    static std::string dir() { return std::string(WORK_DIR) + "/"; }
-
-    // Every row's cells as meant: the case's name and its value in its column, nothing else.
-    static void expectCases(const Workbook& book, bool fromCsv, bool cutLongTexts,
-                            const std::string& reader) {
-        const std::vector<Case> all = cases();
-        ASSERT_EQ(book.rows.size(), all.size() + 1) << reader << ": rows split or joined";
-        const char* titles[] = {"Caso", "Valor", "Início", "Duração (s)"};
-        for (int c = 0; c < 4; ++c)
-            expectCell(book.rows[0].at(c), text(titles[c]), fromCsv, reader + " header");
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const Case& c = all[i];
-            const auto& cells = book.rows[i + 1];
-            const std::string where = reader + ": " + c.name;
-            ASSERT_LE(cells.size(), 4u) << where << ": a field split into more cells";
-            expectCell(cells.at(0), text(c.name), fromCsv, where + " (name)");
-            Meant meant = c.meant;
-            if (meant.text.size() > platform::xlsx::kCellTextLimit) {
-                // Calc converts what it read of the CSV to a workbook, whose cells hold 32,767 characters,
-                // the CSV's mark in front among them.
-                meant.text = cutLongTexts ? platform::xlsx::cellText(meant.text)
-                                          : meant.text.substr(0, platform::xlsx::kCellTextLimit - 1);
-            }
-            for (int column = 1; column < 4 && column < static_cast<int>(cells.size()); ++column)
-                expectCell(cells[column], column == valueColumn(c) ? meant : kEmpty, fromCsv, where);
+// Every row's cells as meant: the case's name and its value in its column, nothing else.
+void expectCases(const Workbook& book, bool fromCsv, bool cutLongTexts, const std::string& reader) {
+    const std::vector<Case> all = cases();
+    ASSERT_EQ(book.rows.size(), all.size() + 1) << reader << ": rows split or joined";
+    const char* titles[] = {"Caso", "Valor", "Início", "Duração (s)"};
+    for (int c = 0; c < 4; ++c)
+        expectCell(book.rows[0].at(c), text(titles[c]), fromCsv, reader + " header");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Case& c = all[i];
+        const auto& cells = book.rows[i + 1];
+        const std::string where = reader + ": " + c.name;
+        ASSERT_LE(cells.size(), 4u) << where << ": a field split into more cells";
+        expectCell(cells.at(0), text(c.name), fromCsv, where + " (name)");
+        Meant meant = c.meant;
+        if (meant.text.size() > platform::xlsx::kCellTextLimit) {
+            // Calc converts what it read of the CSV to a workbook, whose cells hold 32,767 characters,
+            // the CSV's mark in front among them.
+            meant.text = cutLongTexts ? platform::xlsx::cellText(meant.text)
+                                      : meant.text.substr(0, platform::xlsx::kCellTextLimit - 1);
         }
+        for (int column = 1; column < 4 && column < static_cast<int>(cells.size()); ++column)
+            expectCell(cells[column], column == valueColumn(c) ? meant : kEmpty, fromCsv, where);
     }
-
-    static inline std::vector<Workbook> books;
-    static inline int cutTexts = 0;
-};
-
-TEST_F(SheetReadBack, CsvReadsAsMeantInTheDefaultPtBrImport) {
-    expectCases(books.at(0), true, false, "default import");
 }
 
-TEST_F(SheetReadBack, CsvReadsAsMeantWhenSplitOnSemicolonsAloneWithEverythingDetected) {
+// A folder of the test's own, empty, under the build tree: ctest runs the tests side by side.
+std::string testFolder() {
+    const std::string dir =
+        std::string(WORK_DIR) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "calc");
+    return dir;
+}
+
+TEST(SheetReadBack, CsvReadsAsMeantInTheDefaultPtBrImportAndWhenSplitOnSemicolonsAlone) {
+    const std::string dir = testFolder();
+    const std::string csv = platform::csv::csvText(caseTable());
+    for (const char* reader : {"padrao", "ponto_e_virgula", "estrito"})
+        platform::csv::saveText(dir + reader + ".csv", csv);
+    const testkit::Calc calc(dir);
+    // The pt-BR user's default import: comma, semicolon and tab; no special numbers, no formulas.
+    calc.convert({dir + "padrao.csv"}, "xlsx", dir + "calc",
+                 testkit::Calc::csvImport("44/59/9", false, false));
+    // A spreadsheet that splits on ';' alone and reads everything it can: dates, currency, formulas.
+    calc.convert({dir + "ponto_e_virgula.csv"}, "xlsx", dir + "calc",
+                 testkit::Calc::csvImport("59", true, true));
+    // The default separators with everything detected and formulas evaluated.
+    calc.convert({dir + "estrito.csv"}, "xlsx", dir + "calc",
+                 testkit::Calc::csvImport("44/59/9", true, true));
+    const auto books = testkit::readWorkbooks(
+        {dir + "calc/padrao.xlsx", dir + "calc/ponto_e_virgula.xlsx", dir + "calc/estrito.xlsx"});
+    expectCases(books.at(0), true, false, "default import");
     expectCases(books.at(1), true, false, "';' alone");
     expectCases(books.at(2), true, false, "all separators, all detected");
 }
 
-TEST_F(SheetReadBack, WorkbookReadsAsMeantInOpenpyxlAndInCalc) {
-    expectCases(books.at(3), false, true, "openpyxl");
-    expectCases(books.at(4), false, true, "Calc");
-    EXPECT_EQ(cutTexts, 1);
-}
+TEST(SheetReadBack, WorkbookReadsAsMeantInOpenpyxlAndInCalcUnderABoldFrozenHeader) {
+    const std::string dir = testFolder();
+    EXPECT_EQ(platform::xlsx::saveXlsx(caseTable(), dir + "casos.xlsx", "Casos"), 1) << "one text cut";
+    const testkit::Calc calc(dir);
+    calc.convert({dir + "casos.xlsx"}, "xlsx", dir + "calc");
+    calc.convert({dir + "casos.xlsx"}, "pdf", dir + "calc");
+    const auto books = testkit::readWorkbooks({dir + "casos.xlsx", dir + "calc/casos.xlsx"});
+    expectCases(books.at(0), false, true, "openpyxl");
+    expectCases(books.at(1), false, true, "Calc");
 
-TEST_F(SheetReadBack, WorkbookHasABoldFrozenHeaderColumnsThatFitAndShowsDatesAndSeconds) {
-    const Workbook& book = books.at(3);
+    const Workbook& book = books.at(0);
     EXPECT_EQ(book.frozenAt, "A2");
     for (const SheetCell& title : book.rows.at(0))
         EXPECT_TRUE(title.bold) << title.text;
@@ -281,9 +274,17 @@ TEST_F(SheetReadBack, WorkbookHasABoldFrozenHeaderColumnsThatFitAndShowsDatesAnd
             EXPECT_EQ(cell.format, "dd/mm/yyyy hh:mm:ss");
         }
     }
+
+    // As a Brazilian user's Calc prints it, first page: the header and every case.
+    QDir().mkpath(SCREENSHOT_DIR);
+    const QString png = QDir(SCREENSHOT_DIR).filePath("workbook-in-calc");
+    EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile",
+                                             QString::fromStdString(dir + "calc/casos.pdf"), png}),
+              0);
+    EXPECT_TRUE(QFileInfo::exists(png + ".png"));
 }
 
-TEST_F(SheetReadBack, ATextLongerThanACellSaysItWasCutAndHowLongItIs) {
+TEST(SheetReadBack, ATextLongerThanACellSaysItWasCutAndHowLongItIs) {
     const std::string held = platform::xlsx::cellText(kDocument);
     EXPECT_EQ(held.substr(0, 100), kDocument.substr(0, 100));
     EXPECT_TRUE(held.ends_with(
@@ -299,16 +300,6 @@ TEST_F(SheetReadBack, ATextLongerThanACellSaysItWasCutAndHowLongItIs) {
     EXPECT_LE(cut.size(), platform::xlsx::kCellTextLimit);
     EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
     EXPECT_EQ(platform::xlsx::cellText("curto"), "curto");
-}
-
-TEST_F(SheetReadBack, WorkbookOpenedInCalcLooksRight) {
-    QDir().mkpath(SCREENSHOT_DIR);
-    // The first page: the header and every case but the long document's continuation.
-    const QString png = QDir(SCREENSHOT_DIR).filePath("workbook-in-calc");
-    EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile",
-                                             QString::fromStdString(dir() + "calc/casos.pdf"), png}),
-              0);
-    EXPECT_TRUE(QFileInfo::exists(png + ".png"));
 }
 
 }  // namespace
