@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <cmath>
 #include <functional>
@@ -27,8 +28,10 @@ struct ExportReadBack {
             QDir(QString(EXPORT_WORK_DIR) + "/" + QString::fromStdString(name)).absolutePath().toStdString();
         QDir(QString::fromStdString(dir)).removeRecursively();
         QDir().mkpath(QString::fromStdString(dir + "/calc"));
-        const std::string workbookPath = dir + "/" + name + "_planilha.xlsx",
-                          csvPath = dir + "/" + name + ".csv";
+        dir_ = dir;
+        workbookPath_ = dir + "/" + name + "_planilha.xlsx";
+        const std::string& workbookPath = workbookPath_;
+        const std::string csvPath = dir + "/" + name + ".csv";
         script.onSaveFile = [&](const std::string& suggested) {
             suggestedName = suggested;
             return workbookPath;
@@ -48,6 +51,18 @@ struct ExportReadBack {
         workbook = books.at(0);
         workbookInCalc = books.at(1);
         csvInCalc = books.at(2);
+    }
+
+    // The workbook's first page as Calc prints it, as <pngPath>.png.
+    void screenshot(const QString& pngPath) const {
+        testkit::Calc(dir_).convert({workbookPath_}, "pdf", dir_ + "/calc");
+        const QString pdf =
+            QString::fromStdString(workbookPath_)
+                .replace(".xlsx", ".pdf")
+                .replace(QString::fromStdString(dir_), QString::fromStdString(dir_ + "/calc"));
+        EXPECT_EQ(QProcess::execute("pdftoppm",
+                                    {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", pdf, pngPath}),
+                  0);
     }
 
     // The column under the title in the header row, or -1.
@@ -128,4 +143,7 @@ struct ExportReadBack {
             names.push_back(c.text);
         return names;
     }
+
+  private:
+    std::string dir_, workbookPath_;
 };

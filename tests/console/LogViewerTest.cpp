@@ -691,6 +691,7 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderAsSpreadsheetsReadThe
             << "no mark column, no documents";
         EXPECT_THAT(listed.message, HasSubstr("Exportação concluída: 4 registro(s) gravado(s) em "));
         expectEntries(listed);
+        listed.screenshot(outputPath("log-export-in-calc"));
 
         const ExportReadBack whole(script, "log_documentos", [&] {
             script.answer(ModalResult::Yes);  // with the documents, read whole

@@ -5,15 +5,23 @@ whether it is bold or carries the quote prefix (the hidden apostrophe); and the 
 and column widths."""
 import datetime
 import json
+import re
 import sys
 
 import openpyxl
+
+
+# A control character in a cell's text is written as _xHHHH_ (OOXML); spreadsheets decode it, this
+# version of openpyxl does not.
+ESCAPED = re.compile(r"_x([0-9A-Fa-f]{4})_")
 
 
 def cell(c):
     value = c.value
     if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
         value = value.isoformat()
+    elif isinstance(value, str):
+        value = ESCAPED.sub(lambda m: chr(int(m.group(1), 16)), value)
     return {"t": c.data_type, "v": value, "f": c.number_format, "b": bool(c.font and c.font.b),
             "q": bool(c.quotePrefix)}
 
