@@ -114,7 +114,8 @@ std::vector<Case> cases() {
                           "\xF0\x9F\x90\x82 boi",
                           " margem ",
                           "Abates SIF",
-                          "esc\x1b" "aqui \x01"})
+                          "esc\x1b"
+                          "aqui \x01"})
         c.push_back({t, Variant(t), text(t)});
     c.push_back({"documento de 70.000 caracteres", Variant(kDocument), text(kDocument)});
     return c;
