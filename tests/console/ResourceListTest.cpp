@@ -602,5 +602,14 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
                                      "API suffix;Last error\r\n"));
     english.remove();
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
+
+    // A name without the extension is a workbook's.
+    const QString bare = QDir::tempPath() + "/kravo_recursos_sem_extensao";
+    script.onSaveFile = [&](const std::string&) { return bare.toStdString(); };
+    codeClick(console.B_ExportarCsv);
+    EXPECT_TRUE(QFile::exists(bare + ".xlsx"));
+    EXPECT_EQ(script.shownTexts().back(),
+              "Exportação concluída: 3 registro(s) gravado(s) em " + bare.toStdString() + ".xlsx.");
+    QFile::remove(bare + ".xlsx");
     EXPECT_THAT(errors, IsEmpty());
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/csv/CsvWriter.h"
@@ -284,6 +285,16 @@ TEST(SheetReadBack, WorkbookReadsAsMeantInOpenpyxlAndInCalcUnderABoldFrozenHeade
                                              QString::fromStdString(dir + "calc/casos.pdf"), png}),
               0);
     EXPECT_TRUE(QFileInfo::exists(png + ".png"));
+}
+
+TEST(SheetReadBack, AWorkbookThatCannotBeWrittenSaysWhichFile) {
+    try {
+        platform::xlsx::saveXlsx(caseTable(), "/nonexistent-folder/x.xlsx", "Casos");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(),
+                    ::testing::StartsWith("Não foi possível gravar o arquivo /nonexistent-folder/x.xlsx"));
+    }
 }
 
 TEST(SheetReadBack, ATextLongerThanACellSaysItWasCutAndHowLongItIs) {
