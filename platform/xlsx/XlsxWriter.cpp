@@ -77,8 +77,7 @@ class SheetWriter {
         widths_.assign(table.columns.size(), kNarrowest);
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             text(0, c, table.columns[c].title, header_);
-            widths_[c] =
-                std::max(widths_[c], widthOf(table.columns[c].title) + 3);  // bold, and a filter mark
+            widths_[c] = std::max(widths_[c], widthOf(table.columns[c].title) + 3);  // bold is wider
         }
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             const auto& row = table.rows[r];
@@ -130,7 +129,8 @@ class SheetWriter {
     void number(lxw_row_t row, std::size_t column, const db::Variant& v, ColumnKind kind) {
         const double n = v.toDouble();
         const bool exact =
-            v.type() != db::Variant::Type::LargeInt || std::llabs(v.toInt64()) <= sheet::kLargestExactInteger;
+            v.type() != db::Variant::Type::LargeInt ||
+            (v.toInt64() <= sheet::kLargestExactInteger && v.toInt64() >= -sheet::kLargestExactInteger);
         if (!std::isfinite(n) || !exact)
             return text(row, column, v.toString(), nullptr);
         const auto col = static_cast<lxw_col_t>(column);

@@ -245,6 +245,17 @@ TEST_F(JobHistory, ExportsTheRunsWithTimesThatSortAndDurationsThatSum) {
     read->expectText(3, "Erro", "=1+1");
     read->expectText(1, "Erro", longError);
     EXPECT_TRUE(ExportReadBack::cell(read->workbook, 4, "Erro").empty);
+
+    // The columns are named in the interface language, as the list names them.
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+    const QString englishPath = QDir::tempPath() + "/kravo_historico_english.csv";
+    script.onSaveFile = [&](const std::string&) { return englishPath.toStdString(); };
+    withHistory(console, [&](JobHistoryWindow& history) { codeClick(history.B_ExportarCsv); });
+    QFile english(englishPath);
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(english.readAll().startsWith("\xEF\xBB\xBFStart;Duration (s);Outcome;Started by;Error\r\n"));
+    english.remove();
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
     EXPECT_THAT(errors, IsEmpty());
 }
 
