@@ -46,6 +46,8 @@ std::vector<Workbook> readWorkbooks(const std::vector<std::string>& paths) {
 }
 
 Calc::Calc(std::string folder) : folder_(std::move(folder)) {
+    if (folder_.empty())
+        throw std::invalid_argument("Calc needs a folder of its own for its profile");
     // A Brazilian user's Calc: numbers shown with the decimal comma, dates day first.
     const QString user = QDir(QString::fromStdString(folder_)).absoluteFilePath("calc-profile/user");
     QDir().mkpath(user);
@@ -68,6 +70,10 @@ std::string Calc::csvImport(const std::string& separators, bool specialNumbers, 
 
 void Calc::convert(const std::vector<std::string>& files, const std::string& format,
                    const std::string& outDir, const std::string& importFilter) const {
+    // soffice without a file to convert waits as an office would, until the timeout.
+    for (const std::string& file : files)
+        if (file.empty() || !QFileInfo::exists(QString::fromStdString(file)))
+            throw std::invalid_argument("no file to convert: " + file);
     QStringList arguments{"-env:UserInstallation=file://" +
                               QDir(QString::fromStdString(folder_)).absolutePath() + "/calc-profile",
                           "--headless", "--norestore"};
