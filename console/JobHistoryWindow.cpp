@@ -10,9 +10,10 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "console/ConsoleCsvExport.h"
+#include "console/ListExport.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/db/DateTime.h"
 
@@ -36,13 +37,7 @@ const char* const kRunLines[] = {
     " fetch first 100 rows only",
 };
 
-struct JobRun {
-    DateTime start;
-    double durationMs = 0;
-    std::string outcome;
-    QString error;
-    bool onDemand = false;
-};
+using JobRun = JobHistoryWindow::Run;
 
 bool isFailure(const JobRun& run) {
     return run.outcome == "F" || run.outcome == "T";
@@ -72,11 +67,12 @@ JobHistoryWindow::JobHistoryWindow() {
     for (const char* line : kRunLines)
         Q_Execucoes.sql().add(line);
 
-    B_ExportarCsv = new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_ExportarCsv", "Exportar &CSV",
-                                                  "Exporta para CSV as execuções listadas");
+    B_ExportarCsv =
+        new platform::ui::SpeedButton(toolStrip_.ToolBar1, "B_ExportarCsv", "Exportar &CSV",
+                                      "Exporta as execuções listadas para uma planilha (.xlsx) ou CSV");
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
-    B_ExportarCsv->onClick = [this] { exportJobHistoryCsv(*this); };
+    B_ExportarCsv->onClick = [this] { exportJobHistory(*this); };
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,12 +105,14 @@ void JobHistoryWindow::translateCaptions() {
     siLang_JobHistory.setCaption("B_Sair", {"&Sair", "&Salir", "E&xit"});
     siLang_JobHistory.setCaption("Sair1", {"&Sair", "&Salir", "E&xit"});
     siLang_JobHistory.setHint("B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"});
-    siLang_JobHistory.setHint(
-        "B_ExportarCsv", {"Exporta para CSV as execuções listadas", "Exporta a CSV las ejecuciones listadas",
-                          "Exports the listed runs to CSV"});
+    siLang_JobHistory.setHint("B_ExportarCsv",
+                              {"Exporta as execuções listadas para uma planilha (.xlsx) ou CSV",
+                               "Exporta las ejecuciones listadas a una hoja de cálculo (.xlsx) o CSV",
+                               "Exports the listed runs to a workbook (.xlsx) or CSV"});
     const std::pair<const char*, platform::ui::TranslationComponent::Texts> texts[] = {
         {"Inicio", {"Início", "Inicio", "Start"}},
         {"Duracao", {"Duração", "Duración", "Duration"}},
+        {"DuracaoSegundos", {"Duração (s)", "Duración (s)", "Duration (s)"}},
         {"Resultado", {"Resultado", "Resultado", "Outcome"}},
         {"Erro", {"Erro", "Error", "Error"}},
         {"Origem", {"Origem", "Origen", "Started by"}},
@@ -149,7 +147,8 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();
-    std::vector<JobRun> runs;
+    std::vector<JobRun>& runs = runs_;
+    runs.clear();
     for (Q_Execucoes.first(); !Q_Execucoes.eof(); Q_Execucoes.next()) {
         JobRun e;
         e.start = Q_Execucoes.fieldByName("INICIO").asDateTime();
@@ -238,4 +237,22 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
         series->attachAxis(secondsAxis);
     }
     durationChart->setChart(chart);
+}
+
+platform::sheet::Table JobHistoryWindow::runTable() const {
+    using platform::db::Variant;
+    using platform::sheet::ColumnKind;
+    platform::sheet::Table table;
+    const QTreeWidgetItem& header = *runList->headerItem();
+    table.columns = {{header.text(0).toStdString(), ColumnKind::DateTimeMs},
+                     {localText("DuracaoSegundos").toStdString(), ColumnKind::Seconds},
+                     {header.text(2).toStdString()},
+                     {header.text(3).toStdString()},
+                     {header.text(4).toStdString()}};
+    for (const JobRun& e : runs_)
+        table.rows.push_back({Variant(e.start), Variant(std::round(e.durationMs) / 1000),
+                              Variant(localText(e.outcome.c_str()).toStdString()),
+                              Variant(localText(e.onDemand ? "SobDemanda" : "Fila").toStdString()),
+                              e.error.isEmpty() ? Variant() : Variant(e.error.toStdString())});
+    return table;
 }

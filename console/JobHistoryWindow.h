@@ -5,10 +5,13 @@
 #include <QTreeWidget>
 
 #include <string>
+#include <vector>
 
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
+#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
+#include "platform/sheet/Table.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Language.h"
 
@@ -22,8 +25,19 @@ class JobHistoryWindow : public TF_Single_Form5 {
 
     JobHistoryWindow();
 
+    struct Run {
+        platform::db::DateTime start;
+        double durationMs = 0;
+        std::string outcome;
+        QString error;
+        bool onDemand = false;
+    };
+
     void showRuns(int job, const std::string& resource);
     int job() const { return job_; }
+    // The listed runs as an export writes them: start to the millisecond, duration in seconds, outcome,
+    // who started it and the whole error, under the list's captions.
+    platform::sheet::Table runTable() const;
 
     platform::db::Query Q_Execucoes{kReadDatabaseAlias};
     QLabel* jobLabel;
@@ -39,4 +53,5 @@ class JobHistoryWindow : public TF_Single_Form5 {
     QString localText(const char* id) const;
 
     int job_ = 0;
+    std::vector<Run> runs_;
 };

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "console/ConsoleCsvExport.h"
 #include "console/JobHistoryWindow.h"
+#include "console/ListExport.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Datamodule_Library.h"
@@ -284,7 +284,7 @@ void TF_ConsoleIntegracao::createLayout() {
     B_Historico->setToolTip("Visualizar as execuções do job do recurso selecionado");
     B_CargaInicial = panelButton(Panel3, "B_CargaInicial", "Carga Inicial");
     B_ExportarCsv = panelButton(Panel3, "B_ExportarCsv", "Exportar");
-    B_ExportarCsv->setToolTip("Exporta para CSV os recursos listados");
+    B_ExportarCsv->setToolTip("Exporta os recursos listados para uma planilha (.xlsx) ou CSV");
     for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_Historico, B_CargaInicial, B_ExportarCsv})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -314,9 +314,10 @@ void TF_ConsoleIntegracao::translateCaptions() {
                                 {"Visualizar os detalhes de registros realizados pela operação selecionada",
                                  "Ver los detalles de los registros realizados por la operación seleccionada",
                                  "View the details of the records made by the selected operation"});
-    siLang_F_EntryGrid5.setHint(
-        "B_ExportarCsv", {"Exporta para CSV os recursos listados", "Exporta a CSV los recursos listados",
-                          "Exports the listed resources to CSV"});
+    siLang_F_EntryGrid5.setHint("B_ExportarCsv",
+                                {"Exporta os recursos listados para uma planilha (.xlsx) ou CSV",
+                                 "Exporta los recursos listados a una hoja de cálculo (.xlsx) o CSV",
+                                 "Exports the listed resources to a workbook (.xlsx) or CSV"});
     const std::pair<const char*, TranslationComponent::Texts> columnCaptions[] = {
         {"view_RecursoNOME_INTEGRACAO", {"API", "API", "API"}},
         {"view_RecursoNOME_RECURSO", {"Recurso", "Recurso", "Resource"}},
@@ -686,5 +687,5 @@ QString TF_ConsoleIntegracao::jobTooltip(int row) const {
 }
 
 void TF_ConsoleIntegracao::B_ExportarCsvClick() {
-    exportResourcesCsv(*this);
+    exportResources(*this);
 }

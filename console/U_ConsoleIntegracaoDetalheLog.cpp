@@ -19,7 +19,7 @@
 #include <unordered_set>
 
 #include "catalogue/U_CatalogoIntegracao.h"
-#include "console/ConsoleCsvExport.h"
+#include "console/ListExport.h"
 #include "console/LogLinksWindow.h"
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracao.h"
@@ -400,7 +400,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     b_PreVisualizar = new SpeedButton(toolStrip_.ToolBar1, "b_PreVisualizar", "Pré-&visualizar",
                                       "Mostra o que um reenvio do registro atual enviaria agora, sem enviar");
     b_ExportarCsv = new SpeedButton(toolStrip_.ToolBar1, "b_ExportarCsv", "Exportar &CSV",
-                                    "Exporta para CSV os registros listados");
+                                    "Exporta os registros listados para uma planilha (.xlsx) ou CSV");
     toolStrip_.addSeparator("ToolButton4", 8);
     toolStrip_.add(b_PreVisualizar);
     toolStrip_.add(b_ExportarCsv);
@@ -624,8 +624,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Muestra lo que un reenvío del registro actual enviaría ahora, sin enviarlo",
           "Shows what resending the current record would send now, without sending it"}},
         {"b_ExportarCsv",
-         {"Exporta para CSV os registros listados", "Exporta a CSV los registros listados",
-          "Exports the listed records to CSV"}},
+         {"Exporta os registros listados para uma planilha (.xlsx) ou CSV",
+          "Exporta los registros listados a una hoja de cálculo (.xlsx) o CSV",
+          "Exports the listed records to a workbook (.xlsx) or CSV"}},
         {"MemoPopupOpen",
          {"Abre o documento inteiro", "Abre el documento completo", "Opens the whole document"}},
         {"b_LocalizarChave",
@@ -720,6 +721,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {"view_logMENSAGEM_RETORNO", {"Mensagem Retorno", "Mensaje de respuesta", "Response message"}},
         {"view_logINFORMACOES",
          {"Informações Adicionais", "Información adicional", "Additional information"}},
+        {"view_logVINCULOS", {"Vínculos", "Vínculos", "Links"}},
         {"view_log_itemID_INTEGRACAO_LOG_ITEM", {"Id", "Id", "Id"}},
         {"view_log_itemCHAVE", {"Chave", "Clave", "Key"}},
         {"view_log_itemSITUACAO", {"Situação", "Situación", "Status"}},
@@ -1641,5 +1643,5 @@ void TF_ConsoleIntegracaoDetalheLog::b_PreVisualizarClick() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_ExportarCsvClick() {
-    exportLogCsv(*this);
+    exportLog(*this);
 }

@@ -19,6 +19,8 @@ packages=(
   pgbouncer
   openbox xdotool  # the console driven by keys on a real X display with a window manager
   qt6-translations-l10n  # Qt's own dialogs and buttons in the interface language
+  # workbooks, and the spreadsheets that read the exports back in the tests
+  libxlsxwriter-dev libreoffice-calc-nogui python3-openpyxl
 )
 
 missing=()

@@ -1,90 +1,149 @@
 #include "platform/csv/CsvWriter.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/text/Text.h"
 
 namespace platform::csv {
 namespace {
 
+using sheet::ColumnKind;
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kSeparator = ";";
+constexpr char kSeparator = ';';
 constexpr std::string_view kLineEnd = "\r\n";
 
+// What some import splits on or reads as a field's end.
 bool needsQuotes(std::string_view field) {
-    if (field.find_first_of(";\"\r\n") != std::string_view::npos)
+    if (field.find_first_of(";,\t\"\r\n") != std::string_view::npos)
         return true;
     return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 
-// A text from outside (an answer, a key) that a spreadsheet would read as a formula is kept as text:
-// a leading apostrophe, as spreadsheets themselves write it.
-std::string asPlainText(std::string text) {
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-        text.insert(0, 1, '\'');
+std::string quoted(std::string_view field) {
+    if (!needsQuotes(field))
+        return std::string(field);
+    std::string text = "\"";
+    for (const char c : field) {
+        if (c == '"')
+            text += '"';
+        text += c;
+    }
+    text += '"';
     return text;
 }
 
-std::string dateTimeText(db::DateTime value) {
+// '=', '+', '-', '@' as full-width forms (U+FF1D, U+FF0B, U+FF0D, U+FF20).
+constexpr std::array<std::string_view, 4> kFullWidthSigns = {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D",
+                                                             "\xEF\xBC\xA0"};
+
+bool startsWithFormulaSign(std::string_view text) {
+    if (!text.empty() && std::string_view("=+-@\t\r\n").find(text.front()) != std::string_view::npos)
+        return true;
+    for (const std::string_view sign : kFullWidthSigns)
+        if (text.starts_with(sign))
+            return true;
+    return false;
+}
+
+bool hasDigit(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            return true;
+        // Full-width digits, U+FF10 to U+FF19.
+        if (text.substr(i, 2) == "\xEF\xBC" && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 2]) >= 0x90 &&
+            static_cast<unsigned char>(text[i + 2]) <= 0x99)
+            return true;
+    }
+    return false;
+}
+
+bool isTruthWord(std::string_view text) {
+    for (const char* word : {"TRUE", "FALSE", "VERDADEIRO", "VERDADERO", "FALSO"})
+        if (equalsIgnoreCase(text, word))
+            return true;
+    return false;
+}
+
+std::string textField(std::string_view text) {
+    if (startsWithFormulaSign(text) || hasDigit(text) || isTruthWord(text))
+        return quoted(std::string(kTextMark) + std::string(text));
+    return quoted(text);
+}
+
+std::string numberField(double value) {
+    std::string number = db::formatFloat(value);
+    for (char& c : number)
+        if (c == '.')
+            c = ',';
+    return quoted(number);
+}
+
+std::string integerField(std::int64_t value) {
+    if (value > sheet::kLargestExactInteger || value < -sheet::kLargestExactInteger)
+        return textField(std::to_string(value));
+    return std::to_string(value);
+}
+
+std::string dateTimeField(db::DateTime value, bool milliseconds) {
     const db::DateTime::Parts p = value.parts();
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
                   p.minute, p.second);
-    return text;
+    std::string field = text;
+    if (milliseconds) {
+        std::snprintf(text, sizeof text, ".%03d", p.millisecond);
+        field += text;
+    }
+    return field;
 }
 
 }  // namespace
 
-CsvWriter::CsvWriter() : text_(kByteOrderMark) {}
-
-std::string CsvWriter::fieldText(const db::Variant& value) {
+std::string csvField(const db::Variant& value, ColumnKind kind) {
     switch (value.type()) {
         case db::Variant::Type::Null:
             return {};
-        case db::Variant::Type::Float: {
-            std::string number = db::formatFloat(value.toDouble());
-            for (char& c : number)
-                if (c == '.')
-                    c = ',';
-            return number;
-        }
+        case db::Variant::Type::Float:
+            return std::isfinite(value.toDouble()) ? numberField(value.toDouble())
+                                                   : textField(value.toString());
+        case db::Variant::Type::Integer:
+        case db::Variant::Type::LargeInt:
+            return integerField(value.toInt64());
         case db::Variant::Type::DateTime:
-            return dateTimeText(value.toDateTime());
+            return dateTimeField(value.toDateTime(), kind == ColumnKind::DateTimeMs);
         case db::Variant::Type::Boolean:
             return value.toBool() ? "1" : "0";
-        case db::Variant::Type::String:
-            return asPlainText(value.toString());
         default:
-            return value.toString();
+            return textField(value.toString());
     }
 }
 
-void CsvWriter::addField(std::string_view field, bool first) {
-    if (!first)
-        text_ += kSeparator;
-    if (!needsQuotes(field)) {
-        text_ += field;
-        return;
+std::string csvText(const sheet::Table& table) {
+    std::string text(kByteOrderMark);
+    const auto endRow = [&] {
+        if (text.back() == kSeparator)
+            text.pop_back();
+        text += kLineEnd;
+    };
+    for (const sheet::Column& column : table.columns)
+        text += textField(column.title) + kSeparator;
+    endRow();
+    for (const auto& row : table.rows) {
+        if (row.size() != table.columns.size())
+            throw std::logic_error("an export row has " + std::to_string(row.size()) + " values for " +
+                                   std::to_string(table.columns.size()) + " columns");
+        for (std::size_t c = 0; c < row.size(); ++c)
+            text += csvField(row[c], table.columns[c].kind) + kSeparator;
+        endRow();
     }
-    text_ += '"';
-    for (const char c : field) {
-        if (c == '"')
-            text_ += '"';
-        text_ += c;
-    }
-    text_ += '"';
-}
-
-void CsvWriter::addRow(const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        addField(fields[i], i == 0);
-    text_ += kLineEnd;
-}
-
-void CsvWriter::addRow(const std::vector<db::Variant>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i)
-        addField(fieldText(values[i]), i == 0);
-    text_ += kLineEnd;
+    return text;
 }
 
 void saveText(const std::string& path, const std::string& text) {

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "console/JobHistoryWindow.h"
 #include "tests/console/ConsoleWindowTest.h"
+#include "tests/console/ExportReadBack.h"
 #include "tests/testkit/Eventually.h"
 
 using namespace platform::ui;
@@ -206,30 +208,57 @@ TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondError
     EXPECT_THAT(errors, IsEmpty());
 }
 
-TEST_F(JobHistory, ExportsTheListedRunsToCsv) {
-    jobRuns("teste_historico.falhar_duas_vezes");
-    for (int i = 0; i < 3; ++i)
-        runWhenDue();
+TEST_F(JobHistory, ExportsTheRunsWithTimesThatSortAndDurationsThatSum) {
+    const std::string longError = "ORA-20001: " + std::string(3989, 'x');  // as long as an error is kept
+    execAsOwner(
+        "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda) VALUES "
+        "(1, '2027-01-04 10:22:08.250', '2027-01-04 10:22:09.000', 'S', NULL, false), "
+        "(1, '2027-01-04 10:23:00.000', '2027-01-04 10:23:01.100', 'F', '=1+1', false), "
+        "(1, '2027-01-04 10:24:00.000', '2027-01-04 10:25:01.500', 'F', E'a,=1+1; \"x\"\\tR$ "
+        "1.234,56\\r\\nlinha 2', true), "
+        "(1, '2027-01-04 10:26:00.000', '2027-01-04 10:26:30.000', 'T', '" +
+        longError + "', false)");
     TF_ConsoleIntegracao& console = openConsole();
     refreshAt(console, 5);
-    const std::string exportPath = (QDir::tempPath() + "/kravo_historico.csv").toStdString();
-    script.onSaveFile = [&](const std::string&) { return exportPath; };
-    withHistory(console, [&](JobHistoryWindow& history) { codeClick(history.B_ExportarCsv); });
+    std::optional<ExportReadBack> read;
+    withHistory(console, [&](JobHistoryWindow& history) {
+        read.emplace(script, "historico", [&] { codeClick(history.B_ExportarCsv); });
+    });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->suggestedName,
+              "historico_job_1_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".xlsx");
+    EXPECT_THAT(read->titles(), ElementsAre("Início", "Duração (s)", "Resultado", "Origem", "Erro"));
+    EXPECT_THAT(read->message, HasSubstr("Exportação concluída: 4 registro(s) gravado(s) em "));
+    read->expectPlainCellsUnderAFrozenHeader();
+    EXPECT_EQ(read->workbook.rows.size(), 5u);
+    EXPECT_EQ(read->csvInCalc.rows.size(), 5u);
+    // Newest first; the times to the millisecond and the durations in seconds.
+    const char* starts[] = {"2027-01-04T10:26:00.000", "2027-01-04T10:24:00.000", "2027-01-04T10:23:00.000",
+                            "2027-01-04T10:22:08.250"};
+    const double seconds[] = {30, 61.5, 1.1, 0.75};
+    for (int row = 1; row <= 4; ++row) {
+        read->expectDate(row, "Início", starts[row - 1]);
+        read->expectNumber(row, "Duração (s)", seconds[row - 1]);
+    }
+    EXPECT_EQ(ExportReadBack::cell(read->workbook, 1, "Início").format, "dd/mm/yyyy hh:mm:ss.000");
+    EXPECT_EQ(ExportReadBack::cell(read->workbook, 1, "Duração (s)").format, "0.000");
+    read->expectText(1, "Resultado", "Tempo esgotado");
+    read->expectText(2, "Origem", "Iniciar Job");
+    read->expectText(2, "Erro", "a,=1+1; \"x\"\tR$ 1.234,56\nlinha 2");
+    read->expectText(3, "Erro", "=1+1");
+    read->expectText(1, "Erro", longError);
+    EXPECT_TRUE(ExportReadBack::cell(read->workbook, 4, "Erro").empty);
 
-    ASSERT_EQ(script.suggestedFileNames.size(), 1u);
-    EXPECT_EQ(script.suggestedFileNames[0],
-              "historico_job_1_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
-    QFile file(QString::fromStdString(exportPath));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList csvLines = QString::fromUtf8(file.readAll().mid(3)).split("\r\n");
-    file.remove();
-    ASSERT_EQ(csvLines.size(), 5) << "a header, three runs and the end of the last line";
-    EXPECT_EQ(csvLines[0], "Início;Duração;Resultado;Origem;Erro");
-    EXPECT_TRUE(csvLines[1].contains(";Sucesso;Fila de jobs;")) << csvLines[1].toStdString();
-    EXPECT_TRUE(csvLines[2].endsWith(";Falha;Fila de jobs;tentativa 2 falhou")) << csvLines[2].toStdString();
-    EXPECT_TRUE(csvLines[3].endsWith(";Falha;Fila de jobs;tentativa 1 falhou")) << csvLines[3].toStdString();
-    EXPECT_EQ(script.shownTexts().back(),
-              "Exportação concluída: 3 registro(s) gravado(s) em " + exportPath + ".");
+    // The columns are named in the interface language, as the list names them.
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+    const QString englishPath = QDir::tempPath() + "/kravo_historico_english.csv";
+    script.onSaveFile = [&](const std::string&) { return englishPath.toStdString(); };
+    withHistory(console, [&](JobHistoryWindow& history) { codeClick(history.B_ExportarCsv); });
+    QFile english(englishPath);
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(english.readAll().startsWith("\xEF\xBB\xBFStart;Duration (s);Outcome;Started by;Error\r\n"));
+    english.remove();
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
     EXPECT_THAT(errors, IsEmpty());
 }
 

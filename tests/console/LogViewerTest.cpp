@@ -18,12 +18,14 @@
 #include "frame/U_Utilitarios.h"
 #include "sim/PlantApiSimulator.h"
 #include "tests/console/ConsoleWindowTest.h"
+#include "tests/console/ExportReadBack.h"
 
 using platform::ui::Application;
 using platform::ui::Form;
 using platform::ui::MemoPopup;
 using platform::ui::ModalResult;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
@@ -697,56 +699,104 @@ TEST_F(LogViewerTest, PreviewIsForRestResourcesOnly) {
     });
 }
 
-TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
+TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderAsSpreadsheetsReadThem) {
     const int r = newResource(3);
-    const std::string a1 = entry(r, "current_date::timestamp + interval '1 hour'", "'ERRO'", "'10'");
-    entry(r, "current_date::timestamp + interval '2 hours'", "'ERRO'", "'20'");
-    const std::string a2 =
-        entry(r, "current_date::timestamp + interval '3 hours 4 minutes 5 seconds'", "'ERRO'", "'1;0'");
-    asOwner(
-        "UPDATE kravo_mat.integracao_log SET mensagem_retorno = 'peso \"inválido\"; refazer', "
-        "json_envio = '{\"lote\":1}' WHERE id_integracao_log = " +
-        a2 + " RETURNING 1");
-    const std::string exportPath = (QDir::tempPath() + "/kravo_log_export.csv").toStdString();
-    script.onSaveFile = [&](const std::string&) { return exportPath; };
-    const auto readFile = [&] {
-        QFile file(QString::fromStdString(exportPath));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll().toStdString();
+    const auto at = [&](const char* time, const char* key, const std::string& message,
+                        const std::string& more) {
+        const std::string id = entry(r, std::string("current_date + time '") + time + "'", "'ERRO'", key);
+        asOwner("UPDATE kravo_mat.integracao_log SET mensagem_retorno = " + message +
+                ", informacoes = " + more + " WHERE id_integracao_log = " + id + " RETURNING 1");
+        return id;
+    };
+    const std::string e1 = at("01:00:00", "'007'", "'=1+1'", "'a,=1+1'");
+    const std::string e2 = at("02:00:00", "'12345678000195'", "E'peso; tara \"líquida\"\\ttab\\r\\nlinha 2'",
+                              "'＝SUM(A1) 🐂 ação'");
+    const std::string e3 = at("03:04:05", "'1.234'", "'-5 kg'", "'@x'");
+    const std::string e4 = at("04:00:00", "'2024-03-05'", "'R$ 1.234,56'", "NULL");
+    const std::string hidden = at("05:00:00", "'10'", "NULL", "NULL");
+    const std::string document = "{\"recebimento\":[" + std::string(70000 - 18, '7') + "]}";
+    asOwner("UPDATE kravo_mat.integracao_log SET identificador = 'outro' WHERE id_integracao_log = " +
+            hidden + " RETURNING 1");
+    asOwner("UPDATE kravo_mat.integracao_log SET json_envio = '" + document +
+            "', json_retorno = '{\"result\":1}' WHERE id_integracao_log = " + e2 + " RETURNING 1");
+    const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    const std::string ids[] = {e4, e3, e2, e1};
+    const char* times[] = {"04:00:00", "03:04:05", "02:00:00", "01:00:00"};
+    const char* keys[] = {"2024-03-05", "1.234", "12345678000195", "007"};
+    const char* messages[] = {"R$ 1.234,56", "-5 kg", "peso; tara \"líquida\"\ttab\nlinha 2", "=1+1"};
+    const auto expectEntries = [&](const ExportReadBack& read) {
+        read.expectPlainCellsUnderAFrozenHeader();
+        ASSERT_EQ(read.workbook.rows.size(), 5u) << "the filtered rows";
+        ASSERT_EQ(read.csvInCalc.rows.size(), 5u);
+        for (int row = 1; row <= 4; ++row) {
+            read.expectNumber(row, "Id", std::stod(ids[row - 1]));
+            read.expectText(row, "Situação", "ERRO");
+            read.expectDate(row, "Data/Hora do envio", today + "T" + times[row - 1]);
+            read.expectText(row, "Chave", keys[row - 1]);
+            read.expectText(row, "Mensagem Retorno", messages[row - 1]);
+        }
+        read.expectText(3, "Informações Adicionais", "＝SUM(A1) 🐂 ação");
+        read.expectText(4, "Informações Adicionais", "a,=1+1");
+        EXPECT_TRUE(ExportReadBack::cell(read.workbook, 1, "Informações Adicionais").empty);
     };
     withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         choosePeriod(w, 4);
         search(w);
-        filterBy(w, "view_logCHAVE", "1");  // shows 10 and 1;0, newest first
+        filterBy(w, "view_logIDENTIFICADOR", "teste");
 
-        script.answer(ModalResult::No);  // without the documents
-        codeClick(w.b_ExportarCsv);
-        ASSERT_FALSE(script.suggestedFileNames.empty());
-        const QDate today = QDate::currentDate();
-        EXPECT_EQ(script.suggestedFileNames.back(),
+        const ExportReadBack listed(script, "log", [&] {
+            script.answer(ModalResult::No);  // without the documents
+            codeClick(w.b_ExportarCsv);
+        });
+        const QDate now = QDate::currentDate();
+        EXPECT_EQ(listed.suggestedName,
                   "log_Teste_do_log_" +
-                      QDate(today.year(), today.month(), 1).toString("dd-MM-yyyy").toStdString() + "_a_" +
-                      today.toString("dd-MM-yyyy").toStdString() + ".csv")
+                      QDate(now.year(), now.month(), 1).toString("dd-MM-yyyy").toStdString() + "_a_" +
+                      now.toString("dd-MM-yyyy").toStdString() + ".xlsx")
             << "the resource and the period";
-        const std::string exportedText = readFile();
-        ASSERT_EQ(exportedText.substr(0, 3), "\xEF\xBB\xBF");
-        const std::string date = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
-        EXPECT_EQ(exportedText.substr(3),
-                  "Id;Situação;Data/Hora do envio;Identificador;Chave;Id Resolve;Mensagem Retorno;"
-                  "Informações Adicionais;Vínculos\r\n" +
-                      a2 + ";ERRO;" + date +
-                      " 03:04:05;teste;\"1;0\";;\"peso \"\"inválido\"\"; refazer\";;\r\n" + a1 + ";ERRO;" +
-                      date + " 01:00:00;teste;10;;;;\r\n")
-            << "the filtered rows in display order, no mark column, no documents";
-        EXPECT_EQ(script.shownTexts().back(),
-                  "Exportação concluída: 2 registro(s) gravado(s) em " + exportPath + ".");
+        EXPECT_THAT(listed.titles(),
+                    ElementsAre("Id", "Situação", "Data/Hora do envio", "Identificador", "Chave",
+                                "Id Resolve", "Mensagem Retorno", "Informações Adicionais", "Vínculos"))
+            << "no mark column, no documents";
+        EXPECT_THAT(listed.message, HasSubstr("Exportação concluída: 4 registro(s) gravado(s) em "));
+        expectEntries(listed);
+        listed.screenshot(outputPath("log-export-in-calc"));
 
-        script.answer(ModalResult::Yes);  // with the documents, read whole
+        const ExportReadBack whole(script, "log_documentos", [&] {
+            script.answer(ModalResult::Yes);  // with the documents, read whole
+            codeClick(w.b_ExportarCsv);
+        });
+        EXPECT_THAT(whole.titles(),
+                    ElementsAre("Id", "Situação", "Data/Hora do envio", "Identificador", "Chave",
+                                "Arquivo (Enviado)", "Arquivo (Retorno)", "Id Resolve", "Mensagem Retorno",
+                                "Informações Adicionais", "Vínculos"));
+        expectEntries(whole);
+        whole.expectText(3, "Arquivo (Retorno)", "{\"result\":1}");
+        whole.expectText(4, "Arquivo (Enviado)", "xxxxxxxxxx");
+        EXPECT_NE(whole.csv.find("{\"\"recebimento\"\":[" + std::string(70000 - 18, '7') + "]}"),
+                  std::string::npos)
+            << "the CSV has the whole document";
+        const std::string cut = ExportReadBack::cell(whole.workbook, 3, "Arquivo (Enviado)").text;
+        EXPECT_TRUE(cut.starts_with("{\"recebimento\":[777"));
+        EXPECT_TRUE(
+            cut.ends_with(" [… texto cortado: o texto inteiro tem 70000 caracteres e está inteiro na "
+                          "exportação CSV]"))
+            << cut.substr(cut.size() - 100);
+        EXPECT_THAT(whole.message, HasSubstr("1 texto(s) maior(es) que uma célula comporta foram cortados"));
+
+        // The columns are named in the interface language, as the grid names them.
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+        const std::string englishPath = (QDir::tempPath() + "/kravo_log_english.csv").toStdString();
+        script.onSaveFile = [&](const std::string&) { return englishPath; };
+        script.answer(ModalResult::No);
         codeClick(w.b_ExportarCsv);
-        const std::string withDocuments = readFile();
-        EXPECT_NE(withDocuments.find(";Arquivo (Enviado);Arquivo (Retorno);"), std::string::npos);
-        EXPECT_NE(withDocuments.find(";\"{\"\"lote\"\":1}\";"), std::string::npos);
-        EXPECT_NE(withDocuments.find(";" + std::string(10, 'x') + ";"), std::string::npos);
+        QFile english(QString::fromStdString(englishPath));
+        ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            english.readAll().startsWith("\xEF\xBB\xBFId;Status;Sent at;Identifier;Key;Resolve Id;Response "
+                                         "message;Additional information;Links\r\n"));
+        english.remove();
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
 
         // The question about the documents can call the export off.
         const std::size_t asked = script.suggestedFileNames.size();
@@ -755,7 +805,6 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderToCsv) {
         EXPECT_EQ(script.shown().back().buttons, platform::ui::MessageButtons::YesNoCancel);
         EXPECT_EQ(script.suggestedFileNames.size(), asked) << "no save dialog after Cancel";
     });
-    QFile::remove(QString::fromStdString(exportPath));
 }
 
 TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {

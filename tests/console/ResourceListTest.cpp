@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "tests/console/ConsoleWindowTest.h"
+#include "tests/console/ExportReadBack.h"
 
 using namespace platform::ui;
 using ::testing::ElementsAre;
@@ -582,30 +583,60 @@ TEST_F(ResourceList, ColumnCaptionsAndTheEditorsListsFollowTheModulesLanguage) {
     EXPECT_THAT(errors, IsEmpty());
 }
 
-TEST_F(ResourceList, ExportsTheListedResourcesToCsv) {
+TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
+    const std::string name = "=HYPERLINK(\"http://x\";\"1,5\")\t-5 kg";
+    asOwner(
+        "UPDATE kravo_mat.integracao_recurso SET nome_recurso = E'=HYPERLINK(\"http://x\";\"1,5\")\\t-5 kg' "
+        "WHERE id_integracao_recurso = 5 RETURNING 1");
     TF_ConsoleIntegracao& console = openConsole();
     console.cxApi->setCurrentIndex(3);  // SIF-PGA
     console.cxApi->activated(3);
-    const std::string exportPath = (QDir::tempPath() + "/kravo_recursos.csv").toStdString();
-    script.onSaveFile = [&](const std::string&) { return exportPath; };
+    const ExportReadBack read(script, "recursos", [&] { codeClick(console.B_ExportarCsv); });
 
+    EXPECT_EQ(read.suggestedName,
+              "recursos_SIF-PGA_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".xlsx");
+    EXPECT_THAT(read.titles(),
+                ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
+                            "Última Mensagem", "Forma Consumo", "Url Completa", "Frequência(Min.)",
+                            "Stored Procedure / Sufixo da API", "Último Erro"));
+    EXPECT_THAT(read.message, HasSubstr("Exportação concluída: 3 registro(s) gravado(s) em "));
+    read.expectPlainCellsUnderAFrozenHeader();
+    ASSERT_EQ(read.workbook.rows.size(), 4u) << "a header and three resources";
+    ASSERT_EQ(read.csvInCalc.rows.size(), 4u);
+    int row = 1;
+    while (row < 4 && ExportReadBack::cell(read.workbook, row, "JOB").number != 1)
+        ++row;
+    ASSERT_LT(row, 4) << "the row of job 1";
+    read.expectText(row, "Recurso", name);
+    read.expectText(row, "API", "SIF-PGA");
+    read.expectNumber(row, "JOB", 1);
+    read.expectNumber(row, "Frequência(Min.)", std::stod(resource(5, "frequencia")));
+    const std::string next = job(1, "to_char(next_date, 'YYYY-MM-DD\"T\"HH24:MI:SS')");
+    read.expectDate(row, "Próxima Execução", next);
+    EXPECT_EQ(ExportReadBack::cell(read.workbook, row, "Próxima Execução").format, "dd/mm/yyyy hh:mm:ss");
+
+    // The columns are named in the interface language, as the list names them.
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+    const std::string englishPath = (QDir::tempPath() + "/kravo_recursos_english.csv").toStdString();
+    script.onSaveFile = [&](const std::string&) { return englishPath; };
     codeClick(console.B_ExportarCsv);
+    QFile english(QString::fromStdString(englishPath));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        english.readAll().startsWith("\xEF\xBB\xBF"
+                                     "API;Resource;Method;JOB;Last run;Next run;Last "
+                                     "message;Consumed as;Full URL;Frequency (min.);Stored procedure / "
+                                     "API suffix;Last error\r\n"));
+    english.remove();
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
 
-    ASSERT_EQ(script.suggestedFileNames.size(), 1u);
-    EXPECT_EQ(script.suggestedFileNames[0],
-              "recursos_SIF-PGA_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".csv");
-    QFile file(QString::fromStdString(exportPath));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    file.remove();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
-    const QStringList csvLines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
-    ASSERT_EQ(csvLines.size(), 5) << "a header, three resources and the end of the last line";
-    EXPECT_TRUE(csvLines[0].contains(";Forma Consumo;")) << csvLines[0].toStdString();
-    EXPECT_TRUE(csvLines[1].contains("Abates SIF")) << csvLines[1].toStdString();
-    EXPECT_TRUE(csvLines[3].contains("Abates SIF (sob demanda)")) << csvLines[3].toStdString();
-    EXPECT_TRUE(csvLines[4].isEmpty());
+    // A name without the extension is a workbook's.
+    const QString bare = QDir::tempPath() + "/kravo_recursos_sem_extensao";
+    script.onSaveFile = [&](const std::string&) { return bare.toStdString(); };
+    codeClick(console.B_ExportarCsv);
+    EXPECT_TRUE(QFile::exists(bare + ".xlsx"));
     EXPECT_EQ(script.shownTexts().back(),
-              "Exportação concluída: 3 registro(s) gravado(s) em " + exportPath + ".");
+              "Exportação concluída: 3 registro(s) gravado(s) em " + bare.toStdString() + ".xlsx.");
+    QFile::remove(bare + ".xlsx");
     EXPECT_THAT(errors, IsEmpty());
 }

@@ -16,10 +16,14 @@ namespace {
 
 using db::DateTime;
 using db::Variant;
+using sheet::ColumnKind;
+using sheet::Table;
 using ::testing::ElementsAre;
 
-// Reads CSV text as a spreadsheet does: ';' between fields, CR LF between rows, quoted fields with
-// doubled quotes inside. The text must start with the UTF-8 byte-order mark.
+const std::string kMark(kTextMark);
+
+// Reads CSV text as a program does: ';' between fields, CR LF between rows, quoted fields with doubled
+// quotes inside. The text must start with the UTF-8 byte-order mark.
 std::vector<std::vector<std::string>> readBack(const std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) != 0)
         throw std::runtime_error("no byte-order mark");
@@ -53,49 +57,73 @@ std::vector<std::vector<std::string>> readBack(const std::string& text) {
     return rows;
 }
 
-TEST(CsvWriter, ValuesReadBackAsAPtBrSpreadsheetReadsThem) {
-    CsvWriter csv;
-    csv.addRow(std::vector<std::string>{"Id", "Situação", "Data/Hora do envio", "Mensagem Retorno"});
-    csv.addRow({Variant(1234.0), Variant("ERRO"), Variant(DateTime::fromParts({2024, 3, 5, 7, 8, 9})),
-                Variant("peso; tara \"líquida\"\r\nsegunda linha")});
-    csv.addRow(
-        {Variant(410.25), Variant(), Variant(DateTime::fromParts({2024, 12, 31})), Variant(" margem ")});
-    csv.addRow({Variant(-0.5), Variant(std::int64_t{9007199254740993}), Variant(7), Variant("")});
-
-    const std::string& text = csv.text();
-    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_THAT(readBack(text),
-                ElementsAre(ElementsAre("Id", "Situação", "Data/Hora do envio", "Mensagem Retorno"),
-                            ElementsAre("1234", "ERRO", "05/03/2024 07:08:09",
-                                        "peso; tara \"líquida\"\r\nsegunda linha"),
-                            ElementsAre("410,25", "", "31/12/2024 00:00:00", " margem "),
-                            ElementsAre("-0,5", "9007199254740993", "7", "")));
-    // Quoted only where a field needs it.
-    EXPECT_NE(
-        text.find("\r\n1234;ERRO;05/03/2024 07:08:09;\"peso; tara \"\"líquida\"\"\r\nsegunda linha\"\r\n"),
-        std::string::npos);
+TEST(CsvWriter, FieldsAreWrittenByOneRule) {
+    struct Case {
+        Variant value;
+        ColumnKind kind;
+        std::string field;
+    } cases[] = {
+        {410.25, ColumnKind::Value, "\"410,25\""},  // a decimal comma, which the comma separator would split
+        {-0.5, ColumnKind::Value, "\"-0,5\""},
+        {1234.0, ColumnKind::Value, "1234"},
+        {1e20, ColumnKind::Value, "1e+20"},
+        {Variant(7), ColumnKind::Value, "7"},
+        {Variant(std::int64_t{9007199254740992}), ColumnKind::Value, "9007199254740992"},
+        {Variant(std::int64_t{9007199254740993}), ColumnKind::Value, kMark + "9007199254740993"},
+        {Variant(), ColumnKind::Value, ""},
+        {Variant(""), ColumnKind::Value, ""},
+        {DateTime::fromParts({2024, 3, 5, 7, 8, 9}), ColumnKind::Value, "2024-03-05T07:08:09"},
+        {DateTime::fromParts({2027, 1, 4, 10, 22, 8, 250}), ColumnKind::DateTimeMs,
+         "2027-01-04T10:22:08.250"},
+        {0.75, ColumnKind::Seconds, "\"0,75\""},
+        {"Abates SIF", ColumnKind::Value, "Abates SIF"},
+        {"ação", ColumnKind::Value, "ação"},
+        {"peso; tara \"líquida\"\r\nsegunda", ColumnKind::Value, "\"peso; tara \"\"líquida\"\"\r\nsegunda\""},
+        {"tab\there", ColumnKind::Value, "\"tab\there\""},
+        {"a,=1+1", ColumnKind::Value, "\"" + kMark + "a,=1+1\""},
+        {" margem ", ColumnKind::Value, "\" margem \""},
+        {"007", ColumnKind::Value, kMark + "007"},
+        {"1.234", ColumnKind::Value, kMark + "1.234"},
+        {"2024-03-05", ColumnKind::Value, kMark + "2024-03-05"},
+        {"=1+1", ColumnKind::Value, kMark + "=1+1"},
+        {"-5 kg", ColumnKind::Value, kMark + "-5 kg"},
+        {"@SUM(A1)", ColumnKind::Value, kMark + "@SUM(A1)"},
+        {"+x", ColumnKind::Value, kMark + "+x"},
+        {"\xEF\xBC\x9DSUM(A1)", ColumnKind::Value, kMark + "\xEF\xBC\x9DSUM(A1)"},  // full-width '='
+        {"\xEF\xBC\x91", ColumnKind::Value, kMark + "\xEF\xBC\x91"},                // full-width '1'
+        {"\t=x", ColumnKind::Value, "\"" + kMark + "\t=x\""},
+        {"\r=x", ColumnKind::Value, "\"" + kMark + "\r=x\""},
+        {"Verdadeiro", ColumnKind::Value, kMark + "Verdadeiro"},
+        {"a=b", ColumnKind::Value, "a=b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(csvField(c.value, c.kind), c.field) << c.value.toString();
 }
 
-TEST(CsvWriter, TextsThatASpreadsheetWouldRunAsFormulasStayText) {
-    CsvWriter csv;
-    csv.addRow({Variant("=HYPERLINK(\"http://x\")"), Variant("+1"), Variant("-2"), Variant("@SUM(A1)"),
-                Variant("a=b"), Variant(-3.0)});
-    EXPECT_THAT(readBack(csv.text()), ElementsAre(ElementsAre("'=HYPERLINK(\"http://x\")", "'+1", "'-2",
-                                                              "'@SUM(A1)", "a=b", "-3")));
+TEST(CsvWriter, HeaderAndRowsReadBackWhole) {
+    const std::string document = "{\"lote\":[" + std::string(70000, '1') + "]}";
+    const Table table{{{"Id"}, {"Data/Hora do envio"}, {"1ª pesagem"}, {"Mensagem Retorno"}},
+                      {{1234.0, DateTime::fromParts({2024, 3, 5, 7, 8, 9}), "=2+2", document},
+                       {Variant(), Variant(), Variant(), "fim"}}};
+    const std::string text = csvText(table);
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_THAT(readBack(text),
+                ElementsAre(ElementsAre("Id", "Data/Hora do envio", kMark + "1ª pesagem", "Mensagem Retorno"),
+                            ElementsAre("1234", "2024-03-05T07:08:09", kMark + "=2+2", kMark + document),
+                            ElementsAre("", "", "", "fim")));
+    EXPECT_THROW(csvText({{{"a"}, {"b"}}, {{1.0}}}), std::logic_error) << "a row short of a value";
 }
 
 TEST(CsvWriter, SavesTheTextAsItIsAndSaysWhichFileItCouldNotWrite) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "kravo_csv_test.csv";
-    CsvWriter csv;
-    csv.addRow(std::vector<std::string>{"a;b", "ç"});
-    saveText(path.string(), csv.text());
+    saveText(path.string(), "\xEF\xBB\xBF\"a;b\";ç\r\n");
     std::ifstream file(path, std::ios::binary);
     const std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(read, "\xEF\xBB\xBF\"a;b\";ç\r\n");
     std::filesystem::remove(path);
 
     try {
-        saveText("/nonexistent-folder/x.csv", csv.text());
+        saveText("/nonexistent-folder/x.csv", "x");
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Não foi possível gravar o arquivo /nonexistent-folder/x.csv");

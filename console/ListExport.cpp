@@ -1,4 +1,4 @@
-#include "console/ConsoleCsvExport.h"
+#include "console/ListExport.h"
 
 #include <cstdio>
 #include <map>
@@ -10,18 +10,20 @@
 #include "frame/U_Datamodule_Library.h"
 #include "platform/csv/CsvWriter.h"
 #include "platform/db/Query.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
+#include "platform/xlsx/XlsxWriter.h"
 
-using platform::csv::CsvWriter;
 using platform::db::DateTime;
 using platform::db::Query;
 using platform::db::Variant;
+using platform::sheet::Table;
 using namespace platform::ui;
 
 namespace {
 
-const char* const kCsvFilter = "Arquivos CSV (*.csv)";
+const char* const kFilters = "Pasta de trabalho (*.xlsx);;Arquivos CSV (*.csv)";
 const char* const kDocumentColumns[] = {"JSON_ENVIO", "JSON_RETORNO"};
 
 bool isDocument(const std::string& field) {
@@ -29,6 +31,12 @@ bool isDocument(const std::string& field) {
         if (field == document)
             return true;
     return false;
+}
+
+bool endsWith(const std::string& name, std::string_view extension) {
+    return name.size() >= extension.size() &&
+           platform::equalsIgnoreCase(std::string_view(name).substr(name.size() - extension.size()),
+                                      extension);
 }
 
 std::string fileDate(DateTime value) {
@@ -55,15 +63,6 @@ std::map<std::string, std::vector<Variant>> wholeDocuments(const std::vector<Var
     return byId;
 }
 
-void saveCsv(const std::string& suggested, const CsvWriter& csv, int rowCount) {
-    const std::string fileName = askSaveFileName("Exportar para CSV", suggested, kCsvFilter);
-    if (fileName.empty())
-        return;
-    platform::csv::saveText(fileName, csv.text());
-    showInformation("Exportação concluída: " + std::to_string(rowCount) + " registro(s) gravado(s) em " +
-                    fileName + ".");
-}
-
 }  // namespace
 
 std::string fileNameOf(const std::string& text) {
@@ -76,7 +75,28 @@ std::string fileNameOf(const std::string& text) {
     return name;
 }
 
-void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& viewer) {
+void saveExport(const Table& table, const std::string& suggestedName, const std::string& sheetName) {
+    std::string fileName = askSaveFileName("Exportar", suggestedName + ".xlsx", kFilters);
+    if (fileName.empty())
+        return;
+    int cutTexts = 0;
+    if (endsWith(fileName, ".csv")) {
+        platform::csv::saveText(fileName, platform::csv::csvText(table));
+    } else {
+        if (!endsWith(fileName, ".xlsx"))
+            fileName += ".xlsx";
+        cutTexts = platform::xlsx::saveXlsx(table, fileName, sheetName);
+    }
+    std::string done = "Exportação concluída: " + std::to_string(table.rows.size()) +
+                       " registro(s) gravado(s) em " + fileName + ".";
+    if (cutTexts > 0)
+        done += "\n" + std::to_string(cutTexts) +
+                " texto(s) maior(es) que uma célula comporta foram cortados, e cada célula cortada o diz; "
+                "a exportação CSV traz os textos inteiros.";
+    showInformation(done);
+}
+
+void exportLog(TF_ConsoleIntegracaoDetalheLog& viewer) {
     GridLevel& view = *viewer.view_log;
     MasterDetailModel& rows = viewer.grid_log->gridModel();
     if (!viewer.Q_Log.active() || rows.shownCount() == 0) {
@@ -90,15 +110,15 @@ void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& viewer) {
     if (documentsAnswer == ModalResult::Cancel)
         return;
     const bool withDocuments = documentsAnswer == ModalResult::Yes;
+    Table table;
     std::vector<int> chosenColumns;
-    std::vector<std::string> header;
     for (int c = 0; c < static_cast<int>(view.columns().size()); ++c) {
         const GridColumn& column = view.columns()[static_cast<std::size_t>(c)];
         if (!column.visible || column.kind == CellKind::CheckBox ||
             (isDocument(column.fieldName) && !withDocuments))
             continue;
         chosenColumns.push_back(c);
-        header.push_back(column.caption.toStdString());
+        table.columns.push_back({column.caption.toStdString()});
     }
     const int idColumn = view.columnIndex("view_logID_INTEGRACAO_LOG");
     std::vector<Variant> ids;
@@ -107,11 +127,9 @@ void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& viewer) {
     BusyCursor busy;
     const auto documents = withDocuments ? wholeDocuments(ids) : decltype(wholeDocuments(ids)){};
 
-    CsvWriter csv;
-    csv.addRow(header);
     for (int shown = 0; shown < rows.shownCount(); ++shown) {
         const int row = rows.masterRow(shown);
-        std::vector<Variant> values;
+        std::vector<Variant>& values = table.rows.emplace_back();
         for (const int c : chosenColumns) {
             const std::string& field = view.columns()[static_cast<std::size_t>(c)].fieldName;
             if (isDocument(field))
@@ -120,67 +138,53 @@ void exportLogCsv(TF_ConsoleIntegracaoDetalheLog& viewer) {
             else
                 values.push_back(view.value(row, c));
         }
-        csv.addRow(values);
     }
     Query& log = viewer.Q_Log;
-    const std::string suggested =
-        fileNameOf("log_" + log.fieldByName("NOME_RECURSO").asString() + "_" +
-                   fileDate(log.paramByName("data_ini").value().toDateTime()) + "_a_" +
-                   fileDate(log.paramByName("data_fim").value().toDateTime())) +
-        ".csv";
-    saveCsv(suggested, csv, rows.shownCount());
+    saveExport(table,
+               fileNameOf("log_" + log.fieldByName("NOME_RECURSO").asString() + "_" +
+                          fileDate(log.paramByName("data_ini").value().toDateTime()) + "_a_" +
+                          fileDate(log.paramByName("data_fim").value().toDateTime())),
+               "Log");
 }
 
-void exportResourcesCsv(TF_ConsoleIntegracao& list) {
+void exportResources(TF_ConsoleIntegracao& list) {
     Query& resources = list.MainTable;
     if (!resources.active() || resources.isEmpty()) {
         showWarning("Não há recursos listados para exportar.");
         return;
     }
-    std::vector<std::pair<int, std::string>> chosenColumns;
+    // The columns shown, each with its field's value or the text it computes.
+    std::vector<const GridColumn*> chosenColumns;
+    Table table;
     for (const GridColumn& column : list.view_Recurso->columns()) {
-        const platform::db::Field* field = resources.findField(column.fieldName);
-        if (column.visible && field)
-            chosenColumns.emplace_back(field->index(), column.caption.toStdString());
+        if (column.visible && (column.text || resources.findField(column.fieldName))) {
+            chosenColumns.push_back(&column);
+            table.columns.push_back({column.caption.toStdString()});
+        }
     }
-    CsvWriter csv;
-    std::vector<std::string> header;
-    for (const auto& [index, title] : chosenColumns)
-        header.push_back(title);
-    csv.addRow(header);
     for (int row = 0; row < resources.recordCount(); ++row) {
-        std::vector<Variant> values;
-        for (const auto& [index, title] : chosenColumns)
-            values.push_back(resources.rowValue(row, index));
-        csv.addRow(values);
+        std::vector<Variant>& values = table.rows.emplace_back();
+        for (const GridColumn* column : chosenColumns) {
+            if (column->text) {
+                const QString text = column->text(row);
+                values.push_back(text.isEmpty() ? Variant() : Variant(text.toStdString()));
+            } else
+                values.push_back(resources.rowValue(row, resources.findField(column->fieldName)->index()));
+        }
     }
     const std::string api = list.cxApi->currentText().toStdString();
-    saveCsv(fileNameOf("recursos_" + (api.empty() ? std::string("todas") : api) + "_" +
-                       fileDate(DateTime::now())) +
-                ".csv",
-            csv, resources.recordCount());
+    saveExport(table,
+               fileNameOf("recursos_" + (api.empty() ? std::string("todas") : api) + "_" +
+                          fileDate(DateTime::now())),
+               "Recursos");
 }
 
-void exportJobHistoryCsv(JobHistoryWindow& history) {
-    QTreeWidget& list = *history.runList;
-    if (list.topLevelItemCount() == 0) {
+void exportJobHistory(JobHistoryWindow& history) {
+    if (history.runList->topLevelItemCount() == 0) {
         showWarning("Não há execuções listadas para exportar.");
         return;
     }
-    const int errorColumn = list.columnCount() - 1;
-    CsvWriter csv;
-    std::vector<std::string> header;
-    for (int c = 0; c < list.columnCount(); ++c)
-        header.push_back(list.headerItem()->text(c).toStdString());
-    csv.addRow(header);
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem& item = *list.topLevelItem(i);
-        std::vector<std::string> values;
-        for (int c = 0; c < list.columnCount(); ++c)
-            values.push_back((c == errorColumn ? item.toolTip(c) : item.text(c)).toStdString());
-        csv.addRow(values);
-    }
-    saveCsv(fileNameOf("historico_job_" + std::to_string(history.job()) + "_" + fileDate(DateTime::now())) +
-                ".csv",
-            csv, list.topLevelItemCount());
+    saveExport(history.runTable(),
+               fileNameOf("historico_job_" + std::to_string(history.job()) + "_" + fileDate(DateTime::now())),
+               "Histórico");
 }
