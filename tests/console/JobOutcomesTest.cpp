@@ -99,7 +99,7 @@ TEST_F(JobOutcomes, AJobRunningAgainAfterAFailureShowsSinceWhenItRuns) {
     }));
     TF_ConsoleIntegracao& console = openConsole();
     const int row = refreshAt(console, 5);
-    const QRegularExpression since("^Executando desde \\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression since("^Executando desde \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$");
     EXPECT_TRUE(since.match(jobStateCell(console, row)).hasMatch())
         << jobStateCell(console, row).toStdString();
     EXPECT_THAT(toolTip(console, row).toStdString(),
@@ -108,9 +108,9 @@ TEST_F(JobOutcomes, AJobRunningAgainAfterAFailureShowsSinceWhenItRuns) {
     while (PGresult* result = PQgetResult(queue().get()))
         PQclear(result);
 
-    // Done: the row shows the last failure again.
+    // Done, and this run succeeded: the old failure is no longer the job's state.
     const int after = refreshAt(console, 5);
-    EXPECT_EQ(jobStateCell(console, after), "ORA-29273: o SIF recusou a conexão");
+    EXPECT_EQ(jobStateCell(console, after), "");
     EXPECT_THAT(errors, IsEmpty());
 }
 
@@ -171,16 +171,21 @@ TEST_F(JobOutcomes, TheHistoryShowsEachOutcomeAndItsCsvKeepsWholeErrors) {
         codeClick(history.B_ExportarCsv);
     });
 
+    // Texts with digits carry the invisible text mark (U+2060) that keeps a spreadsheet from reading them
+    // as numbers.
     QFile file(QString::fromStdString(exportPath));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString csv = QString::fromUtf8(file.readAll());
     file.remove();
     EXPECT_TRUE(
-        csv.contains(";Tempo esgotado;Fila de jobs;ORA-01013: o job 1 passou do tempo limite de execução "
+        csv.contains(";Tempo esgotado;Fila de jobs;\xE2\x81\xA0"
+                     "ORA-01013: o job 1 passou do tempo limite de execução "
                      "e foi cancelado\r\n"))
         << csv.toStdString();
     EXPECT_TRUE(csv.contains(";Ignorada: job parado;Fila de jobs;\r\n")) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(";Falha;Fila de jobs;\"ORA-20001: lote recusado\nlinha 2 do erro\"\r\n"))
+    EXPECT_TRUE(
+        csv.contains(";Falha;Fila de jobs;\"\xE2\x81\xA0"
+                     "ORA-20001: lote recusado\nlinha 2 do erro\"\r\n"))
         << csv.toStdString();
     EXPECT_THAT(errors, IsEmpty());
 }

@@ -110,7 +110,7 @@ class MarkupInData : public ConsoleWindowTest {
             "'')' WHERE id_integracao_recurso = 5;"
             "UPDATE dbms_job.job SET what = 'begin TESTE_MARCACAO.FALHAR(''" +
             markup("job") +
-            "''); end;' WHERE job = 1;"
+            "''); end;', failures = 1 WHERE job = 1;"
             "DELETE FROM dbms_job.execucao WHERE job = 1;"
             "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro) VALUES "
             "(1, localtimestamp - interval '1 minute', localtimestamp, 'F', '" +

@@ -597,8 +597,8 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
               "recursos_SIF-PGA_" + QDate::currentDate().toString("dd-MM-yyyy").toStdString() + ".xlsx");
     EXPECT_THAT(read.titles(),
                 ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
-                            "Última Mensagem", "Forma Consumo", "Url Completa", "Frequência(Min.)",
-                            "Stored Procedure / Sufixo da API", "Último Erro"));
+                            "Última Mensagem", "Último Erro", "Forma Consumo", "Url Completa",
+                            "Frequência(Min.)", "Stored Procedure / Sufixo da API"));
     EXPECT_THAT(read.message, HasSubstr("Exportação concluída: 3 registro(s) gravado(s) em "));
     read.expectPlainCellsUnderAFrozenHeader();
     ASSERT_EQ(read.workbook.rows.size(), 4u) << "a header and three resources";
@@ -624,9 +624,9 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
     ASSERT_TRUE(english.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
         english.readAll().startsWith("\xEF\xBB\xBF"
-                                     "API;Resource;Method;JOB;Last run;Next run;Last "
-                                     "message;Consumed as;Full URL;Frequency (min.);Stored procedure / "
-                                     "API suffix;Last error\r\n"));
+                                     "API;Resource;Method;JOB;Last run;Next run;Last message;Last "
+                                     "error;Consumed as;Full URL;Frequency (min.);Stored procedure / "
+                                     "API suffix\r\n"));
     english.remove();
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
 

@@ -24,15 +24,24 @@ std::string literal(const std::string& text) {
     return quoted + "'";
 }
 
-// What a statement did: the rows it changed, or the start of the server's refusal.
+// What a statement did: the rows it changed (a call that went through changed one), or the start of
+// the server's refusal.
 std::string outcome(PGconn* session, const std::string& statement) {
     try {
+        if (statement.starts_with("CALL ")) {
+            testkit::exec(session, statement);
+            return "1";
+        }
         return testkit::scalar(session,
                                "WITH feito AS (" + statement + " RETURNING 1) SELECT count(*) FROM feito");
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();
         const std::size_t ora = message.find("ORA-");
-        return ora == std::string::npos ? message : message.substr(ora, 9);
+        if (ora != std::string::npos)
+            return message.substr(ora, 9);
+        const std::size_t error = message.find("ERROR:  ");
+        const std::string refusal = error == std::string::npos ? message : message.substr(error + 8);
+        return refusal.substr(0, refusal.find('\n'));
     }
 }
 
@@ -58,6 +67,11 @@ TEST_F(Rules, TheResourceTriggerLetsEachUserWriteOnlyWhatHisRightsAllow) {
     const std::string ofApi2 = resourceWithoutLog(2);
     const std::string ofApi4 = resourceWithoutLog(4);
     const auto where = [](const std::string& id) { return " WHERE id_integracao_recurso = " + id; };
+    // Members delete resources through the catalogue's package: a delete grant would let them lock the
+    // table.
+    const auto remove = [](const std::string& id) {
+        return "CALL pkg_integracao_recurso.excluir_recurso(" + id + ")";
+    };
     const std::string newResource =
         "INSERT INTO kravo_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure, "
         "forma_consumo, metodo, frequencia, resolve_automatico, carga_inicial, gravar_log_subitem) VALUES ";
@@ -67,12 +81,12 @@ TEST_F(Rules, TheResourceTriggerLetsEachUserWriteOnlyWhatHisRightsAllow) {
         std::string statement;
         const char* expected;
     } cases[] = {
-        {"deleting a resource of an API one administers", "kravo_operador",
-         "DELETE FROM kravo_mat.integracao_recurso" + where(ofApi1), "1"},
-        {"deleting a resource of an API one only sees", "kravo_operador",
-         "DELETE FROM kravo_mat.integracao_recurso" + where(ofApi2), "ORA-01031"},
-        {"deleting a resource of an API one has no row for", "kravo_operador",
-         "DELETE FROM kravo_mat.integracao_recurso" + where(ofApi4), "ORA-01031"},
+        {"deleting a resource of an API one administers", "kravo_operador", remove(ofApi1), "1"},
+        {"deleting a resource of an API one only sees", "kravo_operador", remove(ofApi2), "ORA-01031"},
+        {"deleting a resource of an API one has no row for", "kravo_operador", remove(ofApi4), "ORA-01031"},
+        {"deleting a resource of an API one administers, straight in the table", "kravo_operador",
+         "DELETE FROM kravo_mat.integracao_recurso" + where(ofApi1),
+         "permission denied for table integracao_recurso"},
         {"a viewer changing the frequency", "kravo_restrito",
          "UPDATE kravo_mat.integracao_recurso SET frequencia = 30" + where("5"), "1"},
         {"a viewer changing the initial load and the sub-item log", "kravo_restrito",
