@@ -55,6 +55,23 @@ TEST_F(DatabaseConnection, HostTransactionsCount) {
     EXPECT_THROW(db.commit(), DatabaseError);
 }
 
+// A login to another server (the read connection's) takes the user this connection logged in as and
+// the password it logged in with, whatever its characters; without one, libpq's password file serves.
+TEST_F(DatabaseConnection, ALoginBesideItTakesItsUserAndThePasswordItLoggedInWith) {
+    EXPECT_EQ(db.loginParamsFor("host=standby dbname=kravo"),
+              "SERVER NAME=host=standby dbname=kravo\nUSER NAME=postgres\n");
+    db.detach();
+    // The test cluster trusts its users: the password is not checked, but libpq keeps what it was given.
+    const testkit::Connection withPassword =
+        testkit::connectOrThrow(database.connectionString() + " password='s3 cr=t\\'x'");
+    db.attach(withPassword.get());
+    EXPECT_EQ(db.loginParamsFor("host=standby dbname=kravo"),
+              "SERVER NAME=host=standby dbname=kravo\nUSER NAME=postgres\nPASSWORD=s3 cr=t'x\n");
+    db.detach();
+    EXPECT_THROW(db.loginParamsFor("host=standby"), DatabaseError) << "not connected";
+    db.attach(host.get());
+}
+
 TEST(SelfLogin, LogsInFromItsParametersAndRunsTheAfterConnectHandler) {
     testkit::TestDatabase database;
     Database own("Data_Base");
