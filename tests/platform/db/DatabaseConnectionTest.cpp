@@ -19,6 +19,26 @@ TEST_F(DatabaseConnection, AliasNamesAreNotCaseSensitive) {
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+// Another name finds the same connection until it is removed or the connection goes; a name in use
+// is refused, and the connection's own name stays.
+TEST_F(DatabaseConnection, AnAddedAliasNamesTheConnectionForAsLongAsItLasts) {
+    db.addAlias("Data_Base_Leitura");
+    EXPECT_EQ(&Database::byAlias("data_base_leitura"), &db);
+    EXPECT_THROW(db.addAlias("DATA_BASE_LEITURA"), DatabaseError);
+    EXPECT_THROW(Database("Data_Base_Leitura"), DatabaseError);
+    EXPECT_THROW(db.removeAlias("data_base"), DatabaseError);
+    db.removeAlias("Data_Base_Leitura");
+    EXPECT_THROW(Database::byAlias("Data_Base_Leitura"), DatabaseError);
+    EXPECT_EQ(&Database::byAlias("Data_Base"), &db);
+    {
+        Database other("Outra_Base");
+        other.addAlias("Data_Base_Leitura");
+        db.removeAlias("Data_Base_Leitura");  // not db's: left alone
+        EXPECT_EQ(&Database::byAlias("Data_Base_Leitura"), &other);
+    }
+    EXPECT_THROW(Database::byAlias("Data_Base_Leitura"), DatabaseError);
+}
+
 TEST_F(DatabaseConnection, AttachedHostConnectionSurvivesDetach) {
     auto q = openQuery({"select id from platform_test.lot order by id"});
     EXPECT_EQ(db.datasetCount(), 1);
