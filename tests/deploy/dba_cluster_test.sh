@@ -87,6 +87,15 @@ dba_sql() { as_dba psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$1" -f -; }
 echo "max_worker_processes = 4" >"$conf_dir/kravo.conf"
 restart
 as_dba createdb kravo
+# Loaded by a user who is no superuser, it stops before it looks at the server.
+echo "CREATE ROLE kravo_plain" | dba_sql kravo
+if cat erpdb/sql/*.sql | as_dba psql -X -q -v ON_ERROR_STOP=1 -d kravo -c 'SET ROLE kravo_plain' -f - \
+  >"$work/plain-load.log" 2>&1; then
+  fail "a user who is no superuser loaded the scripts"
+fi
+grep -q "must be loaded by a superuser; nothing was loaded" "$work/plain-load.log" ||
+  { cat "$work/plain-load.log"; fail "the refusal of a user who is no superuser does not say why"; }
+echo "DROP ROLE kravo_plain" | dba_sql kravo
 if load >"$work/first-load.log" 2>&1; then
   fail "the scripts loaded on a server without pg_cron preloaded"
 fi
