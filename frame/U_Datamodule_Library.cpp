@@ -56,6 +56,14 @@ double defaultCompany(const platform::db::Database& db) {
     }
 }
 
+// Sets the company the server session of that connection works for.
+void setCompany(const char* alias, double company) {
+    Query q(alias);
+    q.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
+    q.paramByName("empresa").setFloat(company);
+    q.execSql();
+}
+
 }  // namespace
 
 void TDataModule_Library::Database1AfterConnect() {
@@ -67,9 +75,7 @@ void TDataModule_Library::Database1AfterConnect() {
     q.execSql();
     q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
     q.execSql();
-    q.sql().setText("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
-    q.paramByName("empresa").setFloat(defaultCompany(Database1));
-    q.execSql();
+    setCompany("Data_Base", defaultCompany(Database1));
 }
 
 void TDataModule_Library::DatabaseLeituraAfterConnect() {
@@ -86,11 +92,8 @@ void TDataModule_Library::DatabaseLeituraAfterConnect() {
     q.close();
     q.sql().setText("BEGIN KRAVO.SET_NLS_PARAMETERS; END;");
     q.execSql();
-    if (company != 0) {  // 0: the session works for every company, as it starts
-        q.sql().setText("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
-        q.paramByName("empresa").setFloat(company);
-        q.execSql();
-    }
+    if (company != 0)  // 0: the session works for every company, as it starts
+        setCompany(kReadDatabaseAlias, company);
 }
 
 void TDataModule_Library::useReadServer(const std::string& server) {
@@ -140,14 +143,7 @@ void TDataModule_Library::closeReadConnection() {
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
-    Query q;
-    q.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
-    q.paramByName("empresa").setFloat(codigo_empresa);
-    q.execSql();
-    if (DatabaseLeitura && DatabaseLeitura->connected()) {  // a later login asks Database1
-        Query read(kReadDatabaseAlias);
-        read.sql().add("BEGIN KRAVO.PKG_KRAVO.SET_EMPRESA(:empresa); END;");
-        read.paramByName("empresa").setFloat(codigo_empresa);
-        read.execSql();
-    }
+    setCompany("Data_Base", codigo_empresa);
+    if (DatabaseLeitura && DatabaseLeitura->connected())  // a later login asks Database1
+        setCompany(kReadDatabaseAlias, codigo_empresa);
 }

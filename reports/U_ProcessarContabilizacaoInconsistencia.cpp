@@ -178,8 +178,10 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
     TF_Single_Form5::FormCreate();
-    sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
-    Relatorio.author = QString::fromStdString(documentAuthor());
+    const double company = EmpresaAtual().toDouble();
+    sEmpresaContabil = NomeEmpresa(company);
+    // "<Todas>" names no author.
+    Relatorio.author = company > 0 ? QString::fromStdString(sEmpresaContabil) : QString();
     const std::string periodStart = DataHoraServidor().shortDate();
     const std::string periodEnd = DataHoraServidor().shortDate();
     sPeriodoContabil = periodStart + " a " + periodEnd;

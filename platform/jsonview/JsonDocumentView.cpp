@@ -208,7 +208,11 @@ void JsonDocumentView::setTexts(const ViewTexts& texts) {
     tree_->viewport()->update();
 }
 
-JsonDocumentView::~JsonDocumentView() = default;
+// The members go before the children: a shown window closes only after its outline is freed, and its
+// tree still asks the model then.
+JsonDocumentView::~JsonDocumentView() {
+    model_->setOutline(nullptr);
+}
 
 void JsonDocumentView::setDocument(std::string text) {
     const ui::BusyCursor busy;  // a document of millions of values takes a moment

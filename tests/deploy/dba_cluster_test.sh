@@ -82,12 +82,24 @@ load() {
 }
 dba_sql() { as_dba psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$1" -f -; }
 
-# Step 3 before step 2: the load stops at once, naming each missing setting, and loads nothing.
+# Step 3 before step 2, on a server with fewer background workers than the queue needs: the load
+# stops at once, naming each missing setting, and loads nothing.
+echo "max_worker_processes = 4" >"$conf_dir/kravo.conf"
+restart
 as_dba createdb kravo
+# Loaded by a user who is no superuser, it stops before it looks at the server.
+echo "CREATE ROLE kravo_plain" | dba_sql kravo
+if cat erpdb/sql/*.sql | as_dba psql -X -q -v ON_ERROR_STOP=1 -d kravo -c 'SET ROLE kravo_plain' -f - \
+  >"$work/plain-load.log" 2>&1; then
+  fail "a user who is no superuser loaded the scripts"
+fi
+grep -q "must be loaded by a superuser; nothing was loaded" "$work/plain-load.log" ||
+  { cat "$work/plain-load.log"; fail "the refusal of a user who is no superuser does not say why"; }
+echo "DROP ROLE kravo_plain" | dba_sql kravo
 if load >"$work/first-load.log" 2>&1; then
   fail "the scripts loaded on a server without pg_cron preloaded"
 fi
-for setting in shared_preload_libraries cron.database_name cron.use_background_workers; do
+for setting in shared_preload_libraries cron.database_name cron.use_background_workers "max_worker_processes is 4"; do
   grep -q "$setting" "$work/first-load.log" || { cat "$work/first-load.log"; fail "the refusal does not name $setting"; }
 done
 [ "$(echo "SELECT count(*) FROM pg_namespace WHERE nspname = 'oracompat'" | dba_sql kravo)" = 0 ] ||

@@ -45,6 +45,18 @@ std::string uniqueName() {
     return "test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
 }
 
+std::string tempFolder(const char* pattern) {
+    std::string folder = (std::filesystem::temp_directory_path() / pattern).string();
+    if (!mkdtemp(folder.data()))
+        throw std::runtime_error("cannot make a folder for a test server");
+    return folder;
+}
+
+void runScript(const std::string& command) {
+    if (std::system((command + " >/dev/null").c_str()) != 0)
+        throw std::runtime_error("test server: " + command + " failed");
+}
+
 }  // namespace
 
 TestDatabase::TestDatabase() : TestDatabase(0) {}
@@ -107,11 +119,7 @@ std::string serverLogPath() {
     return clusterFile(runCluster(), "datadir") + "/server.log";
 }
 
-OwnCluster::OwnCluster() {
-    std::string folder = (std::filesystem::temp_directory_path() / "kravo-owncluster.XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        throw std::runtime_error("cannot make a folder for a test cluster");
-    state_ = folder;
+OwnCluster::OwnCluster() : state_(tempFolder("kravo-owncluster.XXXXXX")) {
     run("start");
 }
 
@@ -143,22 +151,6 @@ void OwnCluster::run(const std::string& action) const {
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("test cluster: " + action + " failed (" + state_ + ")");
 }
-
-namespace {
-
-std::string tempFolder(const char* pattern) {
-    std::string folder = (std::filesystem::temp_directory_path() / pattern).string();
-    if (!mkdtemp(folder.data()))
-        throw std::runtime_error("cannot make a folder for a test server");
-    return folder;
-}
-
-void runScript(const std::string& command) {
-    if (std::system((command + " >/dev/null").c_str()) != 0)
-        throw std::runtime_error("test server: " + command + " failed");
-}
-
-}  // namespace
 
 StandbyCluster::StandbyCluster() : state_(tempFolder("kravo-standby.XXXXXX")) {
     try {

@@ -19,6 +19,26 @@ TEST_F(DatabaseConnection, AliasNamesAreNotCaseSensitive) {
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+// Another name finds the same connection until it is removed or the connection goes; a name in use
+// is refused, and the connection's own name stays.
+TEST_F(DatabaseConnection, AnAddedAliasNamesTheConnectionForAsLongAsItLasts) {
+    db.addAlias("Data_Base_Leitura");
+    EXPECT_EQ(&Database::byAlias("data_base_leitura"), &db);
+    EXPECT_THROW(db.addAlias("DATA_BASE_LEITURA"), DatabaseError);
+    EXPECT_THROW(Database("Data_Base_Leitura"), DatabaseError);
+    EXPECT_THROW(db.removeAlias("data_base"), DatabaseError);
+    db.removeAlias("Data_Base_Leitura");
+    EXPECT_THROW(Database::byAlias("Data_Base_Leitura"), DatabaseError);
+    EXPECT_EQ(&Database::byAlias("Data_Base"), &db);
+    {
+        Database other("Outra_Base");
+        other.addAlias("Data_Base_Leitura");
+        db.removeAlias("Data_Base_Leitura");  // not db's: left alone
+        EXPECT_EQ(&Database::byAlias("Data_Base_Leitura"), &other);
+    }
+    EXPECT_THROW(Database::byAlias("Data_Base_Leitura"), DatabaseError);
+}
+
 TEST_F(DatabaseConnection, AttachedHostConnectionSurvivesDetach) {
     auto q = openQuery({"select id from platform_test.lot order by id"});
     EXPECT_EQ(db.datasetCount(), 1);
@@ -53,6 +73,23 @@ TEST_F(DatabaseConnection, HostTransactionsCount) {
     db.rollback();
     EXPECT_FALSE(db.inTransaction());
     EXPECT_THROW(db.commit(), DatabaseError);
+}
+
+// A login to another server (the read connection's) takes the user this connection logged in as and
+// the password it logged in with, whatever its characters; without one, libpq's password file serves.
+TEST_F(DatabaseConnection, ALoginBesideItTakesItsUserAndThePasswordItLoggedInWith) {
+    EXPECT_EQ(db.loginParamsFor("host=standby dbname=kravo"),
+              "SERVER NAME=host=standby dbname=kravo\nUSER NAME=postgres\n");
+    db.detach();
+    // The test cluster trusts its users: the password is not checked, but libpq keeps what it was given.
+    const testkit::Connection withPassword =
+        testkit::connectOrThrow(database.connectionString() + " password='s3 cr=t\\'x'");
+    db.attach(withPassword.get());
+    EXPECT_EQ(db.loginParamsFor("host=standby dbname=kravo"),
+              "SERVER NAME=host=standby dbname=kravo\nUSER NAME=postgres\nPASSWORD=s3 cr=t'x\n");
+    db.detach();
+    EXPECT_THROW(db.loginParamsFor("host=standby"), DatabaseError) << "not connected";
+    db.attach(host.get());
 }
 
 TEST(SelfLogin, LogsInFromItsParametersAndRunsTheAfterConnectHandler) {

@@ -128,3 +128,32 @@ TEST_F(LostConnection, TheHostsConnectionIsTheHostsToRestore) {
     EXPECT_EQ(description(1), "pelo host");
     attached.detach();
 }
+
+// A read-only session's statement cannot have had effects: outside a transaction it runs once more
+// on a new login; inside one it fails, as what the transaction read before is gone with the session.
+TEST_F(LostConnection, AReadOnlySessionRunsAReadAgainOnANewLoginButNeverInsideATransaction) {
+    Database read("Data_Base");
+    read.setReadOnly(true);
+    read.setParams("SERVER NAME=" + cluster.connectionString() + "\n");
+    int logins = 0;
+    read.afterConnect = [&](Database&) { ++logins; };
+    const auto lots = [] {
+        Query count;
+        count.sql().add("select count(*) from lot");
+        count.open();
+        return count.field(0).asInteger();
+    };
+    EXPECT_EQ(lots(), 2);
+
+    cluster.stopServer();
+    cluster.startServer();
+    EXPECT_EQ(lots(), 2);
+    EXPECT_EQ(logins, 2);
+
+    read.startTransaction();
+    EXPECT_EQ(lots(), 2);
+    cluster.stopServer();
+    cluster.startServer();
+    EXPECT_TRUE(failure(lots).connectionLost());
+    EXPECT_EQ(logins, 2);
+}

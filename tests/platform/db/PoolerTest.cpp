@@ -1,5 +1,8 @@
 // The module's connections behind a real pgbouncer in front of the run's cluster: session pooling
 // keeps each client's server session to it, and the pooling modes that lend it are refused.
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "platform/db/Database.h"
@@ -106,15 +109,30 @@ TEST_F(BehindAPooler, AFullSessionPoolIsNoReasonToRefuse) {
     host.detach();
 }
 
+// The server counts the logins to a database when they end: a probe beside a direct connection would
+// be counted before a login made after the check.
 TEST(DirectConnection, KeepsItsSessionWithoutASecondLogin) {
     testkit::TestDatabase database;
     testkit::Connection hostConnection = database.connect();
+    PGconn* conn = hostConnection.get();
+    const auto logins = [conn] {
+        testkit::exec(conn, "select pg_stat_force_next_flush()");  // this session's own count too
+        return std::stoi(testkit::scalar(
+            conn, "select pg_stat_get_db_sessions(oid) from pg_database where datname = current_database()"));
+    };
     Database host("Data_Base");
-    host.attach(hostConnection.get());
+    host.attach(conn);
+    const int before = logins();
+
     host.checkSessionKept();
-    EXPECT_EQ(testkit::scalar(hostConnection.get(),
-                              "select count(*) from pg_stat_activity where application_name = "
-                              "'kravo_integracao session check'"),
-              "0");
+    database.connect().reset();
+
+    int after = before;
+    for (int attempt = 0; attempt < 250 && after == before; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = logins();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(logins(), before + 1) << "only the login made after the check";
     host.detach();
 }

@@ -339,9 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A connection that closes before the headers end is a failure, not an answer without a body.
 TEST(HttpClientCut, AnAnswerCutInsideItsHeadersIsAnError) {
-    for (const std::string& sent : {std::string("HTTP/1.1 200 OK\r\nContent-Type: appl"),
-                                    std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"),
-                                    std::string("HTTP/1.1 2"), std::string()}) {
+    for (const std::string& sent :
+         {std::string("HTTP/1.1 200 OK\r\nContent-Type: appl"),
+          std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"), std::string("HTTP/1.1 2"), std::string(),
+          std::string("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Ty")}) {
         SCOPED_TRACE(sent);
         ScriptedHttpServer server(sent);
         HttpClient client;
@@ -357,6 +358,19 @@ TEST(HttpClientCut, AnAnswerCutInsideItsHeadersIsAnError) {
     const auto error = errorOf<HttpError>([&] { client.put(server.url(), kDocument); });
     ASSERT_TRUE(error.has_value());
     EXPECT_STREQ(error->what(), "The connection closed inside the answer's headers");
+}
+
+// A 407 from the server itself, with no proxy between, is that server's answer like any other status.
+TEST(HttpClientCut, A407FromTheServerItselfIsAStatusError) {
+    ScriptedHttpServer server(
+        "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 6\r\n\r\nrecusa");
+    HttpClient client;
+
+    const auto error = errorOf<HttpStatusError>([&] { client.put(server.url(), kDocument); });
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->status(), 407);
+    EXPECT_EQ(error->body(), "recusa");
 }
 
 // tinyproxy wanting credentials of its own: the client says so, also when the proxy closes the

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,49 @@ TEST_F(JsonDocumentViewTest, TextThatIsNotJsonIsShownAsItIsWithWhereReadingStopp
     EXPECT_TRUE(view.isJson());
     EXPECT_FALSE(view.messageLabel()->isVisible());
     EXPECT_TRUE(view.treeVisible()) << "a valid document brings the tree back";
+}
+
+// Runs a function for each event a watched object is sent.
+class EventWatch : public QObject {
+  public:
+    explicit EventWatch(std::function<void(QEvent&)> onEvent) : onEvent_(std::move(onEvent)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        onEvent_(*event);
+        return false;
+    }
+
+  private:
+    std::function<void(QEvent&)> onEvent_;
+};
+
+// A view shown as a window of its own closes when it is destroyed, and its tree, told that it hides,
+// may still ask for the current value's parent: by then the tree's model must no longer reach the
+// view's outline, which is freed before the widget closes.
+TEST(JsonDocumentViewWindow, IsDestroyedWhileShownWithAValueCurrentInItsTree) {
+    auto view = std::make_unique<JsonDocumentView>(nullptr);
+    view->resize(800, 500);
+    view->show();
+    view->setDocument(kReceptionDocument);
+    view->selectNode(view->outline()->findPath("recebimento[2].peso"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->tree()->currentIndex().parent().isValid());
+    const auto& model = *static_cast<const JsonTreeModel*>(view->tree()->model());
+    QTreeView& tree = *view->tree();
+    bool hidden = false;
+    const json::JsonOutline* reachedWhenHidden = nullptr;
+    EventWatch watch([&](QEvent& event) {
+        if (event.type() != QEvent::Hide)
+            return;
+        hidden = true;
+        reachedWhenHidden = model.outline();
+        EXPECT_FALSE(tree.currentIndex().parent().isValid());
+    });
+    tree.installEventFilter(&watch);
+
+    view.reset();
+
+    EXPECT_TRUE(hidden) << "the window closed as it was destroyed";
+    EXPECT_EQ(reachedWhenHidden, nullptr) << "the tree reached the view's freed outline";
 }
 
 TEST_F(JsonDocumentViewTest, ScreenshotWithFoldingColoursAndAnActiveFind) {

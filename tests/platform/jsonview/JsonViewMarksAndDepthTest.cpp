@@ -63,11 +63,12 @@ TEST_F(JsonViewMarksAndDepth, AMarkedValuePaintsExactlyTheLinesItTakes) {
 std::string nestedArrays(int depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
-std::string nestedObjects(int depth) {
+// depth objects, each the member "n" of the one around it; the innermost empty, or holding a plain value.
+std::string nestedObjects(int depth, const std::string& innermost = "") {
     std::string text;
     for (int i = 1; i < depth; ++i)
         text += "{\"n\":";
-    text += "{}";
+    text += innermost.empty() ? "{}" : "{\"n\":" + innermost + "}";
     return text + std::string(depth - 1, '}');
 }
 
@@ -80,9 +81,12 @@ TEST_F(JsonViewMarksAndDepth, ADocumentNestedToTheLimitIsShownAndOneLevelMoreIsR
     } cases[] = {
         {nestedArrays(json::kMaxJsonDepth), true},
         {nestedObjects(json::kMaxJsonDepth), true},
+        {nestedObjects(json::kMaxJsonDepth, "1"), true},
+        {"[" + nestedObjects(json::kMaxJsonDepth - 1, "\"peso\"") + "]", true},
         {"{\"a\":" + nestedArrays(json::kMaxJsonDepth - 1) + "}", true},
         {nestedArrays(json::kMaxJsonDepth + 1), false},
         {nestedObjects(json::kMaxJsonDepth + 1), false},
+        {nestedObjects(json::kMaxJsonDepth + 1, "1"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 12) + " " + std::to_string(c.text.size()));
