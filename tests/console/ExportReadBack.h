@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,8 +25,13 @@ struct ExportReadBack {
 
     ExportReadBack(platform::ui::DialogScript& script, const std::string& name,
                    const std::function<void()>& exportNow) {
+        // A folder of this process's own: the window tests also run a second time beside this run, and
+        // two Calcs on one profile fail.
         const std::string dir =
-            QDir(QString(EXPORT_WORK_DIR) + "/" + QString::fromStdString(name)).absolutePath().toStdString();
+            QDir(QString(EXPORT_WORK_DIR) + "/" + QString::number(QCoreApplication::applicationPid()) + "/" +
+                 QString::fromStdString(name))
+                .absolutePath()
+                .toStdString();
         QDir(QString::fromStdString(dir)).removeRecursively();
         QDir().mkpath(QString::fromStdString(dir + "/calc"));
         dir_ = dir;
