@@ -684,6 +684,9 @@ TEST_F(Attacks, AMembersConditionOnAHiddenValueChangesNothingHisQueryReports) {
             const char* const calls =
                 "SELECT schemaname || '.' || funcname, calls FROM pg_stat_xact_user_functions ORDER BY 1";
             testkit::exec(session.get(), "BEGIN");
+            // Run once more before counting: a plan made anew (autovacuum's analyze invalidates it) may
+            // call stable functions while it is planned, whatever the value.
+            testkit::exec(session.get(), "EXECUTE sonda('" + value + "')");
             std::map<std::string, long> before;
             for (const std::vector<std::string>& f : testkit::rows(session.get(), calls))
                 before[f[0]] = std::stol(f[1]);

@@ -120,9 +120,24 @@ TEST(DirectConnection, KeepsItsSessionWithoutASecondLogin) {
         return std::stoi(testkit::scalar(
             conn, "select pg_stat_get_db_sessions(oid) from pg_database where datname = current_database()"));
     };
+    // Sessions that made the database may still be ending, each counted as it ends: wait for the count
+    // to settle, so that it holds only what came before.
+    const auto settledLogins = [&] {
+        int last = logins();
+        for (int unchanged = 0, attempt = 0; unchanged < 5 && attempt < 250; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const bool alone = testkit::scalar(conn,
+                                               "select count(*) from pg_stat_activity where datname = "
+                                               "current_database() and pid <> pg_backend_pid()") == "0";
+            const int now = logins();
+            unchanged = alone && now == last ? unchanged + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
     Database host("Data_Base");
     host.attach(conn);
-    const int before = logins();
+    const int before = settledLogins();
 
     host.checkSessionKept();
     database.connect().reset();
