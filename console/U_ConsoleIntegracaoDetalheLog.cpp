@@ -262,9 +262,12 @@ Panel* strip(QWidget* parent, const char* name) {
     return panel;
 }
 
+// Plain text: the strips quote keys, typed or from the log.
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromUtf8(text));
     return label;
 }
 
@@ -527,7 +530,6 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* linkBar = new QHBoxLayout(pnlVinculo);
     linkBar->setContentsMargins(6, 2, 6, 2);
     lblVinculo = makeLabel(pnlVinculo, "lblVinculo", "");
-    lblVinculo->setTextFormat(Qt::PlainText);  // quotes the entries' keys
     lblVinculo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     b_RestaurarFiltro = new SpeedButton(pnlVinculo, "b_RestaurarFiltro", "Restaurar &filtro",
                                         "Volta ao filtro de antes de seguir o vínculo");

@@ -1401,6 +1401,9 @@ TEST_F(LogViewerTest, KeySearchFindsAKeyOrItsBeginningInTheWholeLogOfTheResource
     entry(r, "current_date::timestamp", "'ERRO'", "'GTA-2123'");
     entry(other, "current_date::timestamp", "'ERRO'", "'GTA-1235'");
     const std::string percent = entry(r, "current_date::timestamp", "NULL", "'A%B'");
+    const std::string underscore = entry(r, "current_date::timestamp", "'OK'", "'A_B'");
+    const std::string backslash = entry(r, "current_date::timestamp", "'OK'", "E'A\\\\B'");
+    const std::string markup = entry(r, "current_date::timestamp", "'OK'", "'<b>A</b>'");
     entry(r, "current_date::timestamp", "'OK'", "'AXB'");
     withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         codeClick(w.b_LocalizarChave);
@@ -1423,6 +1426,22 @@ TEST_F(LogViewerTest, KeySearchFindsAKeyOrItsBeginningInTheWholeLogOfTheResource
         w.edtChave->setText("A%");
         codeClick(w.b_LocalizarChave);
         EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{percent}) << "% is a character of the key";
+        const struct {
+            const char* key;
+            const std::string& found;
+        } literal[] = {{"A_", underscore}, {"A\\", backslash}};
+        for (const auto& k : literal) {
+            w.edtChave->setText(k.key);
+            codeClick(w.b_LocalizarChave);
+            EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{k.found})
+                << k.key << " is a character of the key";
+        }
+        w.edtChave->setText("<b>A");
+        codeClick(w.b_LocalizarChave);
+        EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{markup});
+        EXPECT_EQ(w.lblLimite->textFormat(), Qt::PlainText) << "the key is quoted as typed";
+        EXPECT_EQ(w.lblLimite->text().toStdString(),
+                  "Chave iniciada por \"<b>A\", em todo o log do recurso.");
         search(w);
         EXPECT_FALSE(w.pnlLimite->isVisibleTo(&w));
         EXPECT_TRUE(w.Q_Log.isEmpty()) << "no error within the hour";
