@@ -633,8 +633,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Finds the key, or its beginning, in the resource's whole log"}},
         {"b_CarregarMais",
          {"Lista os 2.000 registros seguintes, mais antigos",
-          "Lista 2.000 registros más, los siguientes en fecha",
-          "Lists 2,000 more entries, the next ones by date"}},
+          "Lista los 2.000 registros siguientes, más antiguos", "Lists the next 2,000 entries, older ones"}},
     };
     for (const auto& [component, texts] : hints)
         siLang_F_ConsoleIntegracaoDetalheLog.setHint(component, texts);
@@ -736,6 +735,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
             {"Filter", "Filters the rows by the text of the columns", "%1 records", "%1 of %2 records"},
         };
         view_logNavigator->setTexts(texts[language - 1]);
+        showListLimit();
     });
     siLang_F_ConsoleIntegracaoDetalheLog.setItems(
         "combo_periodos",

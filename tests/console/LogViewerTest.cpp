@@ -1383,7 +1383,27 @@ TEST_F(LogViewerWindowBoundTest, TheWindowNeverListsMoreThanItsBound) {
             w.lblLimite->text().toStdString(),
             "Mostrando os 10.000 registros mais recentes de 10.010, o máximo da tela. Restrinja a busca "
             "para ver os demais.");
-        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+        // Another language words the bar at once, its numbers written as that language writes them.
+        const struct {
+            int language;
+            const char* text;
+            const char* hint;
+        } languages[] = {
+            {2,
+             "Mostrando los 10.000 registros más recientes de 10.010, el máximo de la pantalla. Restrinja la "
+             "búsqueda para ver los demás.",
+             "Lista los 2.000 registros siguientes, más antiguos"},
+            {3,
+             "Showing the newest 10,000 of 10,010 entries, as many as the window lists. Narrow the search to "
+             "see the others.",
+             "Lists the next 2,000 entries, older ones"},
+        };
+        for (const auto& l : languages) {
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(l.language);
+            EXPECT_EQ(w.lblLimite->text().toStdString(), l.text);
+            EXPECT_EQ(w.b_CarregarMais->toolTip().toStdString(), l.hint);
+            screenshot(w, QString("log-viewer-page-limit-%1").arg(l.language));
+        }
         codeClick(w.B_Localiza);
         EXPECT_EQ(w.lblLimite->text().toStdString(),
                   "Showing the newest 2,000 of 10,010 entries. Narrow the search or load more.");
