@@ -1045,7 +1045,6 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
     Q_Vinculos.sql().assign(joined(kLinksHeadLines, {"       )"}));
     Q_Total.sql().assign(joined(
         kTotalHeadLines, {"         fetch first " + std::to_string(kExactCountLimit + 1) + " rows only) c"}));
-    statementsKind_ = kind;
 }
 
 namespace {
@@ -1069,7 +1068,8 @@ void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limi
     const bool subItemsWereOpen = Q_Log_Item.active();
     Q_Log.close();
     Q_Log_Item.close();
-    if (statementsKind_ != filter.kind)
+    // The statements are those of the last search's kind, the period's before the first.
+    if ((lastSearch_ ? lastSearch_->kind : SearchKind::Period) != filter.kind)
         assignStatements(filter.kind);
     const double resourceId = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
     for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos, &Q_Total}) {
