@@ -273,4 +273,12 @@ TEST_F(LogStatementForms, CompanyListAndDeleteCheckAnswerAsTheOriginalStatements
     EXPECT_EQ(rowsOf(viewer.Q_Empresa).size(), 4u) << "companies 0, 1 and 2, and the entry for all";
 }
 
+// The module's database compiles no statement (JIT cost more than the log's bounded statements take)
+// and gives the sorts that remain the memory they need.
+TEST_F(LogStatementForms, TheDatabaseRunsWithoutJitAndWithWorkMemoryForTheSorts) {
+    Query& settings =
+        original({"select current_setting('jit') jit, current_setting('work_mem') work_mem from kravo.dual"});
+    EXPECT_EQ(rowsOf(settings), (Rows{{"off", "16MB"}}));
+}
+
 }  // namespace
