@@ -12,41 +12,15 @@
 #include <string>
 
 #include "bench/PairedSides.h"
-#include "platform/json/Json.h"
-#include "platform/json/ReadableJsonWriter.h"
+#include "bench/WeighingsDocument.h"
 #include "platform/jsonview/JsonDocumentView.h"
 
 namespace {
 
-using platform::json::Json;
-
 constexpr std::size_t kDocumentSize = 1024 * 1024;
 
-// Weighings are added until the readable text reaches 1 MiB.
-std::string makeDocument() {
-    Json weighings = Json::array();
-    Json document = Json::object();
-    document["cnpj"] = Json::array({Json{{"cnpj", "12345678000190"}}});
-    std::string text;
-    for (int index = 0; text.size() < kDocumentSize; ++index) {
-        for (int i = 0; i < 100; ++i, ++index)
-            weighings.push_back(
-                {{"id_carcaca_pesagem", 7'000'000 + index},
-                 {"data_pesagem", "2024-03-25 05:12:00"},
-                 {"peso1", 120.0 + (index % 900) * 0.25},
-                 {"peso2", 118.5 + (index % 700) * 0.35},
-                 {"nome_terminal", "BALANCA-CARCACA-0" + std::to_string(1 + index % 3)},
-                 {"usuario_pesagem", "OPERADOR.BALANCA.LINHA1"},
-                 {"classificacao", "Macho inteiro - acabamento mediano"},
-                 {"observacao", "Carcaça pesada na balança de carcaças da linha 1, sem ocorrência"}});
-        document["carcaca_pesagem"] = weighings;
-        text = platform::json::writeReadableJson(document);
-    }
-    return text;
-}
-
 const std::string& document() {
-    static const std::string kText = makeDocument();
+    static const std::string kText = weighingsDocument(kDocumentSize, 100);
     return kText;
 }
 

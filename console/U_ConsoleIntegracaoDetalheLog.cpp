@@ -262,9 +262,12 @@ Panel* strip(QWidget* parent, const char* name) {
     return panel;
 }
 
+// Plain text: the strips quote keys, typed or from the log.
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromUtf8(text));
     return label;
 }
 
@@ -529,7 +532,6 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* linkBar = new QHBoxLayout(pnlVinculo);
     linkBar->setContentsMargins(6, 2, 6, 2);
     lblVinculo = makeLabel(pnlVinculo, "lblVinculo", "");
-    lblVinculo->setTextFormat(Qt::PlainText);  // quotes the entries' keys
     lblVinculo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     b_RestaurarFiltro = new SpeedButton(pnlVinculo, "b_RestaurarFiltro", "Restaurar &filtro",
                                         "Volta ao filtro de antes de seguir o vínculo");
@@ -635,8 +637,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
           "Finds the key, or its beginning, in the resource's whole log"}},
         {"b_CarregarMais",
          {"Lista os 2.000 registros seguintes, mais antigos",
-          "Lista 2.000 registros más, los siguientes en fecha",
-          "Lists 2,000 more entries, the next ones by date"}},
+          "Lista los 2.000 registros siguientes, más antiguos", "Lists the next 2,000 entries, older ones"}},
     };
     for (const auto& [component, texts] : hints)
         siLang_F_ConsoleIntegracaoDetalheLog.setHint(component, texts);
@@ -741,6 +742,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
              "1 record"},
         };
         view_logNavigator->setTexts(texts[language - 1]);
+        showListLimit();
     });
     siLang_F_ConsoleIntegracaoDetalheLog.setItems(
         "combo_periodos",
@@ -1050,7 +1052,6 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
     Q_Vinculos.sql().assign(joined(kLinksHeadLines, {"       )"}));
     Q_Total.sql().assign(joined(
         kTotalHeadLines, {"         fetch first " + std::to_string(kExactCountLimit + 1) + " rows only) c"}));
-    statementsKind_ = kind;
 }
 
 namespace {
@@ -1074,7 +1075,8 @@ void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limi
     const bool subItemsWereOpen = Q_Log_Item.active();
     Q_Log.close();
     Q_Log_Item.close();
-    if (statementsKind_ != filter.kind)
+    // The statements are those of the last search's kind, the period's before the first.
+    if ((lastSearch_ ? lastSearch_->kind : SearchKind::Period) != filter.kind)
         assignStatements(filter.kind);
     const double resourceId = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
     for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos, &Q_Total}) {

@@ -188,7 +188,6 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     std::unordered_map<long long, LinkSummary> links_;
     bool searchWithLinks_ = false;
     std::optional<SearchFilter> lastSearch_;
-    SearchKind statementsKind_ = SearchKind::Period;
     int listLimit_ = kPageSize;
     long long foundCount_ = 0;
 };

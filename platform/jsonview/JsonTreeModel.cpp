@@ -14,13 +14,18 @@ namespace {
 constexpr std::size_t kLongestCell = 500;
 
 QString cellText(std::string_view text) {
+    return QString::fromStdString(shortenedText(text, kLongestCell));
+}
+
+// Names and paths are the parsed keys; a value's text is the text shown, already escaped.
+QString nameText(std::string_view text) {
     return QString::fromStdString(escapeFormatControls(shortenedText(text, kLongestCell)));
 }
 
 }  // namespace
 
 QString shownPath(const json::JsonOutline& outline, int node) {
-    return cellText(outline.path(node));
+    return nameText(outline.path(node));
 }
 
 void JsonTreeModel::setOutline(const json::JsonOutline* outline) {
@@ -89,7 +94,7 @@ QVariant JsonTreeModel::data(const QModelIndex& index, int role) const {
                 return texts_.documentRoot;
             if (outline_->node(node.parent).kind == NodeKind::Array)
                 return QStringLiteral("[%1]").arg(node.index);
-            return cellText(node.name);
+            return nameText(node.name);
         case Kind:
             return texts_.kinds.at(static_cast<std::size_t>(node.kind));
         case Value:

@@ -2,7 +2,7 @@
 // statements as first written are kept here, and both forms run on the same log, whose entries cover
 // every situation (null, case variants, other words), company (none, known, unknown) and a period's
 // edges. The rows must be the same: the whole list when the page holds it, its newest entries when
-// it does not, and the sub-items of exactly the entries listed.
+// it does not, and the sub-items and ties of exactly the entries listed.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -60,6 +60,22 @@ const std::vector<std::string> kOriginalLogItem = {
     "     kravo_mat.integracao_log i",
     "where i.id_integracao_log = r.id_integracao_log",
     "  and e.id_integracao_recurso = i.id_integracao_recurso",
+};
+
+// The ties as first read: the search's filter on the view, every tie of the period.
+const std::vector<std::string> kOriginalLinks = {
+    "select v.id_integracao_log,",
+    "       v.resolvidos,",
+    "       v.tentativas,",
+    "       v.ultima_tentativa",
+    "  from kravo_mat.integracao_log_vinculo v",
+    " where v.id_integracao_recurso = :id_integracao_recurso",
+    "   and v.data_criacao_log between :data_ini and :data_fim",
+    "   and upper(v.situacao) = case when :erro = 1 then 'ERRO' when :ok = 1 then 'OK' else "
+    "upper(v.situacao) end",
+    "   and nvl(v.codigo_empresa,0) = decode(:codigo_empresa ,0, nvl(v.codigo_empresa,0), "
+    ":codigo_empresa)",
+    "   and (v.resolvidos > 0 or v.tentativas > 1)",
 };
 
 const std::vector<std::string> kOriginalCompanies = {
@@ -131,7 +147,18 @@ class LogStatementForms : public ConsoleWindowTest {
             " ORDER BY h DESC, g, s, c;"
             "INSERT INTO kravo_mat.integracao_log_item (id_integracao_log, chave, situacao, arquivo_envio, "
             "mensagem_retorno) SELECT id_integracao_log, chave_caracter, situacao, 'item', 'Success' "
-            "  FROM kravo_mat.integracao_log WHERE id_integracao_log % 3 <> 0");
+            "  FROM kravo_mat.integracao_log WHERE id_integracao_log % 3 <> 0;"
+            // Ties: every fourth entry settled by the resource's entry before it, every fifth retried
+            // by the one after it.
+            "UPDATE kravo_mat.integracao_log s SET id_resolve_integracao = (SELECT max(p.id_integracao_log) "
+            "  FROM kravo_mat.integracao_log p WHERE p.id_integracao_recurso = s.id_integracao_recurso "
+            "   AND p.id_integracao_log < s.id_integracao_log) WHERE s.id_integracao_log % 4 = 0;"
+            "INSERT INTO kravo_mat.integracao_log_tentativa (id_integracao_log, id_integracao_log_tentativa) "
+            "SELECT l.id_integracao_log, (SELECT min(n.id_integracao_log) FROM kravo_mat.integracao_log n "
+            "  WHERE n.id_integracao_recurso = l.id_integracao_recurso AND n.id_integracao_log > "
+            "l.id_integracao_log) FROM kravo_mat.integracao_log l WHERE l.id_integracao_log % 5 = 0 "
+            "   AND l.id_integracao_log < (SELECT max(id_integracao_log) FROM kravo_mat.integracao_log m "
+            "                              WHERE m.id_integracao_recurso = l.id_integracao_recurso)");
         viewer.Q_Empresa.paramByName("id_integracao_recurso").setInteger(0);
     }
     ~LogStatementForms() override { platform::ui::Application::instance().destroyForm(&viewer); }
@@ -156,8 +183,9 @@ class LogStatementForms : public ConsoleWindowTest {
     std::vector<std::unique_ptr<Query>> originals;
 };
 
-TEST_F(LogStatementForms, EntriesAndSubItemsAreTheOriginalStatementsRowsForEveryFilter) {
+TEST_F(LogStatementForms, EntriesSubItemsAndTiesAreTheOriginalStatementsRowsForEveryFilter) {
     Query& originalLog = original(kOriginalLog);
+    Query& originalLinks = original(kOriginalLinks);
     Query& originalItems = original(kOriginalLogItem);
     originalItems.open();
     const int entryColumn = originalItems.fieldByName("ID_INTEGRACAO_LOG").index();
@@ -197,6 +225,26 @@ TEST_F(LogStatementForms, EntriesAndSubItemsAreTheOriginalStatementsRowsForEvery
             std::ranges::sort(items);
             std::ranges::sort(expectedItems);
             EXPECT_EQ(items, expectedItems);
+
+            // The ties of the period's entries, of those listed.
+            bindFilter(originalLinks, f.error, f.ok, f.company);
+            Rows expectedLinks;
+            for (const auto& link : rowsOf(originalLinks))
+                if (std::ranges::find(listedIds, link[0]) != listedIds.end())
+                    expectedLinks.push_back(link);
+            bindFilter(viewer.Q_Vinculos, f.error, f.ok, f.company);
+            viewer.Q_Vinculos.paramByName("id_menor")
+                .setFloat(listed.empty() ? 0 : std::stod(listedIds.back()));
+            viewer.Q_Vinculos.paramByName("id_maior")
+                .setFloat(listed.empty() ? 0 : std::stod(listedIds.front()));
+            Rows links = rowsOf(viewer.Q_Vinculos);
+            std::ranges::sort(links);
+            std::ranges::sort(expectedLinks);
+            EXPECT_EQ(links, expectedLinks);
+            if (page == TF_ConsoleIntegracaoDetalheLog::kPageSize && f.error == 0 && f.ok == 0 &&
+                f.company == 0) {
+                EXPECT_GT(links.size(), 10u) << "the fixture ties entries of the period";
+            }
         }
         if (f.company == 0 && f.error == 0 && f.ok == 0) {
             EXPECT_EQ(expected.size(), 2u * 3 * 5 * 5) << "three hours of every situation but null";
@@ -223,6 +271,14 @@ TEST_F(LogStatementForms, CompanyListAndDeleteCheckAnswerAsTheOriginalStatements
     }
     viewer.Q_Empresa.paramByName("id_integracao_recurso").setInteger(std::stoi(resource));
     EXPECT_EQ(rowsOf(viewer.Q_Empresa).size(), 4u) << "companies 0, 1 and 2, and the entry for all";
+}
+
+// The module's database compiles no statement (JIT cost more than the log's bounded statements take)
+// and gives the sorts that remain the memory they need.
+TEST_F(LogStatementForms, TheDatabaseRunsWithoutJitAndWithWorkMemoryForTheSorts) {
+    Query& settings =
+        original({"select current_setting('jit') jit, current_setting('work_mem') work_mem from kravo.dual"});
+    EXPECT_EQ(rowsOf(settings), (Rows{{"off", "16MB"}}));
 }
 
 }  // namespace

@@ -1512,7 +1512,27 @@ TEST_F(LogViewerWindowBoundTest, TheWindowNeverListsMoreThanItsBound) {
             w.lblLimite->text().toStdString(),
             "Mostrando os 10.000 registros mais recentes de 10.010, o máximo da tela. Restrinja a busca "
             "para ver os demais.");
-        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+        // Another language words the bar at once, its numbers written as that language writes them.
+        const struct {
+            int language;
+            const char* text;
+            const char* hint;
+        } languages[] = {
+            {2,
+             "Mostrando los 10.000 registros más recientes de 10.010, el máximo de la pantalla. Restrinja la "
+             "búsqueda para ver los demás.",
+             "Lista los 2.000 registros siguientes, más antiguos"},
+            {3,
+             "Showing the newest 10,000 of 10,010 entries, as many as the window lists. Narrow the search to "
+             "see the others.",
+             "Lists the next 2,000 entries, older ones"},
+        };
+        for (const auto& l : languages) {
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(l.language);
+            EXPECT_EQ(w.lblLimite->text().toStdString(), l.text);
+            EXPECT_EQ(w.b_CarregarMais->toolTip().toStdString(), l.hint);
+            screenshot(w, QString("log-viewer-page-limit-%1").arg(l.language));
+        }
         codeClick(w.B_Localiza);
         EXPECT_EQ(w.lblLimite->text().toStdString(),
                   "Showing the newest 2,000 of 10,010 entries. Narrow the search or load more.");
@@ -1530,6 +1550,9 @@ TEST_F(LogViewerTest, KeySearchFindsAKeyOrItsBeginningInTheWholeLogOfTheResource
     entry(r, "current_date::timestamp", "'ERRO'", "'GTA-2123'");
     entry(other, "current_date::timestamp", "'ERRO'", "'GTA-1235'");
     const std::string percent = entry(r, "current_date::timestamp", "NULL", "'A%B'");
+    const std::string underscore = entry(r, "current_date::timestamp", "'OK'", "'A_B'");
+    const std::string backslash = entry(r, "current_date::timestamp", "'OK'", "E'A\\\\B'");
+    const std::string markup = entry(r, "current_date::timestamp", "'OK'", "'<b>A</b>'");
     entry(r, "current_date::timestamp", "'OK'", "'AXB'");
     withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
         codeClick(w.b_LocalizarChave);
@@ -1552,6 +1575,22 @@ TEST_F(LogViewerTest, KeySearchFindsAKeyOrItsBeginningInTheWholeLogOfTheResource
         w.edtChave->setText("A%");
         codeClick(w.b_LocalizarChave);
         EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{percent}) << "% is a character of the key";
+        const struct {
+            const char* key;
+            const std::string& found;
+        } literal[] = {{"A_", underscore}, {"A\\", backslash}};
+        for (const auto& k : literal) {
+            w.edtChave->setText(k.key);
+            codeClick(w.b_LocalizarChave);
+            EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{k.found})
+                << k.key << " is a character of the key";
+        }
+        w.edtChave->setText("<b>A");
+        codeClick(w.b_LocalizarChave);
+        EXPECT_EQ(listedIds(w.Q_Log), std::vector<std::string>{markup});
+        EXPECT_EQ(w.lblLimite->textFormat(), Qt::PlainText) << "the key is quoted as typed";
+        EXPECT_EQ(w.lblLimite->text().toStdString(),
+                  "Chave iniciada por \"<b>A\", em todo o log do recurso.");
         search(w);
         EXPECT_FALSE(w.pnlLimite->isVisibleTo(&w));
         EXPECT_TRUE(w.Q_Log.isEmpty()) << "no error within the hour";

@@ -321,8 +321,13 @@ TEST(FormatControlsTest, EachInvisibleFormatControlBecomesAVisibleJsonEscapeAndN
         {"1\u200E2\u200F3\u061C4", "1\\u200E2\\u200F3\\u061C4"},                 // marks
         {"a\u200Bb\u2060c\uFEFFd\u00ADe", "a\\u200Bb\\u2060c\\uFEFFd\\u00ADe"},  // zero width, soft hyphen
         {"tag\U000E0041", "tag\\uDB40\\uDC41"},                                  // a tag character
-        {"Carcaça nº 7 – «ok» \u00A0 😀", "Carcaça nº 7 – «ok» \u00A0 😀"},        // visible text stays
-        {"\xE2\x80", "\xE2\x80"},                                                // cut UTF-8 stays
+        {"\U000E0001\U000E007F", "\\uDB40\\uDC01\\uDB40\\uDC7F"},                // language tag, cancel tag
+        {"a\u180Eb\u2061\u2064c", "a\\u180Eb\\u2061\\u2064c"},  // Mongolian separator, invisible operators
+        {"\u206A\u206F\uFFF9\uFFFB", "\\u206A\\u206F\\uFFF9\\uFFFB"},  // deprecated, annotations
+        {"\u200A\u2010\u202F\u2065\u2070\uFFFC\u00AE\U000E0002\U000E0080",
+         "\u200A\u2010\u202F\u2065\u2070\uFFFC\u00AE\U000E0002\U000E0080"},  // their neighbours stay
+        {"Carcaça nº 7 – «ok» \u00A0 😀", "Carcaça nº 7 – «ok» \u00A0 😀"},    // visible text stays
+        {"\xE2\x80", "\xE2\x80"},                                            // cut UTF-8 stays
         {"\xE2\x80\xAE\xFF", "\\u202E\xFF"},
     };
     for (const Case& c : cases)

@@ -98,6 +98,7 @@ TEST_F(DataControls, CheckBoxComboBoxesAndTextWriteAndShowTheirValues) {
     EXPECT_EQ(lot->currentText(), "Lote um");
     EXPECT_EQ(lookup->currentText(), "lote um");
     EXPECT_EQ(description->text(), "lote um");
+    EXPECT_EQ(description->textFormat(), Qt::PlainText) << "a field's text is never read as markup";
 
     heavy->setChecked(true);
     EXPECT_EQ(weighings.fieldByName("weight").asString(), "300");
