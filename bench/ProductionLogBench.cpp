@@ -14,7 +14,7 @@
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include <cctype>
 #include <string>
-#include "platform/db/OracleTranslation.h"
+#include "platform/oracle/OracleTranslation.h"
 
 #include "platform/db/Query.h"
 

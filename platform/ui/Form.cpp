@@ -11,8 +11,8 @@
 #include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/PlainText.h"
 #include "platform/ui/KeyboardRules.h"
+#include "platform/ui/PlainText.h"
 
 namespace platform::ui {
 namespace {
