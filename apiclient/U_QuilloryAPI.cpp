@@ -12,11 +12,11 @@
 #include "catalogue/U_CatalogoIntegracao.h"
 #include "frame/ModuleSettings.h"
 #include "frame/U_Utilitarios.h"
-#include "platform/db/Errors.h"
 #include "platform/db/FieldKind.h"
 #include "platform/json/ReadableJsonWriter.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
+#include "platform/values/Errors.h"
 
 using platform::db::DateTime;
 using platform::db::Field;

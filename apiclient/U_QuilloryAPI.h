@@ -10,11 +10,11 @@
 
 #include "apiclient/U_DataModuleQuilloryAPI.h"
 #include "platform/db/Database.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
-#include "platform/db/Variant.h"
 #include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
+#include "platform/values/DateTime.h"
+#include "platform/values/Variant.h"
 
 // Outcome of one exchange with the slaughter-plant API.
 struct TResultado {

@@ -5,7 +5,7 @@
 // one opening sends at each size, which must not grow with the rows.
 //
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
-#include "platform/db/OracleTranslation.h"
+#include "platform/oracle/OracleTranslation.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

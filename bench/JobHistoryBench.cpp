@@ -6,7 +6,7 @@
 // rows (10,000 runs of each job, the default cap; a long set-up).
 //
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
-#include "platform/db/OracleTranslation.h"
+#include "platform/oracle/OracleTranslation.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

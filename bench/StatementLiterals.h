@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/db/OracleTranslation.h"
+#include "platform/oracle/OracleTranslation.h"
 #include "platform/db/Query.h"
 
 // A statement as the driver sends it, its parameters written in as literals.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Variant.h"
+#include "platform/values/DateTime.h"
+#include "platform/values/Variant.h"
 
 namespace platform::db {
 class Query;

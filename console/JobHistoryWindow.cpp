@@ -15,7 +15,7 @@
 
 #include "console/ListExport.h"
 #include "frame/U_Datamodule_Library.h"
-#include "platform/db/DateTime.h"
+#include "platform/values/DateTime.h"
 
 using platform::db::DateTime;
 

@@ -9,11 +9,11 @@
 
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
+#include "platform/language/Language.h"
 #include "platform/sheet/Table.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Language.h"
+#include "platform/values/DateTime.h"
 
 // The newest runs of one resource's job, newest first: start, duration, outcome, error, and whether
 // "Iniciar Job" started it; above them a chart of their durations with the failures marked. The

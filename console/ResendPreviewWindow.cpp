@@ -8,9 +8,9 @@
 
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
-#include "platform/db/DateTime.h"
 #include "platform/jsonview/FormatControls.h"
 #include "platform/ui/Screen.h"
+#include "platform/values/DateTime.h"
 
 using platform::json::ChangeKind;
 using platform::json::JsonChange;

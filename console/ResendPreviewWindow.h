@@ -11,7 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/json/JsonDiff.h"
 #include "platform/jsonview/JsonDocumentView.h"
-#include "platform/ui/Language.h"
+#include "platform/language/Language.h"
 
 // The document a re-send of one log entry would send now, beside the document the entry sent, as a
 // structural difference: changed, added and removed values with their paths, both sides folded to

@@ -26,10 +26,10 @@
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
-#include "platform/db/Errors.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/values/Errors.h"
 
 using namespace platform::ui;
 using platform::db::DataSetState;

@@ -15,10 +15,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/grid/GridNavigator.h"
+#include "platform/grid/MasterDetailGrid.h"
+#include "platform/language/Language.h"
 #include "platform/ui/DataControls.h"
-#include "platform/ui/GridNavigator.h"
-#include "platform/ui/Language.h"
-#include "platform/ui/MasterDetailGrid.h"
 #include "platform/ui/WaitingPanel.h"
 #include "platform/ui/WorkProgress.h"
 

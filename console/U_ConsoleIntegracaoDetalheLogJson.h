@@ -6,7 +6,7 @@
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/jsonview/JsonDocumentView.h"
-#include "platform/ui/Language.h"
+#include "platform/language/Language.h"
 
 // What the document views of the console's windows say in the language (1 to 3).
 platform::jsonview::ViewTexts documentViewTexts(int language);

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "frame/ModuleSettings.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/values/Errors.h"
 
 using platform::db::Query;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/db/Database.h"
-#include "platform/ui/Language.h"
+#include "platform/language/Language.h"
 #include "platform/ui/TextLocalizer.h"
 
 // The alias of the read connection, which the windows that only read name: the hot standbys of the

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
-#include "platform/db/Variant.h"
+#include "platform/values/DateTime.h"
+#include "platform/values/Variant.h"
 
 // Routines the module's windows and its API client share, free of Qt (the two that need it are in
 // frame/CompanyIdentity.h). Those that run SQL use a query of their own on "Data_Base", freed before

@@ -6,8 +6,8 @@
 
 #include "framework/C_Global_Form5.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Grids.h"
-#include "platform/ui/Language.h"
+#include "platform/grid/Grids.h"
+#include "platform/language/Language.h"
 
 // One control put into the read-only state, and what it was before.
 struct TSavedObject {

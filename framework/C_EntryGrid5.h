@@ -6,8 +6,8 @@ class TF_FiltroGlobal2;
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
-#include "platform/ui/Grids.h"
-#include "platform/ui/Language.h"
+#include "platform/grid/Grids.h"
+#include "platform/language/Language.h"
 
 // The browse window: lists the rows of its main query and offers New, Edit, Delete, Find, Filter,
 // Print and Exit. The derived window supplies the SQL, the update statements, a grid on DS_MainTable

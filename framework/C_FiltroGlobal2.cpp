@@ -8,11 +8,11 @@
 #include <regex>
 
 #include "frame/U_Datamodule_Library.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/values/DateTime.h"
+#include "platform/values/Errors.h"
 
 using namespace platform::ui;
 using platform::db::Field;

@@ -7,13 +7,13 @@
 
 #include "framework/C_Global_Form5.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/Params.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
-#include "platform/ui/ControlGrid.h"
+#include "platform/grid/ControlGrid.h"
+#include "platform/language/Language.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Language.h"
+#include "platform/values/Params.h"
 
 // Makes a query the empty criteria rows of the filter builder, in cached updates whose update
 // statements are comments: criteria are edited in memory and never written.

@@ -6,8 +6,8 @@
 #include <QTextEdit>
 
 #include "platform/db/Query.h"
-#include "platform/ui/Grids.h"
-#include "platform/ui/MasterDetailGrid.h"
+#include "platform/grid/Grids.h"
+#include "platform/grid/MasterDetailGrid.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;

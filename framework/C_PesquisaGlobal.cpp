@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "framework/C_PesquisaPalavra.h"
-#include "platform/db/Params.h"
 #include "platform/scope/ScopeExit.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/values/Params.h"
 
 using namespace platform::ui;
 using platform::db::Query;

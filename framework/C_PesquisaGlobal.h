@@ -9,11 +9,11 @@
 #include "framework/C_Global_Form5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/Variant.h"
+#include "platform/grid/Grids.h"
+#include "platform/language/Language.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Grids.h"
-#include "platform/ui/Language.h"
+#include "platform/values/Variant.h"
 
 // The look-up dialog whose SQL the caller writes into Query: the search word reaches it as the
 // parameter WordSearch, and every field of the chosen row stays readable through GetResults.

@@ -4,8 +4,8 @@
 
 #include "framework/C_PesquisaPalavra.h"
 #include "framework/PesquisaStyle.h"
-#include "platform/db/Variant.h"
-#include "platform/ui/Grids.h"
+#include "platform/grid/Grids.h"
+#include "platform/values/Variant.h"
 
 // The look-up dialog the console uses: the caller's SQL wrapped with the dialog's own WHERE and ORDER
 // BY lines, a search by column, operator and word, and one field of the chosen row as the result.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/C_PesquisaPalavra.h"
-#include "platform/db/Variant.h"
-#include "platform/ui/Grids.h"
+#include "platform/grid/Grids.h"
+#include "platform/values/Variant.h"
 
 // The look-up dialog with an initial sort column: a ROWID column is neither offered nor shown, and a
 // search that finds exactly one row confirms it at once.

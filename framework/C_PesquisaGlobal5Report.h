@@ -8,8 +8,8 @@
 
 #include "framework/C_PesquisaPalavra.h"
 #include "platform/db/UpdateSql.h"
-#include "platform/db/Variant.h"
-#include "platform/ui/Grids.h"
+#include "platform/grid/Grids.h"
+#include "platform/values/Variant.h"
 
 // What a caller of TF_PesquisaGlobal5Report fills before Open; the dialog restores these defaults
 // after every use.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Language.h"
+#include "platform/language/Language.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,9 +17,9 @@
 #include "framework/PesquisaStyle.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/grid/Grids.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Grids.h"
 
 // The operator lists of the search dialogs; DefaultOperator is a 1-based position in them. Constant,
 // as the dialogs are created while the library loads.

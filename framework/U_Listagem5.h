@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/U_Relatorio_Default5.h"
-#include "platform/ui/Grids.h"
+#include "platform/grid/Grids.h"
 
 // A listing of what a grid shows: a grey band of column titles and one line per row of the grid's data
 // set, built at run time from the grid's columns.

@@ -6,9 +6,9 @@
 #include <exception>
 #include <string>
 
+#include "platform/language/Language.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Language.h"
 
 // The module's error dialog: shows the server's translation of an error's text and keeps the raw
 // text as technical information the user can copy. Errors of the online accounting posting open the

@@ -20,10 +20,10 @@
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "module/Exports.h"
 #include "module/U_Erro.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
+#include "platform/values/Errors.h"
 
 namespace {
 

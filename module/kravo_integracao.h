@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/db/DateTime.h"
+#include "platform/values/DateTime.h"
 
 // Reads the host's "*BDE*" rows of kravo.kravo_session in order and deletes them; returns them as
 // name=value lines with the marker removed from each name.

@@ -5,10 +5,10 @@
 #include "framework/C_Form5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/grid/GridFooter.h"
+#include "platform/grid/Grids.h"
+#include "platform/language/Language.h"
 #include "platform/report/Report.h"
-#include "platform/ui/GridFooter.h"
-#include "platform/ui/Grids.h"
-#include "platform/ui/Language.h"
 
 // The inconsistencies of a refused accounting posting: a grid of them and their printed report.
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the repository's clang-tidy profile (.clang-tidy, and the naming rule of platform/.clang-tidy where
-# it is linked) over the sources of the module, its platform, the host, the simulator, the tests and the
-# benchmarks, with the compile commands of a configured build (BUILD_DIR, default build); any finding
-# fails. Their headers are checked as the sources include them.
+# it is linked) over the sources of the module, its platform, the host, the review-windows program, the
+# simulator, the tests and the benchmarks, with the compile commands of a configured build (BUILD_DIR,
+# default build); any finding fails. Their headers are checked as the sources include them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -13,7 +13,7 @@ fi
 # The compile commands are GCC's: clang leaves the compiler warnings to the build and skips the options
 # it does not know. The count of warnings each file suppresses is left out of the output.
 set +e
-git ls-files -z -- {platform,frame,framework,catalogue,console,apiclient,reports,module,soap,host,sim,tests,bench}/'*.cpp' |
+git ls-files -z -- {platform,frame,framework,catalogue,console,apiclient,reports,module,soap,host,review,sim,tests,bench}/'*.cpp' |
   xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build_dir" --quiet \
     --extra-arg=-Wno-error --extra-arg=-Wno-unknown-warning-option 2>&1 |
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/db/Variant.h"
 #include "platform/sheet/Table.h"
+#include "platform/values/Variant.h"
 
 namespace platform::csv {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/db/Errors.h"
-#include "platform/db/OracleTranslation.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerTypes.h"
 #include "platform/db/SqlLines.h"
 #include "platform/db/Transaction.h"
+#include "platform/oracle/OracleTranslation.h"
 #include "platform/text/Text.h"
+#include "platform/values/Errors.h"
 
 namespace platform::db {
 namespace {

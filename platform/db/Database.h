@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/db/FieldKind.h"
-#include "platform/db/Params.h"
+#include "platform/values/Params.h"
 
 // libpq's handles, declared as libpq declares them, so that code using the database layer needs
 // no libpq header.

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Errors.h"
 #include "platform/db/ServerTypes.h"
-#include "platform/db/SqlLexer.h"
+#include "platform/oracle/SqlLexer.h"
 #include "platform/text/Text.h"
+#include "platform/values/Errors.h"
 
 namespace platform::db {
 namespace {

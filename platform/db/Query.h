@@ -10,10 +10,10 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FieldKind.h"
-#include "platform/db/Params.h"
 #include "platform/db/SqlLines.h"
 #include "platform/db/UpdateSql.h"
-#include "platform/db/Variant.h"
+#include "platform/values/Params.h"
+#include "platform/values/Variant.h"
 
 namespace platform::db {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/db/FieldKind.h"
-#include "platform/db/Params.h"
+#include "platform/values/Params.h"
 
 namespace platform::db {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
+#include "platform/values/Errors.h"
 
 namespace platform::db {
 namespace {

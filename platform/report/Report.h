@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/db/Variant.h"
 #include "platform/report/RowSource.h"
+#include "platform/values/Variant.h"
 
 class QPainter;
 class QPrinter;

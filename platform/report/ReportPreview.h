@@ -2,9 +2,9 @@
 
 #include <QPrinter>
 
+#include "platform/language/Language.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Language.h"
 
 class QLabel;
 class QPrintPreviewWidget;

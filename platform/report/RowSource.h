@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/db/Variant.h"
+#include "platform/values/Variant.h"
 
 namespace platform::db {
 class Query;

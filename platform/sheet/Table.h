@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Variant.h"
+#include "platform/values/Variant.h"
 
 namespace platform::sheet {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Variant.h"
+#include "platform/values/Variant.h"
 
 namespace platform::db {
 class Field;

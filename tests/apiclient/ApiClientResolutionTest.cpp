@@ -6,9 +6,9 @@
 
 #include <gmock/gmock.h>
 
-#include "platform/db/Errors.h"
-#include "platform/db/Variant.h"
 #include "platform/json/JsonDiff.h"
+#include "platform/values/Errors.h"
+#include "platform/values/Variant.h"
 #include "tests/apiclient/ApiClientTest.h"
 
 using testing::HasSubstr;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
-#include "platform/db/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "sim/PlantApiSimulator.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
 

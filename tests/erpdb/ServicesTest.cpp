@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/db/Errors.h"
+#include "platform/values/Errors.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
 
 using platform::db::Query;

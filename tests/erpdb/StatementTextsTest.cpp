@@ -37,10 +37,10 @@
 #include "module/Exports.h"
 #include "module/U_Erro.h"
 #include "module/kravo_integracao.h"
-#include "platform/db/DateTime.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/values/DateTime.h"
 #include "reports/U_ProcessarContabilizacaoInconsistencia.h"
 #include "tests/testkit/ModuleTest.h"
 

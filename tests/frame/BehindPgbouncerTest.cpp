@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "frame/U_Utilitarios.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/values/Errors.h"
 #include "tests/frame/FrameTest.h"
 
 using platform::db::DatabaseError;

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "frame/ModuleSettings.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/values/Errors.h"
 #include "tests/frame/FrameTest.h"
 
 using platform::db::DatabaseError;

@@ -5,8 +5,8 @@
 
 #include "frame/CompanyIdentity.h"
 #include "frame/U_Utilitarios.h"
-#include "platform/db/Errors.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/values/Errors.h"
 #include "tests/frame/FrameTest.h"
 
 using platform::db::DateTime;

@@ -1,6 +1,6 @@
 #include "framework/C_PesquisaGlobal2.h"
-#include "platform/db/Errors.h"
 #include "platform/ui/Screen.h"
+#include "platform/values/Errors.h"
 #include "tests/framework/SearchDialogTest.h"
 
 using namespace platform::ui;

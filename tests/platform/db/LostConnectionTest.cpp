@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/values/Errors.h"
 #include "tests/testkit/TestDatabase.h"
 
 using namespace platform::db;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Errors.h"
+#include "platform/values/Errors.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/db/Errors.h"
 #include "platform/db/Transaction.h"
+#include "platform/values/Errors.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
 
 using namespace platform::db;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Variant.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/values/Variant.h"
 #include "tests/testkit/PdfText.h"
 
 using namespace platform::report;

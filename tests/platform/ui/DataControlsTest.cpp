@@ -6,11 +6,11 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/grid/Grids.h"
+#include "platform/grid/RowIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Grids.h"
-#include "platform/ui/RowIndicator.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
 #include "tests/testkit/ModelRoles.h"
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "platform/language/Language.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Language.h"
 
 using platform::ui::LanguageDispatcher;
 

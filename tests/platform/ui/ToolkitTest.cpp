@@ -14,12 +14,12 @@
 
 #include <fstream>
 
+#include "platform/grid/RowIndicator.h"
+#include "platform/language/Language.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Language.h"
-#include "platform/ui/RowIndicator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLocalizer.h"
 #include "platform/ui/WaitingPanel.h"
