@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "platform/oracle/OracleTranslation.h"
 #include "platform/db/Query.h"
+#include "platform/oracle/OracleTranslation.h"
 
 // A statement as the driver sends it, its parameters written in as literals.
 inline std::string withLiterals(platform::db::Query& q) {
