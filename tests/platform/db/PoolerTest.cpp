@@ -120,11 +120,12 @@ TEST(DirectConnection, KeepsItsSessionWithoutASecondLogin) {
         return std::stoi(testkit::scalar(
             conn, "select pg_stat_get_db_sessions(oid) from pg_database where datname = current_database()"));
     };
-    // Sessions that made the database may still be ending, each counted as it ends: wait for the count
-    // to settle, so that it holds only what came before.
+    // Sessions that made the database may still be ending, each counted as it ends, and an ending
+    // session leaves pg_stat_activity before it is counted: wait for the count to hold for half a
+    // second, so that it holds only what came before.
     const auto settledLogins = [&] {
         int last = logins();
-        for (int unchanged = 0, attempt = 0; unchanged < 5 && attempt < 250; ++attempt) {
+        for (int unchanged = 0, attempt = 0; unchanged < 25 && attempt < 500; ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const bool alone = testkit::scalar(conn,
                                                "select count(*) from pg_stat_activity where datname = "
