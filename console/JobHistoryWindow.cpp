@@ -134,6 +134,7 @@ void JobHistoryWindow::translateCaptions() {
     };
     for (const auto& [id, translations] : texts)
         siLang_JobHistory.setString(id, translations);
+    addExportTexts(siLang_JobHistory);
     if (DataModule_Library)
         siLang_JobHistory.bind(DataModule_Library->siLangDispatcher_Main);
 }

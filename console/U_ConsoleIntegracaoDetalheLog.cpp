@@ -747,6 +747,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {{{"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"},
           {"Hoy", "Ayer", "Esta semana", "Semana anterior", "Mes actual", "Mes anterior", "Personalizado"},
           {"Today", "Yesterday", "This week", "Last week", "This month", "Last month", "Custom"}}});
+    addExportTexts(siLang_F_ConsoleIntegracaoDetalheLog);
     if (DataModule_Library)
         siLang_F_ConsoleIntegracaoDetalheLog.bind(DataModule_Library->siLangDispatcher_Main);
 }

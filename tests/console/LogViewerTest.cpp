@@ -807,6 +807,60 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderAsSpreadsheetsReadThe
     });
 }
 
+TEST_F(LogViewerTest, TheExportSpeaksTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* nothingListed;
+        const char* question;
+        const char* filters;
+        const char* done;
+        const char* cut;
+    } cases[] = {
+        {2, "No hay registros listados para exportar.",
+         "¿Incluir los documentos enteros (Archivo enviado y Archivo de respuesta)? Pueden ser muy largos.",
+         "Libro de trabajo (*.xlsx);;Archivos CSV (*.csv)",
+         "Exportación concluida: 1 registro(s) grabado(s) en ",
+         "1 texto(s) más largo(s) de lo que cabe en una celda se cortaron"},
+        {3, "There are no listed entries to export.",
+         "Include the whole documents (File sent and File response)? They can be very long.",
+         "Workbook (*.xlsx);;CSV files (*.csv)", "Export finished: 1 row(s) written to ",
+         "1 text(s) longer than a cell holds were cut"},
+        {1, "Não há registros listados para exportar.",
+         "Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito longos.",
+         "Pasta de trabalho (*.xlsx);;Arquivos CSV (*.csv)",
+         "Exportação concluída: 1 registro(s) gravado(s) em ",
+         "1 texto(s) maior(es) que uma célula comporta foram cortados"},
+    };
+    const int r = newResource(3);
+    const std::string id = entry(r, "current_date + time '01:00:00'", "'ERRO'", "'1'");
+    asOwner("UPDATE kravo_mat.integracao_log SET json_envio = '{\"peso\":\"" + std::string(40000, '7') +
+            "\"}' WHERE id_integracao_log = " + id + " RETURNING 1");
+    // A "%1" in the folder's name stays as it is in the message.
+    const QString path = QDir::tempPath() + "/kravo_%1_export.xlsx";
+    script.onSaveFile = [&](const std::string&) { return path.toStdString(); };
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            w.Q_Log.close();
+            codeClick(w.b_ExportarCsv);
+            EXPECT_EQ(script.shownTexts().back(), c.nothingListed);
+
+            choosePeriod(w, 4);
+            search(w);
+            script.answer(ModalResult::Yes);
+            codeClick(w.b_ExportarCsv);
+            const auto& shown = script.shown();
+            ASSERT_GE(shown.size(), 2u);
+            EXPECT_EQ(shown[shown.size() - 2].text, c.question);
+            EXPECT_EQ(script.saveFileFilters.back(), c.filters);
+            EXPECT_EQ(shown.back().text.substr(0, std::string(c.done).size()), c.done);
+            EXPECT_THAT(shown.back().text, HasSubstr(path.toStdString() + ".\n" + c.cut));
+        }
+    });
+    QFile::remove(path);
+}
+
 TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {
     const int r = newResource(3);
     const std::string pending =
