@@ -438,6 +438,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* filterStrip = static_cast<QHBoxLayout*>(pnlFiltros->layout());
     combo_periodos = new QComboBox(pnlFiltros);
     combo_periodos->setObjectName("combo_periodos");
+    markFocus(*combo_periodos);
     for (const PeriodPreset& preset : kPeriodPresets)
         combo_periodos->addItem(preset.caption);
     QLabel* periodLabel = makeLabel(pnlFiltros, "lblPeriodo", "&Período");

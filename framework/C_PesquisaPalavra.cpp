@@ -151,9 +151,11 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& ope
     Panel1->setFrameShape(QFrame::StyledPanel);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName("ComboBox1");
+    markFocus(*ComboBox1);
     ComboBox1->setMinimumWidth(150);
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName("ComboBox2");
+    markFocus(*ComboBox2);
     for (const char* item : operators)
         ComboBox2->addItem(item);
     Word_Search = new QLineEdit(Panel1);

@@ -23,6 +23,10 @@ class SpeedButton : public QToolButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Draws the style's focus frame over a control while it has the focus, for controls whose style
+// shows none there (a drop-down list that is not editable), so that a keyboard user sees where he is.
+void markFocus(QWidget& control);
+
 // An item of a popup menu; triggering it (menu, shortcut or code) runs its handler.
 class MenuItem : public QAction {
   public:

@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -1070,6 +1072,42 @@ TEST_F(LogViewerTest, OpensWithTheFocusOnTheFirstFilterNotOnSair) {
         codeClick(console.B_Detalhe);
         EXPECT_EQ(focused, c.focused);
     }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+namespace {
+
+// How many pixels of the control change when the focus moves to it from elsewhere; none change
+// back once the focus leaves again.
+int pixelsMarkingTheFocus(QWidget& control, QWidget& elsewhere) {
+    elsewhere.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage before = control.grab().toImage();
+    control.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(control.hasFocus()) << control.objectName().toStdString();
+    const QImage focused = control.grab().toImage();
+    elsewhere.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(control.grab().toImage(), before) << "the mark goes with the focus";
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            changed += before.pixel(x, y) != focused.pixel(x, y);
+    return changed;
+}
+
+}  // namespace
+
+TEST_F(LogViewerTest, TheDropDownListsShowWhenTheyHaveTheFocus) {
+    TF_ConsoleIntegracao& console = openConsole();
+    // A frame around the box's text: at least one of its long sides.
+    EXPECT_GT(pixelsMarkingTheFocus(*console.cxApi, *console.view_Recurso), console.cxApi->width() / 2);
+    withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        EXPECT_GT(pixelsMarkingTheFocus(*w.combo_periodos, *w.edtChave), w.combo_periodos->width() / 2);
+        w.combo_periodos->setFocus(Qt::TabFocusReason);
+        screenshot(w, "log-viewer-period-box-focused");
+    });
     EXPECT_THAT(errors, IsEmpty());
 }
 
