@@ -74,6 +74,7 @@ JobHistoryWindow::JobHistoryWindow() {
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
     B_ExportarCsv->onClick = [this] { exportJobHistory(*this); };
+    B_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);

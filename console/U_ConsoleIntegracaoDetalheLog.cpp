@@ -406,6 +406,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     toolStrip_.add(b_ExportarCsv);
     b_PreVisualizar->onClick = [this] { b_PreVisualizarClick(); };
     b_ExportarCsv->onClick = [this] { b_ExportarCsvClick(); };
+    b_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
 
     createLayout();
     createColumns();

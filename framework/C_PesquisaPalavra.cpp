@@ -104,6 +104,8 @@ SearchHeader buildSearchHeader(QWidget& window, ToolStrip& toolStrip) {
     layout->addWidget(toolStrip.Panel_ToolBar);
     auto* okButton = new SpeedButton(toolStrip.ToolBar1, "B_OK", "&OK");
     auto* cancelButton = new SpeedButton(toolStrip.ToolBar1, "B_Cancela", "&Cancela");
+    okButton->setGlyph(QStyle::SP_DialogOkButton);
+    cancelButton->setGlyph(QStyle::SP_DialogCancelButton);
     toolStrip.addSeparator("Panel_Separator_1", 5);
     toolStrip.add(okButton);
     toolStrip.add(cancelButton);

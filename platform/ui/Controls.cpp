@@ -31,6 +31,12 @@ void SpeedButton::paintEvent(QPaintEvent* event) {
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
+void SpeedButton::setGlyph(QStyle::StandardPixmap glyph) {
+    setIcon(style()->standardIcon(glyph, nullptr, this));
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
 void SpeedButton::runClickHandler() {
     if (onClick)
         onClick();

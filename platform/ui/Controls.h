@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 #include <functional>
@@ -17,6 +18,8 @@ class SpeedButton : public QToolButton {
     // Runs the click handler whatever the button's state, as code that clicks a button expects;
     // a user's click (or QAbstractButton::click) on a disabled button does nothing.
     void runClickHandler();
+    // Shows the style's standard glyph beside the caption; the strip's height stays the same.
+    void setGlyph(QStyle::StandardPixmap glyph);
     std::function<void()> onClick;
 
   protected:

@@ -26,6 +26,7 @@ using platform::ui::Application;
 using platform::ui::Form;
 using platform::ui::MemoPopup;
 using platform::ui::ModalResult;
+using platform::ui::SpeedButton;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -1107,6 +1108,35 @@ TEST_F(LogViewerTest, TheDropDownListsShowWhenTheyHaveTheFocus) {
         EXPECT_GT(pixelsMarkingTheFocus(*w.combo_periodos, *w.edtChave), w.combo_periodos->width() / 2);
         w.combo_periodos->setFocus(Qt::TabFocusReason);
         screenshot(w, "log-viewer-period-box-focused");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(LogViewerTest, ToolButtonGlyphsLeaveTheCaptionsWholeAndTheStripsHeight) {
+    // The shown buttons that carry a glyph, checked in each language: each caption fits beside its
+    // glyph, and the strip keeps its height.
+    const auto glyphed = [](QWidget& window) {
+        EXPECT_EQ(window.findChild<QWidget*>("Panel_ToolBar")->height(), 37);
+        QStringList names;
+        for (const SpeedButton* button : window.findChildren<SpeedButton*>()) {
+            if (!button->isVisibleTo(&window) || button->icon().isNull())
+                continue;
+            names << button->objectName();
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        }
+        names.sort();
+        return names.join(' ').toStdString();
+    };
+    TF_ConsoleIntegracao& console = openConsole();
+    withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        for (const int language : {2, 3, 1}) {
+            SCOPED_TRACE(language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+            QApplication::processEvents();
+            EXPECT_EQ(glyphed(console), "B_Exclui B_Novo B_Sair");
+            EXPECT_EQ(glyphed(w), "B_Sair b_ExportarCsv");
+        }
+        screenshot(w, "log-viewer-tool-glyphs");
     });
     EXPECT_THAT(errors, IsEmpty());
 }
