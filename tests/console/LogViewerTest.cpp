@@ -1101,14 +1101,18 @@ int pixelsMarkingTheFocus(QWidget& control, QWidget& elsewhere) {
 }  // namespace
 
 TEST_F(LogViewerTest, TheDropDownListsShowWhenTheyHaveTheFocus) {
-    TF_ConsoleIntegracao& console = openConsole();
     // A frame around the box's text: at least one of its long sides.
-    EXPECT_GT(pixelsMarkingTheFocus(*console.cxApi, *console.view_Recurso), console.cxApi->width() / 2);
     withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
         EXPECT_GT(pixelsMarkingTheFocus(*w.combo_periodos, *w.edtChave), w.combo_periodos->width() / 2);
         w.combo_periodos->setFocus(Qt::TabFocusReason);
         screenshot(w, "log-viewer-period-box-focused");
     });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(LogViewerTest, TheConsolesApiListShowsWhenItHasTheFocus) {
+    TF_ConsoleIntegracao& console = openConsole();
+    EXPECT_GT(pixelsMarkingTheFocus(*console.cxApi, *console.view_Recurso), console.cxApi->width() / 2);
     EXPECT_THAT(errors, IsEmpty());
 }
 
@@ -1127,8 +1131,8 @@ TEST_F(LogViewerTest, ToolButtonGlyphsLeaveTheCaptionsWholeAndTheStripsHeight) {
         names.sort();
         return names.join(' ').toStdString();
     };
-    TF_ConsoleIntegracao& console = openConsole();
     withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        TF_ConsoleIntegracao& console = *F_ConsoleIntegracao;
         for (const int language : {2, 3, 1}) {
             SCOPED_TRACE(language);
             DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
