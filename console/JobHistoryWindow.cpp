@@ -3,6 +3,7 @@
 #include <QChart>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -73,6 +74,7 @@ JobHistoryWindow::JobHistoryWindow() {
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
     B_ExportarCsv->onClick = [this] { exportJobHistory(*this); };
+    B_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +136,7 @@ void JobHistoryWindow::translateCaptions() {
     };
     for (const auto& [id, translations] : texts)
         siLang_JobHistory.setString(id, translations);
+    addExportTexts(siLang_JobHistory);
     if (DataModule_Library)
         siLang_JobHistory.bind(DataModule_Library->siLangDispatcher_Main);
 }
@@ -219,7 +222,16 @@ void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     const bool severalDays =
         !runs.empty() && toQDateTime(runs.front().start).date() != toQDateTime(runs.back().start).date();
     timeAxis->setFormat(severalDays ? "dd/MM hh:mm" : "hh:mm:ss");
-    timeAxis->setTickCount(severalDays ? 4 : 6);
+    const int mostTicks = severalDays ? 4 : 6;
+    timeAxis->setTickCount(mostTicks);
+    // A narrow window gets fewer labels rather than cut ones: each label keeps its width and a gap.
+    connect(chart, &QChart::plotAreaChanged, timeAxis, [timeAxis, mostTicks](const QRectF& plot) {
+        const QString widest = QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)).toString(timeAxis->format());
+        const int labelWidth = QFontMetrics(timeAxis->labelsFont()).horizontalAdvance(widest) + 16;
+        const int ticks = std::clamp(static_cast<int>(plot.width()) / labelWidth + 1, 2, mostTicks);
+        if (ticks != timeAxis->tickCount())
+            timeAxis->setTickCount(ticks);
+    });
     if (!runs.empty()) {
         // A margin on each side, so that the first and last points are not cut by the plot's edges.
         const QDateTime first = toQDateTime(runs.back().start), last = toQDateTime(runs.front().start);

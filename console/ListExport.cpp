@@ -23,7 +23,6 @@ using namespace platform::ui;
 
 namespace {
 
-const char* const kFilters = "Pasta de trabalho (*.xlsx);;Arquivos CSV (*.csv)";
 const char* const kDocumentColumns[] = {"JSON_ENVIO", "JSON_RETORNO"};
 
 bool isDocument(const std::string& field) {
@@ -63,7 +62,47 @@ std::map<std::string, std::vector<Variant>> wholeDocuments(const std::vector<Var
     return byId;
 }
 
+QString exportText(const TranslationComponent& texts, const char* id) {
+    return QString::fromStdString(texts.string(id));
+}
+
 }  // namespace
+
+void addExportTexts(TranslationComponent& texts) {
+    const std::pair<const char*, TranslationComponent::Texts> strings[] = {
+        {"ExportTitulo", {"Exportar", "Exportar", "Export"}},
+        {"ExportFiltros",
+         {"Pasta de trabalho (*.xlsx);;Arquivos CSV (*.csv)",
+          "Libro de trabajo (*.xlsx);;Archivos CSV (*.csv)", "Workbook (*.xlsx);;CSV files (*.csv)"}},
+        {"ExportConcluida",
+         {"Exportação concluída: %1 registro(s) gravado(s) em %2.",
+          "Exportación concluida: %1 registro(s) grabado(s) en %2.",
+          "Export finished: %1 row(s) written to %2."}},
+        {"ExportCortados",
+         {"%1 texto(s) maior(es) que uma célula comporta foram cortados, e cada célula cortada o diz; a "
+          "exportação CSV traz os textos inteiros.",
+          "%1 texto(s) más largo(s) de lo que cabe en una celda se cortaron, y cada celda cortada lo dice; "
+          "la "
+          "exportación CSV trae los textos enteros.",
+          "%1 text(s) longer than a cell holds were cut, and each cut cell says so; the CSV export has the "
+          "texts whole."}},
+        {"ExportDocumentos",
+         {"Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito longos.",
+          "¿Incluir los documentos enteros (Archivo enviado y Archivo de respuesta)? Pueden ser muy largos.",
+          "Include the whole documents (File sent and File response)? They can be very long."}},
+        {"ExportSemRegistros",
+         {"Não há registros listados para exportar.", "No hay registros listados para exportar.",
+          "There are no listed entries to export."}},
+        {"ExportSemRecursos",
+         {"Não há recursos listados para exportar.", "No hay recursos listados para exportar.",
+          "There are no listed resources to export."}},
+        {"ExportSemExecucoes",
+         {"Não há execuções listadas para exportar.", "No hay ejecuciones listadas para exportar.",
+          "There are no listed runs to export."}},
+    };
+    for (const auto& [id, translations] : strings)
+        texts.setString(id, translations);
+}
 
 std::string fileNameOf(const std::string& text) {
     std::string name;
@@ -75,8 +114,10 @@ std::string fileNameOf(const std::string& text) {
     return name;
 }
 
-void saveExport(const Table& table, const std::string& suggestedName, const std::string& sheetName) {
-    std::string fileName = askSaveFileName("Exportar", suggestedName + ".xlsx", kFilters);
+void saveExport(const Table& table, const std::string& suggestedName, const std::string& sheetName,
+                const TranslationComponent& texts) {
+    std::string fileName =
+        askSaveFileName(texts.string("ExportTitulo"), suggestedName + ".xlsx", texts.string("ExportFiltros"));
     if (fileName.empty())
         return;
     int cutTexts = 0;
@@ -87,26 +128,24 @@ void saveExport(const Table& table, const std::string& suggestedName, const std:
             fileName += ".xlsx";
         cutTexts = platform::xlsx::saveXlsx(table, fileName, sheetName);
     }
-    std::string done = "Exportação concluída: " + std::to_string(table.rows.size()) +
-                       " registro(s) gravado(s) em " + fileName + ".";
+    // One pass over the markers, so that a "%1" in the folder's name stays as it is.
+    QString done = exportText(texts, "ExportConcluida")
+                       .arg(QString::number(table.rows.size()), QString::fromStdString(fileName));
     if (cutTexts > 0)
-        done += "\n" + std::to_string(cutTexts) +
-                " texto(s) maior(es) que uma célula comporta foram cortados, e cada célula cortada o diz; "
-                "a exportação CSV traz os textos inteiros.";
-    showInformation(done);
+        done += "\n" + exportText(texts, "ExportCortados").arg(cutTexts);
+    showInformation(done.toStdString());
 }
 
 void exportLog(TF_ConsoleIntegracaoDetalheLog& viewer) {
     GridLevel& view = *viewer.view_log;
     MasterDetailModel& rows = viewer.grid_log->gridModel();
+    const TranslationComponent& texts = viewer.siLang_F_ConsoleIntegracaoDetalheLog;
     if (!viewer.Q_Log.active() || rows.shownCount() == 0) {
-        showWarning("Não há registros listados para exportar.");
+        showWarning(texts.string("ExportSemRegistros"));
         return;
     }
-    const ModalResult documentsAnswer = confirm(
-        "Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito "
-        "longos.",
-        MessageButtons::YesNoCancel);
+    const ModalResult documentsAnswer =
+        confirm(texts.string("ExportDocumentos"), MessageButtons::YesNoCancel);
     if (documentsAnswer == ModalResult::Cancel)
         return;
     const bool withDocuments = documentsAnswer == ModalResult::Yes;
@@ -144,13 +183,13 @@ void exportLog(TF_ConsoleIntegracaoDetalheLog& viewer) {
                fileNameOf("log_" + log.fieldByName("NOME_RECURSO").asString() + "_" +
                           fileDate(log.paramByName("data_ini").value().toDateTime()) + "_a_" +
                           fileDate(log.paramByName("data_fim").value().toDateTime())),
-               "Log");
+               "Log", texts);
 }
 
 void exportResources(TF_ConsoleIntegracao& list) {
     Query& resources = list.MainTable;
     if (!resources.active() || resources.isEmpty()) {
-        showWarning("Não há recursos listados para exportar.");
+        showWarning(list.siLang_F_EntryGrid5.string("ExportSemRecursos"));
         return;
     }
     // The columns shown, each with its field's value or the text it computes.
@@ -176,15 +215,15 @@ void exportResources(TF_ConsoleIntegracao& list) {
     saveExport(table,
                fileNameOf("recursos_" + (api.empty() ? std::string("todas") : api) + "_" +
                           fileDate(DateTime::now())),
-               "Recursos");
+               "Recursos", list.siLang_F_EntryGrid5);
 }
 
 void exportJobHistory(JobHistoryWindow& history) {
     if (history.runList->topLevelItemCount() == 0) {
-        showWarning("Não há execuções listadas para exportar.");
+        showWarning(history.siLang_JobHistory.string("ExportSemExecucoes"));
         return;
     }
     saveExport(history.runTable(),
                fileNameOf("historico_job_" + std::to_string(history.job()) + "_" + fileDate(DateTime::now())),
-               "Histórico");
+               "Histórico", history.siLang_JobHistory);
 }

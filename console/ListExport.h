@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/sheet/Table.h"
+#include "platform/ui/Language.h"
 
 class JobHistoryWindow;
 class TF_ConsoleIntegracao;
@@ -19,10 +20,15 @@ void exportResources(TF_ConsoleIntegracao& list);
 // The runs the job history lists, newest first, with each failure's whole error.
 void exportJobHistory(JobHistoryWindow& history);
 
+// The texts of the exports (messages, the save dialog's title and filters), added to the translation of
+// each window that exports.
+void addExportTexts(platform::ui::TranslationComponent& texts);
+
 // Asks where to save the table (the workbook offered first, with the name suggested) and writes it as
-// the name chosen ends: ".csv" CSV, anything else a workbook (".xlsx" added when missing).
+// the name chosen ends: ".csv" CSV, anything else a workbook (".xlsx" added when missing). It speaks in
+// the language of the window's translation, which addExportTexts filled.
 void saveExport(const platform::sheet::Table& table, const std::string& suggestedName,
-                const std::string& sheetName);
+                const std::string& sheetName, const platform::ui::TranslationComponent& texts);
 
 // A file name made of the words given: letters, digits, '-' and '_' kept, anything else '_'.
 std::string fileNameOf(const std::string& text);

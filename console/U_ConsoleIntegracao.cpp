@@ -343,6 +343,7 @@ void TF_ConsoleIntegracao::translateCaptions() {
                                   {"Executando desde %1", "Ejecutando desde %1", "Running since %1"});
     siLang_F_EntryGrid5.setString(
         "UltimaFalha", {"Última falha em %1:\n%2", "Último fallo el %1:\n%2", "Last failure at %1:\n%2"});
+    addExportTexts(siLang_F_EntryGrid5);
     if (DataModule_Library)
         siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }

@@ -409,6 +409,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog() {
     toolStrip_.add(b_ExportarCsv);
     b_PreVisualizar->onClick = [this] { b_PreVisualizarClick(); };
     b_ExportarCsv->onClick = [this] { b_ExportarCsvClick(); };
+    b_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
 
     createLayout();
     createColumns();
@@ -441,6 +442,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* filterStrip = static_cast<QHBoxLayout*>(pnlFiltros->layout());
     combo_periodos = new QComboBox(pnlFiltros);
     combo_periodos->setObjectName("combo_periodos");
+    markFocus(*combo_periodos);
     for (const PeriodPreset& preset : kPeriodPresets)
         combo_periodos->addItem(preset.caption);
     QLabel* periodLabel = makeLabel(pnlFiltros, "lblPeriodo", "&Período");
@@ -749,6 +751,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
         {{{"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual", "Mês Anterior", "Personalizado"},
           {"Hoy", "Ayer", "Esta semana", "Semana anterior", "Mes actual", "Mes anterior", "Personalizado"},
           {"Today", "Yesterday", "This week", "Last week", "This month", "Last month", "Custom"}}});
+    addExportTexts(siLang_F_ConsoleIntegracaoDetalheLog);
     if (DataModule_Library)
         siLang_F_ConsoleIntegracaoDetalheLog.bind(DataModule_Library->siLangDispatcher_Main);
 }

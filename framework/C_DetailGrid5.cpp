@@ -68,6 +68,9 @@ TF_DetailGrid5::TF_DetailGrid5() : toolStrip_(this) {
     toolStrip_.add(B_Grava);
     toolStrip_.addSeparator("Template_Separator2", 8);
     B_Sair = new SpeedButton(toolStrip_.ToolBar1, "B_Sair", "&Sair", "Fechar a janela");
+    B_Novo->setGlyph(QStyle::SP_FileIcon);
+    B_Grava->setGlyph(QStyle::SP_DialogSaveButton);
+    B_Sair->setGlyph(QStyle::SP_DialogCloseButton);
     toolStrip_.add(B_Sair);
     B_Novo->onClick = [this] { B_NovoClick(); };
     B_Grava->onClick = [this] { B_GravaClick(); };

@@ -66,6 +66,9 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     B_Filtro = button("B_Filtro", "&Filtro", "Filtra os dados");
     B_Print = button("B_Print", "&Imprime", "Imprime relatório de conferência");
     B_Sair = button("B_Sair", "&Sair", "Fechar a janela");
+    B_Novo->setGlyph(QStyle::SP_FileIcon);
+    B_Exclui->setGlyph(QStyle::SP_TrashIcon);
+    B_Sair->setGlyph(QStyle::SP_DialogCloseButton);
     for (SpeedButton* b : {B_Novo, B_Altera, B_Exclui})
         toolStrip_.add(b);
     toolStrip_.addSeparator("Template_Separator2", 8);

@@ -122,6 +122,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2() : toolStrip_(this) {
     layout->addWidget(strip->Panel_ToolBar);
     B_OK = new SpeedButton(strip->ToolBar1, "B_OK", "&OK");
     B_Cancela = new SpeedButton(strip->ToolBar1, "B_Cancela", "&Cancela");
+    B_OK->setGlyph(QStyle::SP_DialogOkButton);
+    B_Cancela->setGlyph(QStyle::SP_DialogCancelButton);
     strip->addSeparator("Panel_Separator_1", 5);
     strip->add(B_OK);
     strip->add(B_Cancela);

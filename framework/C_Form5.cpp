@@ -9,6 +9,7 @@ TF_Single_Form5::TF_Single_Form5() {
                    Qt::WindowCloseButtonHint);
     setKeyPreview(true);
     B_Sair = new SpeedButton(toolStrip_.ToolBar1, "B_Sair", "&Sair", "Fechar a tela");
+    B_Sair->setGlyph(QStyle::SP_DialogCloseButton);
     toolStrip_.add(B_Sair);
     B_Sair->onClick = [this] { B_SairClick(); };
     PopupMenu3 = new PopupMenu(this, "PopupMenu3");

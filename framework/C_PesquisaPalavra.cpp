@@ -104,6 +104,8 @@ SearchHeader buildSearchHeader(QWidget& window, ToolStrip& toolStrip) {
     layout->addWidget(toolStrip.Panel_ToolBar);
     auto* okButton = new SpeedButton(toolStrip.ToolBar1, "B_OK", "&OK");
     auto* cancelButton = new SpeedButton(toolStrip.ToolBar1, "B_Cancela", "&Cancela");
+    okButton->setGlyph(QStyle::SP_DialogOkButton);
+    cancelButton->setGlyph(QStyle::SP_DialogCancelButton);
     toolStrip.addSeparator("Panel_Separator_1", 5);
     toolStrip.add(okButton);
     toolStrip.add(cancelButton);
@@ -151,9 +153,11 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const char* name, const OperatorList& ope
     Panel1->setFrameShape(QFrame::StyledPanel);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName("ComboBox1");
+    markFocus(*ComboBox1);
     ComboBox1->setMinimumWidth(150);
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName("ComboBox2");
+    markFocus(*ComboBox2);
     for (const char* item : operators)
         ComboBox2->addItem(item);
     Word_Search = new QLineEdit(Panel1);

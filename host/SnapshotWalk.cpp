@@ -253,9 +253,16 @@ void SnapshotWalk::walkLogViewer(QWidget& viewer) {
     record(viewer, "opened");
     // Without marks, "Executar" says what it needs.
     click(viewer, "b_Executar");
+    // Nothing listed, the export says so.
+    setMessageContext("export-nothing-listed");
+    click(viewer, "b_ExportarCsv");
 
     searchThisMonth(viewer);
     record(viewer, "with-entries");
+    // The export asks about the documents; the walk's answer calls it off.
+    setMessageContext("export");
+    click(viewer, "b_ExportarCsv");
+    setMessageContext("");
 
     if (auto* waiting = viewer.findChild<QWidget*>("pnlAguarde")) {
         waiting->show();

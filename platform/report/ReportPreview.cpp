@@ -23,6 +23,8 @@ ReportPreview::ReportPreview(Report& report) : report_(report), printer_(QPrinte
     B_Salvar = new ui::SpeedButton(tools, "B_Salvar", "&Salvar PDF", "Salva o relatório em um arquivo PDF");
     B_Imprimir = new ui::SpeedButton(tools, "B_Imprimir", "&Imprimir", "Imprime o relatório");
     B_Fechar = new ui::SpeedButton(tools, "B_Fechar", "&Fechar", "Fecha a visualização");
+    B_Salvar->setGlyph(QStyle::SP_DialogSaveButton);
+    B_Fechar->setGlyph(QStyle::SP_DialogCloseButton);
     B_Primeira = new ui::SpeedButton(tools, "B_Primeira", "|<", "Primeira página");
     B_Anterior = new ui::SpeedButton(tools, "B_Anterior", "<", "Página anterior");
     pageCounter_ = new QLabel(tools);

@@ -31,9 +31,59 @@ void SpeedButton::paintEvent(QPaintEvent* event) {
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
+void SpeedButton::setGlyph(QStyle::StandardPixmap glyph) {
+    setIcon(style()->standardIcon(glyph, nullptr, this));
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
 void SpeedButton::runClickHandler() {
     if (onClick)
         onClick();
+}
+
+namespace {
+
+// A child over the whole control that lets every mouse event through and paints only the frame.
+class FocusMark : public QWidget {
+  public:
+    explicit FocusMark(QWidget& control) : QWidget(&control), control_(control) {
+        setObjectName("FocusMark");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(control.rect());
+        control.installEventFilter(this);
+        show();
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            setGeometry(control_.rect());
+        else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!control_.hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(&control_);
+        // Some styles draw the frame only after a Tab press; the mark shows however the focus came.
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        frame.rect = rect().adjusted(3, 3, -3, -3);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    }
+
+  private:
+    QWidget& control_;
+};
+
+}  // namespace
+
+void markFocus(QWidget& control) {
+    new FocusMark(control);  // owned by the control
 }
 
 MenuItem::MenuItem(QObject* parent, const char* name, const QString& caption, const QKeySequence& shortcut)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 #include <functional>
@@ -17,11 +18,17 @@ class SpeedButton : public QToolButton {
     // Runs the click handler whatever the button's state, as code that clicks a button expects;
     // a user's click (or QAbstractButton::click) on a disabled button does nothing.
     void runClickHandler();
+    // Shows the style's standard glyph beside the caption; the strip's height stays the same.
+    void setGlyph(QStyle::StandardPixmap glyph);
     std::function<void()> onClick;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Draws the style's focus frame over a control while it has the focus, for controls whose style
+// shows none there (a drop-down list that is not editable), so that a keyboard user sees where he is.
+void markFocus(QWidget& control);
 
 // An item of a popup menu; triggering it (menu, shortcut or code) runs its handler.
 class MenuItem : public QAction {

@@ -5,6 +5,7 @@
 #include "platform/db/FieldKind.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 
 namespace platform::ui {
 namespace {
@@ -129,6 +130,7 @@ void DBCheckBox::refresh() {
 
 DBComboBox::DBComboBox(QWidget* parent, const char* name) : QComboBox(parent), link_([this] { refresh(); }) {
     setObjectName(name);
+    markFocus(*this);
     connectDispatched(this, &QComboBox::activated, this, [this](int index) {
         if (!refreshing_ && index >= 0)
             link_.write(values_.at(static_cast<size_t>(index)));
@@ -171,6 +173,7 @@ void DBLookupComboBox::setList(db::Query& list, const std::string& keyField, con
 
 LookupComboBox::LookupComboBox(QWidget* parent, const char* name) : QComboBox(parent) {
     setObjectName(name);
+    markFocus(*this);
     connectDispatched(this, &QComboBox::activated, this, [this](int index) {
         if (refreshing_ || index < 0)
             return;

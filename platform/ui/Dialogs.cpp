@@ -106,7 +106,7 @@ std::string askSaveFileName(const std::string& title, const std::string& suggest
                             const std::string& filter) {
     std::string chosen;
     if (DialogScript* script = Application::instance().script())
-        chosen = script->saveFileAsked(suggestedName);
+        chosen = script->saveFileAsked(title, suggestedName, filter);
     else
         chosen =
             QFileDialog::getSaveFileName(
@@ -159,8 +159,11 @@ ModalResult DialogScript::messageShown(const Shown& message) {
     return result;
 }
 
-std::string DialogScript::saveFileAsked(const std::string& suggestedName) {
+std::string DialogScript::saveFileAsked(const std::string& title, const std::string& suggestedName,
+                                        const std::string& filter) {
     suggestedFileNames.push_back(suggestedName);
+    saveFileTitles.push_back(title);
+    saveFileFilters.push_back(filter);
     if (!onSaveFile)
         throw std::logic_error("no script for the save dialog of " + suggestedName);
     return onSaveFile(suggestedName);

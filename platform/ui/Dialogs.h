@@ -59,6 +59,7 @@ class DialogScript {
     // Answers a save dialog from the suggested name; empty cancels. Without it a save dialog fails.
     std::function<std::string(const std::string& suggestedName)> onSaveFile;
     std::vector<std::string> suggestedFileNames;
+    std::vector<std::string> saveFileTitles, saveFileFilters;  // as each save dialog showed them
 
     // Called with each window shown modally; it must close the window (a modal result or close()).
     std::function<void(Form&)> onModal;
@@ -71,7 +72,8 @@ class DialogScript {
 
     ModalResult messageShown(const Shown& message);
     void modalShown(Form& form);
-    std::string saveFileAsked(const std::string& suggestedName);
+    std::string saveFileAsked(const std::string& title, const std::string& suggestedName,
+                              const std::string& filter);
 
   private:
     std::deque<ModalResult> answers_;

@@ -6,6 +6,8 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHelpEvent>
 #include <QLineSeries>
 #include <QPainter>
@@ -350,6 +352,55 @@ TEST_F(JobHistory, TheHistoryWindowShowsTheDemoJobsRunsInTheModulesLanguage) {
                 QCoreApplication::sendPostedEvents();
                 screenshot(history, "job-history");
             }
+        });
+    }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(JobHistory, AtSixHundredPixelsAndNarrowerTheChartsTimeLabelsShowWhole) {
+    // Job 1 ran every hour of one day; the demo's job runs across midnight.
+    execAsOwner(
+        "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda) "
+        "SELECT 1, timestamp '2027-01-04 07:00:00' + h * interval '1 hour', "
+        "timestamp '2027-01-04 07:00:02' + h * interval '1 hour', 'S', NULL, false "
+        "FROM generate_series(0, 11) h");
+    const char* const oneDay = "^\\d\\d:\\d\\d:\\d\\d$";
+    const char* const severalDays = "^\\d\\d/\\d\\d \\d\\d:\\d\\d$";
+    const struct {
+        int resource;
+        int width;
+        const char* label;
+    } cases[] = {{5, 600, oneDay}, {6, 600, severalDays}, {5, 420, oneDay}, {6, 420, severalDays}};
+    TF_ConsoleIntegracao& console = openConsole();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("resource %1 at %2 px").arg(c.resource).arg(c.width).toStdString());
+        selectResource(c.resource);
+        withHistory(console, [&](JobHistoryWindow& history) {
+            history.resize(c.width, 640);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            const QRegularExpression whole(c.label);
+            QStringList labels;
+            std::vector<QRectF> places;
+            for (const QGraphicsItem* item : history.durationChart->scene()->items()) {
+                const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+                if (!text || !text->isVisible())
+                    continue;
+                const QString shown = text->toPlainText();
+                if (shown.contains(':') || shown.contains("...") || shown.contains(QChar(0x2026))) {
+                    labels << shown;
+                    if (whole.match(shown).hasMatch())
+                        places.push_back(text->sceneBoundingRect());
+                }
+            }
+            EXPECT_GE(labels.size(), 2) << labels.join(" | ").toStdString();
+            EXPECT_EQ(static_cast<qsizetype>(places.size()), labels.size())
+                << "each label whole: " << labels.join(" | ").toStdString();
+            std::sort(places.begin(), places.end(),
+                      [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+            for (std::size_t i = 1; i < places.size(); ++i)
+                EXPECT_LT(places[i - 1].right(), places[i].left()) << "labels apart";
+            screenshot(history, QString("job-history-%1px-resource-%2").arg(c.width).arg(c.resource));
         });
     }
     EXPECT_THAT(errors, IsEmpty());

@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -24,6 +26,7 @@ using platform::ui::Application;
 using platform::ui::Form;
 using platform::ui::MemoPopup;
 using platform::ui::ModalResult;
+using platform::ui::SpeedButton;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -807,6 +810,60 @@ TEST_F(LogViewerTest, ExportsTheListedEntriesInDisplayOrderAsSpreadsheetsReadThe
     });
 }
 
+TEST_F(LogViewerTest, TheExportSpeaksTheModulesLanguage) {
+    const struct {
+        int language;
+        const char* nothingListed;
+        const char* question;
+        const char* filters;
+        const char* done;
+        const char* cut;
+    } cases[] = {
+        {2, "No hay registros listados para exportar.",
+         "¿Incluir los documentos enteros (Archivo enviado y Archivo de respuesta)? Pueden ser muy largos.",
+         "Libro de trabajo (*.xlsx);;Archivos CSV (*.csv)",
+         "Exportación concluida: 1 registro(s) grabado(s) en ",
+         "1 texto(s) más largo(s) de lo que cabe en una celda se cortaron"},
+        {3, "There are no listed entries to export.",
+         "Include the whole documents (File sent and File response)? They can be very long.",
+         "Workbook (*.xlsx);;CSV files (*.csv)", "Export finished: 1 row(s) written to ",
+         "1 text(s) longer than a cell holds were cut"},
+        {1, "Não há registros listados para exportar.",
+         "Incluir os documentos inteiros (Arquivo Enviado e Arquivo Retorno)? Eles podem ser muito longos.",
+         "Pasta de trabalho (*.xlsx);;Arquivos CSV (*.csv)",
+         "Exportação concluída: 1 registro(s) gravado(s) em ",
+         "1 texto(s) maior(es) que uma célula comporta foram cortados"},
+    };
+    const int r = newResource(3);
+    const std::string id = entry(r, "current_date + time '01:00:00'", "'ERRO'", "'1'");
+    asOwner("UPDATE kravo_mat.integracao_log SET json_envio = '{\"peso\":\"" + std::string(40000, '7') +
+            "\"}' WHERE id_integracao_log = " + id + " RETURNING 1");
+    // A "%1" in the folder's name stays as it is in the message.
+    const QString path = QDir::tempPath() + "/kravo_%1_export.xlsx";
+    script.onSaveFile = [&](const std::string&) { return path.toStdString(); };
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+            w.Q_Log.close();
+            codeClick(w.b_ExportarCsv);
+            EXPECT_EQ(script.shownTexts().back(), c.nothingListed);
+
+            choosePeriod(w, 4);
+            search(w);
+            script.answer(ModalResult::Yes);
+            codeClick(w.b_ExportarCsv);
+            const auto& shown = script.shown();
+            ASSERT_GE(shown.size(), 2u);
+            EXPECT_EQ(shown[shown.size() - 2].text, c.question);
+            EXPECT_EQ(script.saveFileFilters.back(), c.filters);
+            EXPECT_EQ(shown.back().text.substr(0, std::string(c.done).size()), c.done);
+            EXPECT_THAT(shown.back().text, HasSubstr(path.toStdString() + ".\n" + c.cut));
+        }
+    });
+    QFile::remove(path);
+}
+
 TEST_F(LogViewerTest, ColoursOfPendingAndResolvedEntries) {
     const int r = newResource(3);
     const std::string pending =
@@ -1016,6 +1073,75 @@ TEST_F(LogViewerTest, OpensWithTheFocusOnTheFirstFilterNotOnSair) {
         codeClick(console.B_Detalhe);
         EXPECT_EQ(focused, c.focused);
     }
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+namespace {
+
+// How many pixels of the control change when the focus moves to it from elsewhere; none change
+// back once the focus leaves again.
+int pixelsMarkingTheFocus(QWidget& control, QWidget& elsewhere) {
+    elsewhere.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage before = control.grab().toImage();
+    control.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(control.hasFocus()) << control.objectName().toStdString();
+    const QImage focused = control.grab().toImage();
+    elsewhere.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(control.grab().toImage(), before) << "the mark goes with the focus";
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            changed += before.pixel(x, y) != focused.pixel(x, y);
+    return changed;
+}
+
+}  // namespace
+
+TEST_F(LogViewerTest, TheDropDownListsShowWhenTheyHaveTheFocus) {
+    // A frame around the box's text: at least one of its long sides.
+    withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        EXPECT_GT(pixelsMarkingTheFocus(*w.combo_periodos, *w.edtChave), w.combo_periodos->width() / 2);
+        w.combo_periodos->setFocus(Qt::TabFocusReason);
+        screenshot(w, "log-viewer-period-box-focused");
+    });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(LogViewerTest, TheConsolesApiListShowsWhenItHasTheFocus) {
+    TF_ConsoleIntegracao& console = openConsole();
+    EXPECT_GT(pixelsMarkingTheFocus(*console.cxApi, *console.view_Recurso), console.cxApi->width() / 2);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(LogViewerTest, ToolButtonGlyphsLeaveTheCaptionsWholeAndTheStripsHeight) {
+    // The shown buttons that carry a glyph, checked in each language: each caption fits beside its
+    // glyph, and the strip keeps its height.
+    const auto glyphed = [](QWidget& window) {
+        EXPECT_EQ(window.findChild<QWidget*>("Panel_ToolBar")->height(), 37);
+        QStringList names;
+        for (const SpeedButton* button : window.findChildren<SpeedButton*>()) {
+            if (!button->isVisibleTo(&window) || button->icon().isNull())
+                continue;
+            names << button->objectName();
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        }
+        names.sort();
+        return names.join(' ').toStdString();
+    };
+    withViewer(newResource(3), [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        TF_ConsoleIntegracao& console = *F_ConsoleIntegracao;
+        for (const int language : {2, 3, 1}) {
+            SCOPED_TRACE(language);
+            DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+            QApplication::processEvents();
+            EXPECT_EQ(glyphed(console), "B_Exclui B_Novo B_Sair");
+            EXPECT_EQ(glyphed(w), "B_Sair b_ExportarCsv");
+        }
+        screenshot(w, "log-viewer-tool-glyphs");
+    });
     EXPECT_THAT(errors, IsEmpty());
 }
 

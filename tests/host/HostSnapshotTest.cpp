@@ -64,12 +64,12 @@ bool readsUntranslated(const QString& caption) {
 }
 
 // The captions of our own windows that the walk found untranslated, one line each. Message boxes
-// carry the module's Portuguese messages; data-aware labels and a search dialog's columns (the
-// caller's field names) show data.
+// carry the module's Portuguese messages, but for the exports'; data-aware labels and a search
+// dialog's columns (the caller's field names) show data.
 std::string untranslatedCaptions(const QString& folder) {
     std::string found;
     for (const QString& picture : QDir(folder).entryList({"pt-BR-*.png"})) {
-        if (picture.contains("QMessageBox"))
+        if (picture.contains("QMessageBox") && !picture.contains("-export"))
             continue;
         const auto portuguese = captionsBeside(QDir(folder).filePath(picture));
         for (const char* language : {"es", "en"}) {
@@ -77,7 +77,9 @@ std::string untranslatedCaptions(const QString& folder) {
                 QDir(folder).filePath(QString(picture).replace("pt-BR-", QString(language) + "-")));
             for (const auto& [key, text] : portuguese) {
                 const auto same = other.find(key);
+                // A message box's title and buttons are the toolkit's; its message is ours.
                 if (same == other.end() || same->second != text ||
+                    (picture.contains("QMessageBox") && key.first != "qt_msgbox_label") ||
                     key.first.contains(QRegularExpression("^DB[A-Z]*_")) ||
                     (picture.contains("F_PesquisaGlobal") && key.first.contains("Grid")))
                     continue;
@@ -128,7 +130,9 @@ TEST(HostSnapshot, SnapshotAllWalksEveryWindowAndStateInTheThreeLanguages) {
         "F_ConsoleIntegracaoDetalhe-editor-stored-procedure",
         "F_PesquisaGlobal2-api-search",
         "F_ConsoleIntegracaoDetalheLog-opened",
+        "QMessageBox-export-nothing-listed-message-warning",
         "F_ConsoleIntegracaoDetalheLog-with-entries",
+        "QMessageBox-export-message-confirmation",
         "F_ConsoleIntegracaoDetalheLog-waiting",
         "F_ConsoleIntegracaoDetalheLog-own-filter",
         "F_ConsoleIntegracaoDetalheLog-followed-link",
