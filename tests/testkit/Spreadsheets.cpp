@@ -83,18 +83,29 @@ void Calc::convert(const std::vector<std::string>& files, const std::string& for
               << QString::fromStdString(outDir);
     for (const std::string& file : files)
         arguments << QString::fromStdString(file);
-    QProcess soffice;
-    soffice.start("soffice", arguments);
-    if (!soffice.waitForFinished(180000))
-        throw std::runtime_error("LibreOffice did not finish converting");
-    for (const std::string& file : files) {
-        const QString out = QString::fromStdString(outDir) + "/" +
-                            QFileInfo(QString::fromStdString(file)).completeBaseName() + "." +
-                            QString::fromStdString(format);
-        if (!QFileInfo::exists(out))
-            throw std::runtime_error("LibreOffice did not convert " + file + ": " +
-                                     soffice.readAllStandardError().toStdString());
+    const auto missing = [&]() -> std::string {
+        for (const std::string& file : files) {
+            const QString out = QString::fromStdString(outDir) + "/" +
+                                QFileInfo(QString::fromStdString(file)).completeBaseName() + "." +
+                                QString::fromStdString(format);
+            if (!QFileInfo::exists(out))
+                return file;
+        }
+        return {};
+    };
+    // A loaded machine sometimes sees soffice end without converting while it makes a new profile: it
+    // is asked once more before the test fails.
+    std::string errors;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QProcess soffice;
+        soffice.start("soffice", arguments);
+        if (!soffice.waitForFinished(180000))
+            throw std::runtime_error("LibreOffice did not finish converting");
+        errors = soffice.readAllStandardError().toStdString();
+        if (missing().empty())
+            return;
     }
+    throw std::runtime_error("LibreOffice did not convert " + missing() + ": " + errors);
 }
 
 }  // namespace testkit
