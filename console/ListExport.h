@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/language/Language.h"
 #include "platform/sheet/Table.h"
-#include "platform/ui/Language.h"
 
 class JobHistoryWindow;
 class TF_ConsoleIntegracao;
