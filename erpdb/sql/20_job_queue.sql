@@ -107,19 +107,33 @@ CREATE TRIGGER job_execucoes AFTER DELETE ON dbms_job.job
   FOR EACH ROW EXECUTE FUNCTION dbms_job.apagar_execucoes();
 
 -- Records one run and drops the job's runs beyond its cap, a small batch at a time and skipping
--- rows another session holds, so that nobody waits on it.
+-- rows another session holds, so that nobody waits on it. The job number is compared as the
+-- history's bigint, so both statements reach the index on (job, inicio); the cap's boundary is read
+-- from that index without locking the runs it keeps, and only the runs past it are locked.
 CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar,
                                             p_erro text, p_sob_demanda boolean) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
+  DECLARE
+    job_execucao constant bigint := p_job;
+    limite_de_execucoes constant integer := dbms_job.historico_por_job();
+    limite timestamp(3);
   BEGIN
     INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda)
-    VALUES (p_job, p_inicio, p_fim, p_resultado, dbms_job.texto_do_erro(p_erro), p_sob_demanda);
-    DELETE FROM dbms_job.execucao
-     WHERE id IN (SELECT id FROM dbms_job.execucao WHERE job = p_job
-                   ORDER BY inicio DESC OFFSET dbms_job.historico_por_job() LIMIT 100
-                     FOR UPDATE SKIP LOCKED);
+    VALUES (job_execucao, p_inicio, p_fim, p_resultado, dbms_job.texto_do_erro(p_erro), p_sob_demanda);
+    IF limite_de_execucoes < 1 THEN
+      limite := 'infinity';
+    ELSE
+      SELECT inicio INTO limite FROM dbms_job.execucao WHERE job = job_execucao
+       ORDER BY inicio DESC OFFSET limite_de_execucoes - 1 LIMIT 1;
+    END IF;
+    IF limite IS NOT NULL THEN
+      DELETE FROM dbms_job.execucao
+       WHERE id IN (SELECT id FROM dbms_job.execucao WHERE job = job_execucao AND inicio < limite
+                     ORDER BY inicio LIMIT 100
+                       FOR UPDATE SKIP LOCKED);
+    END IF;
   END $$;
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
@@ -134,7 +148,7 @@ CREATE FUNCTION dbms_job.manter_historico() RETURNS void
       FROM dbms_job.job j
      WHERE j.broken = 'Y' AND j.next_date <= localtimestamp
        AND NOT EXISTS (SELECT 1 FROM dbms_job.execucao e
-                        WHERE e.job = j.job AND e.resultado = 'B' AND e.inicio >= j.next_date);
+                        WHERE e.job = j.job::bigint AND e.resultado = 'B' AND e.inicio >= j.next_date);
     DELETE FROM dbms_job.execucao
      WHERE id IN (SELECT id FROM dbms_job.execucao
                    WHERE inicio < localtimestamp - make_interval(days => dbms_job.historico_dias())

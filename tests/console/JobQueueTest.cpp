@@ -452,6 +452,28 @@ TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
     }
 }
 
+TEST_F(JobQueue, RecordingARunAtTheCapLocksOnlyTheRunsItDrops) {
+    // Job 1 holds 51 runs past a cap of 1,000; a run is recorded and not yet committed.
+    execAsOwner("ALTER DATABASE \"" + database.name() + "\" SET kravo_fila.historico_por_job = '1000'");
+    execAsOwner(
+        "DELETE FROM dbms_job.execucao WHERE job = 1;"
+        "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado)"
+        "  SELECT 1, localtimestamp - g * interval '1 minute', localtimestamp - g * interval '1 minute', 'S'"
+        "    FROM generate_series(1, 1050) g");
+    testkit::exec(queue().get(),
+                  "BEGIN;"
+                  "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'S', NULL, false)");
+    // Every run it keeps stays free for others to lock; only the 51 oldest are taken.
+    EXPECT_EQ(asOwner("SELECT count(*) FROM (SELECT id FROM dbms_job.execucao WHERE job = 1"
+                      "  FOR UPDATE SKIP LOCKED) t"),
+              "999");
+    testkit::exec(queue().get(), "COMMIT");
+    EXPECT_EQ(asOwner("SELECT count(*) || ' ' || (min(inicio) > localtimestamp - interval '1000 minutes')"
+                      "  FROM dbms_job.execucao WHERE job = 1"),
+              "1000 true")
+        << "the newest 1,000 runs are kept";
+}
+
 TEST_F(JobQueue, RunsPastTheRetentionAreRemovedInSmallBatchesThatNobodyWaitsFor) {
     // Old runs are removed in batches of 1,000; recent ones stay. The transaction keeps the
     // scheduler's own passes out until it commits.
