@@ -608,9 +608,11 @@ CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
 -- The scheduler's session of one owner in one database: runs the owner's due jobs every second
 -- and ends within its minute, whatever its jobs do, since pg_cron (1.4, with background workers)
 -- starts nothing anywhere while one of its runs outlives the minute it was started for. Its jobs
--- stop 56 s into the minute; the scheduler opens the next session at the next minute. The session
--- resolves names through the owner's pinned search path, set again here against the database's.
--- A cancel meant for a job that ended just before it arrived ends only the pause.
+-- stop 56 s into the minute; the scheduler opens the next session at the next minute. A session
+-- whose owner has no job due before its end ends at once, giving its pg_cron run slot back: the
+-- slots bound the queues busy at once, not the queues served. The session resolves names through
+-- the owner's pinned search path, set again here against the database's. A cancel meant for a job
+-- that ended just before it arrived ends only the pause.
 CREATE PROCEDURE dbms_job.servir_fila()
   LANGUAGE plpgsql
   AS $$
@@ -624,6 +626,9 @@ CREATE PROCEDURE dbms_job.servir_fila()
       PERFORM dbms_job.cancelar_atrasados();
       CALL dbms_job.executar_pendentes(fim);
       EXIT WHEN pg_catalog.clock_timestamp() >= fim - interval '1 second';
+      EXIT WHEN NOT EXISTS (SELECT 1 FROM dbms_job.job
+                             WHERE log_user = current_user AND broken = 'N'
+                               AND next_date < (fim - interval '1 second')::timestamp);
       BEGIN
         PERFORM pg_catalog.pg_sleep(1);
       EXCEPTION WHEN query_canceled THEN

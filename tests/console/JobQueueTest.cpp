@@ -327,6 +327,34 @@ TEST_F(JobQueue, MoreQueuesThanPgCronsDefaultLoseNoMinute) {
             << testkit::scalar(ownerConnection.get(), "SELECT current_database()");
 }
 
+TEST_F(JobQueue, AQueueSessionWithNothingMoreDueThisMinuteEndsAndGivesItsSlotBack) {
+    // Only job 96 may come due: the demo's jobs wait an hour.
+    execAsOwner("UPDATE dbms_job.job SET next_date = localtimestamp(0) + interval '1 hour'");
+    execAsOwner(
+        "SET ROLE kravo_mat;"
+        "CALL dbms_job.isubmit(96, 'begin teste_fila.registrar(''logo''); end;', "
+        "localtimestamp(0) + interval '1 hour', '(sysdate + 1)');"
+        "RESET ROLE");
+    const struct {
+        const char* dueIn;
+        const char* runs;
+    } cases[] = {{"1 hour", "0"}, {"2 seconds", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dueIn);
+        // Early enough in the minute that a session running to its end would take 10 s more.
+        ASSERT_TRUE(eventually(std::chrono::seconds(60), [&] {
+            return asOwner("SELECT extract(second FROM localtimestamp) < 40") == "t";
+        }));
+        execAsOwner("UPDATE dbms_job.job SET next_date = localtimestamp(0) + interval '" +
+                    std::string(c.dueIn) + "' WHERE job = 96");
+        const auto started = std::chrono::steady_clock::now();
+        testkit::exec(queue().get(), "CALL dbms_job.servir_fila()");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+        EXPECT_EQ(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'logo'"), c.runs)
+            << "the job due within the minute ran before the session ended";
+    }
+}
+
 TEST_F(JobQueue, ADatabaseWithASixtyByteNameIsServedAndUnscheduledOnceItsJobsAreGone) {
     testkit::TestDatabase longText(60);
     ASSERT_EQ(longText.name().size(), 60u);
