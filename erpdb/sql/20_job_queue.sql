@@ -609,7 +609,7 @@ CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
 -- and ends within its minute, whatever its jobs do, since pg_cron (1.4, with background workers)
 -- starts nothing anywhere while one of its runs outlives the minute it was started for. Its jobs
 -- stop 56 s into the minute; the scheduler opens the next session at the next minute. A session
--- whose owner has no job due before its end ends at once, giving its pg_cron run slot back: the
+-- whose owner has no job due before its end ends a pass later, giving its pg_cron run slot back: the
 -- slots bound the queues busy at once, not the queues served. The session resolves names through
 -- the owner's pinned search path, set again here against the database's. A cancel meant for a job
 -- that ended just before it arrived ends only the pause.
@@ -618,6 +618,8 @@ CREATE PROCEDURE dbms_job.servir_fila()
   AS $$
   DECLARE
     fim timestamptz;
+    nada_devido boolean;
+    ocioso boolean := false;
   BEGIN
     PERFORM pg_catalog.set_config('search_path', 'oracompat, oracle, pg_catalog, pg_temp', false);
     PERFORM pg_catalog.set_config('client_min_messages', 'warning', false);
@@ -626,9 +628,12 @@ CREATE PROCEDURE dbms_job.servir_fila()
       PERFORM dbms_job.cancelar_atrasados();
       CALL dbms_job.executar_pendentes(fim);
       EXIT WHEN pg_catalog.clock_timestamp() >= fim - interval '1 second';
-      EXIT WHEN NOT EXISTS (SELECT 1 FROM dbms_job.job
-                             WHERE log_user = current_user AND broken = 'N'
-                               AND next_date < (fim - interval '1 second')::timestamp);
+      -- Nothing due before the end after two passes (the second records what the first broke).
+      nada_devido := NOT EXISTS (SELECT 1 FROM dbms_job.job
+                                  WHERE log_user = current_user AND broken = 'N'
+                                    AND next_date < (fim - interval '1 second')::timestamp);
+      EXIT WHEN nada_devido AND ocioso;
+      ocioso := nada_devido;
       BEGIN
         PERFORM pg_catalog.pg_sleep(1);
       EXCEPTION WHEN query_canceled THEN
