@@ -107,19 +107,33 @@ CREATE TRIGGER job_execucoes AFTER DELETE ON dbms_job.job
   FOR EACH ROW EXECUTE FUNCTION dbms_job.apagar_execucoes();
 
 -- Records one run and drops the job's runs beyond its cap, a small batch at a time and skipping
--- rows another session holds, so that nobody waits on it.
+-- rows another session holds, so that nobody waits on it. The job number is compared as the
+-- history's bigint, so both statements reach the index on (job, inicio); the cap's boundary is read
+-- from that index without locking the runs it keeps, and only the runs past it are locked.
 CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar,
                                             p_erro text, p_sob_demanda boolean) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
+  DECLARE
+    job_execucao constant bigint := p_job;
+    limite_de_execucoes constant integer := dbms_job.historico_por_job();
+    limite timestamp(3);
   BEGIN
     INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda)
-    VALUES (p_job, p_inicio, p_fim, p_resultado, dbms_job.texto_do_erro(p_erro), p_sob_demanda);
-    DELETE FROM dbms_job.execucao
-     WHERE id IN (SELECT id FROM dbms_job.execucao WHERE job = p_job
-                   ORDER BY inicio DESC OFFSET dbms_job.historico_por_job() LIMIT 100
-                     FOR UPDATE SKIP LOCKED);
+    VALUES (job_execucao, p_inicio, p_fim, p_resultado, dbms_job.texto_do_erro(p_erro), p_sob_demanda);
+    IF limite_de_execucoes < 1 THEN
+      limite := 'infinity';
+    ELSE
+      SELECT inicio INTO limite FROM dbms_job.execucao WHERE job = job_execucao
+       ORDER BY inicio DESC OFFSET limite_de_execucoes - 1 LIMIT 1;
+    END IF;
+    IF limite IS NOT NULL THEN
+      DELETE FROM dbms_job.execucao
+       WHERE id IN (SELECT id FROM dbms_job.execucao WHERE job = job_execucao AND inicio < limite
+                     ORDER BY inicio LIMIT 100
+                       FOR UPDATE SKIP LOCKED);
+    END IF;
   END $$;
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
@@ -134,7 +148,7 @@ CREATE FUNCTION dbms_job.manter_historico() RETURNS void
       FROM dbms_job.job j
      WHERE j.broken = 'Y' AND j.next_date <= localtimestamp
        AND NOT EXISTS (SELECT 1 FROM dbms_job.execucao e
-                        WHERE e.job = j.job AND e.resultado = 'B' AND e.inicio >= j.next_date);
+                        WHERE e.job = j.job::bigint AND e.resultado = 'B' AND e.inicio >= j.next_date);
     DELETE FROM dbms_job.execucao
      WHERE id IN (SELECT id FROM dbms_job.execucao
                    WHERE inicio < localtimestamp - make_interval(days => dbms_job.historico_dias())
@@ -594,14 +608,18 @@ CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
 -- The scheduler's session of one owner in one database: runs the owner's due jobs every second
 -- and ends within its minute, whatever its jobs do, since pg_cron (1.4, with background workers)
 -- starts nothing anywhere while one of its runs outlives the minute it was started for. Its jobs
--- stop 56 s into the minute; the scheduler opens the next session at the next minute. The session
--- resolves names through the owner's pinned search path, set again here against the database's.
--- A cancel meant for a job that ended just before it arrived ends only the pause.
+-- stop 56 s into the minute; the scheduler opens the next session at the next minute. A session
+-- whose owner has no job due before its end ends a pass later, giving its pg_cron run slot back: the
+-- slots bound the queues busy at once, not the queues served. The session resolves names through
+-- the owner's pinned search path, set again here against the database's. A cancel meant for a job
+-- that ended just before it arrived ends only the pause.
 CREATE PROCEDURE dbms_job.servir_fila()
   LANGUAGE plpgsql
   AS $$
   DECLARE
     fim timestamptz;
+    nada_devido boolean;
+    ocioso boolean := false;
   BEGIN
     PERFORM pg_catalog.set_config('search_path', 'oracompat, oracle, pg_catalog, pg_temp', false);
     PERFORM pg_catalog.set_config('client_min_messages', 'warning', false);
@@ -610,6 +628,12 @@ CREATE PROCEDURE dbms_job.servir_fila()
       PERFORM dbms_job.cancelar_atrasados();
       CALL dbms_job.executar_pendentes(fim);
       EXIT WHEN pg_catalog.clock_timestamp() >= fim - interval '1 second';
+      -- Nothing due before the end after two passes (the second records what the first broke).
+      nada_devido := NOT EXISTS (SELECT 1 FROM dbms_job.job
+                                  WHERE log_user = current_user AND broken = 'N'
+                                    AND next_date < (fim - interval '1 second')::timestamp);
+      EXIT WHEN nada_devido AND ocioso;
+      ocioso := nada_devido;
       BEGIN
         PERFORM pg_catalog.pg_sleep(1);
       EXCEPTION WHEN query_canceled THEN

@@ -327,6 +327,34 @@ TEST_F(JobQueue, MoreQueuesThanPgCronsDefaultLoseNoMinute) {
             << testkit::scalar(ownerConnection.get(), "SELECT current_database()");
 }
 
+TEST_F(JobQueue, AQueueSessionWithNothingMoreDueThisMinuteEndsAndGivesItsSlotBack) {
+    // Only job 96 may come due: the demo's jobs wait an hour.
+    execAsOwner("UPDATE dbms_job.job SET next_date = localtimestamp(0) + interval '1 hour'");
+    execAsOwner(
+        "SET ROLE kravo_mat;"
+        "CALL dbms_job.isubmit(96, 'begin teste_fila.registrar(''logo''); end;', "
+        "localtimestamp(0) + interval '1 hour', '(sysdate + 1)');"
+        "RESET ROLE");
+    const struct {
+        const char* dueIn;
+        const char* runs;
+    } cases[] = {{"1 hour", "0"}, {"2 seconds", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dueIn);
+        // Early enough in the minute that a session running to its end would take 10 s more.
+        ASSERT_TRUE(eventually(std::chrono::seconds(60), [&] {
+            return asOwner("SELECT extract(second FROM localtimestamp) < 40") == "t";
+        }));
+        execAsOwner("UPDATE dbms_job.job SET next_date = localtimestamp(0) + interval '" +
+                    std::string(c.dueIn) + "' WHERE job = 96");
+        const auto started = std::chrono::steady_clock::now();
+        testkit::exec(queue().get(), "CALL dbms_job.servir_fila()");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+        EXPECT_EQ(asOwner("SELECT count(*) FROM teste_fila.visto WHERE nota = 'logo'"), c.runs)
+            << "the job due within the minute ran before the session ended";
+    }
+}
+
 TEST_F(JobQueue, ADatabaseWithASixtyByteNameIsServedAndUnscheduledOnceItsJobsAreGone) {
     testkit::TestDatabase longText(60);
     ASSERT_EQ(longText.name().size(), 60u);
@@ -450,6 +478,28 @@ TEST_F(JobQueue, AJobDueEverySecondForAnHourKeepsItsHistoryWithinTheCap) {
             c.kept)
             << "the most runs kept at any time, those kept at the end and the first of them";
     }
+}
+
+TEST_F(JobQueue, RecordingARunAtTheCapLocksOnlyTheRunsItDrops) {
+    // Job 1 holds 51 runs past a cap of 1,000; a run is recorded and not yet committed.
+    execAsOwner("ALTER DATABASE \"" + database.name() + "\" SET kravo_fila.historico_por_job = '1000'");
+    execAsOwner(
+        "DELETE FROM dbms_job.execucao WHERE job = 1;"
+        "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado)"
+        "  SELECT 1, localtimestamp - g * interval '1 minute', localtimestamp - g * interval '1 minute', 'S'"
+        "    FROM generate_series(1, 1050) g");
+    testkit::exec(queue().get(),
+                  "BEGIN;"
+                  "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'S', NULL, false)");
+    // Every run it keeps stays free for others to lock; only the 51 oldest are taken.
+    EXPECT_EQ(asOwner("SELECT count(*) FROM (SELECT id FROM dbms_job.execucao WHERE job = 1"
+                      "  FOR UPDATE SKIP LOCKED) t"),
+              "999");
+    testkit::exec(queue().get(), "COMMIT");
+    EXPECT_EQ(asOwner("SELECT count(*) || ' ' || (min(inicio) > localtimestamp - interval '1000 minutes')"
+                      "  FROM dbms_job.execucao WHERE job = 1"),
+              "1000 true")
+        << "the newest 1,000 runs are kept";
 }
 
 TEST_F(JobQueue, RunsPastTheRetentionAreRemovedInSmallBatchesThatNobodyWaitsFor) {
