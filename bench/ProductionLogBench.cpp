@@ -103,10 +103,12 @@ begin
         order by 3) s;
     commit;
   end loop;
-  -- Sub-items: one for each of the searched resource's entries, one for every fifth of the others.
-  insert into kravo_mat.integracao_log_item (id_integracao_log_item, id_integracao_log, chave, situacao,
-      arquivo_envio, mensagem_retorno, resolve_integracao)
-    select id_integracao_log, id_integracao_log, chave_caracter, situacao, '{"item":1}', 'Success', 0
+  -- Sub-items: one for each of the searched resource's entries, one for every fifth of the others,
+  -- written into the month of their entry as the sub-items' view writes them.
+  insert into kravo_mat.integracao_log_item_dados (id_integracao_log_item, id_integracao_log, chave, situacao,
+      arquivo_envio, mensagem_retorno, resolve_integracao, data_criacao_log)
+    select id_integracao_log, id_integracao_log, chave_caracter, situacao, '{"item":1}', 'Success', 0,
+           data_criacao_log
       from kravo_mat.integracao_log
      where id_integracao_recurso = 1002 or id_integracao_log % 5 = 0;
   -- Every fiftieth entry of the searched resource was run again once.
@@ -124,6 +126,7 @@ void generate(PGconn* conn, long long entries, bool busy) {
     const long long busyEntries = busy ? 2466LL * 365 : 0;
     const long long othersPerDay = (entries - searched - busyEntries) / kDays;
     testkit::exec(conn, kSetUp);
+    testkit::exec(conn, "select kravo_mat.criar_meses_log(current_date - 1094, current_date)");
     testkit::exec(conn, "call pg_temp.gerar_log(" + std::to_string(othersPerDay) + ", " +
                             (busy ? "true" : "false") + ")");
     testkit::exec(conn, "reset session_replication_role");
@@ -261,6 +264,34 @@ void busyResource() {
     closeViewer(w);
 }
 
+// An old month leaving, on each log in turn: the oldest months, a pair at a time. A month of the
+// large log holds about ten times the entries of the small log's, which the time must not follow;
+// deleting one entry with its sub-item, as retention by DELETE did for each row, is printed beside.
+void monthsLeaving(PGconn* large, PGconn* small) {
+    constexpr int kMonths = 5;
+    PairedSides sides;
+    for (int month = 1; month <= kMonths; ++month) {
+        const std::string call = "call kravo_mat.retirar_mes_log((current_date - 1094 + interval '" +
+                                 std::to_string(month) + " months')::date)";
+        sides.measure([&] { testkit::exec(large, call); }, [&] { testkit::exec(small, call); });
+    }
+    const std::string entry = testkit::scalar(
+        large,
+        "select min(id_integracao_log) from kravo_mat.integracao_log_item_dados "
+        "where data_criacao_log >= current_date - 900 and data_criacao_log < current_date - 899");
+    PairedSides rowDelete;
+    rowDelete.measure(
+        [&] {
+            testkit::exec(
+                large, "delete from kravo_mat.integracao_log_item_dados where id_integracao_log = " + entry +
+                           "; delete from kravo_mat.integracao_log where id_integracao_log = " + entry);
+        },
+        [] {});
+    std::printf("deleting one entry and its sub-item at 10M: %.3g ms\n",
+                rowDelete.medianTime(PairedSides::Side::Ours, PairedSides::Clock::Wall));
+    sides.printRatio("detaching and dropping an old month with its sub-items and ties, 10M/1M", 1.5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,4 +349,5 @@ int main(int argc, char** argv) {
     for (const Action& action : actions)
         compare(action, large.get(), small.get());
     busyResource();
+    monthsLeaving(large.get(), small.get());
 }

@@ -4,8 +4,8 @@
 -- resolution, and each entry written meanwhile is kept here as an attempt of the first entry of the
 -- chain (the one no resolution wrote), so a failure run again and again keeps one list of attempts.
 CREATE TABLE kravo_mat.integracao_log_tentativa (
-  id_integracao_log numeric NOT NULL REFERENCES kravo_mat.integracao_log ON DELETE CASCADE,
-  id_integracao_log_tentativa numeric PRIMARY KEY REFERENCES kravo_mat.integracao_log ON DELETE CASCADE
+  id_integracao_log numeric NOT NULL,
+  id_integracao_log_tentativa numeric PRIMARY KEY
 );
 CREATE INDEX integracao_log_tentativa_log ON kravo_mat.integracao_log_tentativa (id_integracao_log);
 -- The entries a resolution settled, read from the entry it wrote.
