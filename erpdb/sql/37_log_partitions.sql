@@ -14,8 +14,8 @@ CREATE FUNCTION kravo_mat.tabela_do_mes(p_tabela text, p_mes date) RETURNS text
   AS $$ SELECT p_tabela || '_' || to_char(p_mes, 'YYYYMM') $$;
 
 -- Makes the months from p_de's to p_ate's that are not made yet, for the entries and their
--- sub-items. A month whose entries already wait in the default partition is refused by the server;
--- the DBA makes months before they come.
+-- sub-items. A month whose entries already wait in the default partition is left there (it leaves
+-- by DELETE only) and said so: the DBA makes months before they come.
 CREATE FUNCTION kravo_mat.criar_meses_log(p_de date, p_ate date) RETURNS void
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
@@ -25,6 +25,11 @@ CREATE FUNCTION kravo_mat.criar_meses_log(p_de date, p_ate date) RETURNS void
     tabela text;
   BEGIN
     WHILE mes <= p_ate LOOP
+      IF EXISTS (SELECT 1 FROM kravo_mat.integracao_log_padrao
+                  WHERE data_criacao_log >= mes AND data_criacao_log < mes + interval '1 month') THEN
+        RAISE EXCEPTION 'ORA-20001: O mês % do log já tem entradas na partição padrão e não ganha tabela própria',
+          to_char(mes, 'MM/YYYY');
+      END IF;
       FOREACH tabela IN ARRAY ARRAY['integracao_log', 'integracao_log_item'] LOOP
         IF to_regclass('kravo_mat.' || kravo_mat.tabela_do_mes(tabela, mes)) IS NULL THEN
           EXECUTE format('CREATE TABLE kravo_mat.%I PARTITION OF kravo_mat.%I FOR VALUES FROM (%L) TO (%L)',

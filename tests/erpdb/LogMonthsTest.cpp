@@ -148,6 +148,17 @@ TEST_F(LogMonths, AMonthThatCannotLeaveIsRefusedWithTheReasonAndKeepsItsEntries)
         }
         EXPECT_THAT(entries(), testing::Contains(id)) << c.month;
     }
+    // A month whose entries came before its table was made keeps them where they are.
+    try {
+        execAsOwner("SELECT kravo_mat.criar_meses_log(date '2015-06-01', date '2015-06-01')");
+        ADD_FAILURE() << "06/2015 was made";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("O mês 06/2015 do log já tem entradas na partição padrão"))
+            << e.what();
+    }
+    EXPECT_EQ(
+        asOwner("SELECT count(*) FROM kravo_mat.integracao_log_padrao WHERE data_criacao_log < '2016-01-01'"),
+        "1");
 }
 
 TEST_F(LogMonths, SubItemsAndTiesKeepToEntriesThatExist) {
