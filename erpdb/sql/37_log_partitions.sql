@@ -96,7 +96,6 @@ CREATE FUNCTION kravo_mat.inserir_log_item() RETURNS trigger
         USING ERRCODE = 'foreign_key_violation';
     END IF;
     NEW.id_integracao_log_item := coalesce(NEW.id_integracao_log_item, nextval('kravo_mat.seq_integracao_log_item'));
-    NEW.resolve_integracao := coalesce(NEW.resolve_integracao, 0);
     INSERT INTO kravo_mat.integracao_log_item_dados (id_integracao_log_item, id_integracao_log, chave, situacao,
                                                      arquivo_envio, arquivo_retorno, mensagem_retorno,
                                                      resolve_integracao, data_criacao_log)
