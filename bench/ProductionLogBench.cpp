@@ -9,7 +9,8 @@
 // first page of a one-year search, opening the viewer, the check before a resource is deleted, and
 // the key search. In the large log, a resource with about 900,000 entries in the last year is
 // searched through the window itself, the first page of a one-year search against a one-day search,
-// and the memory the window holds after each. The plans of the statements are printed.
+// and the memory the window holds after each. Last, the oldest months leave the log (kept in
+// months), each against deleting one entry. The plans of the statements are printed.
 //
 // Before Qt, whose "slots" keyword would clash with the translation's member of that name.
 #include <cctype>
@@ -264,32 +265,32 @@ void busyResource() {
     closeViewer(w);
 }
 
-// An old month leaving, on each log in turn: the oldest months, a pair at a time. A month of the
-// large log holds about ten times the entries of the small log's, which the time must not follow;
-// deleting one entry with its sub-item, as retention by DELETE did for each row, is printed beside.
+// An old month leaving: the oldest months of the large log, each against deleting one entry and its
+// sub-item there, as retention by DELETE did for each of a month's 280,000 entries. The same months
+// of the small log, a tenth of the entries each, are timed beside.
 void monthsLeaving(PGconn* large, PGconn* small) {
     constexpr int kMonths = 5;
-    PairedSides sides;
+    PairedSides againstOneRow, againstSmall;
     for (int month = 1; month <= kMonths; ++month) {
         const std::string call = "call kravo_mat.retirar_mes_log((current_date - 1094 + interval '" +
                                  std::to_string(month) + " months')::date)";
-        sides.measure([&] { testkit::exec(large, call); }, [&] { testkit::exec(small, call); });
+        const std::string entry = testkit::scalar(
+            large,
+            "select min(id_integracao_log) from kravo_mat.integracao_log_item_dados where data_criacao_log "
+            ">= current_date - 900 + " +
+                std::to_string(month) + " and data_criacao_log < current_date - 899 + " +
+                std::to_string(month));
+        const std::string rowDelete =
+            "delete from kravo_mat.integracao_log_item_dados where id_integracao_log = " + entry +
+            "; delete from kravo_mat.integracao_log where id_integracao_log = " + entry;
+        againstOneRow.measure([&] { testkit::exec(large, call); }, [&] { testkit::exec(large, rowDelete); });
+        againstSmall.measure([] {}, [&] { testkit::exec(small, call); });
     }
-    const std::string entry = testkit::scalar(
-        large,
-        "select min(id_integracao_log) from kravo_mat.integracao_log_item_dados "
-        "where data_criacao_log >= current_date - 900 and data_criacao_log < current_date - 899");
-    PairedSides rowDelete;
-    rowDelete.measure(
-        [&] {
-            testkit::exec(
-                large, "delete from kravo_mat.integracao_log_item_dados where id_integracao_log = " + entry +
-                           "; delete from kravo_mat.integracao_log where id_integracao_log = " + entry);
-        },
-        [] {});
-    std::printf("deleting one entry and its sub-item at 10M: %.3g ms\n",
-                rowDelete.medianTime(PairedSides::Side::Ours, PairedSides::Clock::Wall));
-    sides.printRatio("detaching and dropping an old month with its sub-items and ties, 10M/1M", 1.5);
+    std::printf("an old month leaves in %.3g ms at 10M, %.3g ms at 1M\n",
+                againstOneRow.medianTime(PairedSides::Side::Ours, PairedSides::Clock::Wall),
+                againstSmall.medianTime(PairedSides::Side::Baseline, PairedSides::Clock::Wall));
+    againstOneRow.printRatio(
+        "detaching and dropping an old month with its sub-items and ties/deleting one entry, 10M", 50);
 }
 
 }  // namespace

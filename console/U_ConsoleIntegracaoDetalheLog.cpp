@@ -114,15 +114,19 @@ const char* const kTotalHeadLines[] = {
 
 // The sub-items of the listed entries: those of the search's entries between the smallest and the
 // largest id listed, which are the entries listed. The grid shows, marks and runs no others, and the
-// log holds millions of them.
+// log holds millions of them. The log is kept in months: read from the sub-items' table with their
+// entry's date (the columns of the view INTEGRACAO_LOG_ITEM), each entry's sub-items are looked up
+// in its own month, not in every month's index.
 const char* const kLogItemHeadLines[] = {
     "select  0 selecionado,",
-    "        r.*,",
+    "        r.id_integracao_log_item, r.id_integracao_log, r.chave, r.situacao, r.arquivo_envio,",
+    "        r.arquivo_retorno, r.mensagem_retorno, r.resolve_integracao,",
     "       e.stored_procedure||'_RESOLVE' stored_procedure",
-    "from kravo_mat.integracao_log_item r,",
+    "from kravo_mat.integracao_log_item_dados r,",
     "     kravo_mat.integracao_recurso e,",
     "     kravo_mat.integracao_log i",
     "where i.id_integracao_log = r.id_integracao_log",
+    "  and r.data_criacao_log = i.data_criacao_log",
     "  and e.id_integracao_recurso = i.id_integracao_recurso",
     "  and i.id_integracao_recurso = :id_integracao_recurso",
     "  and i.id_integracao_log between :id_menor and :id_maior",
@@ -1044,6 +1048,9 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
         return lines;
     };
     std::vector<std::string> logHead(std::begin(kLogHeadLines), std::end(kLogHeadLines));
+    // The page's rows are read from the months of the period only (the log is kept in months).
+    if (kind == SearchKind::Period)
+        logHead.push_back(kPeriodFilterLines[0]);
     logHead.insert(logHead.end(), std::begin(kPageHeadLines), std::end(kPageHeadLines));
     Q_Log.sql().assign(joined(logHead, {std::begin(kLogTailLines), std::end(kLogTailLines)}));
     Q_Log_Item.sql().assign(joined(kLogItemHeadLines, {}));
