@@ -1048,13 +1048,19 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
         return lines;
     };
     std::vector<std::string> logHead(std::begin(kLogHeadLines), std::end(kLogHeadLines));
-    // The page's rows are read from the months of the period only (the log is kept in months).
+    // The page's rows and their ties are read from the months of the period only (the log is kept
+    // in months).
     if (kind == SearchKind::Period)
         logHead.push_back(kPeriodFilterLines[0]);
     logHead.insert(logHead.end(), std::begin(kPageHeadLines), std::end(kPageHeadLines));
     Q_Log.sql().assign(joined(logHead, {std::begin(kLogTailLines), std::end(kLogTailLines)}));
     Q_Log_Item.sql().assign(joined(kLogItemHeadLines, {}));
-    Q_Vinculos.sql().assign(joined(kLinksHeadLines, {"       )"}));
+    std::vector<std::string> linksHead(std::begin(kLinksHeadLines), std::end(kLinksHeadLines));
+    if (kind == SearchKind::Period)
+        linksHead.insert(
+            std::find(linksHead.begin(), linksHead.end(), std::string("   and v.id_integracao_log in (")),
+            "   and v.data_criacao_log between :data_ini and :data_fim");
+    Q_Vinculos.sql().assign(joined(linksHead, {"       )"}));
     Q_Total.sql().assign(joined(
         kTotalHeadLines, {"         fetch first " + std::to_string(kExactCountLimit + 1) + " rows only) c"}));
     statementsKind_ = kind;

@@ -53,7 +53,8 @@ CREATE PROCEDURE pkg_integracao_log.encerrar_resolucao()
   AS $$ BEGIN PERFORM set_config('kravo_mat.resolucao_em_curso', '', false); END $$;
 
 -- Per entry, what ties it to other entries: how many failed entries it settled, and how many tries
--- its chain of attempts holds (the first entry and each attempt) with the time of the newest.
+-- its chain of attempts holds (the first entry and each attempt) with the time of the newest. An
+-- entry is looked up by its id in every month of the log: the entry itself is not.
 CREATE VIEW kravo_mat.integracao_log_vinculo AS
 SELECT i.id_integracao_log,
        i.id_integracao_recurso,
@@ -72,8 +73,9 @@ SELECT i.id_integracao_log,
   CROSS JOIN LATERAL (
     SELECT 1 + count(*) AS tentativas,
            greatest(max(a.data_criacao_log),
-                    (SELECT p.data_criacao_log FROM kravo_mat.integracao_log p
-                      WHERE p.id_integracao_log = r.raiz)) AS ultima_tentativa
+                    CASE WHEN r.raiz = i.id_integracao_log THEN i.data_criacao_log
+                         ELSE (SELECT p.data_criacao_log FROM kravo_mat.integracao_log p
+                                WHERE p.id_integracao_log = r.raiz) END) AS ultima_tentativa
       FROM kravo_mat.integracao_log_tentativa t
       JOIN kravo_mat.integracao_log a ON a.id_integracao_log = t.id_integracao_log_tentativa
      WHERE t.id_integracao_log = r.raiz) c;
