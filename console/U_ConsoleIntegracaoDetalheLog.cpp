@@ -116,7 +116,8 @@ const char* const kTotalHeadLines[] = {
 // largest id listed, which are the entries listed. The grid shows, marks and runs no others, and the
 // log holds millions of them. The log is kept in months: read from the sub-items' table with their
 // entry's date (the columns of the view INTEGRACAO_LOG_ITEM), each entry's sub-items are looked up
-// in its own month, not in every month's index.
+// in its own month, not in every month's index; the ids' range, said of the sub-items too, keeps
+// the planner from hashing every month's sub-items.
 const char* const kLogItemHeadLines[] = {
     "select  0 selecionado,",
     "        r.id_integracao_log_item, r.id_integracao_log, r.chave, r.situacao, r.arquivo_envio,",
@@ -127,6 +128,7 @@ const char* const kLogItemHeadLines[] = {
     "     kravo_mat.integracao_log i",
     "where i.id_integracao_log = r.id_integracao_log",
     "  and r.data_criacao_log = i.data_criacao_log",
+    "  and r.id_integracao_log between :id_menor and :id_maior",
     "  and e.id_integracao_recurso = i.id_integracao_recurso",
     "  and i.id_integracao_recurso = :id_integracao_recurso",
     "  and i.id_integracao_log between :id_menor and :id_maior",
