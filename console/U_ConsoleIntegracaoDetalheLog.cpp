@@ -91,10 +91,11 @@ const char* const kKeyFilterLines[] = {
 };
 
 // The newest entries first, a page at a time: the window holds no more than it lists. The page's
-// ids are chosen first, from the resource's index alone; then only their rows are read.
+// ids are chosen first, from the resource's index alone; then only their rows are read, each from
+// its month's key (id and date).
 const char* const kPageHeadLines[] = {
-    "   and i.id_integracao_log in (",
-    "       select i.id_integracao_log",
+    "   and (i.id_integracao_log, i.data_criacao_log) in (",
+    "       select i.id_integracao_log, i.data_criacao_log",
     "         from kravo_mat.integracao_log i",
     "        where i.id_integracao_recurso = :id_integracao_recurso",
 };
@@ -191,8 +192,8 @@ const char* const kLinksHeadLines[] = {
     "       v.ultima_tentativa",
     "  from kravo_mat.integracao_log_vinculo v",
     " where (v.resolvidos > 0 or v.tentativas > 1)",
-    "   and v.id_integracao_log in (",
-    "       select i.id_integracao_log",
+    "   and (v.id_integracao_log, v.data_criacao_log) in (",
+    "       select i.id_integracao_log, i.data_criacao_log",
     "         from kravo_mat.integracao_log i",
     "        where i.id_integracao_recurso = :id_integracao_recurso",
     "          and i.id_integracao_log between :id_menor and :id_maior",
@@ -1059,9 +1060,9 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
     Q_Log_Item.sql().assign(joined(kLogItemHeadLines, {}));
     std::vector<std::string> linksHead(std::begin(kLinksHeadLines), std::end(kLinksHeadLines));
     if (kind == SearchKind::Period)
-        linksHead.insert(
-            std::find(linksHead.begin(), linksHead.end(), std::string("   and v.id_integracao_log in (")),
-            "   and v.data_criacao_log between :data_ini and :data_fim");
+        linksHead.insert(std::find(linksHead.begin(), linksHead.end(),
+                                   std::string("   and (v.id_integracao_log, v.data_criacao_log) in (")),
+                         "   and v.data_criacao_log between :data_ini and :data_fim");
     Q_Vinculos.sql().assign(joined(linksHead, {"       )"}));
     Q_Total.sql().assign(joined(
         kTotalHeadLines, {"         fetch first " + std::to_string(kExactCountLimit + 1) + " rows only) c"}));
