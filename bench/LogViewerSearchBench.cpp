@@ -123,8 +123,9 @@ BENCHMARK(BM_ViewerMarkAll)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealT
 
 }  // namespace
 
-// Entries g of first..last and one sub-item each: resource 6 for every tenth, one day further back
-// for each 100,000, so that today's entries of resource 6 are those of the first 100,000.
+// Entries g of first..last and one sub-item each (in its entry's month, as the sub-items' view
+// writes it): resource 6 for every tenth, one day further back for each 100,000, so that today's
+// entries of resource 6 are those of the first 100,000.
 std::string logRows(int first, int last) {
     const std::string range = std::to_string(first) + ", " + std::to_string(last);
     return "insert into kravo_mat.integracao_log (id_integracao_log, id_integracao_recurso, data_criacao_log,"
@@ -137,10 +138,12 @@ std::string logRows(int first, int last) {
            "    from generate_series(" +
            range +
            ") g;"
-           "insert into kravo_mat.integracao_log_item (id_integracao_log_item, id_integracao_log, chave,"
-           "    situacao, arquivo_envio, mensagem_retorno, resolve_integracao)"
+           "insert into kravo_mat.integracao_log_item_dados (id_integracao_log_item, id_integracao_log, "
+           "chave,"
+           "    situacao, arquivo_envio, mensagem_retorno, resolve_integracao, data_criacao_log)"
            "  select 100000000 + g, 100000000 + g, g::text, case when g % 3 = 0 then 'ERRO' else 'OK' end,"
-           "         repeat('{\"gta\":1}', 60), 'Success', 0"
+           "         repeat('{\"gta\":1}', 60), 'Success', 0,"
+           "         current_date - (g / 100000) + (g % 86000) * interval '1 second'"
            "    from generate_series(" +
            range + ") g;";
 }

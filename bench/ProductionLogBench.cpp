@@ -9,7 +9,8 @@
 // first page of a one-year search, opening the viewer, the check before a resource is deleted, and
 // the key search. In the large log, a resource with about 900,000 entries in the last year is
 // searched through the window itself, the first page of a one-year search against a one-day search,
-// and the memory the window holds after each. The plans of the statements are printed.
+// and the memory the window holds after each. Last, the oldest months leave the log (kept in
+// months), each against deleting one entry. The plans of the statements are printed.
 
 #include "bench/StatementLiterals.h"  // before Qt
 
@@ -76,10 +77,12 @@ begin
         order by 3) s;
     commit;
   end loop;
-  -- Sub-items: one for each of the searched resource's entries, one for every fifth of the others.
-  insert into kravo_mat.integracao_log_item (id_integracao_log_item, id_integracao_log, chave, situacao,
-      arquivo_envio, mensagem_retorno, resolve_integracao)
-    select id_integracao_log, id_integracao_log, chave_caracter, situacao, '{"item":1}', 'Success', 0
+  -- Sub-items: one for each of the searched resource's entries, one for every fifth of the others,
+  -- written into the month of their entry as the sub-items' view writes them.
+  insert into kravo_mat.integracao_log_item_dados (id_integracao_log_item, id_integracao_log, chave, situacao,
+      arquivo_envio, mensagem_retorno, resolve_integracao, data_criacao_log)
+    select id_integracao_log, id_integracao_log, chave_caracter, situacao, '{"item":1}', 'Success', 0,
+           data_criacao_log
       from kravo_mat.integracao_log
      where id_integracao_recurso = 1002 or id_integracao_log % 5 = 0;
   -- Every fiftieth entry of the searched resource was run again once.
@@ -97,6 +100,7 @@ void generate(PGconn* conn, long long entries, bool busy) {
     const long long busyEntries = busy ? 2466LL * 365 : 0;
     const long long othersPerDay = (entries - searched - busyEntries) / kDays;
     testkit::exec(conn, kSetUp);
+    testkit::exec(conn, "select kravo_mat.criar_meses_log(current_date - 1094, current_date)");
     testkit::exec(conn, "call pg_temp.gerar_log(" + std::to_string(othersPerDay) + ", " +
                             (busy ? "true" : "false") + ")");
     testkit::exec(conn, "reset session_replication_role");
@@ -234,6 +238,34 @@ void busyResource() {
     closeViewer(w);
 }
 
+// An old month leaving: the oldest months of the large log, each against deleting one entry and its
+// sub-item there, as retention by DELETE did for each of a month's 280,000 entries. The same months
+// of the small log, a tenth of the entries each, are timed beside.
+void monthsLeaving(PGconn* large, PGconn* small) {
+    constexpr int kMonths = 5;
+    PairedSides againstOneRow, againstSmall;
+    for (int month = 1; month <= kMonths; ++month) {
+        const std::string call = "call kravo_mat.retirar_mes_log((current_date - 1094 + interval '" +
+                                 std::to_string(month) + " months')::date)";
+        const std::string entry = testkit::scalar(
+            large,
+            "select min(id_integracao_log) from kravo_mat.integracao_log_item_dados where data_criacao_log "
+            ">= current_date - 900 + " +
+                std::to_string(month) + " and data_criacao_log < current_date - 899 + " +
+                std::to_string(month));
+        const std::string rowDelete =
+            "delete from kravo_mat.integracao_log_item_dados where id_integracao_log = " + entry +
+            "; delete from kravo_mat.integracao_log where id_integracao_log = " + entry;
+        againstOneRow.measure([&] { testkit::exec(large, call); }, [&] { testkit::exec(large, rowDelete); });
+        againstSmall.measure([] {}, [&] { testkit::exec(small, call); });
+    }
+    std::printf("an old month leaves in %.3g ms at 10M, %.3g ms at 1M\n",
+                againstOneRow.medianTime(PairedSides::Side::Ours, PairedSides::Clock::Wall),
+                againstSmall.medianTime(PairedSides::Side::Baseline, PairedSides::Clock::Wall));
+    againstOneRow.printRatio(
+        "detaching and dropping an old month with its sub-items and ties/deleting one entry, 10M", 50);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,4 +323,5 @@ int main(int argc, char** argv) {
     for (const Action& action : actions)
         compare(action, large.get(), small.get());
     busyResource();
+    monthsLeaving(large.get(), small.get());
 }

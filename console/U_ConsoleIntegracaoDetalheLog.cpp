@@ -91,10 +91,11 @@ const char* const kKeyFilterLines[] = {
 };
 
 // The newest entries first, a page at a time: the window holds no more than it lists. The page's
-// ids are chosen first, from the resource's index alone; then only their rows are read.
+// ids are chosen first, from the resource's index alone; then only their rows are read, each from
+// its month's key (id and date).
 const char* const kPageHeadLines[] = {
-    "   and i.id_integracao_log in (",
-    "       select i.id_integracao_log",
+    "   and (i.id_integracao_log, i.data_criacao_log) in (",
+    "       select i.id_integracao_log, i.data_criacao_log",
     "         from kravo_mat.integracao_log i",
     "        where i.id_integracao_recurso = :id_integracao_recurso",
 };
@@ -114,15 +115,21 @@ const char* const kTotalHeadLines[] = {
 
 // The sub-items of the listed entries: those of the search's entries between the smallest and the
 // largest id listed, which are the entries listed. The grid shows, marks and runs no others, and the
-// log holds millions of them.
+// log holds millions of them. The log is kept in months: read from the sub-items' table with their
+// entry's date (the columns of the view INTEGRACAO_LOG_ITEM), each entry's sub-items are looked up
+// in its own month, not in every month's index; the ids' range, said of the sub-items too, keeps
+// the planner from hashing every month's sub-items.
 const char* const kLogItemHeadLines[] = {
     "select  0 selecionado,",
-    "        r.*,",
+    "        r.id_integracao_log_item, r.id_integracao_log, r.chave, r.situacao, r.arquivo_envio,",
+    "        r.arquivo_retorno, r.mensagem_retorno, r.resolve_integracao,",
     "       e.stored_procedure||'_RESOLVE' stored_procedure",
-    "from kravo_mat.integracao_log_item r,",
+    "from kravo_mat.integracao_log_item_dados r,",
     "     kravo_mat.integracao_recurso e,",
     "     kravo_mat.integracao_log i",
     "where i.id_integracao_log = r.id_integracao_log",
+    "  and r.data_criacao_log = i.data_criacao_log",
+    "  and r.id_integracao_log between :id_menor and :id_maior",
     "  and e.id_integracao_recurso = i.id_integracao_recurso",
     "  and i.id_integracao_recurso = :id_integracao_recurso",
     "  and i.id_integracao_log between :id_menor and :id_maior",
@@ -185,8 +192,8 @@ const char* const kLinksHeadLines[] = {
     "       v.ultima_tentativa",
     "  from kravo_mat.integracao_log_vinculo v",
     " where (v.resolvidos > 0 or v.tentativas > 1)",
-    "   and v.id_integracao_log in (",
-    "       select i.id_integracao_log",
+    "   and (v.id_integracao_log, v.data_criacao_log) in (",
+    "       select i.id_integracao_log, i.data_criacao_log",
     "         from kravo_mat.integracao_log i",
     "        where i.id_integracao_recurso = :id_integracao_recurso",
     "          and i.id_integracao_log between :id_menor and :id_maior",
@@ -1049,10 +1056,19 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
         return lines;
     };
     std::vector<std::string> logHead(std::begin(kLogHeadLines), std::end(kLogHeadLines));
+    // The page's rows and their ties are read from the months of the period only (the log is kept
+    // in months).
+    if (kind == SearchKind::Period)
+        logHead.push_back(kPeriodFilterLines[0]);
     logHead.insert(logHead.end(), std::begin(kPageHeadLines), std::end(kPageHeadLines));
     Q_Log.sql().assign(joined(logHead, {std::begin(kLogTailLines), std::end(kLogTailLines)}));
     Q_Log_Item.sql().assign(joined(kLogItemHeadLines, {}));
-    Q_Vinculos.sql().assign(joined(kLinksHeadLines, {"       )"}));
+    std::vector<std::string> linksHead(std::begin(kLinksHeadLines), std::end(kLinksHeadLines));
+    if (kind == SearchKind::Period)
+        linksHead.insert(std::find(linksHead.begin(), linksHead.end(),
+                                   std::string("   and (v.id_integracao_log, v.data_criacao_log) in (")),
+                         "   and v.data_criacao_log between :data_ini and :data_fim");
+    Q_Vinculos.sql().assign(joined(linksHead, {"       )"}));
     Q_Total.sql().assign(joined(
         kTotalHeadLines, {"         fetch first " + std::to_string(kExactCountLimit + 1) + " rows only) c"}));
 }

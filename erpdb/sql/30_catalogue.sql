@@ -52,9 +52,12 @@ CREATE TABLE kravo_mat.integracao_usuario (
   PRIMARY KEY (id_integracao_api, username)
 );
 
+-- The log is kept in months (37_log_partitions.sql), so that an old month leaves whole. A partitioned
+-- table's keys include its partition column; the entry's id, from its sequence, names the entry
+-- alone, and the sub-items and ties that name it are checked by triggers instead of foreign keys.
 CREATE SEQUENCE kravo_mat.seq_integracao_log;
 CREATE TABLE kravo_mat.integracao_log (
-  id_integracao_log numeric PRIMARY KEY,
+  id_integracao_log numeric NOT NULL,
   id_integracao_recurso numeric NOT NULL REFERENCES kravo_mat.integracao_recurso,
   timestamp_log timestamp(6) NOT NULL DEFAULT clock_timestamp(),
   data_criacao_log timestamp(0) NOT NULL DEFAULT localtimestamp(0),
@@ -69,28 +72,35 @@ CREATE TABLE kravo_mat.integracao_log (
   resolve_integracao numeric(1) NOT NULL DEFAULT 0,
   id_resolve_integracao numeric,
   codigo_empresa numeric(4),
-  id_quilloryapi_contingencia numeric
-);
+  id_quilloryapi_contingencia numeric,
+  PRIMARY KEY (id_integracao_log, data_criacao_log)
+) PARTITION BY RANGE (data_criacao_log);
 CREATE TRIGGER integracao_log_id BEFORE INSERT ON kravo_mat.integracao_log
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log', 'kravo_mat.seq_integracao_log');
 -- The log viewer lists one resource's entries of a period, and counts them from the index alone.
 CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log)
   INCLUDE (situacao, codigo_empresa);
 
+-- The sub-items are kept in the months of their entries: each carries its entry's date, which the
+-- view of the table's name fills from the entry (37_log_partitions.sql).
 CREATE SEQUENCE kravo_mat.seq_integracao_log_item;
-CREATE TABLE kravo_mat.integracao_log_item (
-  id_integracao_log_item numeric PRIMARY KEY,
-  id_integracao_log numeric NOT NULL REFERENCES kravo_mat.integracao_log,
+CREATE TABLE kravo_mat.integracao_log_item_dados (
+  id_integracao_log_item numeric NOT NULL,
+  id_integracao_log numeric NOT NULL,
   chave varchar(100),
   situacao varchar(30),
   arquivo_envio oracompat.clob,
   arquivo_retorno oracompat.clob,
   mensagem_retorno varchar(4000),
-  resolve_integracao numeric(1) NOT NULL DEFAULT 0
-);
-CREATE TRIGGER integracao_log_item_id BEFORE INSERT ON kravo_mat.integracao_log_item
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log_item', 'kravo_mat.seq_integracao_log_item');
-CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item (id_integracao_log);
+  resolve_integracao numeric(1) NOT NULL DEFAULT 0,
+  data_criacao_log timestamp(0) NOT NULL,
+  PRIMARY KEY (id_integracao_log_item, data_criacao_log)
+) PARTITION BY RANGE (data_criacao_log);
+CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item_dados (id_integracao_log);
+CREATE VIEW kravo_mat.integracao_log_item AS
+  SELECT id_integracao_log_item, id_integracao_log, chave, situacao, arquivo_envio, arquivo_retorno,
+         mensagem_retorno, resolve_integracao
+    FROM kravo_mat.integracao_log_item_dados;
 
 -- Who may do what in the catalogue. Each check is made for the acting user: the session's user or,
 -- in the job queue's session of the catalogue's owner KRAVO_MAT, the creator of the job it runs (the

@@ -25,7 +25,8 @@ GRANT INSERT (id_integracao_recurso, id_integracao_api, nome_recurso, stored_pro
               gravar_log_subitem)
    ON kravo_mat.integracao_recurso TO kravo_user;
 GRANT INSERT, UPDATE, DELETE ON kravo_mat.integracao_recurso TO kravo_mat;
-GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item TO kravo_mat;
+GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados
+  TO kravo_mat;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA kravo_mat, kravo_pcp TO kravo_user;
 -- The lexer of job blocks checks the resources' targets too.
 GRANT USAGE ON SCHEMA dbms_job TO kravo_user;
