@@ -684,20 +684,32 @@ TEST_F(Attacks, AMembersConditionOnAHiddenValueChangesNothingHisQueryReports) {
             const char* const calls =
                 "SELECT schemaname || '.' || funcname, calls FROM pg_stat_xact_user_functions ORDER BY 1";
             testkit::exec(session.get(), "BEGIN");
-            // Run once more before counting: a plan made anew (autovacuum's analyze invalidates it) may
-            // call stable functions while it is planned, whatever the value.
-            testkit::exec(session.get(), "EXECUTE sonda('" + value + "')");
-            std::map<std::string, long> before;
-            for (const std::vector<std::string>& f : testkit::rows(session.get(), calls))
-                before[f[0]] = std::stol(f[1]);
+            // The fewest calls of three runs: a plan made anew (other sessions' catalogue changes
+            // invalidate it) calls stable functions while it is planned, whatever the value, while a
+            // condition that reads hidden rows makes its calls in every run.
             std::string report;
-            for (const std::vector<std::string>& line : testkit::rows(
-                     session.get(),
-                     "EXPLAIN (ANALYZE, TIMING OFF, COSTS OFF, SUMMARY OFF) EXECUTE sonda('" + value + "')"))
-                report += line[0] + "\n";
-            for (const std::vector<std::string>& f : testkit::rows(session.get(), calls))
-                if (const long made = std::stol(f[1]) - before[f[0]]; made != 0)
-                    report += f[0] + " " + std::to_string(made) + "\n";
+            std::map<std::string, long> fewest;
+            for (int run = 0; run < 3; ++run) {
+                std::map<std::string, long> before;
+                for (const std::vector<std::string>& f : testkit::rows(session.get(), calls))
+                    before[f[0]] = std::stol(f[1]);
+                report.clear();
+                for (const std::vector<std::string>& line :
+                     testkit::rows(session.get(),
+                                   "EXPLAIN (ANALYZE, TIMING OFF, COSTS OFF, SUMMARY OFF) "
+                                   "EXECUTE sonda('" +
+                                       value + "')"))
+                    report += line[0] + "\n";
+                for (const std::vector<std::string>& f : testkit::rows(session.get(), calls)) {
+                    const long made = std::stol(f[1]) - before[f[0]];
+                    const auto [kept, first] = fewest.try_emplace(f[0], made);
+                    if (!first)
+                        kept->second = std::min(kept->second, made);
+                }
+            }
+            for (const auto& [function, made] : fewest)
+                if (made != 0)
+                    report += function + " " + std::to_string(made) + "\n";
             testkit::exec(session.get(), "ROLLBACK");
             return report;
         };
