@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/JobHistoryWindow.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "frame/U_Datamodule_Library.h"
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
@@ -44,6 +46,33 @@ class ConsoleWindowTest : public testkit::ModuleTest {
             if (window.isShowingModal())
                 window.closeForm();
         };
+    }
+
+    // Opens "&Histórico" for the current resource and hands its window to the check.
+    void withHistory(TF_ConsoleIntegracao& console, const std::function<void(JobHistoryWindow&)>& check) {
+        bool opened = false;
+        script.onModal = [&](platform::ui::Form& window) {
+            auto* history = dynamic_cast<JobHistoryWindow*>(&window);
+            ASSERT_NE(history, nullptr);
+            opened = true;
+            check(*history);
+            window.closeForm();
+        };
+        userClick(console.B_Historico);
+        EXPECT_TRUE(opened);
+    }
+
+    // The log viewer's current entry, as its id.
+    static std::string current(TF_ConsoleIntegracaoDetalheLog& w) {
+        return w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").asString();
+    }
+    // The shown row of a listed entry; -1 when the filter hides it or the search did not read it.
+    static int gridRowOf(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
+        const int f = w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
+        for (int row = 0; row < w.Q_Log.recordCount(); ++row)
+            if (w.Q_Log.rowValue(row, f).toString() == id)
+                return w.grid_log->gridModel().shownRow(row);
+        return -1;
     }
 
     std::string resource(int id, const std::string& columns) {

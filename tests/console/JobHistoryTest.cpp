@@ -128,20 +128,6 @@ class JobHistory : public ConsoleWindowTest {
         shot.save(outputPath(name + ".png"));
     }
 
-    // Opens "&Histórico" for the current resource and hands its window to the check.
-    void withHistory(TF_ConsoleIntegracao& console, const std::function<void(JobHistoryWindow&)>& check) {
-        bool opened = false;
-        script.onModal = [&](Form& window) {
-            auto* history = dynamic_cast<JobHistoryWindow*>(&window);
-            ASSERT_NE(history, nullptr);
-            opened = true;
-            check(*history);
-            window.closeForm();
-        };
-        userClick(console.B_Historico);
-        EXPECT_TRUE(opened);
-    }
-
     struct Run {
         std::string outcome, startedBy, error;
         bool coloured;

@@ -67,18 +67,6 @@ class JobOutcomes : public ConsoleWindowTest {
         QueryModel& grid = *console.view_Recurso->model();
         return grid.data(grid.index(row, 1), Qt::ToolTipRole).toString();
     }
-    void withHistory(TF_ConsoleIntegracao& console, const std::function<void(JobHistoryWindow&)>& check) {
-        bool opened = false;
-        script.onModal = [&](Form& window) {
-            auto* history = dynamic_cast<JobHistoryWindow*>(&window);
-            ASSERT_NE(history, nullptr);
-            opened = true;
-            check(*history);
-            window.closeForm();
-        };
-        userClick(console.B_Historico);
-        EXPECT_TRUE(opened);
-    }
 
   private:
     testkit::Connection queue_;

@@ -63,17 +63,6 @@ class LogTiesFollow : public ConsoleWindowTest {
         EXPECT_THAT(errors, IsEmpty());
     }
 
-    static std::string current(TF_ConsoleIntegracaoDetalheLog& w) {
-        return w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").asString();
-    }
-    // The shown row of a listed entry; -1 when the filter hides it or the search did not read it.
-    static int gridRowOf(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
-        const int f = w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
-        for (int row = 0; row < w.Q_Log.recordCount(); ++row)
-            if (w.Q_Log.rowValue(row, f).toString() == id)
-                return w.grid_log->gridModel().shownRow(row);
-        return -1;
-    }
     // The user follows the entry's tie with Ctrl+Enter.
     static void follow(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
         const int gridRow = gridRowOf(w, id);

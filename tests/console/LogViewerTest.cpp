@@ -1352,17 +1352,6 @@ class LogLinksTest : public LogViewerTest {
         w.grid_log->model()->setData(w.grid_log->masterIndex(gridRow, 0), Qt::Checked, Qt::CheckStateRole);
         codeClick(w.b_Executar);
     }
-    static std::string current(TF_ConsoleIntegracaoDetalheLog& w) {
-        return w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").asString();
-    }
-    // The shown row of a listed entry; -1 when the filter hides it.
-    static int gridRowOf(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
-        const int f = w.Q_Log.fieldByName("ID_INTEGRACAO_LOG").index();
-        for (int row = 0; row < w.Q_Log.recordCount(); ++row)
-            if (w.Q_Log.rowValue(row, f).toString() == id)
-                return w.grid_log->gridModel().shownRow(row);
-        return -1;
-    }
     static void ctrlEnter(TF_ConsoleIntegracaoDetalheLog& w, const std::string& id) {
         const int gridRow = gridRowOf(w, id);
         ASSERT_GE(gridRow, 0);
