@@ -273,13 +273,14 @@ TEST_F(JobQueue, AJobWaitingForALockOrRunningTooLongFailsAloneAndTheQueueGoesOn)
         << "the job waiting for the lock never failed";
     EXPECT_NE(asOwner("SELECT last_error FROM dbms_job.job WHERE job = 93").find("lock"), std::string::npos);
     EXPECT_EQ(job(93, "broken"), "N");
-    EXPECT_TRUE(eventually(std::chrono::seconds(60), [&] { return job(97, "failures") != "0"; }))
+    // A queue's pass may miss a minute when pg_cron hands its slot back late: each wait spans two.
+    EXPECT_TRUE(eventually(std::chrono::seconds(130), [&] { return job(97, "failures") != "0"; }))
         << "the job running past its limit was not stopped";
     EXPECT_EQ(asOwner("SELECT left(last_error, 9) FROM dbms_job.job WHERE job = 97"), "ORA-01013");
     EXPECT_THAT(runs(97), ::testing::StartsWith("T|false|ORA-01013"));
     EXPECT_THAT(runs(93), ::testing::HasSubstr("F|false|"));
     const int before = freeSlotRuns();
-    EXPECT_TRUE(eventually(std::chrono::seconds(40), [&] { return freeSlotRuns() > before; }))
+    EXPECT_TRUE(eventually(std::chrono::seconds(130), [&] { return freeSlotRuns() > before; }))
         << "the other job stopped behind the lock";
 
     testkit::exec(member.get(), "ROLLBACK");
