@@ -4,7 +4,8 @@
 SET datestyle = ISO;
 
 -- The next run after a run that started at 2027-01-04 10:00:00, or the server's refusal.
-CREATE FUNCTION pg_temp.next_run(p_interval text) RETURNS text
+CREATE FUNCTION pg_temp.next_run(p_interval text)
+  RETURNS text
   LANGUAGE plpgsql
   AS $$
   BEGIN
@@ -13,40 +14,39 @@ CREATE FUNCTION pg_temp.next_run(p_interval text) RETURNS text
     RETURN SQLERRM;
   END $$;
 
-SELECT "interval", pg_temp.next_run("interval") AS next_run
-  FROM (VALUES
-    -- what the console writes for a frequency in minutes
-    ('(sysdate + (1/24/60) *15)'),
-    ('(sysdate + (1/24/60) *2.5)'),
-    ('(sysdate + (1/24/60) *0)'),
-    -- decimal arithmetic, cut to the second
-    ('SYSDATE + 1/24'),
-    ('sysdate+1'),
-    ('sysdate + .5'),
-    ('sysdate + 1/7'),
-    ('sysdate + 1/24/60/60 * 0.5'),
-    ('sysdate - 1'),
-    ('(sysdate + 7) - 1/24'),
-    -- what cannot be computed
-    ('sysdate + 3000000'),
-    ('sysdate + 99999999999'),
-    ('sysdate + 1/0'),
-    ('2 * sysdate'),
-    ('(sysdate + 1'),
-    ('sysdatesysdate'),
-    -- what is no interval
-    ('1/24'),
-    (''),
-    (NULL),
-    ('trunc(sysdate) + 1'),
-    ('sysdate + 1e3'),
-    ('sysdate; select 1'),
-    ('sysdate + interval ''1 day''')
-  ) AS c("interval");
+SELECT
+  kind,
+  "interval",
+  pg_temp.next_run("interval") AS next_run
+FROM (
+  VALUES ('console', '(sysdate + (1/24/60) *15)'),
+('console', '(sysdate + (1/24/60) *2.5)'),
+('console', '(sysdate + (1/24/60) *0)'),
+('arithmetic', 'SYSDATE + 1/24'),
+('arithmetic', 'sysdate+1'),
+('arithmetic', 'sysdate + .5'),
+('arithmetic', 'sysdate + 1/7'),
+('arithmetic', 'sysdate + 1/24/60/60 * 0.5'),
+('arithmetic', 'sysdate - 1'),
+('arithmetic', '(sysdate + 7) - 1/24'),
+('not computable', 'sysdate + 3000000'),
+('not computable', 'sysdate + 99999999999'),
+('not computable', 'sysdate + 1/0'),
+('not computable', '2 * sysdate'),
+('not computable', '(sysdate + 1'),
+('not computable', 'sysdatesysdate'),
+('no interval', '1/24'),
+('no interval', ''),
+('no interval', NULL),
+('no interval', 'trunc(sysdate) + 1'),
+('no interval', 'sysdate + 1e3'),
+('no interval', 'sysdate; select 1'),
+('no interval', 'sysdate + interval ''1 day''')) AS c(kind, "interval");
 
 -- A new job's interval may not put its next run before the present; an interval of zero runs the
 -- job again at once.
-CREATE FUNCTION pg_temp.submit_outcome(p_interval text) RETURNS text
+CREATE FUNCTION pg_temp.submit_outcome(p_interval text)
+  RETURNS text
   LANGUAGE plpgsql
   AS $$
   BEGIN
@@ -60,6 +60,15 @@ CREATE FUNCTION pg_temp.submit_outcome(p_interval text) RETURNS text
   END $$;
 
 SET ROLE kravo_mat;
-SELECT "interval", pg_temp.submit_outcome("interval") AS outcome
-  FROM (VALUES ('sysdate + 1'), ('sysdate'), ('sysdate - 1/24/60/60'), ('sysdate - 1'), ('x')) AS c("interval");
+
+SELECT
+  "interval",
+  pg_temp.submit_outcome("interval") AS outcome
+FROM (
+  VALUES ('sysdate + 1'),
+('sysdate'),
+('sysdate - 1/24/60/60'),
+('sysdate - 1'),
+('x')) AS c("interval");
+
 RESET ROLE;
