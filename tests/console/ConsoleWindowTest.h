@@ -17,6 +17,7 @@
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
+#include "tests/console/LogRows.h"
 #include "tests/testkit/ModuleTest.h"
 
 // The console of the module synchronised with a fresh copy of the demo plant's database, as one of
@@ -74,6 +75,11 @@ class ConsoleWindowTest : public testkit::ModuleTest {
                 return w.grid_log->gridModel().shownRow(row);
         return -1;
     }
+
+    // Rows the test arranges, as the database's owner; each returns the new row's id.
+    int newResource(const logrows::Resource& r) { return std::stoi(asOwner(insertStatement(r))); }
+    std::string logEntry(const logrows::LogEntry& e) { return asOwner(insertStatement(e)); }
+    std::string logItem(const logrows::LogItem& i) { return asOwner(insertStatement(i)); }
 
     std::string resource(int id, const std::string& columns) {
         return asOwner(

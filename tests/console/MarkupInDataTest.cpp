@@ -220,13 +220,14 @@ class MarkupInTheLog : public MarkupInData {
     const std::string kDocument = "\"" + markup("documento") + "\n\"";
 
     std::string entry(int resource, const std::string& identifier) {
-        return asOwner(
-            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
-            "chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, resolve_integracao) "
-            "VALUES (" +
-            std::to_string(resource) + ", localtimestamp, '" + identifier + "', '" + markup("chave") +
-            "', 'ERRO', '" + kDocument + "', '" + markup("resposta") + "', '" + markup("mensagem") +
-            "', 1) RETURNING id_integracao_log");
+        return logEntry({.resource = resource,
+                         .created = "localtimestamp",
+                         .identifier = identifier,
+                         .key = markup("chave"),
+                         .document = kDocument,
+                         .answer = markup("resposta"),
+                         .message = markup("mensagem"),
+                         .pending = 1});
     }
 
     void withViewer(int resource, const std::function<void(TF_ConsoleIntegracaoDetalheLog&)>& user) {
