@@ -17,7 +17,7 @@
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
-#include "tests/console/LogRows.h"
+#include "tests/console/TestRows.h"
 #include "tests/testkit/ModuleTest.h"
 
 // The console of the module synchronised with a fresh copy of the demo plant's database, as one of
@@ -77,9 +77,10 @@ class ConsoleWindowTest : public testkit::ModuleTest {
     }
 
     // Rows the test arranges, as the database's owner; each returns the new row's id.
-    int newResource(const logrows::Resource& r) { return std::stoi(asOwner(insertStatement(r))); }
-    std::string logEntry(const logrows::LogEntry& e) { return asOwner(insertStatement(e)); }
-    std::string logItem(const logrows::LogItem& i) { return asOwner(insertStatement(i)); }
+    int newResource(const rows::Resource& r) { return std::stoi(asOwner(insertStatement(r))); }
+    std::string logEntry(const rows::LogEntry& e) { return asOwner(insertStatement(e)); }
+    std::string logItem(const rows::LogItem& i) { return asOwner(insertStatement(i)); }
+    void jobRun(const rows::JobRun& r) { execAsOwner(insertStatement(r)); }
 
     std::string resource(int id, const std::string& columns) {
         return asOwner(

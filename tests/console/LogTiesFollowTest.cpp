@@ -25,7 +25,7 @@ class LogTiesFollow : public ConsoleWindowTest {
                                  .autoResolve = 0})) {}
 
     // An entry of the resource; returns its id.
-    std::string entry(logrows::LogEntry e) {
+    std::string entry(rows::LogEntry e) {
         e.resource = resource_;
         return logEntry(e);
     }

@@ -30,7 +30,7 @@ class LogViewerTest : public ConsoleWindowTest {
     }
 
     // An entry of the test's resource; the grid shows a short document unless the test gives one.
-    std::string entry(logrows::LogEntry e) {
+    std::string entry(rows::LogEntry e) {
         if (!e.document)
             e.document = "xxxxxxxxxx";
         return logEntry(e);

@@ -111,10 +111,11 @@ class MarkupInData : public ConsoleWindowTest {
             "UPDATE dbms_job.job SET what = 'begin TESTE_MARCACAO.FALHAR(''" +
             markup("job") +
             "''); end;', failures = 1 WHERE job = 1;"
-            "DELETE FROM dbms_job.execucao WHERE job = 1;"
-            "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro) VALUES "
-            "(1, localtimestamp - interval '1 minute', localtimestamp, 'F', '" +
-            markup("job") + "' || E'\\nsegunda linha');");
+            "DELETE FROM dbms_job.execucao WHERE job = 1;");
+        jobRun({.started = "localtimestamp - interval '1 minute'",
+                .ended = "localtimestamp",
+                .outcome = "F",
+                .error = markup("job") + "\nsegunda linha"});
     }
 
     // The message boxes shown, each built as the user sees it; checked and saved as they come.

@@ -26,12 +26,12 @@ class StandbyConsole : public ConsoleWindowTest {
             primaryOwner.get(), "select min(id_integracao_recurso) from kravo_mat.integracao_recurso"));
         for (int minutes : {1, 2, 3})
             testkit::exec(primaryOwner.get(),
-                          insertStatement(logrows::LogEntry{.resource = resourceId,
-                                                            .created = "localtimestamp(0) - interval '" +
-                                                                       std::to_string(minutes) + " minutes'",
-                                                            .key = "chave",
-                                                            .document = "{}",
-                                                            .pending = 1}));
+                          insertStatement(rows::LogEntry{.resource = resourceId,
+                                                         .created = "localtimestamp(0) - interval '" +
+                                                                    std::to_string(minutes) + " minutes'",
+                                                         .key = "chave",
+                                                         .document = "{}",
+                                                         .pending = 1}));
         cluster.waitForStandby();
         DBSync(0, erp.get(), 0);
         platform::ui::Application::instance().setExceptionHook(
@@ -109,7 +109,7 @@ TEST_F(StandbyConsole, AfterARunTheReadConnectionWaitsForTheStandbyToReplayIt) {
     const std::string before = onReadConnection(count);
     testkit::Connection standbyAdmin = testkit::connectOrThrow(cluster.standby());
     testkit::exec(standbyAdmin.get(), "select pg_wal_replay_pause()");
-    testkit::exec(primaryOwner.get(), insertStatement(logrows::LogEntry{
+    testkit::exec(primaryOwner.get(), insertStatement(rows::LogEntry{
                                           .resource = resourceId, .key = std::nullopt, .situation = "OK"}));
     ASSERT_EQ(onReadConnection(count), before) << "the standby replayed while paused";
     std::thread resume([&] {

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-// Rows of the catalogue and its log for a test to arrange, each field named: a field left out takes
-// the default written beside it, or the column's own default when there is none.
-namespace logrows {
+// Rows of the catalogue, its log and the job queue's history for a test to arrange, each field named: a field
+// left out takes the default written beside it, or the column's own default when there is none.
+namespace rows {
 
 // A text as an SQL literal; NULL when there is none.
 inline std::string literal(const std::optional<std::string>& text) {
@@ -121,4 +121,25 @@ inline std::string insertStatement(const LogItem& i) {
         .insert("kravo_mat.integracao_log_item", "id_integracao_log_item");
 }
 
-}  // namespace logrows
+// A finished run of a queued job, as its history keeps it.
+struct JobRun {
+    int job = 1;
+    std::string started;  // SQL expressions of the server's clock
+    std::string ended;
+    std::string outcome = "S";  // S: success, F: failure, T: timed out, B: skipped, the job being broken
+    std::optional<std::string> error{};
+    bool onDemand = false;  // started by the user's "Iniciar Job", not by the queue
+};
+
+inline std::string insertStatement(const JobRun& r) {
+    return Columns()
+        .add("job", std::to_string(r.job))
+        .add("inicio", r.started)
+        .add("fim", r.ended)
+        .add("resultado", literal(r.outcome))
+        .add("erro", literal(r.error))
+        .add("sob_demanda", r.onDemand ? "true" : "false")
+        .insert("dbms_job.execucao", "id");
+}
+
+}  // namespace rows
