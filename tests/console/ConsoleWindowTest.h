@@ -76,7 +76,7 @@ class ConsoleWindowTest : public testkit::ModuleTest {
         return -1;
     }
 
-    // Rows the test arranges, as the database's owner; each returns the new row's id.
+    // Rows the test arranges, as the database's owner; a resource, an entry or a sub-item returns its id.
     int newResource(const rows::Resource& r) { return std::stoi(asOwner(insertStatement(r))); }
     std::string logEntry(const rows::LogEntry& e) { return asOwner(insertStatement(e)); }
     std::string logItem(const rows::LogItem& i) { return asOwner(insertStatement(i)); }

@@ -7,7 +7,6 @@
 
 using platform::ui::Form;
 using platform::ui::SpeedButton;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 TEST_F(LogViewerTest, TheTimeStripKeepsItsPositionsWhateverTheWindowsWidth) {

@@ -8,7 +8,7 @@
 // left out takes the default written beside it, or the column's own default when there is none.
 namespace rows {
 
-// A text as an SQL literal; NULL when there is none.
+// A text as an SQL literal (the server keeps backslashes as they are); NULL when there is none.
 inline std::string literal(const std::optional<std::string>& text) {
     if (!text)
         return "NULL";
@@ -37,7 +37,8 @@ class Columns {
     std::string names_, values_;
 };
 
-// A resource of an API whose procedure settles its failed entries.
+// A resource of an API; by default one of API 3 run through the log viewer tests' procedure
+// (LogViewerTest.h), which settles its failed entries.
 struct Resource {
     int api = 3;
     std::string name = "Teste do log";
