@@ -15,20 +15,6 @@ using namespace platform::ui;
 using namespace log_viewer;
 using platform::db::DataSetState;
 
-namespace {
-
-Panel* swatch(QWidget* parent, const char* name, const QColor& colour) {
-    auto* panel = new Panel(parent, name);
-    panel->setFixedSize(12, 12);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    return panel;
-}
-
-}  // namespace
-
 void TF_ConsoleIntegracaoDetalheLog::createForm() {
     toolStrip_.ToolBar1->layout()->removeWidget(B_Sair);
     toolStrip_.add(kToolStrip, *this);
@@ -56,32 +42,34 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     auto* filterRows = new QVBoxLayout(Panel1);
     filterRows->setContentsMargins(0, 0, 0, 0);
     filterRows->setSpacing(0);
-    pnlEmpresa = makeStrip(Panel1, "pnlEmpresa", kCompanyStrip, kStripMargins,
-                           [this](QWidget* parent, const char* name) {
-                               ComboEmpresa = new LookupComboBox(parent, name);
+    pnlEmpresa = makeStrip(Panel1, "pnlEmpresa", kCompanyStrip, kStrip,
+                           [this](QWidget* parent, const StripItem& item) {
+                               ComboEmpresa = new LookupComboBox(parent, item.name);
                                ComboEmpresa->setListSource(&DS_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL");
                                ComboEmpresa->setMaxVisibleItems(5);
                                ComboEmpresa->setFixedWidth(375);
                                return ComboEmpresa;
                            });
-    pnlFiltros = makeStrip(Panel1, "pnlFiltros", kFilterStrip, kStripMargins,
-                           [this](QWidget* parent, const char* name) -> QWidget* {
-                               if (std::string_view(name) == "combo_periodos") {
+    pnlFiltros = makeStrip(Panel1, "pnlFiltros", kFilterStrip, kStrip,
+                           [this](QWidget* parent, const StripItem& item) -> QWidget* {
+                               if (std::string_view(item.name) == "combo_periodos") {
                                    combo_periodos = new QComboBox(parent);
-                                   combo_periodos->setObjectName(name);
+                                   combo_periodos->setObjectName(item.name);
                                    markFocus(*combo_periodos);
                                    for (const PeriodPreset& preset : kPeriodPresets)
                                        combo_periodos->addItem(preset.captions[0]);
                                    return combo_periodos;
                                }
-                               if (std::string_view(name) == "PNLHorario")
-                                   return PNLHorario = makeStrip(parent, name, kTimeStrip, kStripMargins);
-                               return PNLData =
-                                          makeStrip(parent, name, kDateStrip, kStripMargins, makeDateBox);
+                               if (std::string_view(item.name) == "PNLHorario")
+                                   return PNLHorario = makeStrip(parent, item.name, kTimeStrip, kStrip);
+                               return PNLData = makeStrip(parent, item.name, kDateStrip, kStrip,
+                                                          [](QWidget* box, const StripItem& date) {
+                                                              return makeDateBox(box, date.name);
+                                                          });
                            });
     for (Panel* timeStrip : {PNLHorario, PNLData})
         timeStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    pnlChave = makeStrip(Panel1, "pnlChave", kKeyStrip, kStripMargins);
+    pnlChave = makeStrip(Panel1, "pnlChave", kKeyStrip, kStrip);
     for (Panel* strip : {pnlEmpresa, pnlFiltros, pnlChave})
         filterRows->addWidget(strip);
     layout->addWidget(Panel1);
@@ -106,7 +94,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     view_logNavigator = new GridNavigator(*grid_log, clientArea(), "view_logNavigator");
     layout->addWidget(view_logNavigator);
 
-    pnlLimite = makeStrip(clientArea(), "pnlLimite", kLimitBar, kStripMargins);
+    pnlLimite = makeStrip(clientArea(), "pnlLimite", kLimitBar, kStrip);
     lblLimite = &child<QLabel>(*pnlLimite, "lblLimite");
     b_CarregarMais = &child<SpeedButton>(*pnlLimite, "b_CarregarMais");
     pnlLimite->setStyleSheet(
@@ -114,7 +102,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     pnlLimite->hide();
     layout->addWidget(pnlLimite);
 
-    pnlVinculo = makeStrip(clientArea(), "pnlVinculo", kLinkBar, kStripMargins);
+    pnlVinculo = makeStrip(clientArea(), "pnlVinculo", kLinkBar, kStrip);
     lblVinculo = &child<QLabel>(*pnlVinculo, "lblVinculo");
     lblVinculo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     b_RestaurarFiltro = &child<SpeedButton>(*pnlVinculo, "b_RestaurarFiltro");
@@ -127,12 +115,7 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     pnlAguarde = new WaitingPanel(grid_log, "pnlAguarde", "...Aguarde Carregando dados");
     pnlProgresso = new WorkProgress(grid_log, "pnlProgresso");
 
-    Panel4 =
-        makeStrip(clientArea(), "Panel4", kFooter, kFooterMargins, [](QWidget* parent, const char* name) {
-            return swatch(
-                parent, name,
-                std::string_view(name) == "pnIntegracaoErro" ? kIntegrationError : kIntegrationSettled);
-        });
+    Panel4 = makeStrip(clientArea(), "Panel4", kFooter, kFooterStrip);
     b_SelecionarTodos = &child<SpeedButton>(*Panel4, "b_SelecionarTodos");
     b_DesmarcarTodos = &child<SpeedButton>(*Panel4, "b_DesmarcarTodos");
     pnIntegracaoErro = &child<Panel>(*Panel4, "pnIntegracaoErro");

@@ -24,8 +24,11 @@ using platform::ui::NamedTexts;
 using platform::ui::StripItem;
 using Window = TF_ConsoleIntegracaoDetalheLog;
 
-inline const QColor kIntegrationError(255, 174, 174);
-inline const QColor kIntegrationSettled(255, 255, 147);
+// Entries whose failure is pending, and entries a resolution settled: their rows and the legend.
+inline constexpr unsigned kIntegrationErrorRgb = 0xFFAEAE;
+inline constexpr unsigned kIntegrationSettledRgb = 0xFFFF93;
+inline const QColor kIntegrationError{QRgb(kIntegrationErrorRgb)};
+inline const QColor kIntegrationSettled{QRgb(kIntegrationSettledRgb)};
 
 enum PeriodIndex { Today, Yesterday, ThisWeek, LastWeek, ThisMonth, LastMonth, Custom, PeriodCount };
 
@@ -80,7 +83,7 @@ inline constexpr std::pair<const char*, int> kToolPlaces[] = {
 };
 
 // The filters, a strip each, above the grid.
-inline constexpr QMargins kStripMargins(6, 2, 6, 2);
+inline constexpr platform::ui::StripLook kStrip{{6, 2, 6, 2}};
 inline constexpr StripItem kCompanyStrip[] = {
     {.kind = StripItem::Label, .name = "lblEmpresa", .text = "Empresa"},
     {.kind = StripItem::Slot, .name = "ComboEmpresa"},
@@ -139,7 +142,7 @@ inline constexpr StripItem kLinkBar[] = {
      .text = "Restaurar &filtro",
      .hint = "Volta ao filtro de antes de seguir o vínculo"},
 };
-inline constexpr QMargins kFooterMargins(4, 2, 4, 2);
+inline constexpr platform::ui::StripLook kFooterStrip{{4, 2, 4, 2}};
 inline constexpr StripItem kFooter[] = {
     {.kind = StripItem::Button,
      .name = "b_SelecionarTodos",
@@ -150,10 +153,10 @@ inline constexpr StripItem kFooter[] = {
      .text = "Desmarcar Todos",
      .hint = "Desmarcar Todos"},
     {.kind = StripItem::Spacing, .width = 12},
-    {.kind = StripItem::Slot, .name = "pnIntegracaoErro"},
+    {.kind = StripItem::Swatch, .name = "pnIntegracaoErro", .rgb = kIntegrationErrorRgb},
     {.kind = StripItem::Label, .name = "lblIntegracaoErro", .text = "Integração com erro"},
     {.kind = StripItem::Spacing, .width = 12},
-    {.kind = StripItem::Slot, .name = "pnIntegracaoAjustada"},
+    {.kind = StripItem::Swatch, .name = "pnIntegracaoAjustada", .rgb = kIntegrationSettledRgb},
     {.kind = StripItem::Label, .name = "lblIntegracaoAjustada", .text = "Integração ajustada pelo Resolve"},
     {.kind = StripItem::Stretch},
 };

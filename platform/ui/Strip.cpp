@@ -39,10 +39,19 @@ QWidget* makeControl(QWidget* parent, const StripItem& item, const SlotMaker& ma
         case StripItem::Button:
             return new SpeedButton(parent, item.name, QString::fromUtf8(item.text),
                                    QString::fromUtf8(item.hint));
+        case StripItem::Swatch: {
+            auto* swatch = new Panel(parent, item.name);
+            swatch->setFixedSize(12, 12);
+            swatch->setAutoFillBackground(true);
+            QPalette palette = swatch->palette();
+            palette.setColor(QPalette::Window, QColor(QRgb(item.rgb)));
+            swatch->setPalette(palette);
+            return swatch;
+        }
         case StripItem::Slot:
             if (!makeSlot)
                 throw std::logic_error(std::string("No maker for the strip's control ") + item.name);
-            return makeSlot(parent, item.name);
+            return makeSlot(parent, item);
         case StripItem::Spacing:
         case StripItem::Stretch:
             return nullptr;
@@ -52,11 +61,14 @@ QWidget* makeControl(QWidget* parent, const StripItem& item, const SlotMaker& ma
 
 }  // namespace
 
-Panel* makeStrip(QWidget* parent, const char* name, std::span<const StripItem> items, QMargins margins,
+Panel* makeStrip(QWidget* parent, const char* name, std::span<const StripItem> items, const StripLook& look,
                  const SlotMaker& makeSlot) {
     auto* panel = new Panel(parent, name);
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(margins);
+    auto* layout = new QBoxLayout(
+        look.orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, panel);
+    layout->setContentsMargins(look.margins);
+    if (look.spacing >= 0)
+        layout->setSpacing(look.spacing);
     std::vector<std::pair<QLabel*, const char*>> buddies;
     for (const StripItem& item : items) {
         if (item.kind == StripItem::Spacing) {
