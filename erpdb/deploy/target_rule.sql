@@ -63,9 +63,9 @@ CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     IF NEW.forma_consumo = 'P' THEN
       recusa := kravo_mat.alvo_recusado(NEW.stored_procedure);
       IF recusa IS NOT NULL THEN
-        RAISE EXCEPTION 'ORA-20001: O alvo do recurso % deve ser uma única chamada de procedimento com argumentos literais: % (%)',
-          NEW.nome_recurso, NEW.stored_procedure, recusa
-          USING ERRCODE = 'check_violation';
+        RAISE EXCEPTION 'ORA-20001: O alvo do recurso % deve ser uma única chamada de procedimento com argumentos literais: %',
+          NEW.nome_recurso, NEW.stored_procedure
+          USING ERRCODE = 'check_violation', DETAIL = recusa;
       END IF;
     END IF;
     RETURN NEW;
