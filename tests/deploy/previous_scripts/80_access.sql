@@ -6,27 +6,13 @@ GRANT USAGE ON SCHEMA kravo, kravo_fis, kravo_mat, kravo_pec, kravo_pcp,
   pkg_kravo, pkg_erro, pkg_inconsistencia_contabil, pkg_integracao_recurso, pkg_integracao_log TO kravo_user;
 GRANT SELECT ON ALL TABLES IN SCHEMA kravo_fis, kravo_mat, kravo_pec, kravo_pcp TO kravo_user;
 GRANT SELECT ON kravo.dual, kravo.erro_mensagem, oracompat.dba_jobs TO kravo_user;
--- The APIs' rows and passwords are read through the view of the catalogue, which checks the user.
-REVOKE ALL ON kravo_mat.integracao_api_cadastro FROM kravo_user;
-GRANT SELECT ON kravo_mat.integracao_api_cadastro TO kravo_mat;
-ALTER FUNCTION kravo_mat.apis_do_usuario() OWNER TO kravo_mat;
 -- A session's own rows are reached through its views only, never through the tables behind them.
 REVOKE ALL ON kravo.kravo_session_linha, kravo_fis.inconsistencia_contabil_linha FROM PUBLIC, kravo_user;
 GRANT SELECT, INSERT, DELETE ON kravo.kravo_session TO kravo_user;
 GRANT SELECT, INSERT, DELETE ON kravo_fis.inconsistencia_contabilizacao TO kravo_user;
 GRANT UPDATE (contabilizado) ON kravo_fis.documento_contabil TO kravo_user;
--- Resources are written through column grants, which allow no LOCK TABLE, and deleted through the
--- catalogue's package (kravo_mat/30_catalogue.sql, on locks).
-GRANT INSERT (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo,
-              frequencia, id_job, ponteiro_integracao, ultima_mensagem, resolve_automatico, carga_inicial,
-              gravar_log_subitem),
-      UPDATE (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo,
-              frequencia, id_job, ponteiro_integracao, ultima_mensagem, resolve_automatico, carga_inicial,
-              gravar_log_subitem)
-   ON kravo_mat.integracao_recurso TO kravo_user;
-GRANT INSERT, UPDATE, DELETE ON kravo_mat.integracao_recurso TO kravo_mat;
-GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados
-  TO kravo_mat;
+GRANT INSERT, UPDATE, DELETE ON kravo_mat.integracao_recurso TO kravo_user;
+GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item TO kravo_mat;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA kravo_mat, kravo_pcp TO kravo_user;
 -- The lexer of job blocks checks the resources' targets too.
 GRANT USAGE ON SCHEMA dbms_job TO kravo_user;

@@ -1,3 +1,4 @@
+BEGIN;
 -- What the server must offer the reference database, checked before anything is loaded: the load
 -- stops here naming every missing piece, rather than halfway through the scripts. README's
 -- "Deploying on a PostgreSQL server" sets each one up.
@@ -36,3 +37,4 @@ BEGIN
       USING HINT = 'See README.md, "Deploying on a PostgreSQL server".';
   END IF;
 END $$;
+COMMIT;

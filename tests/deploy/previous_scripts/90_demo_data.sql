@@ -93,11 +93,9 @@ CREATE FUNCTION pkg_integ_sif.recurso(p_procedimento text) RETURNS numeric
   AS $$ SELECT id_integracao_recurso FROM kravo_mat.integracao_recurso WHERE upper(stored_procedure) = upper(p_procedimento)
       ORDER BY metodo DESC LIMIT 1 $$;
 
--- Each procedure acts on a resource for the user who asked (or the job's creator), who must use its API.
 CREATE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mensagem text)
   LANGUAGE sql
   AS $$
-    SELECT kravo_mat.exige_usuario_do_recurso(p_id_recurso);
     UPDATE kravo_mat.integracao_recurso
        SET ponteiro_integracao = to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), ultima_mensagem = p_mensagem
      WHERE id_integracao_recurso = p_id_recurso
@@ -111,7 +109,6 @@ CREATE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso numeric DEF
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES'));
     lotes integer;
   BEGIN
-    PERFORM kravo_mat.exige_usuario_do_recurso(recurso);
     SELECT count(*) INTO lotes FROM kravo_pec.lote_abate WHERE p_inicial = 'S' OR data >= current_date;
     INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, situacao, json_envio,
                                           mensagem_retorno, resolve_integracao)
@@ -150,7 +147,6 @@ CREATE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso numeric DEFAU
     entrada numeric;
     falhas integer;
   BEGIN
-    PERFORM kravo_mat.exige_usuario_do_recurso(recurso);
     INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, chave_caracter, situacao, mensagem_retorno)
     VALUES (recurso, 'Envio de GTAs', to_char(current_date, 'DD/MM/YYYY'), 'OK', 'Processado')
     RETURNING id_integracao_log INTO entrada;
@@ -264,8 +260,7 @@ SELECT 1 + n % 3, quando, quando,
        'Situação informada: ' || (ARRAY['Executada', 'Falha na Execução', 'Falha na Execução', 'Offline', 'Resolvido'])[1 + n % 5],
        CASE WHEN n % 5 IN (1, 3) THEN 1 ELSE 0 END,
        NULL, CASE WHEN n % 5 = 3 THEN 2 ELSE 0 END
-  FROM generate_series(1, 60) n, LATERAL (SELECT localtimestamp(0) - n * interval '7 hours' AS quando) t
- ORDER BY quando;  -- oldest first, so that ids grow with time as the log's own do
+  FROM generate_series(1, 60) n, LATERAL (SELECT localtimestamp(0) - n * interval '7 hours' AS quando) t;
 -- Failures settled by a later resolution.
 UPDATE kravo_mat.integracao_log f SET id_resolve_integracao = (
          SELECT min(r.id_integracao_log) FROM kravo_mat.integracao_log r
@@ -277,8 +272,7 @@ INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, i
 SELECT 4, localtimestamp(0) - n * interval '1 day', 'producaoDiaria', to_char(current_date - n, 'DD/MM/YYYY'),
        CASE WHEN n % 4 = 0 THEN 'ERRO' ELSE 'OK' END, '{"producao":' || (100 + n) || '}', '{"result":1,"status":"OK"}',
        'OK', CASE WHEN n % 4 = 0 THEN 1 ELSE 0 END, 1 + n % 2, 0
-  FROM generate_series(0, 20) n
- ORDER BY n DESC;
+  FROM generate_series(0, 20) n;
 
 CALL pkg_integ_sif.enviar_abates();
 CALL pkg_integ_sif.enviar_gtas(NULL, 'S');
@@ -302,7 +296,3 @@ SELECT 2, t.inicio, t.inicio + (CASE WHEN n <= 16 THEN 2.5 ELSE 1.2 END + (n % 3
        CASE WHEN n <= 16 THEN 'F' ELSE 'S' END,
        CASE WHEN n <= 16 THEN 'ORA-29273: falha na requisição HTTP ao SIF' END
   FROM generate_series(1, 30) n, LATERAL (SELECT localtimestamp(3) - n * interval '1 hour' AS inicio) t;
--- What the queue keeps of those runs: the last success and the failures since.
-UPDATE dbms_job.job j SET last_date = (SELECT max(e.inicio) FROM dbms_job.execucao e
-                                        WHERE e.job = j.job AND e.resultado = 'S')::timestamp(0)
- WHERE j.job IN (1, 2);

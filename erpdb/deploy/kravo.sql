@@ -1,3 +1,4 @@
+BEGIN;
 -- General services of the ERP database: schemas, the session's own rows, companies, user
 -- restrictions, error translation, accounting inconsistencies and the role of the module.
 CREATE SCHEMA IF NOT EXISTS kravo;
@@ -29,10 +30,8 @@ CREATE FUNCTION kravo.sessao_atual() RETURNS text
   END $$;
 
 -- Host parameter rows: every session sees and deletes only the rows it wrote itself. Users reach
--- them only through the view (the table holds every session's rows, passwords included), whose rows
--- a definer function reads for the session alone: a user's own conditions never see another
--- session's rows, however the planner orders them. The view's triggers write and delete the
--- session's own rows.
+-- them only through the view (the table holds every session's rows, passwords included); the
+-- security barrier keeps a user's own conditions from seeing rows the view filters out.
 CREATE TABLE kravo.kravo_session_linha (
   sessao text NOT NULL DEFAULT kravo.sessao_atual(),
   name varchar(100) NOT NULL,
@@ -40,29 +39,9 @@ CREATE TABLE kravo.kravo_session_linha (
   n_value numeric
 );
 CREATE INDEX kravo_session_linha_sessao ON kravo.kravo_session_linha (sessao);
-CREATE FUNCTION kravo.linhas_da_sessao() RETURNS SETOF kravo.kravo_session_linha
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$ SELECT * FROM kravo.kravo_session_linha WHERE sessao = kravo.sessao_atual() $$;
-CREATE VIEW kravo.kravo_session AS
-  SELECT l.name, l.c_value, l.n_value FROM kravo.linhas_da_sessao() l;
-CREATE FUNCTION kravo.manter_linha_da_sessao() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$
-  BEGIN
-    IF TG_OP = 'INSERT' THEN
-      INSERT INTO kravo.kravo_session_linha (name, c_value, n_value) VALUES (NEW.name, NEW.c_value, NEW.n_value);
-      RETURN NEW;
-    END IF;
-    DELETE FROM kravo.kravo_session_linha
-     WHERE ctid = (SELECT l.ctid FROM kravo.kravo_session_linha l
-                    WHERE l.sessao = kravo.sessao_atual() AND l.name = OLD.name
-                      AND l.c_value IS NOT DISTINCT FROM OLD.c_value AND l.n_value IS NOT DISTINCT FROM OLD.n_value
-                    LIMIT 1);
-    RETURN OLD;
-  END $$;
-CREATE TRIGGER kravo_session_manter INSTEAD OF INSERT OR DELETE ON kravo.kravo_session
-  FOR EACH ROW EXECUTE FUNCTION kravo.manter_linha_da_sessao();
-REVOKE ALL ON FUNCTION kravo.manter_linha_da_sessao() FROM PUBLIC;
+CREATE VIEW kravo.kravo_session WITH (security_barrier) AS
+  SELECT name, c_value, n_value FROM kravo.kravo_session_linha WHERE sessao = kravo.sessao_atual()
+  WITH CHECK OPTION;
 
 -- Companies.
 CREATE TABLE kravo_fis.empresa (
@@ -169,8 +148,7 @@ INSERT INTO kravo.erro_mensagem VALUES
        'O campo {1} deve ser informado.'),
   (80, 'violates check constraint "([^"]+)"',
        'Valor não permitido ({1}).'),
-  -- A lock the module's save waited for too long (its lock timeout) reads like Oracle's NOWAIT.
-  (90, '(could not obtain lock|lock timeout|ORA-00054)',
+  (90, '(could not obtain lock|ORA-00054)',
        'O registro está sendo alterado por outro usuário. Tente novamente em instantes.'),
   (100, '(permission denied|ORA-01031)',
        'Usuário sem permissão para esta operação.'),
@@ -190,33 +168,10 @@ CREATE TABLE kravo_fis.inconsistencia_contabil_linha (
   documento varchar(30),
   descricao_erro varchar(4000)
 );
-CREATE FUNCTION kravo_fis.inconsistencias_da_sessao() RETURNS SETOF kravo_fis.inconsistencia_contabil_linha
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$ SELECT * FROM kravo_fis.inconsistencia_contabil_linha WHERE sessao = kravo.sessao_atual() $$;
-CREATE VIEW kravo_fis.inconsistencia_contabilizacao AS
-  SELECT i.codigo_empresa, i.data, i.chave, i.especie, i.documento, i.descricao_erro
-    FROM kravo_fis.inconsistencias_da_sessao() i;
-CREATE FUNCTION kravo_fis.manter_inconsistencia_da_sessao() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$
-  BEGIN
-    IF TG_OP = 'INSERT' THEN
-      INSERT INTO kravo_fis.inconsistencia_contabil_linha (codigo_empresa, data, chave, especie, documento, descricao_erro)
-      VALUES (NEW.codigo_empresa, NEW.data, NEW.chave, NEW.especie, NEW.documento, NEW.descricao_erro);
-      RETURN NEW;
-    END IF;
-    DELETE FROM kravo_fis.inconsistencia_contabil_linha
-     WHERE ctid = (SELECT l.ctid FROM kravo_fis.inconsistencia_contabil_linha l
-                    WHERE l.sessao = kravo.sessao_atual()
-                      AND (l.codigo_empresa, l.data, l.chave, l.especie, l.documento, l.descricao_erro)
-                          IS NOT DISTINCT FROM (OLD.codigo_empresa, OLD.data, OLD.chave, OLD.especie, OLD.documento,
-                                                OLD.descricao_erro)
-                    LIMIT 1);
-    RETURN OLD;
-  END $$;
-CREATE TRIGGER inconsistencia_contabilizacao_manter INSTEAD OF INSERT OR DELETE ON kravo_fis.inconsistencia_contabilizacao
-  FOR EACH ROW EXECUTE FUNCTION kravo_fis.manter_inconsistencia_da_sessao();
-REVOKE ALL ON FUNCTION kravo_fis.manter_inconsistencia_da_sessao() FROM PUBLIC;
+CREATE VIEW kravo_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+    FROM kravo_fis.inconsistencia_contabil_linha WHERE sessao = kravo.sessao_atual()
+  WITH CHECK OPTION;
 
 -- Documents waiting for the online accounting posting; one without its account cannot be posted.
 CREATE TABLE kravo_fis.documento_contabil (
@@ -291,7 +246,4 @@ BEGIN
   END IF;
 END $$;
 GRANT kravo_user TO kravo_mat;
--- Its sessions resolve names through this path, whatever a database's owner sets for the database
--- (a role's setting wins over a database's): no object a database's owner made stands in for one
--- the queue names.
-ALTER ROLE kravo_mat SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+COMMIT;

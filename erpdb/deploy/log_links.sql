@@ -1,11 +1,12 @@
+BEGIN;
 -- Which log entries a resolution wrote. A resolution settles its entry by filling
 -- ID_RESOLVE_INTEGRACAO only when it succeeds; a failed attempt leaves nothing that ties it to the
 -- entry it was run for. The client names that entry in a setting of its session while it runs the
 -- resolution, and each entry written meanwhile is kept here as an attempt of the first entry of the
 -- chain (the one no resolution wrote), so a failure run again and again keeps one list of attempts.
 CREATE TABLE kravo_mat.integracao_log_tentativa (
-  id_integracao_log numeric NOT NULL,
-  id_integracao_log_tentativa numeric PRIMARY KEY
+  id_integracao_log numeric NOT NULL REFERENCES kravo_mat.integracao_log ON DELETE CASCADE,
+  id_integracao_log_tentativa numeric PRIMARY KEY REFERENCES kravo_mat.integracao_log ON DELETE CASCADE
 );
 CREATE INDEX integracao_log_tentativa_log ON kravo_mat.integracao_log_tentativa (id_integracao_log);
 -- The entries a resolution settled, read from the entry it wrote.
@@ -53,8 +54,7 @@ CREATE PROCEDURE pkg_integracao_log.encerrar_resolucao()
   AS $$ BEGIN PERFORM set_config('kravo_mat.resolucao_em_curso', '', false); END $$;
 
 -- Per entry, what ties it to other entries: how many failed entries it settled, and how many tries
--- its chain of attempts holds (the first entry and each attempt) with the time of the newest. An
--- entry is looked up by its id in every month of the log: the entry itself is not.
+-- its chain of attempts holds (the first entry and each attempt) with the time of the newest.
 CREATE VIEW kravo_mat.integracao_log_vinculo AS
 SELECT i.id_integracao_log,
        i.id_integracao_recurso,
@@ -73,9 +73,9 @@ SELECT i.id_integracao_log,
   CROSS JOIN LATERAL (
     SELECT 1 + count(*) AS tentativas,
            greatest(max(a.data_criacao_log),
-                    CASE WHEN r.raiz = i.id_integracao_log THEN i.data_criacao_log
-                         ELSE (SELECT p.data_criacao_log FROM kravo_mat.integracao_log p
-                                WHERE p.id_integracao_log = r.raiz) END) AS ultima_tentativa
+                    (SELECT p.data_criacao_log FROM kravo_mat.integracao_log p
+                      WHERE p.id_integracao_log = r.raiz)) AS ultima_tentativa
       FROM kravo_mat.integracao_log_tentativa t
       JOIN kravo_mat.integracao_log a ON a.id_integracao_log = t.id_integracao_log_tentativa
      WHERE t.id_integracao_log = r.raiz) c;
+COMMIT;

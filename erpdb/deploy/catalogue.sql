@@ -1,3 +1,4 @@
+BEGIN;
 -- The integration catalogue: APIs, their resources, who may see and administer them, and the log.
 
 -- A key column filled from its sequence when a row arrives without it (the module inserts null).
@@ -52,12 +53,9 @@ CREATE TABLE kravo_mat.integracao_usuario (
   PRIMARY KEY (id_integracao_api, username)
 );
 
--- The log is kept in months (37_log_partitions.sql), so that an old month leaves whole. A partitioned
--- table's keys include its partition column; the entry's id, from its sequence, names the entry
--- alone, and the sub-items and ties that name it are checked by triggers instead of foreign keys.
 CREATE SEQUENCE kravo_mat.seq_integracao_log;
 CREATE TABLE kravo_mat.integracao_log (
-  id_integracao_log numeric NOT NULL,
+  id_integracao_log numeric PRIMARY KEY,
   id_integracao_recurso numeric NOT NULL REFERENCES kravo_mat.integracao_recurso,
   timestamp_log timestamp(6) NOT NULL DEFAULT clock_timestamp(),
   data_criacao_log timestamp(0) NOT NULL DEFAULT localtimestamp(0),
@@ -72,56 +70,37 @@ CREATE TABLE kravo_mat.integracao_log (
   resolve_integracao numeric(1) NOT NULL DEFAULT 0,
   id_resolve_integracao numeric,
   codigo_empresa numeric(4),
-  id_quilloryapi_contingencia numeric,
-  PRIMARY KEY (id_integracao_log, data_criacao_log)
-) PARTITION BY RANGE (data_criacao_log);
+  id_quilloryapi_contingencia numeric
+);
 CREATE TRIGGER integracao_log_id BEFORE INSERT ON kravo_mat.integracao_log
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log', 'kravo_mat.seq_integracao_log');
--- The log viewer lists one resource's entries of a period, and counts them from the index alone.
-CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log)
-  INCLUDE (situacao, codigo_empresa);
+-- The log viewer lists one resource's entries of a period.
+CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log);
 
--- The sub-items are kept in the months of their entries: each carries its entry's date, which the
--- view of the table's name fills from the entry (37_log_partitions.sql).
 CREATE SEQUENCE kravo_mat.seq_integracao_log_item;
-CREATE TABLE kravo_mat.integracao_log_item_dados (
-  id_integracao_log_item numeric NOT NULL,
-  id_integracao_log numeric NOT NULL,
+CREATE TABLE kravo_mat.integracao_log_item (
+  id_integracao_log_item numeric PRIMARY KEY,
+  id_integracao_log numeric NOT NULL REFERENCES kravo_mat.integracao_log,
   chave varchar(100),
   situacao varchar(30),
   arquivo_envio oracompat.clob,
   arquivo_retorno oracompat.clob,
   mensagem_retorno varchar(4000),
-  resolve_integracao numeric(1) NOT NULL DEFAULT 0,
-  data_criacao_log timestamp(0) NOT NULL,
-  PRIMARY KEY (id_integracao_log_item, data_criacao_log)
-) PARTITION BY RANGE (data_criacao_log);
-CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item_dados (id_integracao_log);
-CREATE VIEW kravo_mat.integracao_log_item AS
-  SELECT id_integracao_log_item, id_integracao_log, chave, situacao, arquivo_envio, arquivo_retorno,
-         mensagem_retorno, resolve_integracao
-    FROM kravo_mat.integracao_log_item_dados;
+  resolve_integracao numeric(1) NOT NULL DEFAULT 0
+);
+CREATE TRIGGER integracao_log_item_id BEFORE INSERT ON kravo_mat.integracao_log_item
+  FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log_item', 'kravo_mat.seq_integracao_log_item');
+CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item (id_integracao_log);
 
--- Who may do what in the catalogue. Each check is made for the acting user: the session's user or,
--- in the job queue's session of the catalogue's owner KRAVO_MAT, the creator of the job it runs (the
--- queue carries him into the run). The owner's session outside a job, a superuser's session and a
--- job a superuser made act for every API, and so do the catalogue's packages and the resources'
--- procedures, which run as KRAVO_MAT once they have checked the acting user. Anyone else acts
--- through his rows of INTEGRACAO_USUARIO.
-CREATE FUNCTION kravo_mat.usuario_agente() RETURNS name
-  LANGUAGE sql STABLE
-  SET search_path = pg_catalog, pg_temp
-  AS $$
-    SELECT CASE WHEN session_user = 'kravo_mat'
-                THEN coalesce(nullif(current_setting('kravo_fila.criador', true), '')::name, session_user)
-                ELSE session_user END
-  $$;
+-- Who may do what in the catalogue. The queue's sessions of the catalogue's owner KRAVO_MAT and a
+-- superuser's session act for every API, and so do the catalogue's packages and the resources'
+-- procedures, which run as KRAVO_MAT. Anyone else acts as the session's user, through the rows of
+-- INTEGRACAO_USUARIO.
 CREATE FUNCTION kravo_mat.sessao_do_catalogo() RETURNS boolean
   LANGUAGE sql STABLE
-  SET search_path = pg_catalog, pg_temp
   AS $$
-    SELECT kravo_mat.usuario_agente() = 'kravo_mat'
-        OR coalesce((SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = kravo_mat.usuario_agente()), false)
+    SELECT session_user = 'kravo_mat'
+        OR coalesce((SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user), false)
   $$;
 CREATE FUNCTION kravo_mat.age_pelo_catalogo() RETURNS boolean
   LANGUAGE sql STABLE
@@ -130,13 +109,13 @@ CREATE FUNCTION kravo_mat.usuario_ve_api(p_id_integracao_api numeric) RETURNS bo
   LANGUAGE sql STABLE
   AS $$
     SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
-                    WHERE u.id_integracao_api = p_id_integracao_api AND u.username = kravo_mat.usuario_agente())
+                    WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user)
   $$;
 CREATE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RETURNS boolean
   LANGUAGE sql STABLE
   AS $$
     SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
-                    WHERE u.id_integracao_api = p_id_integracao_api AND u.username = kravo_mat.usuario_agente() AND u.admin = 1)
+                    WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user AND u.admin = 1)
   $$;
 
 -- The runs of the resources' jobs, their last failures and the jobs running now: the catalogue's
@@ -151,10 +130,21 @@ CREATE VIEW kravo_mat.integracao_job_visivel WITH (security_barrier) AS
    WHERE r.id_job IS NOT NULL
      AND ((SELECT kravo_mat.sessao_do_catalogo())
           OR r.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
-                                      WHERE u.username = (SELECT kravo_mat.usuario_agente())));
--- The runs of the resources' jobs: every member reads them, as he reads the log (README, "Who may do
--- what"). A job's runs go with it when it is dropped, so a later job of the same number starts with
--- none of them.
+                                      WHERE u.username = session_user));
+-- One job's runs. Row security rather than a barrier view: the policy filters the rows as the
+-- index gives them, so a query's ORDER BY and LIMIT read a job's newest runs alone, whatever its
+-- history. The view belongs to KRAVO_MAT, to whom the policy applies (the table's owner bypasses it).
+CREATE FUNCTION kravo_mat.usuario_ve_job(p_job bigint) RETURNS boolean
+  LANGUAGE plpgsql STABLE
+  AS $$
+  BEGIN
+    RETURN kravo_mat.sessao_do_catalogo()
+        OR EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
+                    WHERE r.id_job = p_job AND kravo_mat.usuario_ve_api(r.id_integracao_api));
+  END $$;
+ALTER TABLE dbms_job.execucao ENABLE ROW LEVEL SECURITY;
+CREATE POLICY execucao_leitura ON dbms_job.execucao FOR SELECT TO kravo_mat
+  USING (kravo_mat.usuario_ve_job(job));
 CREATE VIEW kravo_mat.integracao_job_execucao AS
   SELECT e.job AS id_job, e.inicio, e.fim, e.resultado, e.erro, e.sob_demanda
     FROM dbms_job.execucao e;
@@ -171,34 +161,18 @@ CREATE VIEW kravo_mat.integracao_job_em_execucao WITH (security_barrier) AS
     FROM dbms_job.em_execucao x
    WHERE x.job IN (SELECT v.id_job FROM kravo_mat.integracao_job_visivel v);
 
--- For the routines that act on a resource, its log or its job for the user who asked: refuses a
--- user without a row for the resource's API, and a resource that does not exist.
+-- For the resources' procedures that act on a resource's log for the user who asked.
 CREATE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric) RETURNS void
   LANGUAGE plpgsql STABLE
-  SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
     IF NOT kravo_mat.sessao_do_catalogo()
        AND NOT kravo_mat.usuario_ve_api((SELECT id_integracao_api FROM kravo_mat.integracao_recurso
                                           WHERE id_integracao_recurso = p_id_integracao_recurso)) THEN
-      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não usa a API do recurso %', kravo_mat.usuario_agente(),
-        p_id_integracao_recurso
+      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não usa a API do recurso %', session_user, p_id_integracao_recurso
         USING ERRCODE = 'insufficient_privilege';
     END IF;
   END $$;
-
--- Whether the job was made through the catalogue's package by the acting user and no other resource
--- has it.
-CREATE FUNCTION kravo_mat.job_do_usuario(p_job numeric, p_id_integracao_recurso numeric) RETURNS boolean
-  LANGUAGE sql STABLE SECURITY DEFINER
-  SET search_path = pg_catalog, pg_temp
-  AS $$
-    SELECT EXISTS (SELECT 1 FROM dbms_job.job j
-                    WHERE j.job = p_job AND j.log_user = 'kravo_mat' AND j.criador = kravo_mat.usuario_agente())
-       AND NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r
-                        WHERE r.id_job = p_job AND r.id_integracao_recurso IS DISTINCT FROM p_id_integracao_recurso)
-  $$;
-ALTER FUNCTION kravo_mat.job_do_usuario(numeric, numeric) OWNER TO kravo_mat;
 
 -- Writes to a resource: administrators of its API change anything; a user who only sees the API
 -- changes the frequency, the initial load and the sub-item log, as the editor lets him. A resource
@@ -227,15 +201,6 @@ CREATE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     IF TG_OP = 'DELETE' THEN
       RETURN OLD;
     END IF;
-    -- A resource's job is one the catalogue's package made for the user: a job number written by
-    -- hand would hand over another resource's job.
-    IF NOT kravo_mat.age_pelo_catalogo() AND NEW.id_job IS NOT NULL
-       AND (TG_OP = 'INSERT' OR NEW.id_job IS DISTINCT FROM OLD.id_job)
-       AND NOT kravo_mat.job_do_usuario(NEW.id_job, NEW.id_integracao_recurso) THEN
-      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: o job % não foi criado para o recurso % pelo pacote do catálogo',
-        NEW.id_job, NEW.nome_recurso
-        USING ERRCODE = 'insufficient_privilege';
-    END IF;
     IF NEW.forma_consumo = 'P' THEN
       BEGIN
         SELECT count(*) INTO chamadas FROM dbms_job.chamadas('begin ' || NEW.stored_procedure || '; end;');
@@ -252,66 +217,12 @@ CREATE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
   END $$;
 CREATE TRIGGER integracao_recurso_direito BEFORE INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_recurso
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.exigir_direito_recurso();
-ALTER TABLE kravo_mat.integracao_recurso
-  ADD CONSTRAINT integracao_recurso_forma_consumo CHECK (forma_consumo IN ('P', 'R', 'S'));
-
--- Locks: members write resources through column grants (80_access.sql), which let nobody
--- lock the table (LOCK TABLE asks for a table's own write grant), and delete them through the
--- catalogue's package. Row security lets an UPDATE, and with it SELECT ... FOR UPDATE, reach only
--- the resources of APIs the user has a row for, so nobody else's rows can be held.
-ALTER TABLE kravo_mat.integracao_recurso ENABLE ROW LEVEL SECURITY;
-CREATE POLICY integracao_recurso_leitura ON kravo_mat.integracao_recurso FOR SELECT USING (true);
-CREATE POLICY integracao_recurso_inclusao ON kravo_mat.integracao_recurso FOR INSERT WITH CHECK (true);
-CREATE POLICY integracao_recurso_alteracao ON kravo_mat.integracao_recurso FOR UPDATE
-  USING (kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_ve_api(id_integracao_api))
-  WITH CHECK (true);
-CREATE POLICY integracao_recurso_exclusao ON kravo_mat.integracao_recurso FOR DELETE
-  USING (kravo_mat.age_pelo_catalogo());
 
 -- An API's row, and with it its password, is seen by the users of that API. The plant API's row is
--- seen by every user of the module: its client reads it in the session of whoever sends. The rows
--- are kept in a table nobody but the catalogue's owner reads, and handed out by a definer function
--- that checks the user before it reads: a user's own conditions (a comparison on the password) never
--- see a row he may not see, however the planner orders them. Users read them through the view of
--- the table's former name; the administrators keep them through the same view.
-ALTER TABLE kravo_mat.integracao_api RENAME TO integracao_api_cadastro;
-CREATE FUNCTION kravo_mat.apis_do_usuario() RETURNS SETOF kravo_mat.integracao_api_cadastro
-  LANGUAGE plpgsql STABLE SECURITY DEFINER
-  SET search_path = pg_catalog, pg_temp
-  AS $$
-  BEGIN
-    IF kravo_mat.sessao_do_catalogo() THEN
-      RETURN QUERY SELECT * FROM kravo_mat.integracao_api_cadastro;
-    ELSE
-      RETURN QUERY SELECT a.* FROM kravo_mat.integracao_api_cadastro a
-                    WHERE a.nome = 'QUILLORYAPI'
-                       OR a.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
-                                                   WHERE u.username = kravo_mat.usuario_agente());
-    END IF;
-  END $$;
-CREATE VIEW kravo_mat.integracao_api AS
-  SELECT a.id_integracao_api, a.nome, a.url, a.usuario, a.senha FROM kravo_mat.apis_do_usuario() a;
-CREATE FUNCTION kravo_mat.manter_api() RETURNS trigger
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
-  BEGIN
-    IF TG_OP = 'INSERT' THEN
-      INSERT INTO kravo_mat.integracao_api_cadastro (id_integracao_api, nome, url, usuario, senha)
-      VALUES (NEW.id_integracao_api, NEW.nome, NEW.url, NEW.usuario, NEW.senha);
-      RETURN NEW;
-    ELSIF TG_OP = 'UPDATE' THEN
-      UPDATE kravo_mat.integracao_api_cadastro
-         SET id_integracao_api = NEW.id_integracao_api, nome = NEW.nome, url = NEW.url, usuario = NEW.usuario,
-             senha = NEW.senha
-       WHERE id_integracao_api = OLD.id_integracao_api;
-      RETURN NEW;
-    END IF;
-    DELETE FROM kravo_mat.integracao_api_cadastro WHERE id_integracao_api = OLD.id_integracao_api;
-    RETURN OLD;
-  END $$;
-CREATE TRIGGER integracao_api_manter INSTEAD OF INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_api
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.manter_api();
+-- seen by every user of the module: its client reads it in the session of whoever sends.
+ALTER TABLE kravo_mat.integracao_api ENABLE ROW LEVEL SECURITY;
+CREATE POLICY integracao_api_leitura ON kravo_mat.integracao_api FOR SELECT
+  USING (nome = 'QUILLORYAPI' OR kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_ve_api(id_integracao_api));
 
 CREATE SCHEMA IF NOT EXISTS pkg_integracao_recurso;
 CREATE SCHEMA IF NOT EXISTS pkg_integracao_log;
@@ -375,25 +286,6 @@ CREATE PROCEDURE pkg_integracao_recurso.executa_job(job numeric)
     CALL pkg_integracao_recurso.exigir_administrador(job);
     CALL dbms_job.run(job);
   $$;
--- Deletes a resource for an administrator of its API (the resource editor's deletion).
-CREATE PROCEDURE pkg_integracao_recurso.excluir_recurso(p_id_integracao_recurso numeric)
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp
-  AS $$
-  DECLARE
-    recurso kravo_mat.integracao_recurso%ROWTYPE;
-  BEGIN
-    SELECT * INTO recurso FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = p_id_integracao_recurso;
-    IF NOT FOUND THEN
-      RAISE EXCEPTION 'ORA-01403: o recurso % não existe', p_id_integracao_recurso;
-    END IF;
-    IF NOT kravo_mat.sessao_do_catalogo() AND NOT kravo_mat.usuario_administra_api(recurso.id_integracao_api) THEN
-      RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: % não administra a API do recurso %',
-        kravo_mat.usuario_agente(), recurso.nome_recurso
-        USING ERRCODE = 'insufficient_privilege';
-    END IF;
-    DELETE FROM kravo_mat.integracao_recurso WHERE id_integracao_recurso = p_id_integracao_recurso;
-  END $$;
-ALTER PROCEDURE pkg_integracao_recurso.excluir_recurso(numeric) OWNER TO kravo_mat;
 ALTER PROCEDURE pkg_integracao_recurso.criar_job_integracao_recurso(numeric, timestamp, varchar, varchar) OWNER TO kravo_mat;
 ALTER PROCEDURE pkg_integracao_recurso.drop_job_integracao_recurso(numeric) OWNER TO kravo_mat;
 ALTER PROCEDURE pkg_integracao_recurso.executa_job(numeric) OWNER TO kravo_mat;
@@ -413,19 +305,11 @@ CREATE PROCEDURE pkg_integracao_log.inserir_log(
   LANGUAGE plpgsql
   AS $$
   DECLARE
-    -- Documents beyond this many characters are kept cut, and the entry says so.
-    documento_maximo constant integer := 4194304;
     palavra constant text := upper(btrim(coalesce(p_situacao, '')) COLLATE "und-x-icu");
     situacao text;
     pendente integer;
     novo_id numeric;
   BEGIN
-    -- The plant API's client logs in the session of whoever sends; any other API's exchanges are
-    -- logged by its users only.
-    IF NOT EXISTS (SELECT 1 FROM kravo_mat.integracao_recurso r JOIN kravo_mat.integracao_api_cadastro a USING (id_integracao_api)
-                    WHERE r.id_integracao_recurso = p_id_integracao_recurso AND a.nome = 'QUILLORYAPI') THEN
-      PERFORM kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso);
-    END IF;
     situacao := CASE palavra
                   WHEN 'EXECUTADA' THEN 'OK'
                   WHEN 'RESOLVIDO' THEN 'OK'
@@ -438,15 +322,8 @@ CREATE PROCEDURE pkg_integracao_log.inserir_log(
                                           resolve_integracao, codigo_empresa, id_quilloryapi_contingencia)
     VALUES (p_id_integracao_recurso, p_identificador,
             CASE WHEN p_chave ~ '^-?[0-9]+(\.[0-9]+)?$' THEN p_chave END,
-            p_chave, situacao, left(p_jsonenvio, documento_maximo), left(p_jsonretorno, documento_maximo),
-            left(p_mensagemretorno, 4000),
-            left('Situação informada: ' || p_situacao
-                 || CASE WHEN length(p_jsonenvio) > documento_maximo
-                         THEN format('; envio cortado em %s de %s caracteres', documento_maximo, length(p_jsonenvio)) END
-                 || CASE WHEN length(p_jsonretorno) > documento_maximo
-                         THEN format('; retorno cortado em %s de %s caracteres', documento_maximo, length(p_jsonretorno)) END,
-                 4000),
-            pendente, nullif(pkg_kravo.get_empresa(), 0),
+            p_chave, situacao, p_jsonenvio, p_jsonretorno, left(p_mensagemretorno, 4000),
+            'Situação informada: ' || p_situacao, pendente, nullif(pkg_kravo.get_empresa(), 0),
             p_id_quilloryapi_contingencia)
     RETURNING id_integracao_log INTO novo_id;
     IF palavra = 'RESOLVIDO' THEN
@@ -465,3 +342,4 @@ ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varcha
   SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
 ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric)
   OWNER TO kravo_mat;
+COMMIT;

@@ -1,3 +1,130 @@
+-- The log in months: the entries and their sub-items move into tables partitioned by the month of
+-- the entry, which replace the tables of the same names; the ties lose their foreign keys, which a
+-- partitioned table's key (the id and the month) no longer serves. Every row is kept.
+BEGIN;
+DROP VIEW kravo_mat.integracao_log_vinculo;
+ALTER TABLE kravo_mat.integracao_log_tentativa
+  DROP CONSTRAINT integracao_log_tentativa_id_integracao_log_fkey,
+  DROP CONSTRAINT integracao_log_tentativa_id_integracao_log_tentativa_fkey;
+ALTER TABLE kravo_mat.integracao_log_item RENAME TO integracao_log_item_sem_meses;
+ALTER INDEX kravo_mat.integracao_log_item_pkey RENAME TO integracao_log_item_sem_meses_pkey;
+ALTER INDEX kravo_mat.integracao_log_item_log RENAME TO integracao_log_item_sem_meses_log;
+ALTER TABLE kravo_mat.integracao_log RENAME TO integracao_log_sem_meses;
+ALTER INDEX kravo_mat.integracao_log_pkey RENAME TO integracao_log_sem_meses_pkey;
+ALTER INDEX kravo_mat.integracao_log_recurso_data RENAME TO integracao_log_sem_meses_recurso_data;
+ALTER INDEX kravo_mat.integracao_log_resolve RENAME TO integracao_log_sem_meses_resolve;
+ALTER TABLE kravo_mat.integracao_log_sem_meses
+  RENAME CONSTRAINT integracao_log_id_integracao_recurso_fkey TO integracao_log_sem_meses_id_integracao_recurso_fkey;
+
+CREATE TABLE kravo_mat.integracao_log (
+  id_integracao_log numeric NOT NULL,
+  id_integracao_recurso numeric NOT NULL REFERENCES kravo_mat.integracao_recurso,
+  timestamp_log timestamp(6) NOT NULL DEFAULT clock_timestamp(),
+  data_criacao_log timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  identificador varchar(200),
+  chave varchar(100),
+  chave_caracter varchar(100),
+  situacao varchar(30),
+  json_envio oracompat.clob,
+  json_retorno oracompat.clob,
+  mensagem_retorno varchar(4000),
+  informacoes varchar(4000),
+  resolve_integracao numeric(1) NOT NULL DEFAULT 0,
+  id_resolve_integracao numeric,
+  codigo_empresa numeric(4),
+  id_quilloryapi_contingencia numeric,
+  PRIMARY KEY (id_integracao_log, data_criacao_log)
+) PARTITION BY RANGE (data_criacao_log);
+
+CREATE TRIGGER integracao_log_id BEFORE INSERT ON kravo_mat.integracao_log
+  FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log', 'kravo_mat.seq_integracao_log');
+
+-- The log viewer lists one resource's entries of a period, and counts them from the index alone.
+CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log)
+  INCLUDE (situacao, codigo_empresa);
+
+CREATE TABLE kravo_mat.integracao_log_item_dados (
+  id_integracao_log_item numeric NOT NULL,
+  id_integracao_log numeric NOT NULL,
+  chave varchar(100),
+  situacao varchar(30),
+  arquivo_envio oracompat.clob,
+  arquivo_retorno oracompat.clob,
+  mensagem_retorno varchar(4000),
+  resolve_integracao numeric(1) NOT NULL DEFAULT 0,
+  data_criacao_log timestamp(0) NOT NULL,
+  PRIMARY KEY (id_integracao_log_item, data_criacao_log)
+) PARTITION BY RANGE (data_criacao_log);
+
+CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item_dados (id_integracao_log);
+
+CREATE VIEW kravo_mat.integracao_log_item AS
+  SELECT id_integracao_log_item, id_integracao_log, chave, situacao, arquivo_envio, arquivo_retorno,
+         mensagem_retorno, resolve_integracao
+    FROM kravo_mat.integracao_log_item_dados;
+
+-- The entries a resolution settled, read from the entry it wrote.
+CREATE INDEX integracao_log_resolve ON kravo_mat.integracao_log (id_resolve_integracao)
+  WHERE id_resolve_integracao IS NOT NULL;
+
+CREATE TRIGGER integracao_log_tentativa AFTER INSERT ON kravo_mat.integracao_log
+  FOR EACH ROW EXECUTE FUNCTION kravo_mat.registrar_tentativa();
+
+-- Per entry, what ties it to other entries: how many failed entries it settled, and how many tries
+-- its chain of attempts holds (the first entry and each attempt) with the time of the newest. An
+-- entry is looked up by its id in every month of the log: the entry itself is not.
+CREATE VIEW kravo_mat.integracao_log_vinculo AS
+SELECT i.id_integracao_log,
+       i.id_integracao_recurso,
+       i.data_criacao_log,
+       i.situacao,
+       i.codigo_empresa,
+       (SELECT count(*) FROM kravo_mat.integracao_log s
+         WHERE s.id_resolve_integracao = i.id_integracao_log
+           AND s.id_integracao_recurso = i.id_integracao_recurso) AS resolvidos,
+       c.tentativas,
+       c.ultima_tentativa
+  FROM kravo_mat.integracao_log i
+  CROSS JOIN LATERAL (
+    SELECT coalesce((SELECT t.id_integracao_log FROM kravo_mat.integracao_log_tentativa t
+                      WHERE t.id_integracao_log_tentativa = i.id_integracao_log), i.id_integracao_log) AS raiz) r
+  CROSS JOIN LATERAL (
+    SELECT 1 + count(*) AS tentativas,
+           greatest(max(a.data_criacao_log),
+                    CASE WHEN r.raiz = i.id_integracao_log THEN i.data_criacao_log
+                         ELSE (SELECT p.data_criacao_log FROM kravo_mat.integracao_log p
+                                WHERE p.id_integracao_log = r.raiz) END) AS ultima_tentativa
+      FROM kravo_mat.integracao_log_tentativa t
+      JOIN kravo_mat.integracao_log a ON a.id_integracao_log = t.id_integracao_log_tentativa
+     WHERE t.id_integracao_log = r.raiz) c;
+
+-- The log at production size: years of entries, millions a resource. Every statement of the log
+-- viewer reads what it lists through one of these indexes, not the resource's whole history.
+
+-- The viewer's newest entries of a resource, in the order it lists them, with what its filters read:
+-- a page's ids, and the sub-items and ties of a page from its smallest id up, come from the index
+-- alone. Without the filter's columns the planner walked the primary key back from the newest entry
+-- of the whole log, through every other resource's entries.
+CREATE INDEX integracao_log_recurso_id ON kravo_mat.integracao_log (id_integracao_recurso, id_integracao_log)
+  INCLUDE (data_criacao_log, situacao, codigo_empresa);
+-- The companies a resource's log holds: one probe per company.
+CREATE INDEX integracao_log_recurso_empresa ON kravo_mat.integracao_log
+  (id_integracao_recurso, oracle.nvl(codigo_empresa, 0));
+-- The key search: a key, or its beginning, within a resource's whole log.
+CREATE INDEX integracao_log_recurso_chave ON kravo_mat.integracao_log
+  (id_integracao_recurso, oracle.nvl(chave_caracter, chave) text_pattern_ops);
+-- The situation filter compares the upper-case situation: without statistics of its own the planner
+-- takes it for one row in two hundred, and a year of errors for a handful of rows.
+CREATE STATISTICS kravo_mat.integracao_log_situacao ON (upper(situacao::text)) FROM kravo_mat.integracao_log;
+
+-- JIT compiles a long statement in 0.2 to 0.5 s, more than the log's bounded statements take; the
+-- sorts that remain (a page of entries, the company list) fit in 16 MB.
+DO $$
+BEGIN
+  EXECUTE format('ALTER DATABASE %I SET jit = off', current_database());
+  EXECUTE format('ALTER DATABASE %I SET work_mem = %L', current_database(), '16MB');
+END $$;
+
 -- The log in months. INTEGRACAO_LOG and the sub-items' table INTEGRACAO_LOG_ITEM_DADOS are
 -- partitioned by the month of the entry's DATA_CRIACAO_LOG: the searches of a period read the
 -- months of the period alone, and an old month leaves by dropping its two tables
@@ -186,6 +313,31 @@ CREATE TRIGGER integracao_log_dependentes AFTER DELETE OR UPDATE OF id_integraca
   ON kravo_mat.integracao_log
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.manter_dependentes_do_log();
 
--- The year before the database was made and the months up to a quarter ahead; the DBA's monthly
--- call keeps them ahead (README, "Database settings for a log of years").
-SELECT kravo_mat.criar_meses_log((current_date - interval '12 months')::date, (current_date + interval '3 months')::date);
+-- The months of the entries kept, from the year before now at the latest, and up to a quarter ahead;
+-- then the rows, each into its month.
+DO $$
+BEGIN
+  PERFORM kravo_mat.criar_meses_log(least((SELECT min(data_criacao_log) FROM kravo_mat.integracao_log_sem_meses)::date,
+                                          (current_date - interval '12 months')::date),
+                                    (current_date + interval '3 months')::date);
+END $$;
+INSERT INTO kravo_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, data_criacao_log,
+                                      identificador, chave, chave_caracter, situacao, json_envio, json_retorno,
+                                      mensagem_retorno, informacoes, resolve_integracao, id_resolve_integracao,
+                                      codigo_empresa, id_quilloryapi_contingencia)
+SELECT id_integracao_log, id_integracao_recurso, timestamp_log, data_criacao_log, identificador, chave, chave_caracter,
+       situacao, json_envio, json_retorno, mensagem_retorno, informacoes, resolve_integracao, id_resolve_integracao,
+       codigo_empresa, id_quilloryapi_contingencia
+  FROM kravo_mat.integracao_log_sem_meses ORDER BY id_integracao_log;
+INSERT INTO kravo_mat.integracao_log_item_dados (id_integracao_log_item, id_integracao_log, chave, situacao,
+                                                 arquivo_envio, arquivo_retorno, mensagem_retorno, resolve_integracao,
+                                                 data_criacao_log)
+SELECT i.id_integracao_log_item, i.id_integracao_log, i.chave, i.situacao, i.arquivo_envio, i.arquivo_retorno,
+       i.mensagem_retorno, i.resolve_integracao, l.data_criacao_log
+  FROM kravo_mat.integracao_log_item_sem_meses i JOIN kravo_mat.integracao_log_sem_meses l USING (id_integracao_log)
+ ORDER BY i.id_integracao_log_item;
+DROP TABLE kravo_mat.integracao_log_item_sem_meses, kravo_mat.integracao_log_sem_meses;
+GRANT SELECT ON ALL TABLES IN SCHEMA kravo_mat TO kravo_user;
+GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados
+  TO kravo_mat;
+COMMIT;
