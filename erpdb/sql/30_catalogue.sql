@@ -102,19 +102,23 @@ CREATE VIEW kravo_mat.integracao_log_item AS
          mensagem_retorno, resolve_integracao
     FROM kravo_mat.integracao_log_item_dados;
 
--- Who may do what in the catalogue. Each check is made for the acting user: the session's user or,
--- in the job queue's session of the catalogue's owner KRAVO_MAT, the creator of the job it runs (the
--- queue carries him into the run). The owner's session outside a job, a superuser's session and a
--- job a superuser made act for every API, and so do the catalogue's packages and the resources'
--- procedures, which run as KRAVO_MAT once they have checked the acting user. Anyone else acts
--- through his rows of INTEGRACAO_USUARIO.
+-- Who may do what in the catalogue. Each check is made for the acting user: while the job queue runs
+-- a job, the job's owner, or for a job of the catalogue's owner KRAVO_MAT the job's creator (the
+-- queue marks the job its transaction runs, since one session runs the jobs of every owner, and a
+-- job's code could set any setting of it); otherwise the session's user or, in a session of
+-- KRAVO_MAT that runs one of its jobs now (dbms_job.run), that job's creator. The owner's session
+-- outside a job, a superuser's session and a job a superuser made act for every API, and so do the
+-- catalogue's packages and the resources' procedures, which run as KRAVO_MAT once they have checked
+-- the acting user. Anyone else acts through his rows of INTEGRACAO_USUARIO.
 CREATE FUNCTION kravo_mat.usuario_agente() RETURNS name
   LANGUAGE sql STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
-    SELECT CASE WHEN session_user = 'kravo_mat'
-                THEN coalesce(nullif(current_setting('kravo_fila.criador', true), '')::name, session_user)
-                ELSE session_user END
+    SELECT coalesce((SELECT CASE WHEN t.dono = 'kravo_mat' THEN t.criador ELSE t.dono END
+                       FROM dbms_job.job_da_transacao() t),
+                    CASE WHEN session_user = 'kravo_mat'
+                         THEN coalesce(nullif(current_setting('kravo_fila.criador', true), '')::name, session_user)
+                         ELSE session_user END)
   $$;
 CREATE FUNCTION kravo_mat.sessao_do_catalogo() RETURNS boolean
   LANGUAGE sql STABLE

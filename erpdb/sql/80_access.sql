@@ -36,6 +36,8 @@ GRANT USAGE ON SCHEMA dbms_job TO kravo_mat;
 REVOKE ALL ON ALL ROUTINES IN SCHEMA dbms_job FROM PUBLIC;
 GRANT EXECUTE ON ALL ROUTINES IN SCHEMA dbms_job TO kravo_mat;
 GRANT EXECUTE ON FUNCTION dbms_job.elementos(text), dbms_job.chamadas(text) TO kravo_user;
+-- Any owner's job marks itself, and the catalogue asks for whom the current transaction's job acts.
+GRANT EXECUTE ON FUNCTION dbms_job.job_do_dono(numeric, name), dbms_job.job_da_transacao() TO PUBLIC;
 GRANT SELECT, INSERT, DELETE ON dbms_job.job TO kravo_mat;
 GRANT UPDATE (last_date, next_date, failures, broken, last_error) ON dbms_job.job TO kravo_mat;
 -- The run history is read through the view of its runs, which belongs to KRAVO_MAT; row security
