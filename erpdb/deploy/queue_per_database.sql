@@ -185,14 +185,16 @@ CREATE FUNCTION dbms_job.jobs_da_sessao() RETURNS TABLE (job numeric, next_date 
 
 -- Runs every due job of the session once, oldest due first, each in a transaction of its own: the
 -- current user's jobs in his rights, another owner's through that owner's routine. No job starts
--- after p_fim. Whenever the owner changes, what the previous owner's jobs left in the session is
--- dropped first, so that no owner's job sees another's temporary tables or settings.
+-- after p_fim. Whenever the owner changes (the session's user counts as the owner before the first
+-- job and after the last), what the previous owner left in the session is dropped first, so that no
+-- owner's job sees another's temporary tables or settings.
 CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
   LANGUAGE plpgsql
   AS $$
   DECLARE
     pendente record;
-    anterior oid;
+    proprio constant oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user);
+    anterior oid := proprio;
   BEGIN
     CALL dbms_job.exigir_sessao_comum();
     PERFORM dbms_job.manter_historico();
@@ -201,7 +203,7 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAUL
                      WHERE s.next_date <= localtimestamp
                      ORDER BY s.next_date, s.job LOOP
       EXIT WHEN pg_catalog.clock_timestamp() >= p_fim;
-      IF anterior IS DISTINCT FROM pendente.dono AND anterior IS NOT NULL THEN
+      IF anterior <> pendente.dono THEN
         CALL dbms_job.preparar_sessao(true);
       END IF;
       IF pendente.proprio THEN
@@ -213,7 +215,7 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAUL
       anterior := pendente.dono;
       COMMIT;
     END LOOP;
-    IF anterior IS NOT NULL THEN
+    IF anterior <> proprio THEN
       CALL dbms_job.preparar_sessao(true);
     END IF;
   END $$;

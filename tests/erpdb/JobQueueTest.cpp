@@ -583,7 +583,8 @@ TEST_F(JobQueue, ANewJobUnderADroppedJobsNumberHasNoneOfItsRuns) {
 
 // A database's jobs of several owners run in one session of the scheduler, each with its owner's
 // rights alone: another owner's job cannot take the session's role, act in the catalogue for the
-// session's user or a job's creator, nor leave settings for the next job.
+// session's user or a job's creator, nor leave settings or temporary tables for the next owner's job,
+// and neither can the session's own.
 TEST_F(JobQueue, AnotherOwnersJobRunsInTheQueueSessionWithItsOwnersRightsAlone) {
     const std::string other = "dono_fila_" + database.name();
     testkit::Connection postgres = testkit::connectTo("postgres");
@@ -648,6 +649,8 @@ TEST_F(JobQueue, AnotherOwnersJobRunsInTheQueueSessionWithItsOwnersRightsAlone) 
                                               literal(c.block) +
                                               ", localtimestamp(0) + interval '1 hour', '(sysdate + 1)')");
     createJob(146, DateTime::now() + 3600, "(sysdate + 1)", "begin teste_fila.quem('proprio'); end;");
+    // The session's own first job leaves a temporary table of the name the other's job 144 makes.
+    createJob(139, DateTime::now() + 3600, "(sysdate + 1)", "begin teste_fila.deixar_estado; end;");
 
     // One pg_cron job still serves the database, as the same owner, who runs the other's jobs
     // through the routine the scheduler makes for him.
@@ -672,14 +675,15 @@ TEST_F(JobQueue, AnotherOwnersJobRunsInTheQueueSessionWithItsOwnersRightsAlone) 
                                                    database.name() + "' AND backend_type = 'pg_cron'") == "0";
     }));
     execAsOwner(
-        "UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 minute' + (job - 140) * "
+        "UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 minute' + (job - 139) * "
         "interval '1 second' "
-        "WHERE job BETWEEN 140 AND 146");
+        "WHERE job BETWEEN 139 AND 146");
     const std::string logBefore =
         asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 7");
     testkit::exec(queue().get(), "CALL dbms_job.executar_pendentes()");
     execAsOwner("ALTER DATABASE " + database.name() + " OWNER TO postgres");
 
+    EXPECT_EQ(asOwner("SELECT resultado FROM dbms_job.execucao WHERE job = 139"), "S");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.block);
         EXPECT_THAT(
