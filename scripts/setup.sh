@@ -10,6 +10,8 @@ packages=(
   libpq-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
+  postgresql-client-15  # pg_regress and the isolation tester (tests/sql)
+  pgformatter  # pg_format, the SQL files' formatter (scripts/format-sql.sh)
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
   # real HTTP peers of the client's tests: nginx with TLS (certificates made by openssl), tinyproxy
   nginx-light openssl tinyproxy
@@ -17,6 +19,8 @@ packages=(
   qpdf
   # the pooler in front of the test cluster (tests/platform/db/PoolerTest.cpp)
   pgbouncer
+  # the reference database deployed as versioned changes (erpdb/README.md)
+  sqitch libdbd-pg-perl
   openbox xdotool  # the console driven by keys on a real X display with a window manager
   qt6-translations-l10n  # Qt's own dialogs and buttons in the interface language
   # workbooks, and the spreadsheets that read the exports back in the tests
