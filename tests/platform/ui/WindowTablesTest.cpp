@@ -53,7 +53,7 @@ class TableWindow : public Form {
                           });
         layout->addWidget(strip);
     }
-    virtual void b_LocalizarClick() { ++searches; }
+    virtual void searchClick() { ++searches; }
     Panel* strip;
     int searches = 0;
 };
@@ -61,7 +61,7 @@ class TableWindow : public Form {
 // A handler bound by the table stays virtual.
 class DerivedWindow : public TableWindow {
   public:
-    void b_LocalizarClick() override { ++derivedSearches; }
+    void searchClick() override { ++derivedSearches; }
     int derivedSearches = 0;
 };
 
@@ -107,23 +107,23 @@ TEST(WindowTables, AStripHasTheTablesControlsInItsOrderAndTabFollowsIt) {
 
 TEST(WindowTables, AClickRunsTheBoundHandlerAndANameTheWindowLacksFailsWhenItIsMade) {
     DerivedWindow window;
-    constexpr CommandBinding<TableWindow> commands[] = {{"b_Localizar", &TableWindow::b_LocalizarClick}};
-    bindCommands(static_cast<TableWindow&>(window), commands);
+    constexpr CommandBinding<TableWindow> kCommands[] = {{"b_Localizar", &TableWindow::searchClick}};
+    bindCommands(static_cast<TableWindow&>(window), kCommands);
     child<SpeedButton>(window, "b_Localizar").click();
     QApplication::processEvents();
     EXPECT_EQ(window.derivedSearches, 1);
     EXPECT_EQ(window.searches, 0);
 
-    constexpr CommandBinding<TableWindow> missing[] = {{"b_Executar", &TableWindow::b_LocalizarClick}};
-    EXPECT_THROW(bindCommands(static_cast<TableWindow&>(window), missing), std::logic_error);
+    constexpr CommandBinding<TableWindow> kMissing[] = {{"b_Executar", &TableWindow::searchClick}};
+    EXPECT_THROW(bindCommands(static_cast<TableWindow&>(window), kMissing), std::logic_error);
     // A control of that name but of another type is no button.
-    constexpr CommandBinding<TableWindow> notAButton[] = {{"edtChave", &TableWindow::b_LocalizarClick}};
-    EXPECT_THROW(bindCommands(static_cast<TableWindow&>(window), notAButton), std::logic_error);
+    constexpr CommandBinding<TableWindow> kNotAButton[] = {{"edtChave", &TableWindow::searchClick}};
+    EXPECT_THROW(bindCommands(static_cast<TableWindow&>(window), kNotAButton), std::logic_error);
     // Nor is a plain tool button, which Qt's own lookup would take for one.
     auto* plain = new QToolButton(&window);
     plain->setObjectName("b_Simples");
-    constexpr CommandBinding<TableWindow> plainButton[] = {{"b_Simples", &TableWindow::b_LocalizarClick}};
-    EXPECT_THROW(bindCommands(static_cast<TableWindow&>(window), plainButton), std::logic_error);
+    constexpr CommandBinding<TableWindow> kPlainButton[] = {{"b_Simples", &TableWindow::searchClick}};
+    EXPECT_THROW(bindCommands(static_cast<TableWindow&>(window), kPlainButton), std::logic_error);
     EXPECT_THROW(child<QRadioButton>(window, "edtChave"), std::logic_error);
 }
 
