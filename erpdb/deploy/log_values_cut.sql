@@ -8,8 +8,8 @@ BEGIN;
 -- The word as given is kept in INFORMACOES. A resolved exchange settles the pending entries of
 -- the same resource, operation and key. The words are upper-cased by ICU, so that "Execução" maps
 -- whatever the database's character type. Values longer than their columns keep what fits, cut by
--- characters (the whole answer is in JSON_RETORNO), so that every exchange leaves its row; the
--- notes name each cut but the message's.
+-- characters, so that every exchange leaves its row; the notes name each cut but the message's,
+-- which the answer in JSON_RETORNO holds whole.
 CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar, p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer, p_id_quilloryapi_contingencia numeric)
 LANGUAGE plpgsql
 AS $$

@@ -1,5 +1,6 @@
 -- Texts kept in columns of 4,000 characters: a run's error, a job's last error, a log entry's
--- message and notes. Characters, not bytes: no cut falls inside a multibyte character.
+-- message and notes; and a log entry's key, situation and identifier, kept in shorter columns.
+-- Characters, not bytes: no cut falls inside a multibyte character.
 \set VERBOSITY terse
 -- A run's error as the history keeps it: cut after the last whole word that fits.
 SELECT
