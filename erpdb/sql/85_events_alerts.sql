@@ -85,10 +85,13 @@ CREATE FUNCTION kravo_mat.exigir_direito_alerta() RETURNS trigger
 CREATE TRIGGER integracao_alerta_direito BEFORE INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_alerta
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.exigir_direito_alerta();
 
--- What each rule keeps between events: until when it is quiet and how much happened meanwhile, and
--- up to where its pending failures were looked at.
+-- What each rule keeps between events: when it last alerted, until when it is quiet and how much
+-- happened meanwhile, and up to where its pending failures were looked at. A failure-count rule counts
+-- its quiet period's failures from the log and the runs when the period is over, so that a failure
+-- in a storm writes nothing here.
 CREATE TABLE kravo_mat.integracao_alerta_estado (
   id_integracao_alerta numeric PRIMARY KEY REFERENCES kravo_mat.integracao_alerta ON DELETE CASCADE,
+  alertado_em timestamp(6),
   silencio_ate timestamp(3),
   suprimidos integer NOT NULL DEFAULT 0,
   verificado_ate timestamp(0) NOT NULL DEFAULT '-infinity'
@@ -138,11 +141,18 @@ ALTER TABLE kravo_mat.integracao_alerta_disparo OWNER TO kravo_mat;
 ALTER TABLE kravo_mat.integracao_alerta_entrega OWNER TO kravo_mat;
 ALTER SEQUENCE kravo_mat.seq_integracao_alerta OWNER TO kravo_mat;
 
+-- The routines below run in the sessions that write the log and the queue (KRAVO_MAT's, the queue's
+-- definer routines', a superuser's), which have the rights they need, and in the periodic check's
+-- definer context: nobody else may call them. The triggers, which run at every write, are no definer
+-- routines and set no search path (either would cost the writer more than the notification itself):
+-- they call pg_catalog's functions by name. The SQL helpers set none either, so that they are
+-- inlined into the plans of their callers, which pin theirs.
+
 -- Writes one alert of a rule, or counts it while the rule is quiet. An alert after a quiet period
 -- covers what was counted during it too.
 CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p_job numeric, p_quantidade integer,
                                           p_mensagem text) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+  LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
@@ -181,7 +191,8 @@ CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p
     UNION ALL
     SELECT disparo, 'WEBHOOK', regra.webhook_url WHERE regra.webhook_url IS NOT NULL;
     UPDATE kravo_mat.integracao_alerta_estado
-       SET silencio_ate = localtimestamp + make_interval(mins => regra.silencio_minutos::integer), suprimidos = 0
+       SET alertado_em = clock_timestamp()::timestamp(6),
+           silencio_ate = localtimestamp + make_interval(mins => regra.silencio_minutos::integer), suprimidos = 0
      WHERE id_integracao_alerta = p_alerta;
     PERFORM pg_notify('kravo_alerta', disparo::text);
   END $$;
@@ -189,7 +200,6 @@ CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p
 -- The active rules of a kind that cover a resource: its own and its API's.
 CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text) RETURNS SETOF kravo_mat.integracao_alerta
   LANGUAGE sql STABLE
-  SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT a.* FROM kravo_mat.integracao_alerta a
       JOIN kravo_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api
@@ -197,41 +207,46 @@ CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text) RET
        AND (a.id_integracao_recurso IS NULL OR a.id_integracao_recurso = p_recurso)
   $$;
 
--- The failures of a rule's scope since a moment: log entries in ERRO, and failed or timed-out runs of
--- its resources' jobs.
+-- The failures of a rule's scope after a moment: log entries in ERRO, and failed or timed-out runs of
+-- its resources' jobs. An entry's month and index are found by its date, kept to the second.
 CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_desde timestamp) RETURNS bigint
   LANGUAGE sql STABLE
-  SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT (SELECT count(*) FROM kravo_mat.integracao_log l
              WHERE l.id_integracao_recurso IN (SELECT r.id_integracao_recurso FROM kravo_mat.integracao_recurso r
                                                 WHERE r.id_integracao_api = p_alerta.id_integracao_api
                                                   AND (p_alerta.id_integracao_recurso IS NULL
                                                        OR r.id_integracao_recurso = p_alerta.id_integracao_recurso))
-               AND l.data_criacao_log >= p_desde AND l.situacao = 'ERRO')
+               AND l.data_criacao_log >= p_desde - interval '1 second' AND l.timestamp_log > p_desde
+               AND l.situacao = 'ERRO')
          + (SELECT count(*) FROM kravo_mat.integracao_recurso r JOIN dbms_job.execucao e ON e.job = r.id_job::bigint
              WHERE r.id_integracao_api = p_alerta.id_integracao_api
                AND (p_alerta.id_integracao_recurso IS NULL OR r.id_integracao_recurso = p_alerta.id_integracao_recurso)
-               AND e.inicio >= p_desde AND e.resultado IN ('F', 'T'))
+               AND e.inicio > p_desde AND e.resultado IN ('F', 'T'))
   $$;
 
 -- A failure of a resource (a log entry in ERRO, or a failed run of its job): the failure-count rules
--- that cover it. A quiet rule only counts it, without counting the window again.
+-- that cover it. A quiet rule reads its state and no more; the first failure after its quiet period,
+-- when the periodic check has not come yet, tells the period's failures.
 CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+  LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
     regra kravo_mat.integracao_alerta%ROWTYPE;
+    estado kravo_mat.integracao_alerta_estado%ROWTYPE;
     falhas bigint;
   BEGIN
     FOR regra IN SELECT * FROM kravo_mat.alertas_do_recurso(p_recurso, 'FALHAS') LOOP
-      IF EXISTS (SELECT 1 FROM kravo_mat.integracao_alerta_estado s
-                  WHERE s.id_integracao_alerta = regra.id_integracao_alerta AND s.silencio_ate > localtimestamp) THEN
-        PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, p_recurso, p_job, 1, '');
+      SELECT * INTO estado FROM kravo_mat.integracao_alerta_estado WHERE id_integracao_alerta = regra.id_integracao_alerta;
+      CONTINUE WHEN estado.silencio_ate > localtimestamp;
+      IF estado.silencio_ate IS NOT NULL THEN
+        falhas := kravo_mat.falhas_desde(regra, estado.alertado_em);
+        PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, p_recurso, p_job, falhas::integer,
+          format('%s falhas desde o alerta anterior.', falhas));
         CONTINUE;
       END IF;
-      falhas := kravo_mat.falhas_desde(regra, localtimestamp(0) - make_interval(mins => regra.minutos::integer));
+      falhas := kravo_mat.falhas_desde(regra, localtimestamp - make_interval(mins => regra.minutos::integer));
       IF falhas >= regra.quantidade THEN
         PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, p_recurso, p_job, falhas::integer,
           format('%s falhas em %s minutos (o limite é %s).', falhas, regra.minutos, regra.quantidade));
@@ -240,11 +255,11 @@ CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric) RETU
   END $$;
 
 CREATE FUNCTION kravo_mat.avisar_log() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER
-  SET search_path = pg_catalog, pg_temp
+  LANGUAGE plpgsql
   AS $$
   BEGIN
-    PERFORM pg_notify('kravo_console', 'log ' || NEW.id_integracao_recurso || ' ' || NEW.id_integracao_log);
+    PERFORM pg_catalog.pg_notify('kravo_console',
+                                 pg_catalog.concat_ws(' ', 'log', NEW.id_integracao_recurso, NEW.id_integracao_log));
     IF NEW.situacao = 'ERRO' THEN
       PERFORM kravo_mat.registrar_falha(NEW.id_integracao_recurso, NULL);
     END IF;
@@ -254,13 +269,12 @@ CREATE TRIGGER integracao_log_evento AFTER INSERT ON kravo_mat.integracao_log
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.avisar_log();
 
 CREATE FUNCTION kravo_mat.avisar_execucao() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER
-  SET search_path = pg_catalog, pg_temp
+  LANGUAGE plpgsql
   AS $$
   DECLARE
     recurso numeric;
   BEGIN
-    PERFORM pg_notify('kravo_console', 'execucao ' || NEW.job || ' ' || NEW.resultado);
+    PERFORM pg_catalog.pg_notify('kravo_console', pg_catalog.concat_ws(' ', 'execucao', NEW.job, NEW.resultado));
     IF NEW.resultado IN ('F', 'T') THEN
       FOR recurso IN SELECT r.id_integracao_recurso FROM kravo_mat.integracao_recurso r WHERE r.id_job = NEW.job LOOP
         PERFORM kravo_mat.registrar_falha(recurso, NEW.job);
@@ -272,19 +286,18 @@ CREATE TRIGGER execucao_evento AFTER INSERT ON dbms_job.execucao
   FOR EACH ROW EXECUTE FUNCTION kravo_mat.avisar_execucao();
 
 CREATE FUNCTION kravo_mat.avisar_quebra() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER
-  SET search_path = pg_catalog, pg_temp
+  LANGUAGE plpgsql
   AS $$
   DECLARE
     recurso kravo_mat.integracao_recurso%ROWTYPE;
     regra kravo_mat.integracao_alerta%ROWTYPE;
   BEGIN
-    PERFORM pg_notify('kravo_console', 'job ' || NEW.job || ' ' || NEW.broken);
+    PERFORM pg_catalog.pg_notify('kravo_console', pg_catalog.concat_ws(' ', 'job', NEW.job, NEW.broken));
     IF NEW.broken = 'Y' THEN
       FOR recurso IN SELECT * FROM kravo_mat.integracao_recurso r WHERE r.id_job = NEW.job LOOP
         FOR regra IN SELECT * FROM kravo_mat.alertas_do_recurso(recurso.id_integracao_recurso, 'QUEBRA') LOOP
           PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, recurso.id_integracao_recurso, NEW.job, 1,
-            format('O job %s do recurso %s parou depois de %s falhas seguidas: %s', NEW.job, recurso.nome_recurso,
+            pg_catalog.format('O job %s do recurso %s parou depois de %s falhas seguidas: %s', NEW.job, recurso.nome_recurso,
                    NEW.failures, coalesce(NEW.last_error, '')));
         END LOOP;
       END LOOP;
@@ -304,15 +317,25 @@ CREATE FUNCTION kravo_mat.verificar_alertas() RETURNS integer
   DECLARE
     antes constant bigint := coalesce((SELECT max(id_disparo) FROM kravo_mat.integracao_alerta_disparo), 0);
     regra kravo_mat.integracao_alerta%ROWTYPE;
+    estado kravo_mat.integracao_alerta_estado%ROWTYPE;
+    falhas bigint;
     parado record;
     ate timestamp(0);
     pendentes bigint;
     recurso numeric;
   BEGIN
-    FOR regra IN SELECT a.* FROM kravo_mat.integracao_alerta a JOIN kravo_mat.integracao_alerta_estado s USING (id_integracao_alerta)
-                  WHERE s.silencio_ate <= localtimestamp AND s.suprimidos > 0 LOOP
-      PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, regra.id_integracao_recurso, NULL, 0,
-        'Ocorrências durante o período de silêncio do alerta.');
+    -- Quiet periods over: one alert for what happened during each, or none and the rule is at rest.
+    FOR estado IN SELECT * FROM kravo_mat.integracao_alerta_estado WHERE silencio_ate <= localtimestamp LOOP
+      SELECT * INTO regra FROM kravo_mat.integracao_alerta WHERE id_integracao_alerta = estado.id_integracao_alerta;
+      falhas := CASE WHEN regra.tipo = 'FALHAS' THEN kravo_mat.falhas_desde(regra, estado.alertado_em) ELSE 0 END;
+      IF falhas + estado.suprimidos > 0 THEN
+        PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, regra.id_integracao_recurso, NULL, falhas::integer,
+          CASE WHEN regra.tipo = 'FALHAS' THEN format('%s falhas desde o alerta anterior.', falhas)
+               ELSE 'Ocorrências durante o período de silêncio do alerta.' END);
+      ELSE
+        UPDATE kravo_mat.integracao_alerta_estado SET silencio_ate = NULL
+         WHERE id_integracao_alerta = estado.id_integracao_alerta;
+      END IF;
     END LOOP;
     FOR parado IN
       SELECT a.id_integracao_alerta, a.minutos, r.id_integracao_recurso, r.nome_recurso, j.job, j.ref

@@ -213,7 +213,7 @@ class Notifier : public testkit::DatabaseTest {
 
 // A storm of failures: each rule sends one alert saying how many failures it covers, by mail to each
 // address over STARTTLS with the login, and to the webhook signed with its secret; the log says so
-// line by line and shows none of the secrets.
+// line by line and shows none of the secrets. The rest of the storm is told once the quiet period ends.
 TEST_F(Notifier, AStormOfFailuresSendsOneAlertPerRuleToEveryRecipient) {
     startSmtp();
     startReceiver();
@@ -226,9 +226,6 @@ TEST_F(Notifier, AStormOfFailuresSendsOneAlertPerRuleToEveryRecipient) {
     EXPECT_EQ(asOwner("SELECT string_agg(quantidade::text, ',' ORDER BY id_disparo) FROM "
                       "kravo_mat.integracao_alerta_disparo"),
               "3,3");
-    EXPECT_EQ(asOwner("SELECT string_agg(suprimidos::text, ',' ORDER BY id_integracao_alerta) FROM "
-                      "kravo_mat.integracao_alerta_estado"),
-              "997,997");
     const std::vector<nlohmann::json> sent = mails();
     ASSERT_EQ(sent.size(), 4u);
     std::multiset<std::string> recipients;
@@ -260,6 +257,16 @@ TEST_F(Notifier, AStormOfFailuresSendsOneAlertPerRuleToEveryRecipient) {
 
     const std::string log = notifierLog();
     EXPECT_EQ(occurrences(log, "attempt 1: delivered\n"), 6u) << log;
+
+    // Once the quiet period is over, the notifier's sweep tells what it held back: one alert per rule.
+    execAsOwner(
+        "UPDATE kravo_mat.integracao_alerta_estado SET silencio_ate = localtimestamp - interval '1 second'");
+    ASSERT_TRUE(testkit::eventually(30s, [&] { return allDelivered(12); })) << notifierLog();
+    EXPECT_EQ(asOwner("SELECT string_agg(quantidade::text, ',' ORDER BY id_disparo) FROM "
+                      "kravo_mat.integracao_alerta_disparo"),
+              "3,3,997,997");
+    EXPECT_THAT(mails().back()["content"].get<std::string>(),
+                HasSubstr("997 falhas desde o alerta anterior."));
     EXPECT_THAT(log, HasSubstr("WEBHOOK https://localhost:" + std::to_string(receiverPort) + " key "));
     for (const char* secret : {kSmtpPassword, kWebhookSecret, "url-token-42"})
         EXPECT_THAT(log, Not(HasSubstr(secret)));
