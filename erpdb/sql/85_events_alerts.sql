@@ -6,7 +6,6 @@
 --   "job <job> <broken>"            a job was broken (Y) or enabled again (N)
 -- Channel kravo_alerta: "<alert>" when an alert's deliveries are written to the outbox.
 -- A notification leaves with its transaction's commit, or not at all.
-
 -- The notifier logs in as its own role: it reads the outbox and the webhook secrets, and marks the
 -- deliveries, nothing else. Its password is the DBA's (\password kravo_notificador).
 DO $$
@@ -26,7 +25,8 @@ END $$;
 -- After an alert the rule keeps quiet for SILENCIO_MINUTOS: what happens meanwhile is counted, and
 -- told in one alert once the period is over.
 CREATE SEQUENCE kravo_mat.seq_integracao_alerta;
-CREATE TABLE kravo_mat.integracao_alerta (
+
+CREATE TABLE kravo_mat.integracao_alerta(
   id_integracao_alerta numeric PRIMARY KEY,
   id_integracao_api numeric NOT NULL REFERENCES kravo_mat.integracao_api_cadastro ON DELETE CASCADE,
   id_integracao_recurso numeric REFERENCES kravo_mat.integracao_recurso ON DELETE CASCADE,
@@ -45,16 +45,28 @@ CREATE TABLE kravo_mat.integracao_alerta (
   CONSTRAINT integracao_alerta_destino CHECK (emails IS NOT NULL OR webhook_url IS NOT NULL),
   CONSTRAINT integracao_alerta_segredo CHECK (webhook_url IS NULL OR webhook_segredo IS NOT NULL),
   CONSTRAINT integracao_alerta_parametros CHECK (
-    CASE tipo WHEN 'FALHAS' THEN quantidade IS NOT NULL AND minutos IS NOT NULL
-              WHEN 'QUEBRA' THEN true
-              ELSE minutos IS NOT NULL END)
+  CASE tipo
+  WHEN 'FALHAS' THEN
+    quantidade IS NOT NULL AND minutos IS NOT NULL
+  WHEN 'QUEBRA' THEN
+    TRUE
+  ELSE
+    minutos IS NOT NULL
+  END)
 );
-CREATE TRIGGER integracao_alerta_id BEFORE INSERT ON kravo_mat.integracao_alerta
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_alerta', 'kravo_mat.seq_integracao_alerta');
-CREATE INDEX integracao_alerta_api ON kravo_mat.integracao_alerta (id_integracao_api) WHERE ativo = 1;
+
+CREATE TRIGGER integracao_alerta_id
+  BEFORE INSERT ON kravo_mat.integracao_alerta
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_alerta', 'kravo_mat.seq_integracao_alerta');
+
+CREATE INDEX integracao_alerta_api ON kravo_mat.integracao_alerta(id_integracao_api)
+WHERE
+  ativo = 1;
 
 -- Only administrators of the rule's API write its rules; a resource's rule names the resource's API.
-CREATE FUNCTION kravo_mat.exigir_direito_alerta() RETURNS trigger
+CREATE FUNCTION kravo_mat.exigir_direito_alerta()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -82,22 +94,26 @@ CREATE FUNCTION kravo_mat.exigir_direito_alerta() RETURNS trigger
     END IF;
     RETURN NEW;
   END $$;
-CREATE TRIGGER integracao_alerta_direito BEFORE INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_alerta
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.exigir_direito_alerta();
+
+CREATE TRIGGER integracao_alerta_direito
+  BEFORE INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_alerta
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.exigir_direito_alerta();
 
 -- What each rule keeps between events: when it last alerted, until when it is quiet and how much
 -- happened meanwhile, and up to where its pending failures were looked at. A failure-count rule counts
 -- its quiet period's failures from the log and the runs when the period is over, so that a failure
 -- in a storm writes nothing here.
-CREATE TABLE kravo_mat.integracao_alerta_estado (
+CREATE TABLE kravo_mat.integracao_alerta_estado(
   id_integracao_alerta numeric PRIMARY KEY REFERENCES kravo_mat.integracao_alerta ON DELETE CASCADE,
   alertado_em timestamp(6),
   silencio_ate timestamp(3),
   suprimidos integer NOT NULL DEFAULT 0,
   verificado_ate timestamp(0) NOT NULL DEFAULT '-infinity'
 );
+
 -- The last success of each job that a "no success" rule told about, so that it tells once.
-CREATE TABLE kravo_mat.integracao_alerta_aviso (
+CREATE TABLE kravo_mat.integracao_alerta_aviso(
   id_integracao_alerta numeric NOT NULL REFERENCES kravo_mat.integracao_alerta ON DELETE CASCADE,
   id_job numeric NOT NULL,
   referencia timestamp(3) NOT NULL,
@@ -106,7 +122,7 @@ CREATE TABLE kravo_mat.integracao_alerta_aviso (
 
 -- The outbox: each alert due, written in the transaction of its cause, and one delivery per
 -- recipient, which the notifier marks. QUANTIDADE says how many events the alert covers.
-CREATE TABLE kravo_mat.integracao_alerta_disparo (
+CREATE TABLE kravo_mat.integracao_alerta_disparo(
   id_disparo bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   id_integracao_alerta numeric NOT NULL REFERENCES kravo_mat.integracao_alerta ON DELETE CASCADE,
   disparado_em timestamp(3) NOT NULL DEFAULT localtimestamp(3),
@@ -116,8 +132,10 @@ CREATE TABLE kravo_mat.integracao_alerta_disparo (
   assunto varchar(400) NOT NULL,
   mensagem varchar(4000) NOT NULL
 );
-CREATE INDEX integracao_alerta_disparo_alerta ON kravo_mat.integracao_alerta_disparo (id_integracao_alerta, disparado_em);
-CREATE TABLE kravo_mat.integracao_alerta_entrega (
+
+CREATE INDEX integracao_alerta_disparo_alerta ON kravo_mat.integracao_alerta_disparo(id_integracao_alerta, disparado_em);
+
+CREATE TABLE kravo_mat.integracao_alerta_entrega(
   id_entrega bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   id_disparo bigint NOT NULL REFERENCES kravo_mat.integracao_alerta_disparo ON DELETE CASCADE,
   canal varchar(7) NOT NULL CHECK (canal IN ('EMAIL', 'WEBHOOK')),
@@ -130,16 +148,25 @@ CREATE TABLE kravo_mat.integracao_alerta_entrega (
   entregue_em timestamp(3),
   motivo varchar(1000)
 );
-CREATE INDEX integracao_alerta_entrega_disparo ON kravo_mat.integracao_alerta_entrega (id_disparo);
-CREATE INDEX integracao_alerta_entrega_pendente ON kravo_mat.integracao_alerta_entrega (proxima_tentativa)
-  WHERE situacao = 'PENDENTE';
+
+CREATE INDEX integracao_alerta_entrega_disparo ON kravo_mat.integracao_alerta_entrega(id_disparo);
+
+CREATE INDEX integracao_alerta_entrega_pendente ON kravo_mat.integracao_alerta_entrega(proxima_tentativa)
+WHERE
+  situacao = 'PENDENTE';
 
 ALTER TABLE kravo_mat.integracao_alerta OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_estado OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_aviso OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_disparo OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_entrega OWNER TO kravo_mat;
-ALTER SEQUENCE kravo_mat.seq_integracao_alerta OWNER TO kravo_mat;
+
+ALTER SEQUENCE kravo_mat.seq_integracao_alerta
+  OWNER TO kravo_mat;
 
 -- The routines below run in the sessions that write the log and the queue (KRAVO_MAT's, the queue's
 -- definer routines', a superuser's), which have the rights they need, and in the periodic check's
@@ -147,11 +174,10 @@ ALTER SEQUENCE kravo_mat.seq_integracao_alerta OWNER TO kravo_mat;
 -- routines and set no search path (either would cost the writer more than the notification itself):
 -- they call pg_catalog's functions by name. The SQL helpers set none either, so that they are
 -- inlined into the plans of their callers, which pin theirs.
-
 -- Writes one alert of a rule, or counts it while the rule is quiet. An alert after a quiet period
 -- covers what was counted during it too.
-CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p_job numeric, p_quantidade integer,
-                                          p_mensagem text) RETURNS void
+CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p_job numeric, p_quantidade integer, p_mensagem text)
+  RETURNS void
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -198,8 +224,10 @@ CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p
   END $$;
 
 -- The active rules of a kind that cover a resource: its own and its API's.
-CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text) RETURNS SETOF kravo_mat.integracao_alerta
-  LANGUAGE sql STABLE
+CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text)
+  RETURNS SETOF kravo_mat.integracao_alerta
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT a.* FROM kravo_mat.integracao_alerta a
       JOIN kravo_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api
@@ -209,8 +237,10 @@ CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text) RET
 
 -- The failures of a rule's scope after a moment: log entries in ERRO, and failed or timed-out runs of
 -- its resources' jobs. An entry's month and index are found by its date, kept to the second.
-CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_desde timestamp) RETURNS bigint
-  LANGUAGE sql STABLE
+CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_desde timestamp)
+  RETURNS bigint
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT (SELECT count(*) FROM kravo_mat.integracao_log l
              WHERE l.id_integracao_recurso IN (SELECT r.id_integracao_recurso FROM kravo_mat.integracao_recurso r
@@ -228,7 +258,8 @@ CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_d
 -- A failure of a resource (a log entry in ERRO, or a failed run of its job): the failure-count rules
 -- that cover it. A quiet rule reads its state and no more; the first failure after its quiet period,
 -- when the periodic check has not come yet, tells the period's failures.
-CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric) RETURNS void
+CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric)
+  RETURNS void
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -254,7 +285,8 @@ CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric) RETU
     END LOOP;
   END $$;
 
-CREATE FUNCTION kravo_mat.avisar_log() RETURNS trigger
+CREATE FUNCTION kravo_mat.avisar_log()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   BEGIN
@@ -265,10 +297,14 @@ CREATE FUNCTION kravo_mat.avisar_log() RETURNS trigger
     END IF;
     RETURN NULL;
   END $$;
-CREATE TRIGGER integracao_log_evento AFTER INSERT ON kravo_mat.integracao_log
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.avisar_log();
 
-CREATE FUNCTION kravo_mat.avisar_execucao() RETURNS trigger
+CREATE TRIGGER integracao_log_evento
+  AFTER INSERT ON kravo_mat.integracao_log
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.avisar_log();
+
+CREATE FUNCTION kravo_mat.avisar_execucao()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -282,10 +318,14 @@ CREATE FUNCTION kravo_mat.avisar_execucao() RETURNS trigger
     END IF;
     RETURN NULL;
   END $$;
-CREATE TRIGGER execucao_evento AFTER INSERT ON dbms_job.execucao
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.avisar_execucao();
 
-CREATE FUNCTION kravo_mat.avisar_quebra() RETURNS trigger
+CREATE TRIGGER execucao_evento
+  AFTER INSERT ON dbms_job.execucao
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.avisar_execucao();
+
+CREATE FUNCTION kravo_mat.avisar_quebra()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -304,14 +344,20 @@ CREATE FUNCTION kravo_mat.avisar_quebra() RETURNS trigger
     END IF;
     RETURN NULL;
   END $$;
-CREATE TRIGGER job_quebra_evento AFTER UPDATE OF broken ON dbms_job.job
-  FOR EACH ROW WHEN (OLD.broken IS DISTINCT FROM NEW.broken) EXECUTE FUNCTION kravo_mat.avisar_quebra();
+
+CREATE TRIGGER job_quebra_evento
+  AFTER UPDATE OF broken ON dbms_job.job
+  FOR EACH ROW
+  WHEN(OLD.broken IS DISTINCT FROM NEW.broken)
+  EXECUTE FUNCTION kravo_mat.avisar_quebra();
 
 -- The rules that time decides, run every minute or so (the notifier's sweep calls it; a job of the
 -- queue may too): the quiet periods that ended with events counted, the jobs without a success for
 -- too long, and the failures that became too old while pending. Returns how many alerts it wrote.
-CREATE FUNCTION kravo_mat.verificar_alertas() RETURNS integer
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE FUNCTION kravo_mat.verificar_alertas()
+  RETURNS integer
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
@@ -382,58 +428,100 @@ CREATE FUNCTION kravo_mat.verificar_alertas() RETURNS integer
   END $$;
 
 ALTER FUNCTION kravo_mat.exigir_direito_alerta() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.alertas_do_recurso(numeric, text) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.registrar_falha(numeric, numeric) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avisar_log() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avisar_execucao() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avisar_quebra() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.verificar_alertas() OWNER TO kravo_mat;
+
 -- Triggers fire whoever writes; nobody calls these routines by hand but their owner and the notifier.
-REVOKE ALL ON FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text), kravo_mat.registrar_falha(numeric, numeric),
-  kravo_mat.avisar_log(), kravo_mat.avisar_execucao(), kravo_mat.avisar_quebra(), kravo_mat.verificar_alertas(),
-  kravo_mat.alertas_do_recurso(numeric, text), kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp)
-  FROM PUBLIC;
+REVOKE ALL ON FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text), kravo_mat.registrar_falha(numeric, numeric), kravo_mat.avisar_log(), kravo_mat.avisar_execucao(), kravo_mat.avisar_quebra(), kravo_mat.verificar_alertas(), kravo_mat.alertas_do_recurso(numeric, text), kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp) FROM PUBLIC;
+
 GRANT EXECUTE ON FUNCTION kravo_mat.verificar_alertas() TO kravo_notificador;
 
 -- Who sees and keeps what. Users of an API see its rules and their alerts; its administrators write
 -- the rules (the trigger above). The webhook secret is written by the console and read by the
 -- notifier alone. The outbox is written by the rules' routines, and marked by the notifier.
-REVOKE ALL ON kravo_mat.integracao_alerta, kravo_mat.integracao_alerta_estado, kravo_mat.integracao_alerta_aviso,
-  kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega FROM PUBLIC, kravo_user;
-GRANT SELECT (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos,
-              silencio_minutos, emails, webhook_url, segredo_definido, ativo),
-      INSERT (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos,
-              silencio_minutos, emails, webhook_url, webhook_segredo, ativo),
-      UPDATE (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos,
-              silencio_minutos, emails, webhook_url, webhook_segredo, ativo)
-   ON kravo_mat.integracao_alerta TO kravo_user;
+REVOKE ALL ON kravo_mat.integracao_alerta, kravo_mat.integracao_alerta_estado, kravo_mat.integracao_alerta_aviso, kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega FROM PUBLIC, kravo_user;
+
+GRANT SELECT (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos, silencio_minutos, emails, webhook_url, segredo_definido, ativo), INSERT (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos, silencio_minutos, emails, webhook_url, webhook_segredo, ativo), UPDATE (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos, silencio_minutos, emails, webhook_url, webhook_segredo, ativo) ON kravo_mat.integracao_alerta TO kravo_user;
+
 GRANT DELETE ON kravo_mat.integracao_alerta TO kravo_user;
-GRANT USAGE ON SEQUENCE kravo_mat.seq_integracao_alerta TO kravo_user;
+
+GRANT USAGE ON SEQUENCE kravo_mat.seq_integracao_alerta
+  TO kravo_user;
+
 GRANT SELECT ON kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega TO kravo_user;
+
 GRANT USAGE ON SCHEMA kravo_mat TO kravo_notificador;
+
 GRANT SELECT (id_integracao_alerta, nome, webhook_segredo) ON kravo_mat.integracao_alerta TO kravo_notificador;
+
 GRANT SELECT ON kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega TO kravo_notificador;
-GRANT UPDATE (situacao, tentativas, proxima_tentativa, entregue_em, motivo) ON kravo_mat.integracao_alerta_entrega
-  TO kravo_notificador;
+
+GRANT UPDATE (situacao, tentativas, proxima_tentativa, entregue_em, motivo) ON kravo_mat.integracao_alerta_entrega TO kravo_notificador;
 
 ALTER TABLE kravo_mat.integracao_alerta ENABLE ROW LEVEL SECURITY;
-CREATE POLICY integracao_alerta_leitura ON kravo_mat.integracao_alerta FOR SELECT TO kravo_user
-  USING (kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_ve_api(id_integracao_api));
-CREATE POLICY integracao_alerta_inclusao ON kravo_mat.integracao_alerta FOR INSERT TO kravo_user WITH CHECK (true);
-CREATE POLICY integracao_alerta_alteracao ON kravo_mat.integracao_alerta FOR UPDATE TO kravo_user
-  USING (kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_administra_api(id_integracao_api)) WITH CHECK (true);
-CREATE POLICY integracao_alerta_exclusao ON kravo_mat.integracao_alerta FOR DELETE TO kravo_user
-  USING (kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_administra_api(id_integracao_api));
-CREATE POLICY integracao_alerta_notificador ON kravo_mat.integracao_alerta FOR SELECT TO kravo_notificador USING (true);
+
+CREATE POLICY integracao_alerta_leitura ON kravo_mat.integracao_alerta
+  FOR SELECT TO kravo_user
+    USING (kravo_mat.age_pelo_catalogo()
+      OR kravo_mat.usuario_ve_api(id_integracao_api));
+
+CREATE POLICY integracao_alerta_inclusao ON kravo_mat.integracao_alerta
+  FOR INSERT TO kravo_user
+    WITH CHECK (TRUE);
+
+CREATE POLICY integracao_alerta_alteracao ON kravo_mat.integracao_alerta
+  FOR UPDATE TO kravo_user
+    USING (kravo_mat.age_pelo_catalogo()
+      OR kravo_mat.usuario_administra_api(id_integracao_api))
+      WITH CHECK (TRUE);
+
+CREATE POLICY integracao_alerta_exclusao ON kravo_mat.integracao_alerta
+  FOR DELETE TO kravo_user
+    USING (kravo_mat.age_pelo_catalogo()
+      OR kravo_mat.usuario_administra_api(id_integracao_api));
+
+CREATE POLICY integracao_alerta_notificador ON kravo_mat.integracao_alerta
+  FOR SELECT TO kravo_notificador
+    USING (TRUE);
+
 ALTER TABLE kravo_mat.integracao_alerta_disparo ENABLE ROW LEVEL SECURITY;
-CREATE POLICY integracao_alerta_disparo_leitura ON kravo_mat.integracao_alerta_disparo FOR SELECT TO kravo_user
-  USING (id_integracao_alerta IN (SELECT a.id_integracao_alerta FROM kravo_mat.integracao_alerta a));
-CREATE POLICY integracao_alerta_disparo_notificador ON kravo_mat.integracao_alerta_disparo FOR SELECT TO kravo_notificador
-  USING (true);
+
+CREATE POLICY integracao_alerta_disparo_leitura ON kravo_mat.integracao_alerta_disparo
+  FOR SELECT TO kravo_user
+    USING (id_integracao_alerta IN (
+      SELECT
+        a.id_integracao_alerta
+      FROM
+        kravo_mat.integracao_alerta a));
+
+CREATE POLICY integracao_alerta_disparo_notificador ON kravo_mat.integracao_alerta_disparo
+  FOR SELECT TO kravo_notificador
+    USING (TRUE);
+
 ALTER TABLE kravo_mat.integracao_alerta_entrega ENABLE ROW LEVEL SECURITY;
-CREATE POLICY integracao_alerta_entrega_leitura ON kravo_mat.integracao_alerta_entrega FOR SELECT TO kravo_user
-  USING (id_disparo IN (SELECT d.id_disparo FROM kravo_mat.integracao_alerta_disparo d));
+
+CREATE POLICY integracao_alerta_entrega_leitura ON kravo_mat.integracao_alerta_entrega
+  FOR SELECT TO kravo_user
+    USING (id_disparo IN (
+      SELECT
+        d.id_disparo
+      FROM
+        kravo_mat.integracao_alerta_disparo d));
+
 CREATE POLICY integracao_alerta_entrega_notificador ON kravo_mat.integracao_alerta_entrega TO kravo_notificador
-  USING (true) WITH CHECK (true);
+  USING (TRUE)
+  WITH CHECK (TRUE);
