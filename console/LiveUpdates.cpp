@@ -92,3 +92,32 @@ void LiveUpdates::handOver() {
                         [id = id](const auto& entry) { return entry.first == id; }))
             handler(events);
 }
+
+bool refreshKeepingCurrentRow(platform::db::Query& list, const std::string& keyField) {
+    if (list.state() != platform::db::DataSetState::Browse || list.updatesPending())
+        return false;
+    const platform::db::Variant current =
+        list.isEmpty() ? platform::db::Variant() : list.fieldByName(keyField).value();
+    list.close();
+    list.open();
+    if (!current.isNull())
+        list.locate(keyField, {current});
+    return true;
+}
+
+bool listShowsJobOf(const platform::db::Query& list, const std::string& jobField,
+                    const std::vector<ConsoleEvent>& events) {
+    const platform::db::Field* job = list.active() ? list.findField(jobField) : nullptr;
+    if (!job)
+        return false;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        const platform::db::Variant shown = list.rowValue(row, job->index());
+        if (shown.isNull())
+            continue;
+        for (const ConsoleEvent& event : events)
+            if (event.kind != ConsoleEvent::Kind::LogEntry &&
+                static_cast<long long>(shown.toDouble()) == event.job)
+                return true;
+    }
+    return false;
+}

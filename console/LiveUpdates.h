@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/Query.h"
 #include "platform/ui/DatabaseEvents.h"
 
 // What the database says changed, as the console hears it on the channel kravo_console.
@@ -63,3 +64,10 @@ class LiveUpdates {
     int nextId_ = 0;
     std::vector<ConsoleEvent> gathered_;
 };
+
+// Reads a list's query again with the user's current row kept (found again by its key field), unless
+// the user is editing a row or has changes not yet saved: then it reads nothing and returns false.
+bool refreshKeepingCurrentRow(platform::db::Query& list, const std::string& keyField);
+// Whether a row of the list shows one of the events' jobs (in jobField).
+bool listShowsJobOf(const platform::db::Query& list, const std::string& jobField,
+                    const std::vector<ConsoleEvent>& events);
