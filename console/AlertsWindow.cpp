@@ -227,11 +227,11 @@ void AlertsWindow::translateCaptions() {
                                            "Reads the rules and the deliveries again (F5)"});
     siLang_Alertas.setItems(
         "cbTipo",
-        {{{"Job parado", "Falhas em sequência de minutos", "Sem sucesso há minutos",
-           "Falha pendente há minutos"},
-          {"Job detenido", "Fallos en minutos", "Sin éxito hace minutos", "Fallo pendiente hace minutos"},
-          {"Job stopped", "Failures within minutes", "No success for minutes",
-           "Failure pending for minutes"}}});
+        {{{"Job parado", "Falhas num intervalo", "Sem sucesso por um tempo", "Falha pendente por um tempo"},
+          {"Job detenido", "Fallos en un intervalo", "Sin éxito durante un tiempo",
+           "Fallo pendiente durante un tiempo"},
+          {"Job stopped", "Failures within an interval", "No success for a while",
+           "Failure pending for a while"}}});
     const std::pair<const char*, Texts> strings[] = {
         {"API", {"API", "API", "API"}},
         {"Recurso", {"Recurso", "Recurso", "Resource"}},
