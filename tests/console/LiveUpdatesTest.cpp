@@ -1,9 +1,11 @@
 // The console's live updates as the queue and the log make them: the events parsed from the database's
 // payloads, and handed to a window once per turn of the event loop.
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include "console/LiveUpdates.h"
+#include "platform/grid/QueryModel.h"
 #include "tests/console/ConsoleWindowTest.h"
 
 namespace {
@@ -75,6 +77,59 @@ TEST_F(LiveUpdatesTest, TheQueuesRunsAndTheLogsEntriesReachTheConsoleTogether) {
     EXPECT_EQ(heard[1].state, "N");
     EXPECT_EQ(heard[2].kind, ConsoleEvent::Kind::LogEntry);
     EXPECT_EQ(heard[2].resource, 4);
+}
+
+// The queue records a failed run that stops job 1 (resource 5, the list's fifth row) while the user
+// stands on resource 6: the list shows the failure and the stopped job's colour as soon as the run is
+// committed, and the user's row stays where it was.
+TEST_F(LiveUpdatesTest, TheResourceListShowsARunTheQueueRecordsWithoutMovingTheCurrentRow) {
+    TF_ConsoleIntegracao& console = openConsole();
+    console.resize(1366, 768);
+    selectResource(6);
+    platform::ui::QueryModel& grid = *console.view_Recurso->model();
+    ASSERT_EQ(grid.cellText(4, 3), "1");
+    EXPECT_NE(grid.cellStyle(4, 0).background, QColor(255, 174, 174));
+    const std::shared_ptr<LiveUpdates> updates = LiveUpdates::acquire();
+    execAsOwner(
+        "BEGIN; "
+        "UPDATE dbms_job.job SET failures = 16, broken = 'Y', last_error = 'ORA-12170: tempo esgotado' "
+        "WHERE job = 1; "
+        "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'F', "
+        "'ORA-12170: TNS: tempo esgotado na conexão com o servidor do SIF (ao vivo)', false); "
+        "COMMIT");
+    const std::vector<ConsoleEvent> heard = nextTurn(*updates);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_THAT(
+        grid.cellText(4, 7).toStdString(),
+        ::testing::EndsWith("ORA-12170: TNS: tempo esgotado na conexão com o servidor do SIF (ao vivo)"));
+    EXPECT_EQ(grid.cellStyle(4, 0).background, QColor(255, 174, 174));
+    EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 6);
+    for (const auto& [language, name] : {std::pair{2, "es"}, std::pair{3, "en"}, std::pair{1, "pt"}}) {
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+        screenshot(console, QString("%1-console-live-update").arg(name));
+    }
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+}
+
+// While the user edits a row, the list is not read again under him; F5 reads it once he is done.
+TEST_F(LiveUpdatesTest, ARunRecordedWhileTheUserEditsShowsOnceTheEditIsOver) {
+    TF_ConsoleIntegracao& console = openConsole();
+    selectResource(6);
+    const std::shared_ptr<LiveUpdates> updates = LiveUpdates::acquire();
+    console.MainTable.edit();
+    // As the queue records a failure: the job's count and its run, in one transaction.
+    execAsOwner(
+        "BEGIN; UPDATE dbms_job.job SET failures = failures + 1 WHERE job = 1; "
+        "SELECT dbms_job.registrar_execucao(1, localtimestamp, localtimestamp, 'F', "
+        "'ORA-1: durante a edição', false); COMMIT");
+    nextTurn(*updates);
+    EXPECT_EQ(console.MainTable.state(), platform::db::DataSetState::Edit);
+    const auto lastError = [&] { return console.view_Recurso->model()->cellText(4, 7).toStdString(); };
+    EXPECT_THAT(lastError(), ::testing::Not(::testing::HasSubstr("durante a edição")));
+    console.MainTable.cancel();
+    QTest::keyClick(&console, Qt::Key_F5);
+    EXPECT_THAT(lastError(), ::testing::EndsWith("ORA-1: durante a edição"));
+    EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 6);
 }
 
 }  // namespace
