@@ -7,6 +7,7 @@
 #include "console/LiveUpdates.h"
 #include "platform/grid/QueryModel.h"
 #include "tests/console/ConsoleWindowTest.h"
+#include "tests/console/LogViewerTest.h"
 
 namespace {
 
@@ -130,6 +131,41 @@ TEST_F(LiveUpdatesTest, ARunRecordedWhileTheUserEditsShowsOnceTheEditIsOver) {
     QTest::keyClick(&console, Qt::Key_F5);
     EXPECT_THAT(lastError(), ::testing::EndsWith("ORA-1: durante a edição"));
     EXPECT_EQ(console.MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger(), 6);
+}
+
+// Entries written while the viewer shows a search of this month: it says how many match, and F5 lists
+// them with the user's marks kept. An entry of another month or another resource is no new entry.
+TEST_F(LogViewerTest, TheViewerCountsTheNewEntriesOfItsSearchAndF5ListsThemKeepingMarks) {
+    const int r = newResource({.api = 3});
+    const int other = newResource({.api = 3, .name = "Outro recurso"});
+    const std::string first =
+        entry({.resource = r, .created = "current_date::timestamp + interval '1 second'", .key = "A"});
+    entry({.resource = r, .created = "current_date::timestamp + interval '2 seconds'", .key = "B"});
+    withViewer(r, [&](TF_ConsoleIntegracaoDetalheLog& w) {
+        choosePeriod(w, 4);  // this month
+        search(w);
+        ASSERT_EQ(listedIds(w.Q_Log).size(), 2u);
+        w.grid_log->model()->setData(w.grid_log->masterIndex(1, 0), Qt::Checked, Qt::CheckStateRole);
+        ASSERT_EQ(markedIds(w.Q_Log), std::vector<std::string>{first});
+        const std::shared_ptr<LiveUpdates> updates = LiveUpdates::acquire();
+        for (const char* key : {"C", "D", "E"})
+            entry({.resource = r, .created = "current_date::timestamp + interval '3 seconds'", .key = key});
+        entry({.resource = r, .created = "current_date::timestamp - interval '400 days'", .key = "ANTIGA"});
+        entry(
+            {.resource = other, .created = "current_date::timestamp + interval '3 seconds'", .key = "OUTRO"});
+        nextTurn(*updates);
+        EXPECT_EQ(w.newEntryCount(), 3);
+        EXPECT_TRUE(w.pnlNovas->isVisibleTo(&w));
+        EXPECT_EQ(w.lblNovas->text(), "3 novas entradas: F5 atualiza");
+        EXPECT_EQ(listedIds(w.Q_Log).size(), 2u) << "the list waits for the user";
+        screenshot(w, "pt-log-viewer-new-entries");
+
+        QTest::keyClick(&w, Qt::Key_F5);
+        EXPECT_EQ(listedIds(w.Q_Log).size(), 5u);
+        EXPECT_EQ(markedIds(w.Q_Log), std::vector<std::string>{first});
+        EXPECT_FALSE(w.pnlNovas->isVisibleTo(&w));
+        EXPECT_EQ(w.newEntryCount(), 0);
+    });
 }
 
 }  // namespace
