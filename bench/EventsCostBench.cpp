@@ -2,7 +2,8 @@
 // package and recording a job's run, each in a transaction of its own as the API client and the queue
 // write them, on a copy of the reference database with its notifications and alert rules (a console
 // listening, a failure-count rule on each API, one write in five a failure) against a copy without
-// them, the two in turn. Prints the ratio of each in wall time (target: at most 1.1).
+// them, the two in turn; the log entry once more with nobody listening. Prints the ratio of each in
+// wall time (target: at most 1.1).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -20,6 +21,7 @@ PGconn* withoutEvents;
 PGconn* listener;
 PairedSides logSides;
 PairedSides runSides;
+PairedSides logSidesUnheard;
 
 void run(PGconn* session, const char* sql) {
     PGresult* r = PQexec(session, sql);
@@ -55,13 +57,24 @@ void drainListener() {
 }
 
 void BM_LogEntryWithAndWithoutEvents(benchmark::State& state) {
+    run(listener, "LISTEN kravo_console");
     for (auto _ : state) {
         logSides.measure([] { writeLogEntries(withEvents); }, [] { writeLogEntries(withoutEvents); });
         drainListener();
     }
 }
 
+// The same with nobody listening: what the rules and the notifications cost without the wake-up of a
+// listening session at every commit.
+void BM_LogEntryWithAndWithoutEventsUnheard(benchmark::State& state) {
+    run(listener, "UNLISTEN *");
+    for (auto _ : state)
+        logSidesUnheard.measure([] { writeLogEntries(withEvents); }, [] { writeLogEntries(withoutEvents); });
+    run(listener, "LISTEN kravo_console");
+}
+
 void BM_JobRunWithAndWithoutEvents(benchmark::State& state) {
+    run(listener, "LISTEN kravo_console");
     for (auto _ : state) {
         runSides.measure([] { recordRuns(withEvents); }, [] { recordRuns(withoutEvents); });
         drainListener();
@@ -69,6 +82,7 @@ void BM_JobRunWithAndWithoutEvents(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LogEntryWithAndWithoutEvents)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_LogEntryWithAndWithoutEventsUnheard)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_JobRunWithAndWithoutEvents)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 }  // namespace
@@ -87,7 +101,10 @@ int main(int argc, char** argv) {
         "(3, 'falhas', 'FALHAS', 3, 10, 'ops@valedoboi.com.br')");
     run(plain.get(),
         "DROP TRIGGER integracao_log_evento ON kravo_mat.integracao_log; "
-        "DROP TRIGGER execucao_evento ON dbms_job.execucao; DROP TRIGGER job_quebra_evento ON dbms_job.job");
+        "DROP TRIGGER integracao_log_falha ON kravo_mat.integracao_log; "
+        "DROP TRIGGER execucao_evento ON dbms_job.execucao; DROP TRIGGER execucao_falha ON "
+        "dbms_job.execucao; "
+        "DROP TRIGGER job_quebra_evento ON dbms_job.job");
     run(console.get(), "LISTEN kravo_console");
     withEvents = events.get();
     withoutEvents = plain.get();
@@ -96,5 +113,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     logSides.printRatio("log entry with events/without wall", 1.1);
     runSides.printRatio("job run with events/without wall", 1.1);
+    logSidesUnheard.printRatio("log entry with events/without, nobody listening, wall", 1.1);
     benchmark::Shutdown();
 }

@@ -240,29 +240,32 @@ CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_d
 CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric)
   RETURNS void
   LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
+    aberta record;
     regra kravo_mat.integracao_alerta%ROWTYPE;
-    estado kravo_mat.integracao_alerta_estado%ROWTYPE;
     falhas bigint;
   BEGIN
-    FOR regra IN SELECT * FROM kravo_mat.alertas_do_recurso(p_recurso, 'FALHAS') LOOP
-      SELECT * INTO estado FROM kravo_mat.integracao_alerta_estado WHERE id_integracao_alerta = regra.id_integracao_alerta;
-      CONTINUE WHEN estado.silencio_ate > localtimestamp;
-      IF estado.silencio_ate IS NOT NULL THEN
-        falhas := kravo_mat.falhas_desde(regra, estado.alertado_em);
+    -- One statement finds the rules that are not quiet: in a storm, a failure reads no more.
+    FOR aberta IN SELECT a.id_integracao_alerta, s.silencio_ate, s.alertado_em
+                    FROM kravo_mat.alertas_do_recurso(p_recurso, 'FALHAS') a
+                    LEFT JOIN kravo_mat.integracao_alerta_estado s ON s.id_integracao_alerta = a.id_integracao_alerta
+                   WHERE s.silencio_ate IS NULL OR s.silencio_ate <= localtimestamp LOOP
+      SELECT * INTO regra FROM kravo_mat.integracao_alerta WHERE id_integracao_alerta = aberta.id_integracao_alerta;
+      IF aberta.silencio_ate IS NOT NULL THEN
+        falhas := kravo_mat.falhas_desde(regra, aberta.alertado_em);
         PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, p_recurso, p_job, falhas::integer,
-          format('%s falhas desde o alerta anterior.', falhas));
+          pg_catalog.format('%s falhas desde o alerta anterior.', falhas));
         CONTINUE;
       END IF;
       falhas := kravo_mat.falhas_desde(regra, localtimestamp - make_interval(mins => regra.minutos::integer));
       IF falhas >= regra.quantidade THEN
         PERFORM kravo_mat.disparar_alerta(regra.id_integracao_alerta, p_recurso, p_job, falhas::integer,
-          format('%s falhas em %s minutos (o limite é %s).', falhas, regra.minutos, regra.quantidade));
+          pg_catalog.format('%s falhas em %s minutos (o limite é %s).', falhas, regra.minutos, regra.quantidade));
       END IF;
     END LOOP;
   END $$;
+-- The notifications: at every write, whoever writes, with no right needed but the notification's.
 CREATE FUNCTION kravo_mat.avisar_log()
   RETURNS TRIGGER
   LANGUAGE plpgsql
@@ -270,9 +273,6 @@ CREATE FUNCTION kravo_mat.avisar_log()
   BEGIN
     PERFORM pg_catalog.pg_notify('kravo_console',
                                  pg_catalog.concat_ws(' ', 'log', NEW.id_integracao_recurso, NEW.id_integracao_log));
-    IF NEW.situacao = 'ERRO' THEN
-      PERFORM kravo_mat.registrar_falha(NEW.id_integracao_recurso, NULL);
-    END IF;
     RETURN NULL;
   END $$;
 CREATE TRIGGER integracao_log_evento
@@ -283,24 +283,56 @@ CREATE FUNCTION kravo_mat.avisar_execucao()
   RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
-  DECLARE
-    recurso numeric;
   BEGIN
     PERFORM pg_catalog.pg_notify('kravo_console', pg_catalog.concat_ws(' ', 'execucao', NEW.job, NEW.resultado));
-    IF NEW.resultado IN ('F', 'T') THEN
-      FOR recurso IN SELECT r.id_integracao_recurso FROM kravo_mat.integracao_recurso r WHERE r.id_job = NEW.job LOOP
-        PERFORM kravo_mat.registrar_falha(recurso, NEW.job);
-      END LOOP;
-    END IF;
     RETURN NULL;
   END $$;
 CREATE TRIGGER execucao_evento
   AFTER INSERT ON dbms_job.execucao
   FOR EACH ROW
   EXECUTE FUNCTION kravo_mat.avisar_execucao();
+-- The failures. The log is written by the catalogue's owner (its package, the resources' procedures)
+-- and by superusers, who have the rights the rules need: a definer call at every failed exchange
+-- would cost the writer more than the rest of the events. A run's failure and a broken job are
+-- written by the queue's routines for any owner of jobs, and are looked at with the catalogue
+-- owner's rights.
+CREATE FUNCTION kravo_mat.avaliar_falha_log()
+  RETURNS TRIGGER
+  LANGUAGE plpgsql
+  AS $$
+  BEGIN
+    PERFORM kravo_mat.registrar_falha(NEW.id_integracao_recurso, NULL);
+    RETURN NULL;
+  END $$;
+CREATE TRIGGER integracao_log_falha
+  AFTER INSERT ON kravo_mat.integracao_log
+  FOR EACH ROW
+  WHEN(NEW.situacao = 'ERRO')
+  EXECUTE FUNCTION kravo_mat.avaliar_falha_log();
+CREATE FUNCTION kravo_mat.avaliar_falha_execucao()
+  RETURNS TRIGGER
+  LANGUAGE plpgsql
+  SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+  DECLARE
+    recurso numeric;
+  BEGIN
+    FOR recurso IN SELECT r.id_integracao_recurso FROM kravo_mat.integracao_recurso r WHERE r.id_job = NEW.job LOOP
+      PERFORM kravo_mat.registrar_falha(recurso, NEW.job);
+    END LOOP;
+    RETURN NULL;
+  END $$;
+CREATE TRIGGER execucao_falha
+  AFTER INSERT ON dbms_job.execucao
+  FOR EACH ROW
+  WHEN(NEW.resultado IN('F', 'T'))
+  EXECUTE FUNCTION kravo_mat.avaliar_falha_execucao();
 CREATE FUNCTION kravo_mat.avisar_quebra()
   RETURNS TRIGGER
   LANGUAGE plpgsql
+  SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
     recurso kravo_mat.integracao_recurso%ROWTYPE;
@@ -406,9 +438,11 @@ ALTER FUNCTION kravo_mat.registrar_falha(numeric, numeric) OWNER TO kravo_mat;
 ALTER FUNCTION kravo_mat.avisar_log() OWNER TO kravo_mat;
 ALTER FUNCTION kravo_mat.avisar_execucao() OWNER TO kravo_mat;
 ALTER FUNCTION kravo_mat.avisar_quebra() OWNER TO kravo_mat;
+ALTER FUNCTION kravo_mat.avaliar_falha_log() OWNER TO kravo_mat;
+ALTER FUNCTION kravo_mat.avaliar_falha_execucao() OWNER TO kravo_mat;
 ALTER FUNCTION kravo_mat.verificar_alertas() OWNER TO kravo_mat;
 -- Triggers fire whoever writes; nobody calls these routines by hand but their owner and the notifier.
-REVOKE ALL ON FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text), kravo_mat.registrar_falha(numeric, numeric), kravo_mat.avisar_log(), kravo_mat.avisar_execucao(), kravo_mat.avisar_quebra(), kravo_mat.verificar_alertas(), kravo_mat.alertas_do_recurso(numeric, text), kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp) FROM PUBLIC;
+REVOKE ALL ON FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text), kravo_mat.registrar_falha(numeric, numeric), kravo_mat.avisar_log(), kravo_mat.avisar_execucao(), kravo_mat.avisar_quebra(), kravo_mat.avaliar_falha_log(), kravo_mat.avaliar_falha_execucao(), kravo_mat.verificar_alertas(), kravo_mat.alertas_do_recurso(numeric, text), kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION kravo_mat.verificar_alertas() TO kravo_notificador;
 -- Who sees and keeps what. Users of an API see its rules and their alerts; its administrators write
 -- the rules (the trigger above). The webhook secret is written by the console and read by the

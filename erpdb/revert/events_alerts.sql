@@ -2,11 +2,15 @@
 BEGIN;
 DROP TRIGGER integracao_log_evento ON kravo_mat.integracao_log;
 DROP TRIGGER execucao_evento ON dbms_job.execucao;
+DROP TRIGGER integracao_log_falha ON kravo_mat.integracao_log;
+DROP TRIGGER execucao_falha ON dbms_job.execucao;
 DROP TRIGGER job_quebra_evento ON dbms_job.job;
 DROP FUNCTION kravo_mat.verificar_alertas();
 DROP FUNCTION kravo_mat.avisar_log();
 DROP FUNCTION kravo_mat.avisar_execucao();
 DROP FUNCTION kravo_mat.avisar_quebra();
+DROP FUNCTION kravo_mat.avaliar_falha_log();
+DROP FUNCTION kravo_mat.avaliar_falha_execucao();
 DROP FUNCTION kravo_mat.registrar_falha(numeric, numeric);
 DROP FUNCTION kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp);
 DROP FUNCTION kravo_mat.alertas_do_recurso(numeric, text);

@@ -5,11 +5,11 @@ SELECT
   'kravo_mat.integracao_alerta_entrega'::regclass,
   'kravo_mat.verificar_alertas()'::regprocedure;
 SELECT
-  1 /(count(DISTINCT tgname) = 3)::integer
+  1 /(count(DISTINCT tgname) = 5)::integer
 FROM
   pg_trigger
 WHERE
-  tgname IN ('integracao_log_evento', 'execucao_evento', 'job_quebra_evento');
+  tgname IN ('integracao_log_evento', 'integracao_log_falha', 'execucao_evento', 'execucao_falha', 'job_quebra_evento');
 SELECT
   1 / count(*)
 FROM

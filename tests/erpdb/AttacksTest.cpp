@@ -337,6 +337,8 @@ TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
         "kravo_fis.inconsistencias_da_sessao()",
         "kravo_mat.apis_do_usuario()",
         "kravo_mat.job_do_usuario(numeric, numeric)",
+        "kravo_mat.avaliar_falha_execucao()",
+        "kravo_mat.avisar_quebra()",
         "kravo_mat.verificar_alertas()",
         "oracompat.role_password_valid(text, text)",
         "pkg_integ_sif.enviar_abates(numeric, character varying)",
