@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <string>
 
 #include "bench/PairedSides.h"
@@ -87,7 +88,7 @@ BENCHMARK(BM_JobRunWithAndWithoutEvents)->Unit(benchmark::kMillisecond)->MinTime
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     benchmark::Initialize(&argc, argv);
     testkit::TestDatabase eventsDatabase;
     testkit::TestDatabase plainDatabase;
@@ -115,4 +116,7 @@ int main(int argc, char** argv) {
     runSides.printRatio("job run with events/without wall", 1.1);
     logSidesUnheard.printRatio("log entry with events/without, nobody listening, wall", 1.1);
     benchmark::Shutdown();
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_events_cost: %s\n", e.what());
+    return 1;
 }

@@ -13,8 +13,9 @@ void CurlTransfer::addHeader(const std::string& header) {
     curl_slist* list = curl_slist_append(headers_.get(), header.c_str());
     if (!list)
         throw std::runtime_error("libcurl could not add a header");
-    headers_.release();
-    headers_.reset(list);
+    // An append to a list returns the list's head: only the first one makes the list.
+    if (!headers_)
+        headers_.reset(list);
     curl_easy_setopt(handle(), CURLOPT_HTTPHEADER, list);
 }
 
