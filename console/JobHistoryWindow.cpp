@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -16,6 +17,7 @@
 
 #include "console/ListExport.h"
 #include "frame/U_Datamodule_Library.h"
+#include "platform/ui/Application.h"
 #include "platform/values/DateTime.h"
 
 using platform::db::DateTime;
@@ -73,6 +75,12 @@ JobHistoryWindow::JobHistoryWindow() {
                                       "Exporta as execuções listadas para uma planilha (.xlsx) ou CSV");
     toolStrip_.addSeparator("ToolButton1", 8);
     toolStrip_.add(B_ExportarCsv);
+    // F5 reads the runs again.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    platform::ui::connectDispatched(refresh, &QShortcut::activated, this, [this] {
+        if (job_ > 0)
+            showRuns(job_, resource_);
+    });
     B_ExportarCsv->onClick = [this] { exportJobHistory(*this); };
     B_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
 
@@ -147,6 +155,7 @@ QString JobHistoryWindow::localText(const char* id) const {
 
 void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     job_ = job;
+    resource_ = resource;
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();
