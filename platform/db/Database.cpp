@@ -233,10 +233,29 @@ void Database::attach(PGconn* hostConnection) {
     listenAgain();
 }
 
+namespace {
+
+std::string listenStatement(std::string_view channel) {
+    std::string quoted;
+    for (const char c : channel)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return "LISTEN \"" + quoted + "\"";
+}
+
+}  // namespace
+
 void Database::detach() {
     if (ownsConnection_)
         throw DatabaseError("Database '" + aliasName_ + "' holds no attached connection");
     closeDatasets();
+    // The host's connection stays the host's: notifications nobody reads would pile up in it.
+    for (const std::string& channel : channels_) {
+        try {
+            execute("UN" + listenStatement(channel), {});
+        } catch (const DatabaseError&) {
+            break;
+        }
+    }
     forgetConnection();
 }
 
@@ -248,17 +267,6 @@ void Database::forgetConnection() {
     if (connectionChanged)
         connectionChanged();
 }
-
-namespace {
-
-std::string listenStatement(std::string_view channel) {
-    std::string quoted;
-    for (const char c : channel)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return "LISTEN \"" + quoted + "\"";
-}
-
-}  // namespace
 
 bool Database::listen(std::string_view channel) {
     ensureConnected();

@@ -65,6 +65,8 @@ TEST_F(DatabaseEventsTest, AHandlerHearsWhatAnotherSessionCommits) {
     waitFor(2);
     EXPECT_EQ(received, (std::vector<std::string>{"log 1 42", "log 1 43"}));
     db.detach();
+    EXPECT_EQ(testkit::scalar(host.get(), "SELECT count(*) FROM pg_listening_channels()"), "0")
+        << "the host's connection is left listening to nothing of the module's";
 }
 
 // The module's statement read the notifications off the socket with its answer: they are handed over
