@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "console/JobHistoryWindowStatements.h"
 #include "console/ListExport.h"
 #include "frame/U_Datamodule_Library.h"
+#include "platform/ui/Application.h"
 #include "platform/values/DateTime.h"
 
 using namespace job_history;
@@ -42,6 +44,12 @@ JobHistoryWindow::JobHistoryWindow() {
 
     toolStrip_.add(kToolStrip, *this);
     B_ExportarCsv = &platform::ui::child<platform::ui::SpeedButton>(*this, "B_ExportarCsv");
+    // F5 reads the runs again.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    platform::ui::connectDispatched(refresh, &QShortcut::activated, this, [this] {
+        if (job_ > 0)
+            showRuns(job_, resource_);
+    });
     B_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
     platform::ui::bindCommands(*this, kCommands);
 
@@ -90,6 +98,7 @@ QString JobHistoryWindow::localText(const char* id) const {
 
 void JobHistoryWindow::showRuns(int job, const std::string& resource) {
     job_ = job;
+    resource_ = resource;
     Q_Execucoes.close();
     Q_Execucoes.paramByName("ID_JOB").setInteger(job);
     Q_Execucoes.open();

@@ -62,5 +62,6 @@ class JobHistoryWindow : public TF_Single_Form5 {
     QString localText(const char* id) const;
 
     int job_ = 0;
+    std::string resource_;
     std::vector<Run> runs_;
 };

@@ -54,6 +54,9 @@ LogSearchStatements logSearchStatements(LogFilter::Kind kind, long long exactCou
     statements.total = withFilter({std::begin(kTotalHeadLines), std::end(kTotalHeadLines)});
     statements.total.push_back("         fetch first " + std::to_string(exactCountLimit + 1) +
                                " rows only) c");
+    statements.newEntries = statements.total;
+    statements.newEntries.insert(statements.newEntries.end() - 1,
+                                 "           and i.id_integracao_log > :id_listado");
     return statements;
 }
 

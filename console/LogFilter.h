@@ -25,6 +25,9 @@ struct LogFilter {
 // exactCountLimit.
 struct LogSearchStatements {
     std::vector<std::string> entries, subItems, links, total;
+    // The entries it finds above the newest listed (:id_listado), counted up to one more than
+    // exactCountLimit: those written since it ran.
+    std::vector<std::string> newEntries;
 };
 LogSearchStatements logSearchStatements(LogFilter::Kind kind, long long exactCountLimit);
 

@@ -9,14 +9,30 @@
 #include "platform/scope/ScopeExit.h"
 
 // The window lists the newest entries of a search a page at a time: the bar under the grid says how
-// many it found, and "Carregar mais" lists the next page, the marks kept.
+// many it found, and "Carregar mais" lists the next page, the marks kept; F5 lists the same pages
+// again, the marks kept too.
 
 using platform::db::Query;
 
 void TF_ConsoleIntegracaoDetalheLog::b_CarregarMaisClick() {
     if (!lastSearch_ || listLimit_ >= kMaxEntries)
         return;
-    // The marks of the rows listed stay on them: the next page only adds rows.
+    showWaiting(true);
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
+    searchKeepingMarks(std::min(listLimit_ + kPageSize, kMaxEntries));
+}
+
+void TF_ConsoleIntegracaoDetalheLog::refreshKeepingMarks() {
+    if (!lastSearch_)
+        return B_LocalizaClick();
+    showWaiting(true);
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
+    DataModule_Library->awaitReadConnection();
+    searchKeepingMarks(listLimit_);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::searchKeepingMarks(int limit) {
+    // The marks of the rows listed stay on them: the search again only adds or drops rows.
     const bool subItems = showsSubItems();
     std::unordered_set<std::string> marked;
     if (Query& q = markedQuery(); q.active()) {
@@ -26,9 +42,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_CarregarMaisClick() {
             if (q.rowValue(row, mark).toDouble() == 1)
                 marked.insert(q.rowValue(row, id).toString());
     }
-    showWaiting(true);
-    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
-    search(*lastSearch_, std::min(listLimit_ + kPageSize, kMaxEntries));
+    search(*lastSearch_, limit);
     Query& q = markedQuery();
     if (marked.empty() || !q.active())
         return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "catalogue/U_CatalogoIntegracao.h"
+#include "console/AlertsWindow.h"
 #include "console/JobHistoryWindow.h"
 #include "console/ListExport.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
@@ -17,6 +18,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/ui/Application.h"
+#include "platform/values/Errors.h"
 
 using namespace platform::ui;
 using namespace resource_list;
@@ -137,6 +139,26 @@ void TF_ConsoleIntegracao::FormShow() {
     cxApi->setEditValue(0);
     Q_Filtro.close();
     Q_Filtro.open();
+    followLiveUpdates();
+}
+
+void TF_ConsoleIntegracao::followLiveUpdates() {
+    if (liveUpdates_)
+        return;
+    try {
+        liveUpdates_ = LiveUpdates::acquire();
+    } catch (const platform::db::DatabaseError&) {
+        // Without them the list works as it always did: F5 reads it again.
+        return;
+    }
+    liveFollower_ =
+        liveUpdates_->follow([this](const std::vector<ConsoleEvent>& events) { jobsChanged(events); });
+}
+
+void TF_ConsoleIntegracao::jobsChanged(const std::vector<ConsoleEvent>& events) {
+    if (!listShowsJobOf(MainTable, "ID_JOB", events))
+        return;
+    listStale_ = !refreshKeepingCurrentRow(MainTable, "ID_INTEGRACAO_RECURSO");
 }
 
 void TF_ConsoleIntegracao::MainTableBeforeOpen() {
@@ -169,6 +191,8 @@ void TF_ConsoleIntegracao::MainTableAfterScroll() {
 void TF_ConsoleIntegracao::MainTableAfterPost() {
     TF_EntryGrid5::MainTableAfterPost();
     AtualizaBotoes();
+    if (listStale_)
+        listStale_ = !refreshKeepingCurrentRow(MainTable, "ID_INTEGRACAO_RECURSO");
 }
 
 void TF_ConsoleIntegracao::DS_MainTableStateChange() {
@@ -358,6 +382,13 @@ void TF_ConsoleIntegracao::B_HistoricoClick() {
     ReleaseOnExit release(history);
     history.showRuns(field("ID_JOB").asInteger(), field("NOME_RECURSO").asString());
     history.showModal();
+}
+
+void TF_ConsoleIntegracao::B_AlertasClick() {
+    auto& alerts = Application::instance().createForm<AlertsWindow>();
+    ReleaseOnExit release(alerts);
+    alerts.refresh();
+    alerts.showModal();
 }
 
 Variant TF_ConsoleIntegracao::rowValue(int row, const char* fieldName) const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "console/LiveUpdates.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/WaitingPanel.h"
@@ -29,6 +30,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     platform::ui::SpeedButton* B_ExportarCsv;
     // The runs of the selected resource's job; enabled like "Iniciar Job".
     platform::ui::SpeedButton* B_Historico;
+    // "Alertas": the alert rules and their deliveries.
+    platform::ui::SpeedButton* B_Alertas;
     platform::ui::GridTableView* view_Recurso;
     // Over the grid while "Executar", "Iniciar Job" or "Carga Inicial" runs on the server.
     platform::ui::WaitingPanel* pnlAguarde;
@@ -59,11 +62,17 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     virtual void B_DetalheClick();
     virtual void B_ExportarCsvClick();
     virtual void B_HistoricoClick();
+    virtual void B_AlertasClick();
     virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                             platform::ui::CellStyle& style);
 
   private:
     void AtualizaBotoes();
+    // Follows the database's events from the first show on, where they can arrive.
+    void followLiveUpdates();
+    // Runs recorded and jobs broken or enabled again: the list is read again, the current row kept,
+    // or once the user's editing is over.
+    void jobsChanged(const std::vector<ConsoleEvent>& events);
     // The window as its description (U_ConsoleIntegracaoForm.h) lays it out.
     void createForm();
     void createLayout();
@@ -82,6 +91,10 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     QString jobState(int row) const;
     // The row's tooltip: the job running now and its last failure's time and whole error.
     QString jobTooltip(int row) const;
+
+    std::shared_ptr<LiveUpdates> liveUpdates_;
+    std::unique_ptr<LiveUpdates::Follower> liveFollower_;
+    bool listStale_ = false;
 };
 
 // The console created by the most recent call of the export, while it exists.

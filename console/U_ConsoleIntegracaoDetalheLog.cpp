@@ -114,6 +114,15 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     ComboEmpresa->setEditValue(Q_Empresa.fieldByName("CODIGO_EMPRESA").value());
     // The window opens on the first filter a user sets, not on the close button.
     setActiveControl(quillory ? static_cast<QWidget*>(ComboEmpresa) : combo_periodos);
+    if (!liveUpdates_) {
+        try {
+            liveUpdates_ = LiveUpdates::acquire();
+            liveFollower_ = liveUpdates_->follow(
+                [this](const std::vector<ConsoleEvent>& events) { entriesWritten(events); });
+        } catch (const platform::db::DatabaseError&) {
+            // Without them the viewer works as it always did: F5 searches again.
+        }
+    }
 }
 
 void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
@@ -174,6 +183,32 @@ void TF_ConsoleIntegracaoDetalheLog::b_LocalizarChaveClick() {
     search({SearchKind::Key, {}, 0, 0, 0, key}, kPageSize);
 }
 
+void TF_ConsoleIntegracaoDetalheLog::entriesWritten(const std::vector<ConsoleEvent>& events) {
+    if (!lastSearch_ || !Q_Log.active() || !F_ConsoleIntegracao)
+        return;
+    const long long resource =
+        F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asInteger();
+    const bool written = std::any_of(events.begin(), events.end(), [&](const ConsoleEvent& e) {
+        return e.kind == ConsoleEvent::Kind::LogEntry && e.resource == resource && e.entry > newestListed_;
+    });
+    if (written)
+        countNewEntries();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::countNewEntries() {
+    // A standby shows the entries once it has replayed them.
+    DataModule_Library->awaitReadConnection();
+    Q_Novas.close();
+    Q_Novas.paramByName("id_listado").setFloat(newestListed_);
+    Q_Novas.open();
+    newEntries_ = Q_Novas.fieldByName("TOTAL").asLargeInt();
+    Q_Novas.close();
+    lblNovas->setText(newEntries_ == 1
+                          ? QString::fromStdString(localText("NovaEntrada"))
+                          : QString::fromStdString(localText("NovasEntradas")).arg(countText(newEntries_)));
+    pnlNovas->setVisible(newEntries_ > 0);
+}
+
 void TF_ConsoleIntegracaoDetalheLog::repeatSearch() {
     if (!lastSearch_)
         return B_LocalizaClick();
@@ -188,6 +223,7 @@ void TF_ConsoleIntegracaoDetalheLog::assignStatements(SearchKind kind) {
     Q_Log_Item.sql().assign(statements.subItems);
     Q_Vinculos.sql().assign(statements.links);
     Q_Total.sql().assign(statements.total);
+    Q_Novas.sql().assign(statements.newEntries);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limit) {
@@ -200,7 +236,7 @@ void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limi
     if ((lastSearch_ ? lastSearch_->kind : SearchKind::Period) != filter.kind)
         assignStatements(filter.kind);
     const double resourceId = F_ConsoleIntegracao->MainTable.fieldByName("ID_INTEGRACAO_RECURSO").asFloat();
-    for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos, &Q_Total})
+    for (Query* q : {&Q_Log, &Q_Log_Item, &Q_Vinculos, &Q_Total, &Q_Novas})
         bindFilter(*q, filter, resourceId);
     Q_Log.paramByName("limite").setInteger(limit);
     lastSearch_ = filter;
@@ -226,6 +262,19 @@ void TF_ConsoleIntegracaoDetalheLog::search(const SearchFilter& filter, int limi
         q->paramByName("id_menor").setFloat(oldestListed);
         q->paramByName("id_maior").setFloat(newestListed);
     }
+    // Entries written from now on are counted against the newest listed, or against the log's
+    // newest when none is listed.
+    newestListed_ = newestListed;
+    if (Q_Log.isEmpty()) {
+        Query newest(kReadDatabaseAlias);
+        newest.sql().add("select nvl(max(id_integracao_log), 0) id from kravo_mat.integracao_log");
+        newest.sql().add(" where id_integracao_recurso = :id_integracao_recurso");
+        newest.paramByName("id_integracao_recurso").setFloat(resourceId);
+        newest.open();
+        newestListed_ = newest.fieldByName("ID").asFloat();
+    }
+    newEntries_ = 0;
+    pnlNovas->hide();
 
     if (!Q_Log.isEmpty() && Q_Log.fieldByName("GRAVAR_LOG_SUBITEM").asFloat() == 1) {
         Q_Log_Item.open();

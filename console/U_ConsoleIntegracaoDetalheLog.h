@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
+#include "console/LiveUpdates.h"
 #include "console/LogFilter.h"
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
@@ -85,6 +86,11 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::Panel* pnlLimite;
     QLabel* lblLimite;
     platform::ui::SpeedButton* b_CarregarMais;
+    // Under the grid when entries that match the search were written since it ran: how many, which
+    // F5 lists.
+    platform::ui::Panel* pnlNovas;
+    QLabel* lblNovas;
+    platform::db::Query Q_Novas{kReadDatabaseAlias};
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLog{this};
 
     void FormCreate() override;
@@ -111,6 +117,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void b_RestaurarFiltroClick();
     virtual void b_LocalizarChaveClick();
     virtual void b_CarregarMaisClick();
+    // F5: the last search again, the marks kept on the rows still listed.
+    virtual void refreshKeepingMarks();
+    // How many entries matching the last search were written since it ran, as the window says.
+    long long newEntryCount() const { return newEntries_; }
     // How many entries the last search found: exact up to kExactCountLimit, above it that plus one.
     long long foundCount() const { return foundCount_; }
 
@@ -129,6 +139,11 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     using Period = LogFilter::Period;
     using SearchFilter = LogFilter;
     void search(const SearchFilter& filter, int limit);
+    // The search again up to that many entries, the marks kept on the rows still listed.
+    void searchKeepingMarks(int limit);
+    // Log entries written: the entries of the resource that match the search are counted.
+    void entriesWritten(const std::vector<ConsoleEvent>& events);
+    void countNewEntries();
     void repeatSearch();
     void assignStatements(SearchKind kind);
     void showListLimit();
@@ -190,4 +205,8 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     std::optional<SearchFilter> lastSearch_;
     int listLimit_ = kPageSize;
     long long foundCount_ = 0;
+    double newestListed_ = 0;
+    long long newEntries_ = 0;
+    std::shared_ptr<LiveUpdates> liveUpdates_;
+    std::unique_ptr<LiveUpdates::Follower> liveFollower_;
 };

@@ -1,4 +1,5 @@
 #include <QBoxLayout>
+#include <QShortcut>
 
 #include "console/ListExport.h"
 #include "console/LogDateBox.h"
@@ -26,6 +27,10 @@ void TF_ConsoleIntegracaoDetalheLog::createForm() {
     ToolButton2 = &child<Panel>(*this, "ToolButton2");
     ToolButton3 = &child<Panel>(*this, "ToolButton3");
     b_ExportarCsv->setGlyph(QStyle::SP_DialogSaveButton);
+
+    // F5 searches again, keeping the marks.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connectDispatched(refresh, &QShortcut::activated, this, [this] { refreshKeepingMarks(); });
 
     createLayout();
     createColumns();
@@ -101,6 +106,13 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
         "#pnlLimite { background: rgb(225, 235, 255); border-top: 1px solid rgb(160, 160, 160); }");
     pnlLimite->hide();
     layout->addWidget(pnlLimite);
+
+    pnlNovas = makeStrip(clientArea(), "pnlNovas", kNewEntriesBar, kStrip);
+    lblNovas = &child<QLabel>(*pnlNovas, "lblNovas");
+    pnlNovas->setStyleSheet(
+        "#pnlNovas { background: rgb(255, 255, 200); border-top: 1px solid rgb(160, 160, 160); }");
+    pnlNovas->hide();
+    layout->addWidget(pnlNovas);
 
     pnlVinculo = makeStrip(clientArea(), "pnlVinculo", kLinkBar, kStrip);
     lblVinculo = &child<QLabel>(*pnlVinculo, "lblVinculo");

@@ -135,6 +135,10 @@ inline constexpr StripItem kLimitBar[] = {
      .text = "Carregar &mais",
      .hint = "Lista os 2.000 registros seguintes, mais antigos"},
 };
+// Under the grid, when entries that match the search were written since it ran: how many.
+inline constexpr StripItem kNewEntriesBar[] = {
+    {.kind = StripItem::Label, .name = "lblNovas", .stretch = 1},
+};
 inline constexpr StripItem kLinkBar[] = {
     {.kind = StripItem::Label, .name = "lblVinculo", .stretch = 1},
     {.kind = StripItem::Button,
@@ -368,6 +372,10 @@ inline constexpr NamedTexts kStrings[] = {
       "Showing the newest %1 of %2 entries, as many as the window lists. Narrow the search to see the "
       "others."}},
     {"MaisDe", {"mais de %1", "más de %1", "more than %1"}},
+    {"NovaEntrada",
+     {"1 nova entrada: F5 atualiza", "1 entrada nueva: F5 actualiza", "1 new entry: F5 refreshes"}},
+    {"NovasEntradas",
+     {"%1 novas entradas: F5 atualiza", "%1 entradas nuevas: F5 actualiza", "%1 new entries: F5 refreshes"}},
     {"Executando", {"Executando %1 de %2", "Ejecutando %1 de %2", "Running %1 of %2"}},
 };
 inline constexpr platform::ui::WindowTexts kTexts{kCaptions, kHints, kStrings, {}};

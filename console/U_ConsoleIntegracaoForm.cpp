@@ -84,6 +84,7 @@ void TF_ConsoleIntegracao::createLayout() {
     B_Historico = &child<SpeedButton>(*Panel3, "B_Historico");
     B_CargaInicial = &child<SpeedButton>(*Panel3, "B_CargaInicial");
     B_ExportarCsv = &child<SpeedButton>(*Panel3, "B_ExportarCsv");
+    B_Alertas = &child<SpeedButton>(*Panel3, "B_Alertas");
     for (SpeedButton* b : {B_IniciarJob, B_Historico, B_Executar})
         b->setEnabled(false);
     body->addWidget(Panel3);

@@ -53,6 +53,10 @@ inline constexpr StripItem kCommandPanel[] = {
      .hint = "Visualizar as execuções do job do recurso selecionado"},
     {.kind = StripItem::Button, .name = "B_CargaInicial", .text = "Carga Inicial"},
     {.kind = StripItem::Button,
+     .name = "B_Alertas",
+     .text = "Ale&rtas",
+     .hint = "Regras de alerta das APIs e as entregas dos seus alertas"},
+    {.kind = StripItem::Button,
      .name = "B_ExportarCsv",
      .text = "Exportar",
      .hint = "Exporta os recursos listados para uma planilha (.xlsx) ou CSV"},
@@ -67,6 +71,7 @@ inline constexpr platform::ui::CommandBinding<Window> kCommands[] = {
     {"B_Detalhe", &Window::B_DetalheClick},
     {"B_Historico", &Window::B_HistoricoClick},
     {"B_ExportarCsv", &Window::B_ExportarCsvClick},
+    {"B_Alertas", &Window::B_AlertasClick},
 };
 
 // A column without a caption is hidden.
@@ -115,6 +120,7 @@ inline constexpr NamedTexts kCaptions[] = {
     {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
     {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
     {"B_ExportarCsv", {"Exportar", "Exportar", "Export"}},
+    {"B_Alertas", {"Ale&rtas", "Ale&rtas", "Ale&rts"}},
 };
 inline constexpr NamedTexts kHints[] = {
     {"B_Detalhe",
@@ -125,6 +131,10 @@ inline constexpr NamedTexts kHints[] = {
      {"Exporta os recursos listados para uma planilha (.xlsx) ou CSV",
       "Exporta los recursos listados a una hoja de cálculo (.xlsx) o CSV",
       "Exports the listed resources to a workbook (.xlsx) or CSV"}},
+    {"B_Alertas",
+     {"Regras de alerta das APIs e as entregas dos seus alertas",
+      "Reglas de alerta de las API y las entregas de sus alertas",
+      "The APIs' alert rules and their alerts' deliveries"}},
     {"B_Historico",
      {"Visualizar as execuções do job do recurso selecionado",
       "Ver las ejecuciones del job del recurso seleccionado",

@@ -1,5 +1,6 @@
 #include "framework/C_EntryGrid5.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "frame/U_Datamodule_Library.h"
@@ -27,6 +28,10 @@ TF_EntryGrid5::TF_EntryGrid5() : toolStrip_(this) {
     setWindowTitle("EntryGrid5");
     setFont(designFont("MS Sans Serif", 8));
     setCentredOnScreen(true);
+
+    // F5 reads the list again, as "Localiza" does.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connectDispatched(refresh, &QShortcut::activated, this, [this] { B_LocalizaClick(); });
 
     PopupMenu1 = new PopupMenu(this, "PopupMenu1");
     Novo1 = &PopupMenu1->addItem("Novo1", "&Novo", QKeySequence(Qt::Key_Insert));

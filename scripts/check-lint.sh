@@ -13,7 +13,7 @@ fi
 # The compile commands are GCC's: clang leaves the compiler warnings to the build and skips the options
 # it does not know. The count of warnings each file suppresses is left out of the output.
 set +e
-git ls-files -z -- {platform,frame,framework,catalogue,console,apiclient,reports,module,soap,host,review,sim,tests,bench}/'*.cpp' |
+git ls-files -z -- {platform,frame,framework,catalogue,console,apiclient,reports,module,soap,host,review,sim,notifier,tests,bench}/'*.cpp' |
   xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build_dir" --quiet \
     --extra-arg=-Wno-error --extra-arg=-Wno-unknown-warning-option 2>&1 |
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$'

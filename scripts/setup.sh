@@ -15,6 +15,8 @@ packages=(
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
   # real HTTP peers of the client's tests: nginx with TLS (certificates made by openssl), tinyproxy
   nginx-light openssl tinyproxy
+  # the alert notifier: HMAC signatures (OpenSSL), and a real SMTP server for its tests
+  libssl-dev python3-aiosmtpd
   # reading saved PDFs' structure back in the report tests
   qpdf
   # the pooler in front of the test cluster (tests/platform/db/PoolerTest.cpp)

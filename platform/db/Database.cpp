@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/db/Query.h"
 #include "platform/db/ServerTypes.h"
@@ -203,6 +204,7 @@ void Database::open() {
     }
     if (afterConnect)
         afterConnect(*this);
+    listenAgain();
 }
 
 std::string Database::loginParamsFor(std::string_view serverName) const {
@@ -228,12 +230,32 @@ void Database::attach(PGconn* hostConnection) {
         throw DatabaseError("Database '" + aliasName_ + "' is already connected");
     conn_ = hostConnection;
     ownsConnection_ = false;
+    listenAgain();
 }
+
+namespace {
+
+std::string listenStatement(std::string_view channel) {
+    std::string quoted;
+    for (const char c : channel)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return "LISTEN \"" + quoted + "\"";
+}
+
+}  // namespace
 
 void Database::detach() {
     if (ownsConnection_)
         throw DatabaseError("Database '" + aliasName_ + "' holds no attached connection");
     closeDatasets();
+    // The host's connection stays the host's: notifications nobody reads would pile up in it.
+    for (const std::string& channel : channels_) {
+        try {
+            execute("UN" + listenStatement(channel), {});
+        } catch (const DatabaseError&) {
+            break;
+        }
+    }
     forgetConnection();
 }
 
@@ -242,6 +264,58 @@ void Database::forgetConnection() {
     ownsConnection_ = false;
     textColumnKinds_.clear();
     typeKinds_.clear();
+    if (connectionChanged)
+        connectionChanged();
+}
+
+bool Database::listen(std::string_view channel) {
+    ensureConnected();
+    if (std::find(channels_.begin(), channels_.end(), channel) == channels_.end())
+        channels_.emplace_back(channel);
+    try {
+        execute(listenStatement(channel), {});
+        return true;
+    } catch (const DatabaseError& e) {
+        if (e.connectionLost())
+            throw;
+        return false;
+    }
+}
+
+// A new session listens to nothing: the channels are asked for again. A refusal leaves the
+// connection as it would be without them.
+void Database::listenAgain() {
+    for (const std::string& channel : channels_) {
+        try {
+            execute(listenStatement(channel), {});
+        } catch (const DatabaseError&) {
+            break;
+        }
+    }
+    if (connectionChanged)
+        connectionChanged();
+}
+
+void Database::keepNotifications() {
+    while (PGnotify* n = PQnotifies(conn_)) {
+        notifications_.push_back({n->relname, n->extra});
+        PQfreemem(n);
+    }
+}
+
+std::vector<Notification> Database::takeNotifications() {
+    // A connection that went shows when its next statement runs; nothing arrives on it meanwhile.
+    if (conn_ && PQconsumeInput(conn_))
+        keepNotifications();
+    return std::exchange(notifications_, {});
+}
+
+int Database::socket() const {
+    return conn_ ? PQsocket(conn_) : -1;
+}
+
+bool Database::connectionBroken() const {
+    return conn_ && PQstatus(conn_) == CONNECTION_BAD;
 }
 
 void Database::ensureConnected() {
@@ -384,6 +458,11 @@ PgResult Database::send(const std::string& sql, const std::vector<unsigned>& typ
     }
     if (guarded && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
         runCommand("RELEASE SAVEPOINT kravo_statement");
+    // Notifications read along with the answer are in libpq's list, not on the socket any more.
+    const std::size_t waiting = notifications_.size();
+    keepNotifications();
+    if (notifications_.size() > waiting && notificationsWaiting)
+        notificationsWaiting();
     return result;
 }
 

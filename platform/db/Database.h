@@ -22,6 +22,12 @@ namespace platform::db {
 
 class Query;
 
+// A notification of the server (NOTIFY), as a listening connection received it.
+struct Notification {
+    std::string channel;
+    std::string payload;
+};
+
 // Owns a result: PQclear always runs.
 struct PgResultDeleter {
     void operator()(PGresult* r) const;
@@ -89,6 +95,21 @@ class Database {
     // on failure rolls back and leaves every cache pending.
     void applyUpdates(const std::vector<Query*>& queries);
 
+    // Notifications. listen() asks the server for a channel's notifications now (logging in when needed)
+    // and after every later login or attach; false when the server refuses (a standby, a pooler that
+    // lends sessions): the connection then works as before, without them. takeNotifications() returns
+    // what arrived, those the module's own statements brought along included, without waiting.
+    bool listen(std::string_view channel);
+    std::vector<Notification> takeNotifications();
+    // The connection's socket, -1 when not connected. connectionChanged runs when it may have changed
+    // (a login, an attach, a detach, a lost connection), notificationsWaiting when a statement's answer
+    // brought notifications that nobody has taken yet: a watcher of the socket hears of both.
+    int socket() const;
+    // Whether libpq has seen the connection go (its next statement then says so).
+    bool connectionBroken() const;
+    std::function<void()> connectionChanged;
+    std::function<void()> notificationsWaiting;
+
     void closeDatasets();
     int datasetCount() const { return static_cast<int>(datasets_.size()); }
 
@@ -104,6 +125,8 @@ class Database {
     void ensureConnected();
     void runCommand(const char* sql);
     void forgetConnection();
+    void listenAgain();
+    void keepNotifications();
     [[noreturn]] void raiseFailure(const PGresult* result);
 
     PgResult send(const std::string& sql, const std::vector<unsigned>& types,
@@ -115,6 +138,8 @@ class Database {
     bool ownsConnection_ = false;
     bool readOnly_ = false;
     std::vector<Query*> datasets_;
+    std::vector<std::string> channels_;
+    std::vector<Notification> notifications_;
     std::map<unsigned long long, FieldKind> textColumnKinds_;  // (table oid << 16 | column) -> string or memo
     std::map<unsigned, FieldKind> typeKinds_;                  // kinds of types outside the type table
 };

@@ -119,8 +119,8 @@ std::string serverLogPath() {
     return clusterFile(runCluster(), "datadir") + "/server.log";
 }
 
-OwnCluster::OwnCluster() : state_(tempFolder("kravo-owncluster.XXXXXX")) {
-    run("start");
+OwnCluster::OwnCluster(bool withReferenceDatabase) : state_(tempFolder("kravo-owncluster.XXXXXX")) {
+    run("start", withReferenceDatabase ? " '" KRAVO_SOURCE_DIR "'" : "");
 }
 
 OwnCluster::~OwnCluster() {
@@ -133,8 +133,8 @@ OwnCluster::~OwnCluster() {
     std::filesystem::remove_all(state_);
 }
 
-std::string OwnCluster::connectionString() const {
-    return "host=" + clusterFile(state_, "socketdir") + " dbname=postgres user=postgres";
+std::string OwnCluster::connectionString(const std::string& database, const std::string& user) const {
+    return "host=" + clusterFile(state_, "socketdir") + " dbname=" + database + " user=" + user;
 }
 
 void OwnCluster::stopServer() {
@@ -145,9 +145,9 @@ void OwnCluster::startServer() {
     run("resume");
 }
 
-void OwnCluster::run(const std::string& action) const {
+void OwnCluster::run(const std::string& action, const std::string& arguments) const {
     const std::string command =
-        "bash '" KRAVO_PGCLUSTER_SCRIPT "' " + action + " '" + state_ + "' >/dev/null";
+        "bash '" KRAVO_PGCLUSTER_SCRIPT "' " + action + " '" + state_ + "'" + arguments + " >/dev/null";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("test cluster: " + action + " failed (" + state_ + ")");
 }

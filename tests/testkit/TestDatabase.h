@@ -49,21 +49,23 @@ Connection connectTo(const std::string& database, const std::string& user = "pos
 // The server log of the run's cluster, written with the default logging settings.
 std::string serverLogPath();
 
-// A cluster of the test's own, without the reference database: a test may stop and start it, which
-// it must never do to the run's shared cluster. Removed when the object goes.
+// A cluster of the test's own, without the reference database unless asked for (then in its template
+// database, kravo_template): a test may stop and start it, which it must never do to the run's shared
+// cluster. Removed when the object goes.
 class OwnCluster {
   public:
-    OwnCluster();
+    explicit OwnCluster(bool withReferenceDatabase = false);
     ~OwnCluster();
     OwnCluster(const OwnCluster&) = delete;
     OwnCluster& operator=(const OwnCluster&) = delete;
 
-    std::string connectionString() const;  // database "postgres" as the user postgres
+    std::string connectionString(const std::string& database = "postgres",
+                                 const std::string& user = "postgres") const;
     void stopServer();
     void startServer();
 
   private:
-    void run(const std::string& action) const;
+    void run(const std::string& action, const std::string& arguments = "") const;
     std::string state_;
 };
 
