@@ -81,7 +81,7 @@ dba_sql() { as_dba psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$1" -f -; }
 load() {
   as_dba sqitch -C erpdb deploy db:pg:kravo &&
     as_dba sqitch -C erpdb/scheduler deploy db:pg:postgres &&
-    echo "CALL kravo_job_tick.registrar('kravo')" | dba_sql postgres
+    echo "CALL kravo_fila.registrar('kravo')" | dba_sql postgres
 }
 
 # Step 3 before step 2, on a server with fewer background workers than the queue needs: the deploy

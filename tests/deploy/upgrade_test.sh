@@ -40,7 +40,7 @@ schema_of() {
   pg_dump -s -N sqitch -d "$1" | grep -v -e '^\\restrict' -e '^\\unrestrict' -e '^--' | sed '/^$/d'
 }
 scheduler_schema_of() {
-  pg_dump -s -n kravo_job_tick -d postgres | grep -v -e '^\\restrict' -e '^\\unrestrict' -e '^--' | sed '/^$/d'
+  pg_dump -s -n kravo_fila -d postgres | grep -v -e '^\\restrict' -e '^\\unrestrict' -e '^--' | sed '/^$/d'
 }
 # The rows a plant keeps, counted, with a digest of the log's ids and dates.
 rows_of() {
