@@ -100,6 +100,30 @@ TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
     EXPECT_EQ(listedEntries("1", "0")->recordCount(), 1) << "the failure is listed under Erro";
 }
 
+// A peer's answer can make any of them longer than its column: the exchange is logged all the same,
+// each value cut by characters, and the notes say what was cut.
+TEST_F(LogEntries, OverlongKeyIdentifierAndSituationAreListedCutToTheirColumns) {
+    const auto repeated = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    LogRecord r = logRecord("Resposta desconhecida do servidor");
+    r.identifierText = repeated("enviar0123", 25);
+    r.keyText = repeated("ç", 150);
+    insertLog(r);
+
+    auto q = listedEntries("0", "0");
+    ASSERT_EQ(q->recordCount(), 1) << "the exchange is logged";
+    EXPECT_EQ(q->fieldByName("identificador").asString(), repeated("enviar0123", 20));
+    EXPECT_EQ(q->fieldByName("chave").asString(), repeated("ç", 100));
+    EXPECT_EQ(q->fieldByName("situacao").asString(), "RESPOSTA DESCONHECIDA DO SERVI");
+    EXPECT_EQ(q->fieldByName("informacoes").asString(),
+              "Situação informada: Resposta desconhecida do servidor; identificador cortado em 200 de 250 "
+              "caracteres; chave cortada em 100 de 150 caracteres; situação cortada em 30 de 33 caracteres");
+}
+
 TEST_F(LogEntries, ASuccessfulResendSettlesThePendingFailure) {
     insertLog(logRecord("Falha na Execução"));
     const double failure = listedEntries("1", "0")->fieldByName("id_integracao_log").asFloat();

@@ -1,5 +1,6 @@
 -- Texts kept in columns of 4,000 characters: a run's error, a job's last error, a log entry's
--- message and notes. Characters, not bytes: no cut falls inside a multibyte character.
+-- message and notes; and a log entry's key, situation and identifier, kept in shorter columns.
+-- Characters, not bytes: no cut falls inside a multibyte character.
 \set VERBOSITY terse
 -- A run's error as the history keeps it: cut after the last whole word that fits.
 SELECT
@@ -101,4 +102,47 @@ FROM
   kravo_mat.integracao_log
 WHERE
   identificador = 'cut';
+ROLLBACK;
+
+-- A key, identifier or situation word longer than its column (100, 200 and 30 characters) is kept
+-- cut to it, by characters, and the notes say which. An unknown word is kept in upper case, as
+-- any unknown word is; the word as given yields to the notes of the cuts.
+BEGIN;
+CALL pkg_integracao_log.inserir_log(1, repeat('i', 250), repeat('ç', 150), 'Executada', '{}', '{}', 'OK', 0, NULL);
+CALL pkg_integracao_log.inserir_log(1, 'cut', repeat('9', 120), 'Executada', '{}', '{}', 'OK', 0, NULL);
+CALL pkg_integracao_log.inserir_log(1, 'cut', '1', 'situação desconhecida do outro lado', '{}', '{}', 'OK', 0, NULL);
+CALL pkg_integracao_log.inserir_log(1, 'cut', '2', repeat('é', 5000), repeat('x', 4194305), '{}', 'OK', 0, NULL);
+SELECT
+  length(identificador) AS identifier,
+  length(chave_caracter) AS key_chars,
+  octet_length(chave_caracter) AS key_bytes,
+  length(chave) AS number_key,
+  situacao,
+  resolve_integracao AS pending,
+  length(informacoes) AS notes,
+  RIGHT (informacoes,
+    112) AS notes_end
+FROM
+  kravo_mat.integracao_log
+WHERE
+  id_integracao_recurso = 1
+  AND informacoes ~ 'cortad'
+ORDER BY
+  id_integracao_log;
+ROLLBACK;
+
+-- A resolution settles the failure of the same key as it was kept.
+BEGIN;
+CALL pkg_integracao_log.inserir_log(1, 'cut', repeat('k', 101), 'Falha na Execução', '{}', '{}', 'falhou', 0, NULL);
+CALL pkg_integracao_log.inserir_log(1, 'cut', repeat('k', 101), 'Resolvido', '{}', '{}', 'OK', 0, NULL);
+SELECT
+  situacao,
+  resolve_integracao AS pending,
+  id_resolve_integracao = max(id_integracao_log) OVER () AS settled_by_the_resolution
+FROM
+  kravo_mat.integracao_log
+WHERE
+  chave_caracter = repeat('k', 100)
+ORDER BY
+  id_integracao_log;
 ROLLBACK;
