@@ -62,7 +62,7 @@ for i in $(seq 1 "$databases"); do
   names+=("$name")
   psql_in postgres -c "DROP DATABASE IF EXISTS $name WITH (FORCE)" -c "CREATE DATABASE $name TEMPLATE kravo_template" \
     -c "ALTER DATABASE $name SET search_path = oracompat, oracle, pg_catalog, public" \
-    -c "CALL kravo_job_tick.registrar('$name')"
+    -c "CALL kravo_fila.registrar('$name')"
   # Every run records its start and the time it was due (its next date, still unchanged while it runs).
   psql_in "$name" <<SQL
 CREATE SCHEMA bench_fila;

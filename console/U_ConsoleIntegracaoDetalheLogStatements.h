@@ -186,10 +186,7 @@ inline constexpr const char* kLinkedEntriesLines[] = {
     "select 3 tipo, l.id_integracao_log, l.data_criacao_log, l.situacao, l.codigo_empresa,",
     "       substr(l.mensagem_retorno,1,200) mensagem_retorno",
     "  from kravo_mat.integracao_log l,",
-    "       (select nvl((select t.id_integracao_log from kravo_mat.integracao_log_tentativa t",
-    "                     where t.id_integracao_log_tentativa = :id_integracao_log), :id_integracao_log) "
-    "raiz",
-    "          from kravo.dual) c",
+    "       kravo_mat.raiz_da_cadeia(:id_integracao_log) c",
     " where l.id_integracao_recurso = :id_integracao_recurso",
     "   and (l.id_integracao_log = c.raiz",
     "        or l.id_integracao_log in (select t.id_integracao_log_tentativa",

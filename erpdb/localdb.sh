@@ -87,7 +87,7 @@ deploy() {
   KRAVO_ROLE_PASSWORD=$(cat "$secrets/kravo_user") KRAVO_API_PASSWORD=$(cat "$secrets/quillory_api") \
     sqitch -C "$here" deploy --quiet "$target"
   sqitch -C "$here/scheduler" deploy --quiet db:pg:postgres
-  psql -X -q -v ON_ERROR_STOP=1 -d postgres -c "CALL kravo_job_tick.registrar('$database')"
+  psql -X -q -v ON_ERROR_STOP=1 -d postgres -c "CALL kravo_fila.registrar('$database')"
 }
 
 case ${1:-} in

@@ -67,6 +67,8 @@ INSERT INTO kravo_mat.integracao_log_item SELECT id_integracao_log_item, id_inte
        arquivo_retorno, mensagem_retorno, resolve_integracao
   FROM kravo_mat.integracao_log_item_em_meses;
 DROP TABLE kravo_mat.integracao_log_item_em_meses, kravo_mat.integracao_log_em_meses;
+ALTER TABLE kravo_mat.integracao_log
+  RENAME CONSTRAINT integracao_log_id_integracao_recurso_fkey1 TO integracao_log_id_integracao_recurso_fkey;
 DROP PROCEDURE kravo_mat.retirar_mes_log(date);
 DROP FUNCTION kravo_mat.criar_meses_log(date, date), kravo_mat.tabela_do_mes(text, date), kravo_mat.existe_log(numeric),
   kravo_mat.inserir_log_item(), kravo_mat.exigir_log_do_item(), kravo_mat.manter_dependentes_do_log();

@@ -2,7 +2,8 @@
 # A DBA's cluster: made the Debian way (pg_createcluster when run as root, otherwise initdb with the
 # same authentication: the postgres user by peer on the local socket, every other user with a
 # scram-sha-256 password over TCP, nothing trusted), deployed by the commands of README's "Deploying
-# on a PostgreSQL server", the job queue running a job there, and kravo-host walking the console
+# on a PostgreSQL server", a database of the previous release's plain scripts upgraded there by those
+# of "Upgrading" with its rows kept, the job queue running a job in each database, and kravo-host walking the console
 # against it with passwords, as its administrator and as kravo_operador.
 #   dba_cluster_test.sh SOURCE_DIR KRAVO_HOST
 set -euo pipefail
@@ -80,7 +81,7 @@ dba_sql() { as_dba psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$1" -f -; }
 load() {
   as_dba sqitch -C erpdb deploy db:pg:kravo &&
     as_dba sqitch -C erpdb/scheduler deploy db:pg:postgres &&
-    echo "CALL kravo_job_tick.registrar('kravo')" | dba_sql postgres
+    echo "CALL kravo_fila.registrar('kravo')" | dba_sql postgres
 }
 
 # Step 3 before step 2, on a server with fewer background workers than the queue needs: the deploy
@@ -96,7 +97,7 @@ if PGOPTIONS='-c role=kravo_plain' as_dba sqitch -C erpdb deploy db:pg:kravo >"$
 fi
 grep -q "must be loaded by a superuser; nothing was loaded" "$work/plain-load.log" ||
   { cat "$work/plain-load.log"; fail "the refusal of a user who is no superuser does not say why"; }
-echo "DROP SCHEMA sqitch CASCADE; REVOKE CREATE ON DATABASE kravo FROM kravo_plain; DROP ROLE kravo_plain" | dba_sql kravo
+echo "SET client_min_messages = warning; DROP SCHEMA sqitch CASCADE; REVOKE CREATE ON DATABASE kravo FROM kravo_plain; DROP ROLE kravo_plain" | dba_sql kravo
 if load >"$work/first-load.log" 2>&1; then
   fail "the database deployed on a server without pg_cron preloaded"
 fi
@@ -117,6 +118,32 @@ cron.max_running_jobs = 16
 max_worker_processes = 24
 CONF
 restart
+
+# A plant's database of the release before, made by its plain scripts as it made its databases (each
+# file in order, by the postgres user), then upgraded: the scheduler first, then the database.
+as_dba createdb kravo_anterior
+for f in tests/deploy/previous_scripts/*.sql; do
+  as_dba psql -X -q -v ON_ERROR_STOP=1 -d kravo_anterior -c '\getenv kravo_user_password KRAVO_ROLE_PASSWORD' \
+    -f "$f" >/dev/null 2>"$work/previous.log" || { cat "$work/previous.log"; fail "the previous scripts did not load ($f)"; }
+done
+kept_rows() {
+  echo "SELECT (SELECT count(*) FROM kravo_mat.integracao_recurso) || ' resources, ' ||
+                (SELECT count(*) FROM kravo_mat.integracao_log) || ' log entries, ' ||
+                (SELECT count(*) FROM dbms_job.job) || ' jobs, ' || (SELECT count(*) FROM dbms_job.execucao) || ' runs'" |
+    dba_sql kravo_anterior
+}
+before=$(kept_rows)
+{
+  as_dba sqitch -C erpdb/scheduler deploy --log-only --to @scripts db:pg:postgres &&
+    as_dba sqitch -C erpdb/scheduler verify db:pg:postgres &&
+    as_dba sqitch -C erpdb/scheduler deploy db:pg:postgres &&
+    as_dba sqitch -C erpdb deploy --log-only --to @scripts db:pg:kravo_anterior &&
+    as_dba sqitch -C erpdb verify db:pg:kravo_anterior &&
+    as_dba sqitch -C erpdb deploy db:pg:kravo_anterior
+} >"$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "the upgrade failed"; }
+[ "$(kept_rows)" = "$before" ] || fail "the upgrade kept $(kept_rows) of $before"
+echo "dba_cluster_test: upgraded the previous release's database, keeping its $before"
+
 load >"$work/load.log" 2>&1 || { cat "$work/load.log"; fail "the deploy failed"; }
 echo "dba_cluster_test: deployed"
 
@@ -126,21 +153,28 @@ operator_password=$(head -c 12 /dev/urandom | base64)
 printf "ALTER ROLE kravo_admin PASSWORD '%s';\nALTER ROLE kravo_operador PASSWORD '%s';\n" \
   "$admin_password" "$operator_password" | dba_sql kravo >/dev/null
 
-# The queue runs the slaughter job, made due now, in a session of its owner: pg_cron's scheduler
-# finds the database within a minute and serves its queue from the next.
-since=$(echo "SELECT localtimestamp(3)" | dba_sql kravo)
-echo "UPDATE dbms_job.job SET next_date = localtimestamp(0) WHERE job = 1" | dba_sql kravo >/dev/null
-ran=0
-for _ in $(seq 60); do
-  ran=$(echo "SELECT count(*) FROM dbms_job.execucao WHERE job = 1 AND inicio >= '$since' AND resultado = 'S'" | dba_sql kravo)
-  [ "$ran" -gt 0 ] && break
-  sleep 3
+# The queue runs the slaughter job, made due now, in a session of its owner, in the database deployed
+# and in the one upgraded: pg_cron's scheduler finds a database within a minute and serves its queue
+# from the next.
+declare -A since
+for database in kravo kravo_anterior; do
+  since[$database]=$(echo "SELECT localtimestamp(3)" | dba_sql "$database")
+  echo "UPDATE dbms_job.job SET next_date = localtimestamp(0) WHERE job = 1" | dba_sql "$database" >/dev/null
 done
-[ "$ran" -gt 0 ] || {
-  echo "SELECT jobname, database, username, active FROM cron.job; SELECT status, return_message FROM cron.job_run_details ORDER BY runid DESC LIMIT 5" | dba_sql postgres
-  fail "the queue ran no job in three minutes"
-}
-echo "dba_cluster_test: the queue ran job 1 as $(echo "SELECT log_user FROM dbms_job.job WHERE job = 1" | dba_sql kravo)"
+for database in kravo kravo_anterior; do
+  ran=0
+  for _ in $(seq 60); do
+    ran=$(echo "SELECT count(*) FROM dbms_job.execucao WHERE job = 1 AND inicio >= '${since[$database]}' AND resultado = 'S'" |
+      dba_sql "$database")
+    [ "$ran" -gt 0 ] && break
+    sleep 3
+  done
+  [ "$ran" -gt 0 ] || {
+    echo "SELECT jobname, database, username, active FROM cron.job; SELECT status, return_message FROM cron.job_run_details ORDER BY runid DESC LIMIT 5" | dba_sql postgres
+    fail "the queue of $database ran no job in three minutes"
+  }
+  echo "dba_cluster_test: the queue of $database ran job 1 as $(echo "SELECT log_user FROM dbms_job.job WHERE job = 1" | dba_sql "$database")"
+done
 
 # The console against the server with passwords: the administrator's in the connection string, the
 # operator's only in the password file, so the walk as kravo_operador logs in only with its own.

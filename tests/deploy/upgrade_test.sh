@@ -3,7 +3,8 @@
 # of the release before the migration tool (previous_scripts/, loaded file by file as that release's
 # README said), upgraded by README's "Upgrading" commands with its catalogue, log, jobs and runs kept,
 # ends with the schema of a fresh deploy (schema-only dumps equal), and its job queue runs a job. A
-# second deploy changes nothing, and the newest change reverts and deploys again.
+# second deploy changes nothing, the newest change reverts and deploys again, and a fresh deploy
+# reverted to the tag that stands for the previous scripts has their schema.
 #   upgrade_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -39,7 +40,7 @@ schema_of() {
   pg_dump -s -N sqitch -d "$1" | grep -v -e '^\\restrict' -e '^\\unrestrict' -e '^--' | sed '/^$/d'
 }
 scheduler_schema_of() {
-  pg_dump -s -n kravo_job_tick -d postgres | grep -v -e '^\\restrict' -e '^\\unrestrict' -e '^--' | sed '/^$/d'
+  pg_dump -s -n kravo_fila -d postgres | grep -v -e '^\\restrict' -e '^\\unrestrict' -e '^--' | sed '/^$/d'
 }
 # The rows a plant keeps, counted, with a digest of the log's ids and dates.
 rows_of() {
@@ -73,6 +74,7 @@ SELECT id_integracao_recurso, 'nova tentativa', 'ERRO' FROM kravo_mat.integracao
 SQL
 [ "$(echo "SELECT count(*) FROM kravo_mat.integracao_log_tentativa" | sql kravo)" -gt 0 ] || fail "the fixture made no tie"
 rows_of >"$work/rows-before"
+schema_of kravo >"$work/previous.sql"
 echo "upgrade_test: the previous release's database:"
 sed 's/^/  /' "$work/rows-before"
 
@@ -120,6 +122,10 @@ schema_of kravo | diff -u "$work/upgraded.sql" - >"$work/schema.diff" ||
 scheduler_schema_of | diff -u "$work/upgraded-scheduler.sql" - >"$work/scheduler.diff" ||
   { cat "$work/scheduler.diff"; fail "the upgraded scheduler differs from a fresh deploy's (above: upgraded -> fresh)"; }
 echo "upgrade_test: the upgraded database and scheduler have the schema of fresh ones ($(wc -l <"$work/upgraded.sql") lines of dump)"
+deploy . revert -y --to @scripts db:pg:kravo >"$work/revert-all.log" 2>&1 || { cat "$work/revert-all.log"; fail "reverting to @scripts"; }
+schema_of kravo | diff -u "$work/previous.sql" - >"$work/previous.diff" ||
+  { cat "$work/previous.diff"; fail "a fresh deploy reverted to @scripts differs from the previous scripts' database (above)"; }
+echo "upgrade_test: every change after @scripts reverted, leaving the previous scripts' schema"
 
 use_cluster "$old_cluster"
 ran=0

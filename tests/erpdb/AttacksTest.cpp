@@ -310,7 +310,7 @@ TEST_F(Attacks, ADatabaseCreatorCannotMakeTheSchedulerRunItsCode) {
 
     // One look of the scheduler, as it makes every second.
     testkit::Connection scheduler = testkit::connectTo("postgres");
-    testkit::exec(scheduler.get(), "CALL kravo_job_tick.conciliar()");
+    testkit::exec(scheduler.get(), "CALL kravo_fila.conciliar()");
 
     EXPECT_EQ(superusers(), "postgres");
     EXPECT_EQ(testkit::scalar(scheduler.get(), "SELECT count(*) FROM cron.job WHERE database IN ('" + viewDb +

@@ -265,7 +265,7 @@ TEST_F(Rules, TheSchedulerServesARegisteredDatabaseOnlyWhileTheRegisteredOwnerOw
         std::string databaseName, role;
         ~DropAtEnd() {
             PQclear(PQexec(owner, ("DROP DATABASE IF EXISTS " + databaseName + " WITH (FORCE)").c_str()));
-            PQclear(PQexec(maintenance, "CALL kravo_job_tick.conciliar()"));
+            PQclear(PQexec(maintenance, "CALL kravo_fila.conciliar()"));
             PQclear(PQexec(owner, ("DROP ROLE IF EXISTS " + role).c_str()));
         }
     } dropAtEnd{scheduler.get(), ownerSession(), served, other};
@@ -274,9 +274,9 @@ TEST_F(Rules, TheSchedulerServesARegisteredDatabaseOnlyWhileTheRegisteredOwnerOw
                   "CREATE TABLE dbms_job.job (log_user name, broken varchar(1));"
                   "INSERT INTO dbms_job.job VALUES ('kravo_mat', 'N');");
     // Registered by the superuser, who owns the table for now.
-    testkit::exec(scheduler.get(), "CALL kravo_job_tick.registrar('" + served + "')");
+    testkit::exec(scheduler.get(), "CALL kravo_fila.registrar('" + served + "')");
     const auto servedJobs = [&] {
-        testkit::exec(scheduler.get(), "CALL kravo_job_tick.conciliar()");
+        testkit::exec(scheduler.get(), "CALL kravo_fila.conciliar()");
         return testkit::scalar(scheduler.get(),
                                "SELECT coalesce(string_agg(username, ','), '') FROM cron.job "
                                "WHERE database = '" +

@@ -78,7 +78,7 @@ TestDatabase::TestDatabase(std::size_t nameLength) {
                    "'kravo_template')");
     if (!settings.empty() && settings != "<none>")
         exec(admin.get(), settings);
-    exec(admin.get(), "CALL kravo_job_tick.registrar('" + name_ + "')");
+    exec(admin.get(), "CALL kravo_fila.registrar('" + name_ + "')");
 }
 
 TestDatabase::~TestDatabase() {

@@ -94,7 +94,7 @@ CONF
   sqitch -C "$source_dir/erpdb" deploy --quiet db:pg:kravo_template >"$state/deploy.log" 2>&1 &&
     sqitch -C "$source_dir/erpdb/scheduler" deploy --quiet db:pg:postgres >>"$state/deploy.log" 2>&1 ||
     { cat "$state/deploy.log"; exit 1; }
-  psql_run -d postgres -c "CALL kravo_job_tick.registrar('kravo_template')"
+  psql_run -d postgres -c "CALL kravo_fila.registrar('kravo_template')"
   for f in "$source_dir"/tests/testkit/sql/*.sql; do
     [ -f "$f" ] || continue
     psql_run -d kravo_template -f "$f"

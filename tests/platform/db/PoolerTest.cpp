@@ -116,7 +116,7 @@ TEST(DirectConnection, KeepsItsSessionWithoutASecondLogin) {
     // The job queue's scheduler logs in to the databases it serves at any second: this one it leaves.
     testkit::Connection cluster = testkit::connectTo("postgres");
     testkit::exec(cluster.get(),
-                  "DELETE FROM kravo_job_tick.banco_servido WHERE banco = (SELECT oid FROM "
+                  "DELETE FROM kravo_fila.banco_servido WHERE banco = (SELECT oid FROM "
                   "pg_database WHERE datname = '" +
                       database.name() + "')");
     testkit::Connection hostConnection = database.connect();

@@ -1,0 +1,1 @@
+-- The family's definitions are those the plan held before this change: nothing to take back.

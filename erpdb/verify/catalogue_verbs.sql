@@ -1,0 +1,1 @@
+SELECT 'kravo_mat.exigir_usuario_do_recurso(numeric)'::regprocedure;

@@ -1,0 +1,1 @@
+SELECT 'dbms_job.servir_fila()'::regprocedure, 'dbms_job.executar_pendentes(timestamptz)'::regprocedure;
