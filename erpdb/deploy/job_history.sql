@@ -1,13 +1,14 @@
 -- The job queue's jobs and their history: the queue's table (a job belongs to the role that created
--- it and runs in its sessions only), the runs of every job with their outcome, the queue's settings
+-- it and runs with that role's rights alone), the runs of every job with their outcome, the queue's settings
 -- (the database's own), the mark by which a job's transaction tells whom it acts for, and the jobs
 -- running now. Only the queue's routines write the runs.
 BEGIN;
 SET LOCAL client_min_messages = warning;
 -- The job queue: numbered jobs that run an Oracle block at a time given by an Oracle date
 -- expression. A job belongs to the role that created it (inside a definer's-rights package, the
--- package's owner) and runs only in sessions logged in as that role, so it has exactly that role's
--- rights: the scheduler (end of this file) opens one such session per owner and database.
+-- package's owner) and runs with exactly that role's rights: in a session of that role, or in the
+-- database's queue session of another owner through a definer's-rights routine of its own (the
+-- scheduler, in the postgres database, opens one queue session per database).
 CREATE SCHEMA IF NOT EXISTS dbms_job;
 
 CREATE TABLE IF NOT EXISTS dbms_job.job (
@@ -191,7 +192,7 @@ CREATE OR REPLACE FUNCTION dbms_job.job_da_transacao(OUT dono name, OUT criador 
   $$;
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
--- the retention period.
+-- the retention period and one of marks of ended transactions, skipping rows another session holds.
 CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
@@ -208,7 +209,11 @@ CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
                    WHERE inicio < localtimestamp - make_interval(days => dbms_job.historico_dias())
                    ORDER BY inicio LIMIT 1000
                      FOR UPDATE SKIP LOCKED);
-    DELETE FROM dbms_job.marca_de_execucao WHERE transacao < pg_snapshot_xmin(pg_current_snapshot());
+    DELETE FROM dbms_job.marca_de_execucao
+     WHERE (pid, transacao) IN (SELECT pid, transacao FROM dbms_job.marca_de_execucao
+                                 WHERE transacao < pg_snapshot_xmin(pg_current_snapshot())
+                                 LIMIT 1000
+                                   FOR UPDATE SKIP LOCKED);
   END $$;
 
 -- The jobs running now in the queue's sessions of this database, and since when: the session's
