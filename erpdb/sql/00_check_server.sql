@@ -12,7 +12,8 @@ BEGIN
       USING HINT = 'Load it as the postgres user (runuser -u postgres -- psql ...), as README.md shows.';
   END IF;
   FOR extension IN SELECT * FROM (VALUES ('orafce', 'postgresql-15-orafce'), ('pg_cron', 'postgresql-15-cron'),
-                                         ('dblink', 'postgresql-contrib')) AS e(name, package)
+                                         ('dblink', 'postgresql-contrib'),
+                                         ('pg_trgm', 'postgresql-contrib')) AS e(name, package)
                     WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_available_extensions a WHERE a.name = e.name) LOOP
     missing := missing || format('the extension %s is not installed on the server (Debian package %s)',
                                  extension.name, extension.package);

@@ -65,6 +65,8 @@ CREATE PROCEDURE kravo_mat.retirar_mes_log(p_mes date)
     -- Detached first, so that nothing is written into the month while its ties go.
     EXECUTE format('ALTER TABLE kravo_mat.integracao_log DETACH PARTITION kravo_mat.%I', entradas);
     EXECUTE format('ALTER TABLE kravo_mat.integracao_log_item_dados DETACH PARTITION kravo_mat.%I', itens);
+    -- The month's failure counts go with it (50_failures.sql).
+    PERFORM kravo_mat.descontar_mes_das_falhas(mes);
     EXECUTE format('DELETE FROM kravo_mat.integracao_log_tentativa t WHERE EXISTS '
                    '(SELECT 1 FROM kravo_mat.%I l WHERE l.id_integracao_log = t.id_integracao_log_tentativa)', entradas);
     EXECUTE format('DELETE FROM kravo_mat.integracao_log_tentativa t WHERE EXISTS '
