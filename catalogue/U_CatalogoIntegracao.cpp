@@ -163,6 +163,14 @@ void runJob(int job) {
         {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
 }
 
+void reactivateJob(int job, platform::db::DateTime nextRun) {
+    Query q("Data_Base");
+    withLines(q, {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.REATIVAR_JOB(:job, :p_next_date); ", "END;"});
+    q.paramByName("job").setFloat(job);
+    q.paramByName("p_next_date").setDateTime(nextRun);
+    q.execSql();
+}
+
 TargetRefused::TargetRefused(const std::string& resource, const std::string& target,
                              const std::string& reason)
     : std::runtime_error("O alvo do recurso \"" + resource + "\" não foi executado: " + reason +

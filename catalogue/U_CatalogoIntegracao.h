@@ -27,6 +27,9 @@ void createJob(int job, platform::db::DateTime nextRun, const std::string& inter
 void removeJob(int job);
 // Returns when the run is over; the job's own error reaches the caller.
 void runJob(int job);
+// Marks a broken job as not broken, to run next at nextRun; the server refuses anyone but an
+// administrator of its resource's API, and a job that is not broken.
+void reactivateJob(int job, platform::db::DateTime nextRun);
 
 // A target that is not one procedure call with literal arguments (texts, numbers, NULL and SYSDATE
 // arithmetic), the rule the job queue applies to its blocks: nothing of it is sent.

@@ -142,6 +142,15 @@ TEST_F(CatalogueCalls, SixteenFailedRunsInARowBreakAJob) {
     EXPECT_EQ(job(12, "failures || ' ' || broken"), "0 N");
 }
 
+TEST_F(CatalogueCalls, ABrokenJobIsReactivatedToRunNextAtTheChosenTime) {
+    createJob(13, DateTime::now() + 1, interval("60"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    execAsOwner("UPDATE dbms_job.job SET broken = 'Y', failures = 16 WHERE job = 13");
+    const DateTime nextRun = DateTime::parse("31/12/2030 08:15:00");
+    reactivateJob(13, nextRun);
+    EXPECT_EQ(job(13, "failures || ' ' || broken || ' ' || next_date"), "0 N 2030-12-31 08:15:00");
+    EXPECT_THROW(reactivateJob(13, nextRun), platform::db::DatabaseError);
+}
+
 TEST_F(CatalogueCalls, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
     runOnDemand("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
     EXPECT_EQ(
