@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
-#include <utility>
 #include <vector>
 
 // The search for a text inside the documents sent and received over a period of a resource, beside
@@ -16,9 +13,5 @@ inline constexpr int kLeastCharacters = 3;
 
 // The condition on the log's entries "i" that a period's search adds, with the parameter :texto.
 const std::vector<std::string>& conditionLines();
-
-// Each place of the text in a document, as (start, length), ignoring case: what the document window
-// highlights.
-std::vector<std::pair<int, int>> occurrences(const QString& document, const QString& text);
 
 }  // namespace documentsearch

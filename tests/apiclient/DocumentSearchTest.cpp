@@ -1,6 +1,6 @@
 // The search inside a resource's documents, sent through the module's translation as a user of the
 // resource's API: the text in any case, its wildcards as plain characters, in the documents sent or
-// received; and where the document window finds it.
+// received.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -8,8 +8,6 @@
 
 #include "console/DocumentSearch.h"
 #include "tests/testkit/AttachedDatabaseTest.h"
-
-using ::testing::ElementsAre;
 
 namespace {
 
@@ -49,12 +47,6 @@ TEST_F(DocumentSearch, FindsTheTextAsWrittenInTheDocumentsSentOrReceived) {
     EXPECT_EQ(found("gta-100%_a"), sent);
     EXPECT_EQ(found("LOTE 4001"), answered);
     EXPECT_EQ(found("'); drop table x; --"), "");
-}
-
-TEST(DocumentOccurrences, EveryPlaceOfTheTextIgnoringCase) {
-    EXPECT_THAT(documentsearch::occurrences("Lote 1, lote 2, LOTE", "lote"),
-                ElementsAre(std::pair(0, 4), std::pair(8, 4), std::pair(16, 4)));
-    EXPECT_TRUE(documentsearch::occurrences("abc", "").empty());
 }
 
 }  // namespace
