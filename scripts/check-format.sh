@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Fails when a C++ file of the repository differs from the repository's .clang-format.
+# Fails when a C++ file of the repository differs from the repository's .clang-format, or an SQL file
+# from pg_format's output with the settings in .pg_format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror --style=file
 echo "check-format: every C++ file is formatted"
+# The SQL of the folders named here is formatted; once the whole tree is (scripts/format-sql.sh with
+# no path), the check names none and covers every file.
+bash scripts/format-sql.sh --check tests/sql

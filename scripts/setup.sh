@@ -10,6 +10,8 @@ packages=(
   libpq-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-15-cron
+  postgresql-client-15  # pg_regress and the isolation tester (tests/sql)
+  pgformatter  # pg_format, the SQL files' formatter (scripts/format-sql.sh)
   fonts-liberation fonts-dejavu-core poppler-utils xvfb
   # real HTTP peers of the client's tests: nginx with TLS (certificates made by openssl), tinyproxy
   nginx-light openssl tinyproxy
