@@ -56,6 +56,7 @@ class FailuresOfOneApi : public FailuresWindowTest {
 // kravo_operador uses QUILLORYAPI and QUILLORY-API.
 TEST_F(FailuresOfTwoApis, ListsTheFailuresOfBothApisByResourceNewestFirst) {
     FailuresWindow& window = searched();
+    platform::ui::ReleaseOnExit release(window);
     EXPECT_THAT(listedApis(window), ElementsAre("QUILLORY-API/ProducaoDiaria", "QUILLORYAPI/EscalaAbate",
                                                 "QUILLORYAPI/PesagemAbate", "QUILLORYAPI/Recebimento"));
     EXPECT_EQ(window.lblResumo->text().toStdString(), "42 falhas, 30 pendentes, em 4 recursos");
@@ -98,6 +99,7 @@ TEST_F(FailuresOfTwoApis, ListsTheFailuresOfBothApisByResourceNewestFirst) {
 // kravo_restrito uses SIF-PGA only.
 TEST_F(FailuresOfOneApi, ListsTheFailuresOfItsApiOnly) {
     FailuresWindow& window = searched();
+    platform::ui::ReleaseOnExit release(window);
     EXPECT_THAT(listedApis(window), ElementsAre("SIF-PGA/Abates SIF"));
     EXPECT_EQ(window.failureList->topLevelItem(0)->text(5).toStdString(), "ORA-12170: SIF fora do ar");
     for (const char* name : {"pt", "es", "en"}) {

@@ -3,6 +3,7 @@
 // user without the right is offered nothing, and the server refuses him all the same.
 #include <QVBoxLayout>
 
+#include <optional>
 #include <string>
 
 #include "console/JobControlPanel.h"
@@ -37,6 +38,7 @@ class JobControl : public ConsoleWindowTest {
         TF_ConsoleIntegracao& console = openConsole();
         selectResource(6);
         auto& window = platform::ui::Application::instance().createForm<PanelWindow>();
+        release_.emplace(window);
         window.showModeless();
         window.resize(1366, 120);
         JobControlPanel* control = window.control;
@@ -52,6 +54,7 @@ class JobControl : public ConsoleWindowTest {
         }
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
     }
+    std::optional<platform::ui::ReleaseOnExit> release_;
     std::string job2() {
         return asOwner(
             "SELECT broken || ' ' || failures || ' ' || next_date FROM dbms_job.job WHERE job = 2");
