@@ -17,6 +17,7 @@
 #include "module/Exports.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
+#include "tests/console/TestRows.h"
 #include "tests/testkit/ModuleTest.h"
 
 // The console of the module synchronised with a fresh copy of the demo plant's database, as one of
@@ -74,6 +75,12 @@ class ConsoleWindowTest : public testkit::ModuleTest {
                 return w.grid_log->gridModel().shownRow(row);
         return -1;
     }
+
+    // Rows the test arranges, as the database's owner; a resource, an entry or a sub-item returns its id.
+    int newResource(const rows::Resource& r) { return std::stoi(asOwner(insertStatement(r))); }
+    std::string logEntry(const rows::LogEntry& e) { return asOwner(insertStatement(e)); }
+    std::string logItem(const rows::LogItem& i) { return asOwner(insertStatement(i)); }
+    void jobRun(const rows::JobRun& r) { execAsOwner(insertStatement(r)); }
 
     std::string resource(int id, const std::string& columns) {
         return asOwner(

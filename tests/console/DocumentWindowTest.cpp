@@ -10,11 +10,11 @@
 using DocumentWindow = ConsoleWindowTest;
 
 TEST_F(DocumentWindow, AtItsDesignedSizeItSaysWhichEntryAndShowsValuesAndLongLinesWithoutGrowing) {
-    const std::string id = asOwner(
-        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, situacao, json_envio) "
-        "VALUES (1, 'teste', 'OK', '{\"observacao\": \"" +
-        std::string(30, 'a') + " " + std::string(30, 'b') +
-        " fim\", \"peso\": 250.5}') RETURNING id_integracao_log");
+    const std::string id = logEntry({.resource = 1,
+                                     .key = std::nullopt,
+                                     .situation = "OK",
+                                     .document = "{\"observacao\": \"" + std::string(30, 'a') + " " +
+                                                 std::string(30, 'b') + " fim\", \"peso\": 250.5}"});
     const struct {
         int language;
         const char* entry;

@@ -198,14 +198,21 @@ TEST_F(JobHistory, AJobFailingTwiceThenSucceedingShowsThreeRunsAndTheSecondError
 
 TEST_F(JobHistory, ExportsTheRunsWithTimesThatSortAndDurationsThatSum) {
     const std::string longError = "ORA-20001: " + std::string(3989, 'x');  // as long as an error is kept
-    execAsOwner(
-        "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda) VALUES "
-        "(1, '2027-01-04 10:22:08.250', '2027-01-04 10:22:09.000', 'S', NULL, false), "
-        "(1, '2027-01-04 10:23:00.000', '2027-01-04 10:23:01.100', 'F', '=1+1', false), "
-        "(1, '2027-01-04 10:24:00.000', '2027-01-04 10:25:01.500', 'F', E'a,=1+1; \"x\"\\tR$ "
-        "1.234,56\\r\\nlinha 2', true), "
-        "(1, '2027-01-04 10:26:00.000', '2027-01-04 10:26:30.000', 'T', '" +
-        longError + "', false)");
+    jobRun(
+        {.started = "timestamp '2027-01-04 10:22:08.250'", .ended = "timestamp '2027-01-04 10:22:09.000'"});
+    jobRun({.started = "timestamp '2027-01-04 10:23:00.000'",
+            .ended = "timestamp '2027-01-04 10:23:01.100'",
+            .outcome = "F",
+            .error = "=1+1"});
+    jobRun({.started = "timestamp '2027-01-04 10:24:00.000'",
+            .ended = "timestamp '2027-01-04 10:25:01.500'",
+            .outcome = "F",
+            .error = "a,=1+1; \"x\"\tR$ 1.234,56\r\nlinha 2",
+            .onDemand = true});
+    jobRun({.started = "timestamp '2027-01-04 10:26:00.000'",
+            .ended = "timestamp '2027-01-04 10:26:30.000'",
+            .outcome = "T",
+            .error = longError});
     TF_ConsoleIntegracao& console = openConsole();
     refreshAt(console, 5);
     std::optional<ExportReadBack> read;

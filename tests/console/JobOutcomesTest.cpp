@@ -105,16 +105,20 @@ TEST_F(JobOutcomes, AJobRunningAgainAfterAFailureShowsSinceWhenItRuns) {
 // Each outcome of a run, newest first: its name, its colour, its error's first line in the list and
 // the whole error in the tooltip and the CSV; failures and timeouts are the chart's marked points.
 TEST_F(JobOutcomes, TheHistoryShowsEachOutcomeAndItsCsvKeepsWholeErrors) {
-    execAsOwner(
-        "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro, sob_demanda) VALUES "
-        "(1, localtimestamp(3) - interval '1 minute', localtimestamp(3) - interval '59 seconds', 'S', NULL, "
-        "true),"
-        "(1, localtimestamp(3) - interval '2 minutes', localtimestamp(3) - interval '1 minute', 'T', "
-        " 'ORA-01013: o job 1 passou do tempo limite de execução e foi cancelado', false),"
-        "(1, localtimestamp(3) - interval '3 minutes', localtimestamp(3) - interval '3 minutes', 'B', NULL, "
-        "false),"
-        "(1, localtimestamp(3) - interval '4 minutes', localtimestamp(3) - interval '4 minutes', 'F', "
-        " 'ORA-20001: lote recusado' || chr(10) || 'linha 2 do erro', false)");
+    jobRun({.started = "localtimestamp(3) - interval '1 minute'",
+            .ended = "localtimestamp(3) - interval '59 seconds'",
+            .onDemand = true});
+    jobRun({.started = "localtimestamp(3) - interval '2 minutes'",
+            .ended = "localtimestamp(3) - interval '1 minute'",
+            .outcome = "T",
+            .error = "ORA-01013: o job 1 passou do tempo limite de execução e foi cancelado"});
+    jobRun({.started = "localtimestamp(3) - interval '3 minutes'",
+            .ended = "localtimestamp(3) - interval '3 minutes'",
+            .outcome = "B"});
+    jobRun({.started = "localtimestamp(3) - interval '4 minutes'",
+            .ended = "localtimestamp(3) - interval '4 minutes'",
+            .outcome = "F",
+            .error = "ORA-20001: lote recusado\nlinha 2 do erro"});
     const struct {
         const char* outcome;
         const char* startedBy;

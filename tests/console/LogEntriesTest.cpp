@@ -41,9 +41,14 @@ class LogEntries : public ConsoleWindowTest {
     }
 
     LogRecord logRecord(const std::string& situation) {
-        return {2,         "enviarEscalaAbate (Data Abate)", "25/03/2024",
-                situation, "{\r\n  \"lote_abate\":[]\r\n}",  "{\"result\":1,\"status\":\"OK\"}",
-                "OK",      platform::db::Variant(3.0)};
+        return {.resourceId = 2,
+                .identifierText = "enviarEscalaAbate (Data Abate)",
+                .keyText = "25/03/2024",
+                .status = situation,
+                .jsonEnvio = "{\r\n  \"lote_abate\":[]\r\n}",
+                .jsonRetorno = R"({"result":1,"status":"OK"})",
+                .mensagemRetorno = "OK",
+                .contingencyId = platform::db::Variant(3.0)};
     }
 
     TF_ConsoleIntegracaoDetalheLog& viewer =
@@ -75,13 +80,13 @@ TEST_F(LogEntries, EntryWrittenIsReadBackByTheViewerAndTheResolution) {
 }
 
 TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
+    // The word, then the entry's situation, whether it is pending and its contingency id.
     struct Case {
         const char* word;
-        const char* situation;
-        int pending;
+        const char* logged;
     };
-    for (const Case& c : {Case{"Executada", "OK", 0}, Case{"Resolvido", "OK", 0},
-                          Case{"Falha na Execução", "ERRO", 1}, Case{"Offline", "OFFLINE", 1}}) {
+    for (const Case& c : {Case{"Executada", "OK 0 0"}, Case{"Resolvido", "OK 0 0"},
+                          Case{"Falha na Execução", "ERRO 1 0"}, Case{"Offline", "OFFLINE 1 0"}}) {
         SCOPED_TRACE(c.word);
         LogRecord r = logRecord(c.word);
         r.keyText = std::string("chave ") + c.word;
@@ -90,7 +95,7 @@ TEST_F(LogEntries, OutcomeWordsBecomeSituationsAndFailuresStayPending) {
         EXPECT_EQ(
             asOwner("SELECT situacao || ' ' || resolve_integracao || ' ' || id_quilloryapi_contingencia "
                     "FROM kravo_mat.integracao_log ORDER BY id_integracao_log DESC LIMIT 1"),
-            std::string(c.situation) + " " + std::to_string(c.pending) + " 0");
+            c.logged);
     }
     EXPECT_EQ(listedEntries("1", "0")->recordCount(), 1) << "the failure is listed under Erro";
 }
@@ -111,9 +116,8 @@ TEST_F(LogEntries, ASuccessfulResendSettlesThePendingFailure) {
 TEST_F(LogEntries, EntriesWrittenDuringAResolutionAreTiedToTheEarlierEntryOfTheSameResourceItWasFor) {
     insertLog(logRecord("Falha na Execução"));
     const std::string failure = asOwner("SELECT max(id_integracao_log) FROM kravo_mat.integracao_log");
-    const std::string otherResourceEntry = asOwner(
-        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, identificador, situacao) "
-        "VALUES (1, 'outro', 'ERRO') RETURNING id_integracao_log");
+    const std::string otherResourceEntry =
+        logEntry({.resource = 1, .identifier = "outro", .key = std::nullopt});
     const auto attemptOf = [this](const std::string& settled) -> std::string {
         insertLog(logRecord("Falha na Execução"));
         return asOwner(

@@ -121,18 +121,14 @@ class LogStatementForms : public ConsoleWindowTest {
     LogStatementForms() {
         // Company 0 stands for entries without one; 9 is in no company row.
         execAsOwner("INSERT INTO kravo_fis.empresa (codigo_empresa, razao_social) VALUES (0, 'Sem empresa')");
-        resource = asOwner(
-            "INSERT INTO kravo_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure, "
-            "forma_consumo, metodo, frequencia, gravar_log_subitem) VALUES (3, 'Formas do log', "
-            "'KRAVO_MAT.PKG_TESTE.RECURSO', 'P', 'D', 0, 1) RETURNING id_integracao_recurso");
-        const std::string other = asOwner(
-            "INSERT INTO kravo_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure, "
-            "forma_consumo, metodo, frequencia) VALUES (3, 'Outro do log', 'KRAVO_MAT.PKG_TESTE.OUTRO', 'P', "
-            "'D', 0) RETURNING id_integracao_recurso");
-        emptyResource = asOwner(
-            "INSERT INTO kravo_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure, "
-            "forma_consumo, metodo, frequencia) VALUES (3, 'Sem log', 'KRAVO_MAT.PKG_TESTE.VAZIO', 'P', "
-            "'D', 0) RETURNING id_integracao_recurso");
+        resource = std::to_string(newResource({.api = 3,
+                                               .name = "Formas do log",
+                                               .procedure = "KRAVO_MAT.PKG_TESTE.RECURSO",
+                                               .logSubItems = 1}));
+        const std::string other = std::to_string(
+            newResource({.api = 3, .name = "Outro do log", .procedure = "KRAVO_MAT.PKG_TESTE.OUTRO"}));
+        emptyResource = std::to_string(
+            newResource({.api = 3, .name = "Sem log", .procedure = "KRAVO_MAT.PKG_TESTE.VAZIO"}));
         // Entries an hour apart back from the period's end, the first one on the end itself.
         execAsOwner(
             "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
@@ -247,7 +243,7 @@ TEST_F(LogStatementForms, EntriesSubItemsAndTiesAreTheOriginalStatementsRowsForE
             }
         }
         if (f.company == 0 && f.error == 0 && f.ok == 0) {
-            EXPECT_EQ(expected.size(), 2u * 3 * 5 * 5) << "three hours of every situation but null";
+            EXPECT_EQ(expected.size(), 150u) << "two keys, three hours, five situations, five companies";
         }
     }
 }

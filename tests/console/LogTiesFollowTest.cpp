@@ -18,20 +18,16 @@ constexpr int kCurrentMonth = 4;
 class LogTiesFollow : public ConsoleWindowTest {
   protected:
     LogTiesFollow()
-        : resource_(std::stoi(asOwner(
-              "INSERT INTO kravo_mat.integracao_recurso (id_integracao_api, nome_recurso, "
-              "stored_procedure, forma_consumo, metodo, frequencia, resolve_automatico, carga_inicial, "
-              "gravar_log_subitem) VALUES (2, 'Teste dos vínculos', '/vinculos', 'R', 'D', 0, 0, 0, 0) "
-              "RETURNING id_integracao_recurso"))) {}
+        : resource_(newResource({.api = 2,
+                                 .name = "Teste dos vínculos",
+                                 .procedure = "/vinculos",
+                                 .consumption = "R",
+                                 .autoResolve = 0})) {}
 
-    // An entry of the resource created at the SQL time given; returns its id.
-    std::string entry(const std::string& situation, int company, const std::string& settledBy = "NULL",
-                      const std::string& when = "localtimestamp(0)") {
-        return asOwner(
-            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
-            "chave_caracter, situacao, codigo_empresa, resolve_integracao, id_resolve_integracao) VALUES (" +
-            std::to_string(resource_) + ", " + when + ", 'teste', '1', '" + situation + "', " +
-            std::to_string(company) + ", 0, " + settledBy + ") RETURNING id_integracao_log");
+    // An entry of the resource; returns its id.
+    std::string entry(rows::LogEntry e) {
+        e.resource = resource_;
+        return logEntry(e);
     }
 
     // Opens the viewer through "&Detalhes", lists the current month's errors of company 1, and runs
@@ -87,8 +83,8 @@ class LogTiesFollow : public ConsoleWindowTest {
 }  // namespace
 
 TEST_F(LogTiesFollow, TheEntryThatSettledAFailureOfAnotherCompanyIsShownByWideningTheCompany) {
-    const std::string settling = entry("OK", 2);
-    const std::string failure = entry("ERRO", 1, settling);
+    const std::string settling = entry({.situation = "OK", .company = 2});
+    const std::string failure = entry({.situation = "ERRO", .company = 1, .settledBy = settling});
     withViewer([&](TF_ConsoleIntegracaoDetalheLog& w) {
         ASSERT_EQ(gridRowOf(w, settling), -1);
         follow(w, failure);
@@ -108,10 +104,11 @@ TEST_F(LogTiesFollow, TheEntryThatSettledAFailureOfAnotherCompanyIsShownByWideni
 // Two follows in a row, each widening the filter further: the restore gives back the user's own
 // filter, not the one the first follow made.
 TEST_F(LogTiesFollow, RestoringAfterTwoFollowsGivesBackTheUsersFilter) {
-    const std::string settling = entry("OK", 2);
-    const std::string failure = entry("ERRO", 1, settling);
-    const std::string oldSettling = entry("OK", 1, "NULL", "localtimestamp(0) - interval '40 days'");
-    const std::string laterFailure = entry("ERRO", 1, oldSettling);
+    const std::string settling = entry({.situation = "OK", .company = 2});
+    const std::string failure = entry({.situation = "ERRO", .company = 1, .settledBy = settling});
+    const std::string oldSettling =
+        entry({.created = "localtimestamp(0) - interval '40 days'", .situation = "OK", .company = 1});
+    const std::string laterFailure = entry({.situation = "ERRO", .company = 1, .settledBy = oldSettling});
     withViewer([&](TF_ConsoleIntegracaoDetalheLog& w) {
         follow(w, failure);
         ASSERT_EQ(current(w), settling);
@@ -136,23 +133,22 @@ TEST_F(LogTiesFollow, RestoringAfterTwoFollowsGivesBackTheUsersFilter) {
 
 // Each message about ties, in each of the module's languages.
 TEST_F(LogTiesFollow, EveryTieMessageIsInTheModulesLanguage) {
-    const std::string settling = entry("OK", 2);
-    const std::string failure = entry("ERRO", 1, settling);
-    const std::string lone = entry("ERRO", 1);
-    const std::string elsewhere = asOwner(
-        "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, situacao) VALUES (4, 'OK') RETURNING "
-        "id_integracao_log");
-    const std::string orphan = entry("ERRO", 1, elsewhere);
-    const std::string bothSettled = entry("ERRO", 1);
-    const std::string secondSettled = entry("ERRO", 1);
-    const std::string settlingTwo = entry("OK", 1);
+    const std::string settling = entry({.situation = "OK", .company = 2});
+    const std::string failure = entry({.situation = "ERRO", .company = 1, .settledBy = settling});
+    const std::string lone = entry({.situation = "ERRO", .company = 1});
+    const std::string elsewhere =
+        logEntry({.resource = 4, .identifier = std::nullopt, .key = std::nullopt, .situation = "OK"});
+    const std::string orphan = entry({.situation = "ERRO", .company = 1, .settledBy = elsewhere});
+    const std::string bothSettled = entry({.situation = "ERRO", .company = 1});
+    const std::string secondSettled = entry({.situation = "ERRO", .company = 1});
+    const std::string settlingTwo = entry({.situation = "OK", .company = 1});
     execAsOwner("UPDATE kravo_mat.integracao_log SET id_resolve_integracao = " + settlingTwo +
                 " WHERE id_integracao_log IN (" + bothSettled + ", " + secondSettled + ")");
-    const std::string attempt = entry("ERRO", 1);
+    const std::string attempt = entry({.situation = "ERRO", .company = 1});
     execAsOwner("INSERT INTO kravo_mat.integracao_log_tentativa VALUES (" + lone + ", " + attempt + ")");
-    const std::string lastAttempt = entry("ERRO", 1);
+    const std::string lastAttempt = entry({.situation = "ERRO", .company = 1});
     execAsOwner("INSERT INTO kravo_mat.integracao_log_tentativa VALUES (" + lone + ", " + lastAttempt + ")");
-    const std::string untied = entry("ERRO", 1);
+    const std::string untied = entry({.situation = "ERRO", .company = 1});
 
     const struct {
         int language;

@@ -111,10 +111,11 @@ class MarkupInData : public ConsoleWindowTest {
             "UPDATE dbms_job.job SET what = 'begin TESTE_MARCACAO.FALHAR(''" +
             markup("job") +
             "''); end;', failures = 1 WHERE job = 1;"
-            "DELETE FROM dbms_job.execucao WHERE job = 1;"
-            "INSERT INTO dbms_job.execucao (job, inicio, fim, resultado, erro) VALUES "
-            "(1, localtimestamp - interval '1 minute', localtimestamp, 'F', '" +
-            markup("job") + "' || E'\\nsegunda linha');");
+            "DELETE FROM dbms_job.execucao WHERE job = 1;");
+        jobRun({.started = "localtimestamp - interval '1 minute'",
+                .ended = "localtimestamp",
+                .outcome = "F",
+                .error = markup("job") + "\nsegunda linha"});
     }
 
     // The message boxes shown, each built as the user sees it; checked and saved as they come.
@@ -220,13 +221,14 @@ class MarkupInTheLog : public MarkupInData {
     const std::string kDocument = "\"" + markup("documento") + "\n\"";
 
     std::string entry(int resource, const std::string& identifier) {
-        return asOwner(
-            "INSERT INTO kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, identificador, "
-            "chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, resolve_integracao) "
-            "VALUES (" +
-            std::to_string(resource) + ", localtimestamp, '" + identifier + "', '" + markup("chave") +
-            "', 'ERRO', '" + kDocument + "', '" + markup("resposta") + "', '" + markup("mensagem") +
-            "', 1) RETURNING id_integracao_log");
+        return logEntry({.resource = resource,
+                         .created = "localtimestamp",
+                         .identifier = identifier,
+                         .key = markup("chave"),
+                         .document = kDocument,
+                         .answer = markup("resposta"),
+                         .message = markup("mensagem"),
+                         .pending = 1});
     }
 
     void withViewer(int resource, const std::function<void(TF_ConsoleIntegracaoDetalheLog&)>& user) {

@@ -21,11 +21,12 @@ TEST_F(ResourceEditorTexts, EachBoxShowsItsFieldAsStoredAndOnlyNumbersWithTheDec
         int resource;
         const char* target;
         const char* frequency;
+        const char* api;
     } cases[] = {
-        {5, "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "15"},
-        {7, "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "2,5"},
-        {9, "NotaFiscalService.Enviar", "0"},
-        {2, "/v1.2/abates", "0"},
+        {5, "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "15", "3"},
+        {7, "KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "2,5", "3"},
+        {9, "NotaFiscalService.Enviar", "0", "4"},
+        {2, "/v1.2/abates", "0", "1"},
     };
     TF_ConsoleIntegracao& console = openConsole();
     for (const auto& c : cases) {
@@ -36,9 +37,10 @@ TEST_F(ResourceEditorTexts, EachBoxShowsItsFieldAsStoredAndOnlyNumbersWithTheDec
             opened = true;
             EXPECT_EQ(editor.DBE_StoredProcedure->text().toStdString(), c.target);
             EXPECT_EQ(editor.DBE_Frequencia->text().toStdString(), c.frequency);
+            // Resource 5's job moves its pointer on as it runs, during the test too.
             EXPECT_EQ(editor.DBE_Ponteiro->text().toStdString(),
                       resource(c.resource, "coalesce(ponteiro_integracao, '')"));
-            EXPECT_EQ(editor.DBE_API->text().toStdString(), resource(c.resource, "id_integracao_api::text"));
+            EXPECT_EQ(editor.DBE_API->text().toStdString(), c.api);
         });
         userClick(console.B_Altera);
         EXPECT_TRUE(opened);

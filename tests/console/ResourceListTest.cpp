@@ -610,7 +610,7 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
     read.expectText(row, "Recurso", name);
     read.expectText(row, "API", "SIF-PGA");
     read.expectNumber(row, "JOB", 1);
-    read.expectNumber(row, "Frequência(Min.)", std::stod(resource(5, "frequencia")));
+    read.expectNumber(row, "Frequência(Min.)", 15);
     const std::string next = job(1, "to_char(next_date, 'YYYY-MM-DD\"T\"HH24:MI:SS')");
     read.expectDate(row, "Próxima Execução", next);
     EXPECT_EQ(ExportReadBack::cell(read.workbook, row, "Próxima Execução").format, "dd/mm/yyyy hh:mm:ss");

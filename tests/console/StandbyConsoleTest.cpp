@@ -25,12 +25,13 @@ class StandbyConsole : public ConsoleWindowTest {
         resourceId = std::stoi(testkit::scalar(
             primaryOwner.get(), "select min(id_integracao_recurso) from kravo_mat.integracao_recurso"));
         for (int minutes : {1, 2, 3})
-            testkit::exec(
-                primaryOwner.get(),
-                "insert into kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log, "
-                "identificador, chave_caracter, situacao, json_envio, resolve_integracao) values (" +
-                    std::to_string(resourceId) + ", localtimestamp(0) - interval '" +
-                    std::to_string(minutes) + " minutes', 'teste', 'chave', 'ERRO', '{}', 1)");
+            testkit::exec(primaryOwner.get(),
+                          insertStatement(rows::LogEntry{.resource = resourceId,
+                                                         .created = "localtimestamp(0) - interval '" +
+                                                                    std::to_string(minutes) + " minutes'",
+                                                         .key = "chave",
+                                                         .document = "{}",
+                                                         .pending = 1}));
         cluster.waitForStandby();
         DBSync(0, erp.get(), 0);
         platform::ui::Application::instance().setExceptionHook(
@@ -108,10 +109,8 @@ TEST_F(StandbyConsole, AfterARunTheReadConnectionWaitsForTheStandbyToReplayIt) {
     const std::string before = onReadConnection(count);
     testkit::Connection standbyAdmin = testkit::connectOrThrow(cluster.standby());
     testkit::exec(standbyAdmin.get(), "select pg_wal_replay_pause()");
-    testkit::exec(primaryOwner.get(),
-                  "insert into kravo_mat.integracao_log (id_integracao_recurso, "
-                  "data_criacao_log, identificador, situacao) values (" +
-                      std::to_string(resourceId) + ", localtimestamp(0), 'teste', 'OK')");
+    testkit::exec(primaryOwner.get(), insertStatement(rows::LogEntry{
+                                          .resource = resourceId, .key = std::nullopt, .situation = "OK"}));
     ASSERT_EQ(onReadConnection(count), before) << "the standby replayed while paused";
     std::thread resume([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
