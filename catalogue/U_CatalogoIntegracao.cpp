@@ -1,11 +1,8 @@
 #include "catalogue/U_CatalogoIntegracao.h"
 
 #include <initializer_list>
-#include <stdexcept>
-#include <string_view>
 
 #include "platform/db/Query.h"
-#include "platform/text/Text.h"
 
 namespace catalogue {
 namespace {
@@ -28,95 +25,6 @@ void runBlockLines(std::initializer_list<std::string> lines) {
     Query q("Data_Base");
     withLines(q, lines);
     q.execSql();
-}
-
-// The pieces of a target, read as the job queue reads its blocks: names (in lower case), numbers,
-// texts between single quotes with '' for a quote, and the punctuation ( ) , . + - * /. Anything
-// else (other quotes, comments, semicolons) is refused, so no text ends where the server would see
-// it end differently.
-struct TargetPart {
-    enum Kind { Name, Number, Text, Punctuation } kind;
-    std::string text;
-    bool isPunctuation(char c) const { return kind == Punctuation && text.size() == 1 && text[0] == c; }
-};
-
-bool isNameChar(char c, bool first) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    return letter || (!first && ((c >= '0' && c <= '9') || c == '$' || c == '#'));
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::size_t endOfDigits(const std::string& s, std::size_t i) {
-    while (i < s.size() && isDigit(s[i]))
-        ++i;
-    return i;
-}
-
-std::vector<TargetPart> targetParts(const std::string& target) {
-    std::vector<TargetPart> parts;
-    std::size_t i = 0;
-    while (i < target.size()) {
-        const char c = target[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            ++i;
-        } else if (target.compare(i, 2, "--") == 0 || target.compare(i, 2, "/*") == 0) {
-            throw std::invalid_argument("comentários não são permitidos");
-        } else if (isNameChar(c, true)) {
-            std::size_t end = i + 1;
-            while (end < target.size() && isNameChar(target[end], false))
-                ++end;
-            parts.push_back({TargetPart::Name, platform::lowerCase(target.substr(i, end - i))});
-            i = end;
-        } else if (isDigit(c) || (c == '.' && i + 1 < target.size() && isDigit(target[i + 1]))) {
-            std::size_t end = endOfDigits(target, i);
-            if (end < target.size() && target[end] == '.' && end + 1 < target.size() &&
-                isDigit(target[end + 1]))
-                end = endOfDigits(target, end + 1);
-            parts.push_back({TargetPart::Number, target.substr(i, end - i)});
-            i = end;
-        } else if (c == '\'') {
-            std::size_t end = i + 1;
-            while (true) {
-                end = target.find('\'', end);
-                if (end == std::string::npos)
-                    throw std::invalid_argument("um texto não fecha suas aspas");
-                if (end + 1 < target.size() && target[end + 1] == '\'') {
-                    end += 2;
-                    continue;
-                }
-                break;
-            }
-            parts.push_back({TargetPart::Text, target.substr(i, end + 1 - i)});
-            i = end + 1;
-        } else if (std::string_view("(),.+-*/").find(c) != std::string_view::npos) {
-            parts.push_back({TargetPart::Punctuation, std::string(1, c)});
-            ++i;
-        } else {
-            throw std::invalid_argument(std::string("o caractere \"") + c + "\" não é permitido");
-        }
-    }
-    return parts;
-}
-
-// The position after the argument list that opens at parts[openAt]: texts, numbers, NULL, SYSDATE,
-// arithmetic, commas and parentheses.
-std::size_t afterArguments(const std::vector<TargetPart>& parts, std::size_t openAt) {
-    int depth = 0;
-    for (std::size_t i = openAt; i < parts.size(); ++i) {
-        const TargetPart& part = parts[i];
-        if (part.isPunctuation('('))
-            ++depth;
-        else if (part.isPunctuation(')') && --depth == 0)
-            return i + 1;
-        else if (part.kind == TargetPart::Name && part.text != "null" && part.text != "sysdate")
-            throw std::invalid_argument("o argumento \"" + part.text + "\" não é um valor literal");
-        else if (part.isPunctuation('.'))
-            throw std::invalid_argument("um argumento não é um valor literal");
-    }
-    throw std::invalid_argument("um parêntese não fecha");
 }
 
 }  // namespace
@@ -194,24 +102,13 @@ TargetRefused::TargetRefused(const std::string& resource, const std::string& tar
                          ").") {}
 
 void requireSingleCall(const std::string& resource, const std::string& target) {
-    try {
-        const std::vector<TargetPart> parts = targetParts(target);
-        std::size_t i = 0;
-        for (int nameParts = 0;; ++nameParts) {
-            if (nameParts == 3 || i == parts.size() || parts[i].kind != TargetPart::Name ||
-                parts[i].text == "begin" || parts[i].text == "end")
-                throw std::invalid_argument("o nome do procedimento é inválido");
-            if (++i == parts.size() || !parts[i].isPunctuation('.'))
-                break;
-            ++i;
-        }
-        if (i < parts.size() && parts[i].isPunctuation('('))
-            i = afterArguments(parts, i);
-        if (i != parts.size())
-            throw std::invalid_argument("há texto depois da chamada: \"" + parts[i].text + "\"");
-    } catch (const std::invalid_argument& e) {
-        throw TargetRefused(resource, target, e.what());
-    }
+    Query q("Data_Base");
+    q.sql().add("SELECT KRAVO_MAT.ALVO_RECUSADO(:ALVO) MOTIVO FROM DUAL");
+    q.paramByName("ALVO").setString(target);
+    q.open();
+    const platform::db::Field& reason = q.fieldByName("MOTIVO");
+    if (!reason.isNull())
+        throw TargetRefused(resource, target, reason.asString());
 }
 
 void runOnDemand(const std::string& resource, const std::string& storedProcedure) {

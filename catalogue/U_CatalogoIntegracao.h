@@ -41,13 +41,14 @@ JobState readJobState(int job, const std::string& alias = "Data_Base");
 void reactivateJob(int job, platform::db::DateTime nextRun);
 
 // A target that is not one procedure call with literal arguments (texts, numbers, NULL and SYSDATE
-// arithmetic), the rule the job queue applies to its blocks: nothing of it is sent.
+// arithmetic), read by the server as the job queue reads its blocks: nothing of it is run.
 class TargetRefused : public std::runtime_error {
   public:
     TargetRefused(const std::string& resource, const std::string& target, const std::string& reason);
 };
 
-// Refuses, naming the resource, a target that is not one procedure call with literal arguments.
+// Refuses, naming the resource and the server's reason, a target that is not one procedure call
+// with literal arguments; the server's rule is the one its resources' trigger applies.
 void requireSingleCall(const std::string& resource, const std::string& target);
 
 // storedProcedure is the resource's target as catalogued, run as written once it is checked.

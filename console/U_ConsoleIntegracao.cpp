@@ -12,11 +12,14 @@
 #include "console/ListExport.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "console/U_ConsoleIntegracaoForm.h"
+#include "console/U_ConsoleIntegracaoStatements.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/ui/Application.h"
 
 using namespace platform::ui;
+using namespace resource_list;
 using platform::db::DataSetState;
 using platform::db::Query;
 using platform::db::Variant;
@@ -25,97 +28,16 @@ TF_ConsoleIntegracao* F_ConsoleIntegracao = nullptr;
 
 namespace {
 
-const QColor kBrokenJob(255, 174, 174);
-const QColor kDarkHeader(58, 110, 165);
-
-const char* const kMainTableLines[] = {
-    "select r.id_integracao_recurso,",
-    "       r.id_integracao_api,",
-    "       r.nome_recurso,",
-    "       r.stored_procedure,",
-    "       r.forma_consumo,",
-    "       r.metodo,",
-    "       decode(r.forma_consumo, 'P', 'Stored Procedure', 'R', 'API REST', 'S', 'SOAP', '-') "
-    "forma_consumo_descricao,",
-    "       decode(r.metodo, 'T', 'Intervalo de Tempo', 'D', 'Sob Demanda', '-') metodo_descricao,",
-    "       r.frequencia,",
-    "       r.id_job,",
-    "       substr(r.ponteiro_integracao,1,19) ponteiro_integracao,",
-    "       r.ultima_mensagem,",
-    "       r.resolve_automatico,",
-    "       r.carga_inicial,",
-    "       a.nome nome_api,",
-    "       decode(r.forma_consumo, 'R', a.Url||r.stored_procedure, a.Url) Url,",
-    "       a.Usuario,",
-    "       a.Senha,",
-    "       0 Selecionado,",
-    "       j.last_date,",
-    "       j.next_date,",
-    "       nvl(j.broken, 'N') broken,",
-    "       u.admin,",
-    "       r.gravar_log_subitem",
-    "     , f.inicio data_ultimo_erro",
-    "     , f.erro ultimo_erro",
-    "     , x.desde executando_desde",
-    "     , j.failures",
-    "  from kravo_mat.integracao_recurso r,",
-    "       kravo_mat.integracao_api a,",
-    "       kravo_mat.integracao_usuario u,",
-    "       dba_jobs j",
-    "     , kravo_mat.integracao_job_ultima_falha f",
-    "     , kravo_mat.integracao_job_em_execucao x",
-    " where j.job(+)            = r.id_job",
-    "   and f.id_job(+)         = r.id_job",
-    "   and x.id_job(+)         = r.id_job",
-    "   and a.id_integracao_api = r.id_integracao_api",
-    "   and u.id_integracao_api = r.id_integracao_api",
-    "   and u.Username = user",
-    "/*API(I)*/ AND U.ID_INTEGRACAO_API = :ID_INTEGRACAO_API /*API(F)*/",
-    " order by r.id_integracao_api, r.id_integracao_recurso",
-};
-
-const char* const kWrittenColumns[] = {
-    "ID_INTEGRACAO_RECURSO",
-    "ID_INTEGRACAO_API",
-    "NOME_RECURSO",
-    "STORED_PROCEDURE",
-    "FORMA_CONSUMO",
-    "METODO",
-    "FREQUENCIA",
-    "ID_JOB",
-    "PONTEIRO_INTEGRACAO",
-    "ULTIMA_MENSAGEM",
-    "RESOLVE_AUTOMATICO",
-    "CARGA_INICIAL",
-    "GRAVAR_LOG_SUBITEM",
-};
-
-// The fields whose change rebuilds the resource's job.
-const char* const kJobFields[] = {"ID_INTEGRACAO_API", "FREQUENCIA", "METODO", "FORMA_CONSUMO",
-                                  "STORED_PROCEDURE"};
-
 const char* const kApiAdministratorsOnly = "Operação permitida somente a usuários administradores de API.";
 
-SpeedButton* panelButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new SpeedButton(parent, name, caption);
-    b->setFixedSize(73, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFont(QFont("MS Sans Serif", 8, QFont::Bold));
-    QPalette palette = b->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
-    b->setPalette(palette);
-    return b;
-}
-
-// Breaks a text into lines of at most that many characters at its spaces, so that a long error
-// makes a tooltip taller rather than as wide as the screen.
 QString dateTimeText(const Variant& value) {
     const platform::db::DateTime::Parts p = value.toDateTime().parts();
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second))
         .toString("dd/MM/yyyy hh:mm:ss");
 }
 
+// Breaks a text into lines of at most that many characters at its spaces, so that a long error
+// makes a tooltip taller rather than as wide as the screen.
 QString wrapLines(const QString& text, int width) {
     QStringList lines;
     for (const QString& paragraph : text.split('\n')) {
@@ -185,37 +107,10 @@ TF_ConsoleIntegracao::TF_ConsoleIntegracao() {
     MainTable.afterScroll = [this](Query&) { MainTableAfterScroll(); };
     DS_MainTable.onStateChange = [this] { DS_MainTableStateChange(); };
 
-    for (const char* line :
-         {"SELECT * FROM ", "(SELECT DISTINCT   ", "      A.ID_INTEGRACAO_API, A.NOME ",
-          "FROM KRAVO_MAT.INTEGRACAO_API A,", "     KRAVO_MAT.INTEGRACAO_USUARIO U,",
-          "     KRAVO_MAT.INTEGRACAO_RECURSO R", "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
-          " AND U.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API", " AND U.USERNAME = USER", "UNION ALL ",
-          "SELECT 0, 'Todas' ", "FROM DUAL) X", "ORDER BY X.ID_INTEGRACAO_API"})
+    for (const char* line : kApiFilterLines)
         Q_Filtro.sql().add(line);
 
-    createLayout();
-    createColumns();
-    translateCaptions();
-
-    B_Novo->onClick = [this] { B_NovoClick(); };
-    B_Pesquisa_Principal->setEnabled(false);
-    for (SpeedButton* b : {B_Filtro, B_Print}) {
-        b->setEnabled(false);
-        b->setVisible(false);
-    }
-    B_Executar->onClick = [this] { B_ExecutarClick(); };
-    B_IniciarJob->onClick = [this] { B_IniciarJobClick(); };
-    B_CargaInicial->onClick = [this] { B_CargaInicialClick(); };
-    B_Detalhe->onClick = [this] { B_DetalheClick(); };
-    B_Historico->onClick = [this] { B_HistoricoClick(); };
-    B_ExportarCsv->onClick = [this] { B_ExportarCsvClick(); };
-    cxApi->onClick = [this] { cxApiClick(); };
-    connectDispatched(view_Recurso, &QAbstractItemView::doubleClicked, this,
-                      [this] { view_RecursoDblClick(); });
-    view_Recurso->setCustomDrawCell([this](const GridColumn& column, int row, CellStyle& style) {
-        view_RecursoCustomDrawCell(column, row, style);
-    });
-    view_Recurso->setRowToolTip([this](int row) { return jobTooltip(row); });
+    createForm();
     cxGridBandTV = view_Recurso;
 }
 
@@ -224,189 +119,9 @@ TF_ConsoleIntegracao::~TF_ConsoleIntegracao() {
         F_ConsoleIntegracao = nullptr;
 }
 
-void TF_ConsoleIntegracao::createLayout() {
-    auto* layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    pFiltro = new Panel(clientArea(), "pFiltro");
-    pFiltro->setFixedHeight(30);
-    auto* filterLayout = new QHBoxLayout(pFiltro);
-    filterLayout->setContentsMargins(8, 3, 8, 3);
-    auto* apiLabel = new QLabel("API", pFiltro);
-    apiLabel->setObjectName("Label1");
-    cxApi = new LookupComboBox(pFiltro, "cxApi");
-    cxApi->setFixedWidth(235);
-    cxApi->setListSource(&DS_Filtro, "ID_INTEGRACAO_API", "NOME");
-    filterLayout->addWidget(apiLabel);
-    filterLayout->addWidget(cxApi);
-    filterLayout->addStretch();
-    layout->addWidget(pFiltro);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    auto* leftColumn = new QVBoxLayout;
-    leftColumn->setSpacing(0);
-    view_Recurso = new GridTableView(clientArea(), "view_Recurso", true);
-    leftColumn->addWidget(view_Recurso, 1);
-    pnlAguarde = new WaitingPanel(view_Recurso, "pnlAguarde", "...Aguarde Executando");
-
-    pnRodape = new Panel(clientArea(), "pnRodape");
-    pnRodape->setFixedHeight(20);
-    auto* footer = new QHBoxLayout(pnRodape);
-    footer->setContentsMargins(4, 4, 4, 4);
-    footer->setSpacing(4);
-    pnJobParado = new Panel(pnRodape, "pnJobParado");
-    pnJobParado->setFixedSize(12, 12);
-    pnJobParado->setAutoFillBackground(true);
-    QPalette swatch = pnJobParado->palette();
-    swatch.setColor(QPalette::Window, kBrokenJob);
-    pnJobParado->setPalette(swatch);
-    lbJobParado = new QLabel("Job parado", pnRodape);
-    lbJobParado->setObjectName("lbJobParado");
-    footer->addWidget(pnJobParado);
-    footer->addWidget(lbJobParado);
-    footer->addStretch();
-    leftColumn->addWidget(pnRodape);
-    body->addLayout(leftColumn, 1);
-
-    Panel3 = new Panel(clientArea(), "Panel3");
-    Panel3->setFixedWidth(76);
-    auto* buttons = new QVBoxLayout(Panel3);
-    buttons->setContentsMargins(2, 2, 1, 2);
-    buttons->setSpacing(2);
-    B_IniciarJob = panelButton(Panel3, "B_IniciarJob", "Iniciar Job");
-    B_Executar = panelButton(Panel3, "B_Executar", "Executar");
-    B_Detalhe = panelButton(Panel3, "B_Detalhe", "&Detalhes");
-    B_Detalhe->setToolTip("Visualizar os detalhes de registros realizados pela operação selecionada");
-    B_Historico = panelButton(Panel3, "B_Historico", "&Histórico");
-    B_Historico->setToolTip("Visualizar as execuções do job do recurso selecionado");
-    B_CargaInicial = panelButton(Panel3, "B_CargaInicial", "Carga Inicial");
-    B_ExportarCsv = panelButton(Panel3, "B_ExportarCsv", "Exportar");
-    B_ExportarCsv->setToolTip("Exporta os recursos listados para uma planilha (.xlsx) ou CSV");
-    for (SpeedButton* b : {B_IniciarJob, B_Executar, B_Detalhe, B_Historico, B_CargaInicial, B_ExportarCsv})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    B_IniciarJob->setEnabled(false);
-    B_Historico->setEnabled(false);
-    B_Executar->setEnabled(false);
-    body->addWidget(Panel3);
-    layout->addLayout(body, 1);
-}
-
-void TF_ConsoleIntegracao::translateCaptions() {
-    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
-        {"F_ConsoleIntegracao", {"Console de Integração", "Consola de Integración", "Integration Console"}},
-        {"Label1", {"API", "API", "API"}},
-        {"lbJobParado", {"Job parado", "Job detenido", "Stopped job"}},
-        {"B_IniciarJob", {"Iniciar Job", "Iniciar Job", "Start Job"}},
-        {"B_Executar", {"Executar", "Ejecutar", "Run"}},
-        {"B_Detalhe", {"&Detalhes", "&Detalles", "De&tails"}},
-        {"B_Historico", {"&Histórico", "&Historial", "&History"}},
-        {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
-        {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
-        {"B_ExportarCsv", {"Exportar", "Exportar", "Export"}},
-    };
-    for (const auto& [name, texts] : captions)
-        siLang_F_EntryGrid5.setCaption(name, texts);
-    siLang_F_EntryGrid5.setHint("B_Detalhe",
-                                {"Visualizar os detalhes de registros realizados pela operação selecionada",
-                                 "Ver los detalles de los registros realizados por la operación seleccionada",
-                                 "View the details of the records made by the selected operation"});
-    siLang_F_EntryGrid5.setHint("B_ExportarCsv",
-                                {"Exporta os recursos listados para uma planilha (.xlsx) ou CSV",
-                                 "Exporta los recursos listados a una hoja de cálculo (.xlsx) o CSV",
-                                 "Exports the listed resources to a workbook (.xlsx) or CSV"});
-    const std::pair<const char*, TranslationComponent::Texts> columnCaptions[] = {
-        {"view_RecursoNOME_INTEGRACAO", {"API", "API", "API"}},
-        {"view_RecursoNOME_RECURSO", {"Recurso", "Recurso", "Resource"}},
-        {"view_RecursoMETODO_DESCRICAO", {"Método", "Método", "Method"}},
-        {"view_RecursoID_JOB", {"JOB", "JOB", "JOB"}},
-        {"view_RecursoULTIMA_EXECUCAO", {"Última Execução", "Última ejecución", "Last run"}},
-        {"view_RecursoPROXIMA_EXECUCAO", {"Próxima Execução", "Próxima ejecución", "Next run"}},
-        {"view_RecursoULTIMA_MENSAGEM", {"Última Mensagem", "Último mensaje", "Last message"}},
-        {"view_RecursoFORMA_CONSUMO_DESCRICAO", {"Forma Consumo", "Forma de consumo", "Consumed as"}},
-        {"view_RecursoURL", {"Url Completa", "URL completa", "Full URL"}},
-        {"view_RecursoFREQUENCIA", {"Frequência(Min.)", "Frecuencia (min.)", "Frequency (min.)"}},
-        {"view_RecursoSTORED_PROCEDURE",
-         {"Stored Procedure / Sufixo da API", "Procedimiento almacenado / Sufijo de la API",
-          "Stored procedure / API suffix"}},
-        {"view_RecursoULTIMO_ERRO", {"Último Erro", "Último error", "Last error"}},
-    };
-    for (const auto& [columnName, texts] : columnCaptions)
-        siLang_F_EntryGrid5.setColumnCaption(columnName, texts);
-    siLang_F_EntryGrid5.setHint("B_Historico", {"Visualizar as execuções do job do recurso selecionado",
-                                                "Ver las ejecuciones del job del recurso seleccionado",
-                                                "View the runs of the selected resource's job"});
-    siLang_F_EntryGrid5.setString("ExecutandoDesde",
-                                  {"Executando desde %1", "Ejecutando desde %1", "Running since %1"});
-    siLang_F_EntryGrid5.setString(
-        "UltimaFalha", {"Última falha em %1:\n%2", "Último fallo el %1:\n%2", "Last failure at %1:\n%2"});
-    addExportTexts(siLang_F_EntryGrid5);
-    if (DataModule_Library)
-        siLang_F_EntryGrid5.bind(DataModule_Library->siLangDispatcher_Main);
-}
-
-void TF_ConsoleIntegracao::createColumns() {
-    struct Column {
-        const char* name;
-        const char* caption;
-        const char* field;
-        int width;
-        CellKind kind = CellKind::Text;
-        bool darkHeader = false;
-    };
-    const Column columnList[] = {
-        {"view_RecursoNOME_INTEGRACAO", "API", "NOME_API", 90},
-        {"view_RecursoNOME_RECURSO", "Recurso", "NOME_RECURSO", 161},
-        {"view_RecursoMETODO_DESCRICAO", "Método", "METODO_DESCRICAO", 118},
-        {"view_RecursoID_JOB", "JOB", "ID_JOB", 69, CellKind::Text, true},
-        {"view_RecursoULTIMA_EXECUCAO", "Última Execução", "LAST_DATE", 108, CellKind::Text, true},
-        {"view_RecursoPROXIMA_EXECUCAO", "Próxima Execução", "NEXT_DATE", 110, CellKind::Text, true},
-        {"view_RecursoULTIMA_MENSAGEM", "Última Mensagem", "ULTIMA_MENSAGEM", 268, CellKind::Memo},
-        // Beside the job's other states, within the screen's first width.
-        {"view_RecursoULTIMO_ERRO", "Último Erro", "ULTIMO_ERRO", 300},
-        {"view_RecursoFORMA_CONSUMO_DESCRICAO", "Forma Consumo", "FORMA_CONSUMO_DESCRICAO", 104},
-        {"view_RecursoURL", "Url Completa", "URL", 341, CellKind::RichText},
-        {"view_RecursoFREQUENCIA", "Frequência(Min.)", "FREQUENCIA", 100, CellKind::Text, true},
-        {"view_RecursoSTORED_PROCEDURE", "Stored Procedure / Sufixo da API", "STORED_PROCEDURE", 257},
-        {"view_RecursoID_INTEGRACAO_RECURSO", "", "ID_INTEGRACAO_RECURSO", 64},
-        {"view_RecursoBROKEN", "", "BROKEN", 64},
-    };
-    // A date with its time is wider than the designed widths of the two run columns; they grow to it.
-    const QFont gridFont("Verdana", 8);
-    const int dateTimeWidth = QFontMetrics(gridFont).horizontalAdvance("00/00/0000 00:00:00") + 12;
-    for (const Column& c : columnList) {
-        const bool isDateTime = std::string(c.field) == "LAST_DATE" || std::string(c.field) == "NEXT_DATE";
-        GridColumn column{c.name, c.field, QString::fromUtf8(c.caption),
-                          isDateTime ? std::max(c.width, dateTimeWidth) : c.width};
-        column.kind = c.kind;
-        column.headerAlignment = std::string(c.field) == "ULTIMA_MENSAGEM" ? Qt::AlignLeft : Qt::AlignHCenter;
-        if (c.darkHeader) {
-            column.headerBackground = kDarkHeader;
-            column.headerText = Qt::white;
-            column.headerFont = gridFont;
-        }
-        if (column.fieldName == "URL")
-            column.headerBackground = Qt::white;
-        column.visible = *c.caption != '\0';
-        if (column.fieldName == "ULTIMO_ERRO")
-            column.text = [this](int row) { return jobState(row); };
-        view_Recurso->addColumn(column);
-    }
-    view_Recurso->setContentStyle({Qt::black, Qt::white, gridFont});
-    view_Recurso->setAlternatingRowBackgrounds(QColor(212, 208, 200), Qt::white);
-    view_Recurso->setRowIndicatorWidth(9);
-    view_Recurso->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_Recurso->setDataSource(&DS_MainTable);
-    view_Recurso->model()->setReadOnly(true);
-}
-
 bool TF_ConsoleIntegracao::VerificaUsuarioAdmin() {
     Query q;
-    for (const char* line : {" select count(1) api ", "   from kravo_mat.Integracao_Usuario u ",
-                             "  where u.Username = user ", "    and u.admin = 1 "})
+    for (const char* line : kAdministratorLines)
         q.sql().add(line);
     q.open();
     return q.fieldByName("API").asFloat() > 0;

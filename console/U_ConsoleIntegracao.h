@@ -64,6 +64,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
 
   private:
     void AtualizaBotoes();
+    // The window as its description (U_ConsoleIntegracaoForm.h) lays it out.
+    void createForm();
     void createLayout();
     void createColumns();
     // Spanish and English captions of the console's own controls, beside the base window's.

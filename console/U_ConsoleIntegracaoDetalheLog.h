@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
+#include "console/LogFilter.h"
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/DataSource.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/WaitingPanel.h"
 #include "platform/ui/WorkProgress.h"
+
+class TF_ConsoleIntegracaoDetalheLogJson;
 
 // The integration log of the console's current resource: entries filtered by period, situation and
 // company, marked and run again through the resource's resolution procedure and the REST client.
@@ -122,27 +125,22 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     QString linkTooltip(long long logId) const;
 
   private:
-    enum class SearchKind { Period, Key };
-    // A search as it was bound, for the next page and for the searches that marking and running
-    // again repeat.
-    struct Period {
-        platform::db::DateTime start, end;
-    };
-    struct SearchFilter {
-        SearchKind kind;
-        Period period;
-        int error, ok;
-        double company;
-        std::string key;
-    };
+    using SearchKind = LogFilter::Kind;
+    using Period = LogFilter::Period;
+    using SearchFilter = LogFilter;
     void search(const SearchFilter& filter, int limit);
     void repeatSearch();
     void assignStatements(SearchKind kind);
     void showListLimit();
     QString countText(long long count) const;
 
+    // The window as its description (U_ConsoleIntegracaoDetalheLogForm.h) lays it out.
+    void createForm();
     void createLayout();
     void createColumns();
+    // The ties' column text of a row, and the keys and clicks that follow a tie.
+    QString linkColumnText(int row) const;
+    void installLinkFollowing();
     // Captions in the three languages, bound to the module's language.
     void translateCaptions();
     void MarcarRegistros(int Valor);
@@ -151,6 +149,8 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     bool showsSubItems() const;
     platform::db::Query& markedQuery() { return showsSubItems() ? Q_Log_Item : Q_Log; }
     void showWaiting(bool visible);
+    // The current entry's document in the JSON window, loaded by that member of it.
+    void showDocument(void (TF_ConsoleIntegracaoDetalheLogJson::*load)(int idLog));
     void openFailedSubItems();
 
     Period filterPeriod() const;

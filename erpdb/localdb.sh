@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The local ERP database: a private PostgreSQL cluster with the reference schema and demo data.
-#   localdb.sh start   provisions the cluster on the first run (later runs reuse it), starts it and
-#                      prints how to connect
+#   localdb.sh start   provisions the cluster on the first run (later runs reuse it and deploy the
+#                      reference database's new changes), starts it and prints how to connect
 #   localdb.sh stop    stops it
 # KRAVO_LOCALDB_DIR chooses the data folder (default ~/.local/share/kravo-localdb). The role
 # password of KRAVO_USER and the simulator's API password are taken from KRAVO_USER_PASSWORD and
@@ -68,22 +68,26 @@ max_worker_processes = 24
 CONF
   start_server
   psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 -d postgres -c "CREATE DATABASE $database"
-  load_scripts
+  deploy
   touch "$dir/provisioned"
 }
 
-# The secrets reach psql through its environment, never its command line (which every user of the
-# machine can read in the process list).
-load_scripts() {
-  local role_password api_password f
-  role_password=$(cat "$secrets/kravo_user")
-  api_password=$(cat "$secrets/quillory_api")
-  for f in "$here"/sql/*.sql; do
-    KRAVO_ROLE_PASSWORD=$role_password KRAVO_API_PASSWORD=$api_password \
-      psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 -d "$database" \
-      -c '\getenv kravo_user_password KRAVO_ROLE_PASSWORD' -c '\getenv quillory_api_password KRAVO_API_PASSWORD' \
-      -f "$f" >/dev/null
-  done
+# Deploys the reference database's changes not deployed yet (README, "Deploying on a PostgreSQL
+# server"); a database the plain scripts of an earlier release made is first marked as deployed up to
+# them (README, "Upgrading"). The secrets reach the deploy through its environment, never a command
+# line (which every user of the machine can read in the process list).
+deploy() {
+  local target=db:pg:$database
+  export PGHOST=$sock PGUSER=postgres
+  if [ -f "$dir/provisioned" ] &&
+    [ -z "$(psql -X -A -t -d "$database" -c "SELECT to_regclass('sqitch.changes')")" ]; then
+    sqitch -C "$here/scheduler" deploy --quiet --log-only --to @scripts db:pg:postgres
+    sqitch -C "$here" deploy --quiet --log-only --to @scripts "$target"
+  fi
+  KRAVO_ROLE_PASSWORD=$(cat "$secrets/kravo_user") KRAVO_API_PASSWORD=$(cat "$secrets/quillory_api") \
+    sqitch -C "$here" deploy --quiet "$target"
+  sqitch -C "$here/scheduler" deploy --quiet db:pg:postgres
+  psql -X -q -v ON_ERROR_STOP=1 -d postgres -c "CALL kravo_job_tick.registrar('$database')"
 }
 
 case ${1:-} in
@@ -94,8 +98,9 @@ start)
       exit 1
     fi
     provision
-  elif ! running; then
-    start_server
+  else
+    running || start_server
+    deploy
   fi
   echo "localdb: running"
   # The host's connection enables the role at login, as the ERP enables it on its own connection.

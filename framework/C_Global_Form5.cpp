@@ -95,6 +95,25 @@ void ToolStrip::placeAt(const std::vector<std::pair<QWidget*, int>>& lefts) {
     }
 }
 
+void ToolStrip::add(std::span<const StripItem> items, const QObject& window) {
+    for (const StripItem& item : items) {
+        if (item.kind == StripItem::Spacing)
+            addSeparator(item.name, item.width);
+        else if (item.kind == StripItem::Button)
+            add(new SpeedButton(ToolBar1, item.name, QString::fromUtf8(item.text),
+                                QString::fromUtf8(item.hint)));
+        else
+            add(&child<QWidget>(window, item.name));
+    }
+}
+
+void ToolStrip::placeAt(std::span<const std::pair<const char*, int>> lefts, const QObject& window) {
+    std::vector<std::pair<QWidget*, int>> controls;
+    for (const auto& [name, left] : lefts)
+        controls.emplace_back(&child<QWidget>(window, name), left);
+    placeAt(controls);
+}
+
 TF_Global_Form5::TF_Global_Form5() : toolStrip_(this) {
     setWindowTitle("<Inserir um Título>");
     setFont(designFont("MS Sans Serif", 8));

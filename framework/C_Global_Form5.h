@@ -2,11 +2,13 @@
 
 #include <QVBoxLayout>
 
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Strip.h"
 
 namespace platform::db {
 class Query;
@@ -20,6 +22,11 @@ struct ToolStrip {
     // Puts the listed controls first, at these left positions: each is as wide as the gap to the
     // next one; the last keeps its width and the other controls follow it.
     void placeAt(const std::vector<std::pair<QWidget*, int>>& lefts);
+    // A window's tool strip table: a Spacing is a separator of its width, a Button a new button and
+    // a Slot the window's control of that name.
+    void add(std::span<const platform::ui::StripItem> items, const QObject& window);
+    // The same, by the controls' names.
+    void placeAt(std::span<const std::pair<const char*, int>> lefts, const QObject& window);
 
     platform::ui::Panel* Panel_ToolBar;
     platform::ui::Panel* Panel_TopToolBar;

@@ -19,6 +19,8 @@ packages=(
   qpdf
   # the pooler in front of the test cluster (tests/platform/db/PoolerTest.cpp)
   pgbouncer
+  # the reference database deployed as versioned changes (erpdb/README.md)
+  sqitch libdbd-pg-perl
   openbox xdotool  # the console driven by keys on a real X display with a window manager
   qt6-translations-l10n  # Qt's own dialogs and buttons in the interface language
   # workbooks, and the spreadsheets that read the exports back in the tests

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <future>
 #include <string>
@@ -183,17 +185,52 @@ TEST_F(CatalogueCalls, ResourceProceduresRunOnDemandForTheInitialLoadAndForAReso
               "0 true");
 }
 
-TEST(Targets, OneProcedureCallWithLiteralArgumentsIsAcceptedAndNothingElse) {
-    for (const char* target :
-         {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "pkg_x.enviar(1, 'it''s; end', NULL, sysdate - 1/24, -.5)",
-          " enviar ", "a.b(('x'))"}) {
-        SCOPED_TRACE(target);
-        EXPECT_NO_THROW(requireSingleCall("Recurso", target));
-    }
-    for (const char* target :
-         {"", "a.b.c.d", "x;", "x(1); y", "x(1) y", "x(", "x(y)", "x(a.b)", "x('sem fim)", "x(\"q\")",
-          "x(1) -- nada", "x /* */", "x(E'\\'')", "begin", "x(1)) or (1"}) {
-        SCOPED_TRACE(target);
-        EXPECT_THROW(requireSingleCall("Recurso", target), TargetRefused);
+// The one rule of a resource's target, which the server keeps and the module asks before it runs one.
+TEST_F(CatalogueCalls, ATargetIsOneProcedureCallWithLiteralArgumentsAndNothingElse) {
+    const struct {
+        const char* target;
+        const char* refusal;  // the start of the server's reason; empty when the target is accepted
+    } cases[] = {
+        {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", ""},
+        {"KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1, 'S')", ""},
+        {"pkg_x.enviar(1, 'it''s; end', NULL, sysdate - 1/24, -.5)", ""},
+        {" enviar ", ""},
+        {"a.b(('x'))", ""},
+        {"", "o alvo está vazio"},
+        {"COMMIT", "não há chamada"},
+        {"begin", "comando não permitido"},
+        {"a.b.c.d", "comando não permitido"},
+        {"x;", "há mais de um comando"},
+        {"x(1); y", "há mais de um comando"},
+        {"X(1); COMMIT", "há mais de um comando"},
+        {"X(1); COMMIT; Y(2)", "há mais de um comando"},
+        {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES; KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS",
+         "há mais de um comando"},
+        {"x(1) y", "comando não permitido"},
+        {"x(1)) or (1", "comando não permitido"},
+        {"x(", "argumento não permitido"},
+        {"x(y)", "argumento não permitido"},
+        {"x(a.b)", "argumento não permitido"},
+        {"X((SELECT 1))", "argumento não permitido"},
+        {"x(E'\\'')", "texto sem aspas de fechamento"},
+        {"x('sem fim)", "texto sem aspas de fechamento"},
+        {"x(\"q\")", "caractere não permitido"},
+        {"x($$1$$)", "caractere não permitido"},
+        {"x(1) -- nada", "comentário não permitido"},
+        {"x /* */", "comentário não permitido"},
+        {"dbms_job.remove(1)", "um job não chama dbms_job.remove"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        try {
+            requireSingleCall("Recurso", c.target);
+            EXPECT_STREQ(c.refusal, "") << "accepted";
+        } catch (const TargetRefused& e) {
+            EXPECT_THAT(e.what(),
+                        ::testing::StartsWith(
+                            std::string("O alvo do recurso \"Recurso\" não foi executado: ") + c.refusal))
+                << "refused";
+            EXPECT_STRNE(c.refusal, "") << "refused";
+        }
     }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A DBA's cluster: made the Debian way (pg_createcluster when run as root, otherwise initdb with the
 # same authentication: the postgres user by peer on the local socket, every other user with a
-# scram-sha-256 password over TCP, nothing trusted), loaded by the commands of README's "Deploying on
-# a PostgreSQL server", the job queue running a job there, and kravo-host walking the console
+# scram-sha-256 password over TCP, nothing trusted), deployed by the commands of README's "Deploying
+# on a PostgreSQL server", the job queue running a job there, and kravo-host walking the console
 # against it with passwords, as its administrator and as kravo_operador.
 #   dba_cluster_test.sh SOURCE_DIR KRAVO_HOST
 set -euo pipefail
@@ -76,28 +76,29 @@ fi
 cd "$source_dir"
 KRAVO_ROLE_PASSWORD=$(head -c 18 /dev/urandom | base64)
 export KRAVO_ROLE_PASSWORD
-load() {
-  cat erpdb/sql/*.sql | as_dba psql -X -q -v ON_ERROR_STOP=1 -d kravo \
-    -c '\getenv kravo_user_password KRAVO_ROLE_PASSWORD' -f -
-}
 dba_sql() { as_dba psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$1" -f -; }
+load() {
+  as_dba sqitch -C erpdb deploy db:pg:kravo &&
+    as_dba sqitch -C erpdb/scheduler deploy db:pg:postgres &&
+    echo "CALL kravo_job_tick.registrar('kravo')" | dba_sql postgres
+}
 
-# Step 3 before step 2, on a server with fewer background workers than the queue needs: the load
-# stops at once, naming each missing setting, and loads nothing.
+# Step 3 before step 2, on a server with fewer background workers than the queue needs: the deploy
+# stops at its first change, naming each missing setting, and loads nothing.
 echo "max_worker_processes = 4" >"$conf_dir/kravo.conf"
 restart
 as_dba createdb kravo
-# Loaded by a user who is no superuser, it stops before it looks at the server.
-echo "CREATE ROLE kravo_plain" | dba_sql kravo
-if cat erpdb/sql/*.sql | as_dba psql -X -q -v ON_ERROR_STOP=1 -d kravo -c 'SET ROLE kravo_plain' -f - \
-  >"$work/plain-load.log" 2>&1; then
-  fail "a user who is no superuser loaded the scripts"
+# Deployed by a user who is no superuser, even one who may create the migration tool's registry in
+# the database, it stops before it looks at the server.
+echo "CREATE ROLE kravo_plain; GRANT CREATE ON DATABASE kravo TO kravo_plain" | dba_sql kravo
+if PGOPTIONS='-c role=kravo_plain' as_dba sqitch -C erpdb deploy db:pg:kravo >"$work/plain-load.log" 2>&1; then
+  fail "a user who is no superuser deployed the database"
 fi
 grep -q "must be loaded by a superuser; nothing was loaded" "$work/plain-load.log" ||
   { cat "$work/plain-load.log"; fail "the refusal of a user who is no superuser does not say why"; }
-echo "DROP ROLE kravo_plain" | dba_sql kravo
+echo "DROP SCHEMA sqitch CASCADE; REVOKE CREATE ON DATABASE kravo FROM kravo_plain; DROP ROLE kravo_plain" | dba_sql kravo
 if load >"$work/first-load.log" 2>&1; then
-  fail "the scripts loaded on a server without pg_cron preloaded"
+  fail "the database deployed on a server without pg_cron preloaded"
 fi
 for setting in shared_preload_libraries cron.database_name cron.use_background_workers "max_worker_processes is 4"; do
   grep -q "$setting" "$work/first-load.log" || { cat "$work/first-load.log"; fail "the refusal does not name $setting"; }
@@ -116,8 +117,8 @@ cron.max_running_jobs = 16
 max_worker_processes = 24
 CONF
 restart
-load >"$work/load.log" 2>&1 || { cat "$work/load.log"; fail "the scripts did not load"; }
-echo "dba_cluster_test: loaded"
+load >"$work/load.log" 2>&1 || { cat "$work/load.log"; fail "the deploy failed"; }
+echo "dba_cluster_test: deployed"
 
 # Step 4, the passwords typed into psql rather than given on a command line.
 admin_password=$(head -c 12 /dev/urandom | base64)

@@ -125,22 +125,17 @@ TEST_F(Rules, TheResourceTriggerLetsEachUserWriteOnlyWhatHisRightsAllow) {
 }
 
 // The server checks a procedure resource's target itself, for every session, the catalogue's
-// superuser included, whatever the module checked before.
+// superuser included, whatever the module checked before: by the rule the module asks
+// (CatalogueCalls.ATargetIsOneProcedureCallWithLiteralArgumentsAndNothingElse holds its cases).
 TEST_F(Rules, TheServerTakesAsATargetOnlyOneProcedureCallWithLiteralArguments) {
     const struct {
         const char* target;
         const char* expected;
     } cases[] = {
-        {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES", "1"},
         {"KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1, 'S')", "1"},
-        {"X(1)", "1"},
-        {"KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES; KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS", "ORA-20001"},
         {"KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1); KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(2)",
          "ORA-20001"},
-        {"X(1); COMMIT; Y(2)", "ORA-20001"},
-        {"", "ORA-20001"},
-        {"COMMIT", "ORA-20001"},
-        {"X((SELECT 1))", "ORA-20001"},
+        {"X(1); COMMIT", "ORA-20001"},
         {"X(1) -- comentário", "ORA-20001"},
     };
     for (const auto& c : cases) {

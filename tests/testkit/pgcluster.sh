@@ -87,9 +87,15 @@ CONF
   fi
   psql_run() { psql -h "$sock" -U postgres -X -q -v ON_ERROR_STOP=1 "$@"; }
   # A template from the start: the job queue's scheduler never connects to it, so cloning it never
-  # finds a session there.
+  # finds a session there. The reference database is deployed as a DBA deploys it (README,
+  # "Deploying on a PostgreSQL server"), then the test run's own objects and settings are added.
   psql_run -d postgres -c "CREATE DATABASE kravo_template IS_TEMPLATE true"
-  for f in "$source_dir"/erpdb/sql/*.sql "$source_dir"/tests/testkit/sql/*.sql; do
+  export PGHOST=$sock PGUSER=postgres
+  sqitch -C "$source_dir/erpdb" deploy --quiet db:pg:kravo_template >"$state/deploy.log" 2>&1 &&
+    sqitch -C "$source_dir/erpdb/scheduler" deploy --quiet db:pg:postgres >>"$state/deploy.log" 2>&1 ||
+    { cat "$state/deploy.log"; exit 1; }
+  psql_run -d postgres -c "CALL kravo_job_tick.registrar('kravo_template')"
+  for f in "$source_dir"/tests/testkit/sql/*.sql; do
     [ -f "$f" ] || continue
     psql_run -d kravo_template -f "$f"
   done

@@ -1,0 +1,1 @@
+-- The check leaves nothing to take back.

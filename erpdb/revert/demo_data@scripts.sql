@@ -1,0 +1,1 @@
+-- The demo's rows are a plant's data once deployed: taking them back is dropping the database.

@@ -1,0 +1,1 @@
+-- Passwords once set stay: a revert takes nothing back.

@@ -1,0 +1,3 @@
+BEGIN;
+ALTER ROLE kravo_mat RESET search_path;
+COMMIT;

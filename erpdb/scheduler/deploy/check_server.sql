@@ -1,0 +1,1 @@
+\ir ../../deploy/check_server.sql

@@ -1,0 +1,1 @@
+SELECT 'kravo_mat.raiz_da_cadeia(numeric)'::regprocedure;

@@ -1,0 +1,1 @@
+SELECT 1 / count(*) FROM kravo_fis.empresa;

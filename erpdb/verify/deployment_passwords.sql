@@ -1,0 +1,1 @@
+-- Either password may be left unset.

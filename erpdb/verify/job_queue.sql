@@ -1,0 +1,1 @@
+SELECT 'dbms_job.job'::regclass, 'dbms_job.execucao'::regclass, 'dbms_job.chamadas(text)'::regprocedure;

@@ -1,0 +1,1 @@
+SELECT 'kravo.kravo_session'::regclass, 'pkg_erro.mensagem_erro(text)'::regprocedure, 'kravo_fis.empresa'::regclass;

@@ -1,0 +1,1 @@
+SELECT 'kravo_mat.integracao_log_tentativa'::regclass, 'kravo_mat.integracao_log_vinculo'::regclass;

@@ -1,0 +1,1 @@
+SELECT 'oracompat.set_role(text, text)'::regprocedure, 'oracompat.role_password'::regclass;

@@ -1,0 +1,1 @@
+SELECT 'oracompat.decode(numeric, integer, numeric, numeric)'::regprocedure;
