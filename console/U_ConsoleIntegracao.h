@@ -29,6 +29,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     platform::ui::SpeedButton* B_ExportarCsv;
     // The runs of the selected resource's job; enabled like "Iniciar Job".
     platform::ui::SpeedButton* B_Historico;
+    // Every failure of a period over the resources the user sees.
+    platform::ui::SpeedButton* B_Falhas;
     platform::ui::GridTableView* view_Recurso;
     // Over the grid while "Executar", "Iniciar Job" or "Carga Inicial" runs on the server.
     platform::ui::WaitingPanel* pnlAguarde;
@@ -59,6 +61,7 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     virtual void B_DetalheClick();
     virtual void B_ExportarCsvClick();
     virtual void B_HistoricoClick();
+    virtual void B_FalhasClick();
     virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                             platform::ui::CellStyle& style);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
+#include "console/BulkResend.h"
 #include "console/LogFilter.h"
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
@@ -68,6 +69,9 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::Panel* pnlChave;
     QLineEdit* edtChave;
     platform::ui::SpeedButton* b_LocalizarChave;
+    // Beside it: a text inside the documents sent and received over the period, with the filters.
+    QLineEdit* edtTexto;
+    platform::ui::SpeedButton* b_LocalizarTexto;
     // The entries, and nested in them, hidden until a resource logs them, the sub-items.
     platform::ui::MasterDetailGrid* grid_log;
     platform::ui::GridLevel *view_log, *view_log_item;
@@ -85,6 +89,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::Panel* pnlLimite;
     QLabel* lblLimite;
     platform::ui::SpeedButton* b_CarregarMais;
+    // Under the grid after "E&xecutar", until the next search: what the re-send did.
+    platform::ui::Panel* pnlReenvio;
+    QLabel* lblReenvio;
+    platform::ui::SpeedButton *b_VerReenvio, *b_CopiarReenvio;
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLog{this};
 
     void FormCreate() override;
@@ -110,6 +118,11 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void followLink();
     virtual void b_RestaurarFiltroClick();
     virtual void b_LocalizarChaveClick();
+    virtual void b_LocalizarTextoClick();
+    virtual void b_VerReenvioClick();
+    virtual void b_CopiarReenvioClick();
+    // What the last "E&xecutar" did, until the next search; none before.
+    const BulkResend* lastResend() const { return lastResend_.get(); }
     virtual void b_CarregarMaisClick();
     // How many entries the last search found: exact up to kExactCountLimit, above it that plus one.
     long long foundCount() const { return foundCount_; }
@@ -188,6 +201,11 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     std::unordered_map<long long, LinkSummary> links_;
     bool searchWithLinks_ = false;
     std::optional<SearchFilter> lastSearch_;
+    std::unique_ptr<BulkResend> lastResend_;
+    void showResendOutcome();
+    void clearResendOutcome();
+    void showResendOutcomeColumns(bool visible);
+    QString resendOutcomeText(const platform::db::Query& q, const char* idField, int row) const;
     int listLimit_ = kPageSize;
     long long foundCount_ = 0;
 };
