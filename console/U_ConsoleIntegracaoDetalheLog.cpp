@@ -517,6 +517,9 @@ void TF_ConsoleIntegracaoDetalheLog::showResendOutcome() {
                         count("ReenvioResolvidos", lastResend_->settledOthers()));
     pnlReenvio->show();
     showResendOutcomeColumns(true);
+    // The outcomes follow the specified columns: the grid shows them.
+    if (!Q_Log.isEmpty())
+        grid_log->scrollTo(grid_log->masterIndex(0, view_log->columnIndex("view_logRESULTADO_REENVIO")));
 }
 
 void TF_ConsoleIntegracaoDetalheLog::clearResendOutcome() {
