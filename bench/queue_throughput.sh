@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The job queue's throughput: 10 databases with 100 jobs each, due every minute, served by the
 # scheduler of a cluster started for the run. Each run records when it started and when it was due;
-# after three minutes the script prints the runs made against the runs due and the 95th percentile
-# of lateness (start minus due time), and exits non-zero past its target (2 s) or with a run missed.
+# after three minutes the script prints the runs made against the runs due, the 95th percentile of
+# lateness (start minus due time) and the pg_cron jobs that served the databases, and exits non-zero
+# past its target (2 s) or with a run missed.
 #   queue_throughput.sh [--owners=N] [--slots=N] [--history-at-cap] [CLUSTER_DIR]
 #     --owners=N        the jobs of each database belong to N owners, so the cluster serves N queues
 #                       a database (10 give 100 queues)
-#     --slots=N         raises pg_cron's run slots (cron.max_running_jobs) to N and the server's
-#                       workers to N + 8, and restarts the server (the run cluster has 40 and 48)
+#     --slots=N         sets pg_cron's run slots (cron.max_running_jobs) to N and the server's
+#                       workers to N + 8, and restarts the server (the run cluster has 150 and 160)
 #     --history-at-cap  every job starts with its 10,000 runs of history, and the plans of the
 #                       statements that record a run and keep the cap are printed
 #     CLUSTER_DIR       a running cluster of pgcluster.sh with the template "kravo_template";
@@ -133,7 +134,10 @@ read -r runs p95 max <<<"$(psql_in postgres -F ' ' -c "
     FROM ($union) e WHERE devido >= '$start' AND devido < '$end'")"
 due=$((databases * jobs * minutes))
 echo "queue_throughput: runs $runs of $due due ($(awk "BEGIN{printf \"%.2f\", $runs/$minutes}") per minute against $((databases * jobs)) due), lateness max ${max} s"
-echo "queue p95 lateness, $((databases * jobs)) jobs a minute over $databases databases and $queues queues, $history ($runs of $due runs made): ${p95:-none} s (target: at most 2 s)"
+slot_count=$(psql_in postgres -c "SHOW cron.max_running_jobs")
+served=$(psql_in postgres -c "SELECT count(*) FROM cron.job WHERE database LIKE 'bench_fila_%'")
+echo "queue_throughput: $served pg_cron jobs served the $queues queues, on $slot_count run slots"
+echo "queue p95 lateness, $((databases * jobs)) jobs a minute over $databases databases and $queues queues on $slot_count pg_cron slots, $history ($runs of $due runs made): ${p95:-none} s (target: at most 2 s)"
 for name in "${names[@]}"; do
   psql_in postgres -c "DROP DATABASE IF EXISTS $name WITH (FORCE)"
 done

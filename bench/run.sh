@@ -8,7 +8,7 @@
 #                     three years against one of 1,000,000 (--entries=50000000 for 50,000,000; about 5
 #                     minutes of set-up at 10,000,000, 10 GB of disk), then the job queue with every
 #                     job's history at its cap: 1,000 jobs a minute over 10 databases, as 10 queues and
-#                     as 100 (about 12 minutes)
+#                     as 100 on 12 pg_cron run slots (about 12 minutes)
 # Other arguments go to every benchmark program (for example --benchmark_repetitions=1). By default
 # each benchmark runs in nine repetitions of about a second, interleaved at random with the others of
 # its program. A comparison with a baseline times the two sides in turn within each iteration and
@@ -82,10 +82,10 @@ for program in $programs; do
 done
 ((large_log)) && run_program bench_log_viewer_search --large-log
 
-# The job queue's lateness with every history at its cap, as 10 queues and as 100 (with a slot
-# each, which restarts the cluster: last).
+# The job queue's lateness with every history at its cap, as 10 queues and as 100 on fewer pg_cron
+# run slots than queues (12, which restarts the cluster: last).
 if ((production_size)); then
-  for queues in "" "--owners=10 --slots=110"; do
+  for queues in "" "--owners=10 --slots=12"; do
     echo "== queue_throughput --history-at-cap $queues"
     bash bench/queue_throughput.sh --history-at-cap $queues "$cluster" ||
       failed+=("queue_throughput --history-at-cap $queues: over its target or a run missed")

@@ -16,6 +16,11 @@
 #include "platform/ui/Controls.h"
 #include "platform/values/DateTime.h"
 
+class QDateTime;
+
+// A moment of the data layer as Qt's, to the millisecond.
+QDateTime toQDateTime(const platform::db::DateTime& d);
+
 // The newest runs of one resource's job, newest first: start, duration, outcome, error, and whether
 // "Iniciar Job" started it; above them a chart of their durations with the failures marked. The
 // runs are read once when the window opens, and the query is closed at once.
@@ -32,9 +37,12 @@ class JobHistoryWindow : public TF_Single_Form5 {
         std::string outcome;
         QString error;
         bool onDemand = false;
+        // Failed or timed out.
+        bool failed() const { return outcome == "F" || outcome == "T"; }
     };
 
     void showRuns(int job, const std::string& resource);
+    void B_ExportarCsvClick();
     int job() const { return job_; }
     // The listed runs as an export writes them: start to the millisecond, duration in seconds, outcome,
     // who started it and the whole error, under the list's captions.
@@ -51,7 +59,8 @@ class JobHistoryWindow : public TF_Single_Form5 {
 
   private:
     void translateCaptions();
-    void fillList();
+    // The runs read, under the job's and the resource's name; their chart (JobHistoryChart.cpp).
+    void fillList(const QString& resource);
     void drawChart();
     QString localText(const char* id) const;
 

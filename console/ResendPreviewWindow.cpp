@@ -6,12 +6,15 @@
 
 #include <exception>
 
+#include "console/ResendPreviewWindowForm.h"
+#include "console/ResendPreviewWindowStatements.h"
 #include "console/U_ConsoleIntegracaoDetalheLogJson.h"
 #include "frame/U_Datamodule_Library.h"
 #include "platform/jsonview/FormatControls.h"
 #include "platform/ui/Screen.h"
 #include "platform/values/DateTime.h"
 
+using namespace resend_preview;
 using platform::json::ChangeKind;
 using platform::json::JsonChange;
 using platform::jsonview::escapeFormatControls;
@@ -19,26 +22,13 @@ using platform::jsonview::JsonDocumentView;
 
 namespace {
 
-const QColor kChanged(255, 236, 150);
-const QColor kAdded(200, 240, 200);
-const QColor kRemoved(255, 205, 205);
-
-const char* const kSentLines[] = {
-    "select i.json_envio,",
-    "       i.identificador,",
-    "       nvl(i.chave_caracter,i.chave) chave,",
-    "       i.data_criacao_log",
-    "  from kravo_mat.integracao_log i",
-    " where i.id_integracao_log = :id_integracao_log",
-};
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& styleSheet) {
+QLabel* makeLabel(QWidget* parent, const Banner& banner) {
     auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    label->setObjectName(banner.name);
     label->setTextFormat(Qt::PlainText);  // quotes the log's identifier, key and errors
     label->setWordWrap(true);
     label->setContentsMargins(8, 4, 8, 4);
-    label->setStyleSheet(styleSheet);
+    label->setStyleSheet(banner.styleSheet);
     return label;
 }
 
@@ -47,7 +37,7 @@ QWidget* sidePanel(QWidget* parent, const QString& title, JsonDocumentView*& vie
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* header = makeLabel(panel, "", "background: rgb(212, 208, 200); font-weight: bold;");
+    auto* header = makeLabel(panel, {"", "background: rgb(212, 208, 200); font-weight: bold;"});
     header->setText(title);
     header->setObjectName(QString(name) + "Title");
     view = new JsonDocumentView(panel);
@@ -80,16 +70,11 @@ ResendPreviewWindow::ResendPreviewWindow() {
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    statementLabel = makeLabel(clientArea(), "statementLabel",
-                               "background: rgb(255, 244, 196); color: rgb(110, 60, 0); font-weight: bold;");
-    statementLabel->setText(
-        "A pré-visualização mostra o que seria enviado neste momento, montado com os dados "
-        "atuais. Nada foi enviado nem gravado no log, e os dados podem mudar antes de um "
-        "reenvio efetivo.");
-    exchangeLabel = makeLabel(clientArea(), "exchangeLabel", {});
-    summaryLabel = makeLabel(clientArea(), "summaryLabel", "font-weight: bold;");
-    failureLabel = makeLabel(clientArea(), "failureLabel",
-                             "background: rgb(255, 220, 220); color: rgb(150, 0, 0); font-weight: bold;");
+    statementLabel = makeLabel(clientArea(), kStatementBanner);
+    statementLabel->setText(kStatement);
+    exchangeLabel = makeLabel(clientArea(), kExchangeBanner);
+    summaryLabel = makeLabel(clientArea(), kSummaryBanner);
+    failureLabel = makeLabel(clientArea(), kFailureBanner);
     failureLabel->hide();
 
     auto* splitter = new QSplitter(Qt::Vertical, clientArea());
@@ -99,8 +84,8 @@ ResendPreviewWindow::ResendPreviewWindow() {
     differenceList->setHeaderLabels({"Diferença", "Caminho"});
     differenceList->header()->resizeSection(0, 110);
     auto* sides = new QSplitter(Qt::Horizontal, splitter);
-    sides->addWidget(sidePanel(sides, "Documento enviado", sentView, "sentView"));
-    sides->addWidget(sidePanel(sides, "Documento que seria enviado agora", currentView, "currentView"));
+    sides->addWidget(sidePanel(sides, kSentTitle, sentView, "sentView"));
+    sides->addWidget(sidePanel(sides, kCurrentTitle, currentView, "currentView"));
     splitter->addWidget(differenceList);
     splitter->addWidget(sides);
     splitter->setStretchFactor(0, 1);
@@ -120,64 +105,7 @@ ResendPreviewWindow::ResendPreviewWindow() {
 }
 
 void ResendPreviewWindow::translateCaptions() {
-    using Texts = platform::ui::TranslationComponent::Texts;
-    const std::pair<const char*, Texts> captions[] = {
-        {"F_ResendPreview",
-         {"Console de Integração - Pré-visualização do reenvio",
-          "Consola de Integración - Vista previa del reenvío", "Integration Console - Resend preview"}},
-        {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
-        {"Sair1", {"&Sair", "&Salir", "E&xit"}},
-        {"statementLabel",
-         {"A pré-visualização mostra o que seria enviado neste momento, montado com os dados atuais. Nada "
-          "foi "
-          "enviado nem gravado no log, e os dados podem mudar antes de um reenvio efetivo.",
-          "La vista previa muestra lo que se enviaría en este momento, armado con los datos actuales. No se "
-          "envió "
-          "nada ni se grabó nada en el log, y los datos pueden cambiar antes de un reenvío efectivo.",
-          "The preview shows what would be sent at this moment, built from the current data. Nothing was "
-          "sent or "
-          "written to the log, and the data may change before an actual resend."}},
-        {"sentViewTitle", {"Documento enviado", "Documento enviado", "Document sent"}},
-        {"currentViewTitle",
-         {"Documento que seria enviado agora", "Documento que se enviaría ahora",
-          "Document that would be sent now"}},
-    };
-    for (const auto& [key, texts] : captions)
-        siLang_F_ResendPreview.setCaption(key, texts);
-    const std::pair<const char*, Texts> strings[] = {
-        {"Registro",
-         {"Registro %1: %2, chave %3, enviado em %4", "Registro %1: %2, clave %3, enviado el %4",
-          "Entry %1: %2, key %3, sent at %4"}},
-        {"Reenvio", {"   |   Reenvio: %1 %2", "   |   Reenvío: %1 %2", "   |   Resend: %1 %2"}},
-        {"Diferenca", {"Diferença", "Diferencia", "Difference"}},
-        {"Caminho", {"Caminho", "Ruta", "Path"}},
-        {"Alterado", {"Alterado", "Modificado", "Changed"}},
-        {"Incluido", {"Incluído", "Añadido", "Added"}},
-        {"Removido", {"Removido", "Eliminado", "Removed"}},
-        // Portuguese counts through the JSON layer's own summary; these two are the other languages'.
-        {"Resumo",
-         {"", "%1 modificado(s), %2 añadido(s), %3 eliminado(s)", "%1 changed, %2 added, %3 removed"}},
-        {"MesmoDocumento",
-         {": o reenvio enviaria o mesmo documento.", ": el reenvío enviaría el mismo documento.",
-          ": the resend would send the same document."}},
-        {"EnviadoInvalido",
-         {"O documento enviado não é um JSON válido: não há comparação estrutural.",
-          "El documento enviado no es un JSON válido: no hay comparación estructural.",
-          "The document sent is not valid JSON: there is no structural comparison."}},
-        {"FalhaMontar",
-         {"Não foi possível montar o documento do reenvio: %1\nNada foi enviado.",
-          "No fue posible armar el documento del reenvío: %1\nNo se envió nada.",
-          "The resend's document could not be built: %1\nNothing was sent."}},
-        {"NadaReenviado",
-         {"Um reenvio deste registro não enviaria nada: o registro não é de um envio que a QuilloryAPI "
-          "reenvie.",
-          "Un reenvío de este registro no enviaría nada: el registro no es de un envío que la QuilloryAPI "
-          "reenvíe.",
-          "A resend of this entry would send nothing: the entry is not of an exchange the QuilloryAPI "
-          "resends."}},
-    };
-    for (const auto& [key, texts] : strings)
-        siLang_F_ResendPreview.setString(key, texts);
+    platform::ui::loadTexts(siLang_F_ResendPreview, kTexts);
     siLang_F_ResendPreview.onTranslate([this](int language) {
         for (platform::jsonview::JsonDocumentView* documentView : {sentView, currentView})
             documentView->setTexts(documentViewTexts(language));

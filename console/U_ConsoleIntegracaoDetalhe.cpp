@@ -7,11 +7,13 @@
 #include <stdexcept>
 
 #include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalheForm.h"
 #include "frame/U_Datamodule_Library.h"
 #include "frame/U_Utilitarios.h"
 #include "framework/C_PesquisaGlobal2.h"
 
 using namespace platform::ui;
+using namespace resource_editor;
 using platform::db::Variant;
 
 TF_ConsoleIntegracaoDetalhe* F_ConsoleIntegracaoDetalhe = nullptr;
@@ -27,6 +29,15 @@ void emphasize(QLabel* label) {
     label->setPalette(palette);
 }
 
+// A list's items in Portuguese, with the values they store.
+template <std::size_t N>
+std::vector<std::pair<QString, Variant>> itemsOf(const ListItem (&items)[N]) {
+    std::vector<std::pair<QString, Variant>> itemsAndValues;
+    for (const ListItem& item : items)
+        itemsAndValues.emplace_back(QString::fromUtf8(item.captions[0]), Variant(item.value));
+    return itemsAndValues;
+}
+
 }  // namespace
 
 TF_ConsoleIntegracaoDetalhe::TF_ConsoleIntegracaoDetalhe() {
@@ -38,19 +49,7 @@ TF_ConsoleIntegracaoDetalhe::TF_ConsoleIntegracaoDetalhe() {
     createLayout();
     translateCaptions();
 
-    platform::db::DataSource* source = &F_ConsoleIntegracao->DS_MainTable;
-    DBText1->bind(source, "ID_INTEGRACAO_RECURSO");
-    DBE_API->bind(source, "ID_INTEGRACAO_API");
-    DBT_API->bind(source, "NOME_API");
-    DBE_Recurso->bind(source, "NOME_RECURSO");
-    DBC_Consumo->bind(source, "FORMA_CONSUMO");
-    DBC_Metodo->bind(source, "METODO");
-    DBE_StoredProcedure->bind(source, "STORED_PROCEDURE");
-    DBE_Frequencia->bind(source, "FREQUENCIA");
-    DBE_Ponteiro->bind(source, "PONTEIRO_INTEGRACAO");
-    cb_resolve->bind(source, "RESOLVE_AUTOMATICO");
-    cbCargaInicial->bind(source, "CARGA_INICIAL");
-    cxGravarLogSubItem->bind(source, "GRAVAR_LOG_SUBITEM");
+    bindFields(*this, &F_ConsoleIntegracao->DS_MainTable, kFields);
 
     b_api->onClick = [this] { b_apiClick(); };
     DBE_API->onKeyDown = [this](int& key) { DBE_APIKeyDown(key); };
@@ -64,36 +63,9 @@ TF_ConsoleIntegracaoDetalhe::~TF_ConsoleIntegracaoDetalhe() {
 }
 
 void TF_ConsoleIntegracaoDetalhe::translateCaptions() {
-    const std::pair<const char*, TranslationComponent::Texts> captions[] = {
-        {"F_ConsoleIntegracaoDetalhe",
-         {"Console de Integração", "Consola de Integración", "Integration Console"}},
-        {"B_Grava", {"&Grava", "&Graba", "&Save"}},
-        {"Grava1", {"&Grava", "&Graba", "&Save"}},
-        {"Label1", {"ID", "ID", "ID"}},
-        {"Label2", {"API", "API", "API"}},
-        {"Label3", {"Recurso", "Recurso", "Resource"}},
-        {"Label4", {"Forma de Consumo", "Forma de consumo", "Consumed as"}},
-        {"Label5", {"Metodo", "Método", "Method"}},
-        {"Label6", {"Alvo", "Destino", "Target"}},
-        {"Label7", {"Frequência", "Frecuencia", "Frequency"}},
-        {"lblMinutos", {"Minutos", "Minutos", "Minutes"}},
-        {"Label8", {"Ponteiro de Integração", "Puntero de integración", "Integration pointer"}},
-        {"cb_resolve",
-         {"Resolver pendências de integração automáticamente",
-          "Resolver automáticamente las integraciones pendientes",
-          "Resolve pending integrations automatically"}},
-        {"cbCargaInicial", {"Executa Carga Inicial", "Ejecuta carga inicial", "Runs initial load"}},
-        {"cxGravarLogSubItem",
-         {"Gravar log em sub-itens", "Grabar log en subítems", "Write log as sub-items"}},
-    };
-    for (const auto& [name, texts] : captions)
-        siLang_F_DetailGrid5.setCaption(name, texts);
-    siLang_F_DetailGrid5.setItems("DBC_Consumo", {{{"Stored Procedure", "REST", "SOAP"},
-                                                   {"Procedimiento almacenado", "REST", "SOAP"},
-                                                   {"Stored procedure", "REST", "SOAP"}}});
-    siLang_F_DetailGrid5.setItems("DBC_Metodo", {{{"Intervalo de Tempo", "Sob Demanda"},
-                                                  {"Intervalo de tiempo", "Bajo demanda"},
-                                                  {"Time interval", "On demand"}}});
+    loadTexts(siLang_F_DetailGrid5, kTexts);
+    loadItems(siLang_F_DetailGrid5, "DBC_Consumo", kConsumptionForms);
+    loadItems(siLang_F_DetailGrid5, "DBC_Metodo", kMethods);
     if (DataModule_Library)
         siLang_F_DetailGrid5.bind(DataModule_Library->siLangDispatcher_Main);
 }
@@ -143,13 +115,13 @@ void TF_ConsoleIntegracaoDetalhe::createLayout() {
 
     addLabel("Forma de Consumo");
     DBC_Consumo = new DBComboBox(clientArea(), "DBC_Consumo");
-    DBC_Consumo->setItems({{"Stored Procedure", "P"}, {"REST", "R"}, {"SOAP", "S"}});
+    DBC_Consumo->setItems(itemsOf(kConsumptionForms));
     DBC_Consumo->setFixedWidth(182);
     addRow({DBC_Consumo});
 
     addLabel("Metodo");
     DBC_Metodo = new DBComboBox(clientArea(), "DBC_Metodo");
-    DBC_Metodo->setItems({{"Intervalo de Tempo", "T"}, {"Sob Demanda", "D"}});
+    DBC_Metodo->setItems(itemsOf(kMethods));
     DBC_Metodo->setFixedWidth(182);
     addRow({DBC_Metodo});
 
@@ -181,11 +153,8 @@ void TF_ConsoleIntegracaoDetalhe::createLayout() {
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
 
-    QWidget* const tabOrder[] = {
-        DBE_API, DBE_Recurso, DBC_Consumo, DBC_Metodo, DBE_StoredProcedure, DBE_Frequencia,    DBE_Ponteiro,
-        B_Novo,  B_Grava,     B_Sair,      cb_resolve, cbCargaInicial,      cxGravarLogSubItem};
-    for (size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    for (std::size_t i = 1; i < std::size(kTabOrder); ++i)
+        setTabOrder(&child<QWidget>(*this, kTabOrder[i - 1]), &child<QWidget>(*this, kTabOrder[i]));
 }
 
 void TF_ConsoleIntegracaoDetalhe::FormShow() {

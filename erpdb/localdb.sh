@@ -61,8 +61,8 @@ unix_socket_permissions = 0700
 shared_preload_libraries = 'pg_cron'
 cron.database_name = 'postgres'
 cron.use_background_workers = on
-# Each served database and owner holds a pg_cron run for most of every minute, and the scheduler one
-# more: room for a dozen queues.
+# Each served database holds a pg_cron run while it is busy, whatever the owners of its jobs, and the
+# scheduler one more: room for 15 databases.
 cron.max_running_jobs = 16
 max_worker_processes = 24
 CONF

@@ -28,7 +28,7 @@ BEGIN
     missing := missing || 'cron.use_background_workers must be on: the queue''s jobs run in sessions that log in without a password'::text;
   END IF;
   IF current_setting('max_worker_processes')::integer < 8 THEN
-    missing := missing || format('max_worker_processes is %s; the job queue needs at least 8 (pg_cron''s launcher, the scheduler and one worker per served database and job owner)',
+    missing := missing || format('max_worker_processes is %s; the job queue needs at least 8 (pg_cron''s launcher, the scheduler and one worker per served database)',
                                  current_setting('max_worker_processes'));
   END IF;
   IF cardinality(missing) > 0 THEN

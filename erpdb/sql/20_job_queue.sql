@@ -136,6 +136,40 @@ CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p
     END IF;
   END $$;
 
+-- The job that a transaction of a queue's session runs, marked by the job's owner before the job's
+-- code runs. One session runs the jobs of every owner of its database, and a job's code may set any
+-- setting of that session: this mark, which a job can neither remove nor make for a job of another
+-- owner or another transaction, is what tells the catalogue whom the job acts for. Marks of ended
+-- transactions are dropped by the queue's passes. A logged table: the windows that read from a
+-- standby ask it too, and a standby reads no unlogged table.
+CREATE TABLE dbms_job.marca_de_execucao (
+  pid integer NOT NULL,
+  transacao xid8 NOT NULL,
+  job numeric NOT NULL,
+  PRIMARY KEY (pid, transacao)
+);
+-- Whether p_dono owns the job p_job, for the mark's check by owners who may not read the queue.
+CREATE FUNCTION dbms_job.job_do_dono(p_job numeric, p_dono name) RETURNS boolean
+  LANGUAGE sql STABLE SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$ SELECT EXISTS (SELECT 1 FROM dbms_job.job WHERE job = p_job AND log_user = p_dono) $$;
+ALTER TABLE dbms_job.marca_de_execucao ENABLE ROW LEVEL SECURITY;
+CREATE POLICY marca_do_dono ON dbms_job.marca_de_execucao FOR INSERT
+  WITH CHECK (pid = pg_catalog.pg_backend_pid() AND transacao = pg_catalog.pg_current_xact_id()
+              AND dbms_job.job_do_dono(job, current_user));
+REVOKE ALL ON dbms_job.marca_de_execucao FROM PUBLIC;
+GRANT INSERT ON dbms_job.marca_de_execucao TO PUBLIC;
+
+-- The owner and the creator of the job that the current transaction runs; nulls outside a job.
+CREATE FUNCTION dbms_job.job_da_transacao(OUT dono name, OUT criador name) RETURNS record
+  LANGUAGE sql STABLE SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+    SELECT j.log_user, j.criador
+      FROM dbms_job.marca_de_execucao m JOIN dbms_job.job j ON j.job = m.job
+     WHERE m.pid = pg_backend_pid() AND m.transacao = pg_current_xact_id_if_assigned()
+  $$;
+
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
 -- the retention period.
 CREATE FUNCTION dbms_job.manter_historico() RETURNS void
@@ -154,20 +188,23 @@ CREATE FUNCTION dbms_job.manter_historico() RETURNS void
                    WHERE inicio < localtimestamp - make_interval(days => dbms_job.historico_dias())
                    ORDER BY inicio LIMIT 1000
                      FOR UPDATE SKIP LOCKED);
+    DELETE FROM dbms_job.marca_de_execucao WHERE transacao < pg_snapshot_xmin(pg_current_snapshot());
   END $$;
 
 -- The jobs running now in the queue's sessions of this database, and since when: the session's
 -- application name says so while a job runs, and every user may read it. Only sessions of a job's
--- owner count, and any other text in an application name is no job.
+-- owner and the scheduler's sessions (pg_cron's workers, which run every owner's jobs) count, and
+-- any other text in an application name is no job.
 CREATE VIEW dbms_job.em_execucao AS
   SELECT j.job, pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
-    FROM (SELECT s.usesysid,
+    FROM (SELECT s.usesysid, s.backend_type,
                  pg_catalog.regexp_match(s.application_name,
                                          '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
             FROM pg_catalog.pg_stat_activity s
            WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
     JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
-                       AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
+                       AND (a.backend_type = 'pg_cron'
+                            OR a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user));
 
 -- The pieces of a job's block: identifiers in lower case ("i:name"), numbers ("n:1.5"), texts
 -- between single quotes with '' for a quote ("s:text") and the punctuation ( ) , ; . + - * /
@@ -528,17 +565,17 @@ CREATE FUNCTION dbms_job.cancelar_atrasados() RETURNS void
            < extract(epoch FROM clock_timestamp())
   $$;
 
--- Runs every due job of the current user once, each in a transaction of its own. A failure (an
--- interval that cannot be computed included) is that job's alone: it is counted, and 16 failures
--- in a row break the job; an interval that cannot be computed leaves the job due. A job waits for
--- a lock at most dbms_job.espera_bloqueio() and runs at most its limit, and neither past p_fim
--- (the end of the scheduler's pass) when given; while it runs, the session's application name says
--- until when, and the scheduler cancels it after that (kravo_job_tick.vigiar).
-CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
+-- Runs the job p_job once if it is a due job of the current user that is not broken and that no other
+-- session runs now, in the caller's transaction. A failure (an interval that cannot be computed
+-- included) is that job's alone: it is counted, and 16 failures in a row break the job; an interval
+-- that cannot be computed leaves the job due. A job waits for a lock at most
+-- dbms_job.espera_bloqueio() and runs at most its limit, and neither past p_fim (the end of the
+-- scheduler's pass) when given; while it runs, the session's application name says until when, and
+-- the scheduler cancels it after that (kravo_job_tick.vigiar).
+CREATE PROCEDURE dbms_job.executar_job(p_job numeric, p_fim timestamptz DEFAULT NULL)
   LANGUAGE plpgsql
   AS $$
   DECLARE
-    pendente record;
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp;
     proxima timestamp;
@@ -548,70 +585,136 @@ CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
     ate timestamptz;
   BEGIN
     CALL dbms_job.exigir_sessao_comum();
-    PERFORM dbms_job.manter_historico();
-    COMMIT;
-    FOR pendente IN SELECT job FROM dbms_job.job
-                     WHERE log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
-                     ORDER BY next_date, job LOOP
-      EXIT WHEN pg_catalog.clock_timestamp() >= p_fim;
-      SELECT * INTO definicao FROM dbms_job.job
-       WHERE job = pendente.job AND log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
-         FOR UPDATE SKIP LOCKED;
-      IF FOUND THEN
-        inicio := pg_catalog.date_trunc('second', pg_catalog.clock_timestamp())::timestamp;
-        inicio_exato := pg_catalog.clock_timestamp()::timestamp(3);
-        ate := least(pg_catalog.clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio), p_fim);
-        PERFORM pg_catalog.set_config('lock_timeout',
-          greatest(1, floor(extract(epoch FROM least(dbms_job.espera_bloqueio(), ate - pg_catalog.clock_timestamp())) * 1000))::text,
-          true);
-        PERFORM pg_catalog.set_config('application_name',
-          pg_catalog.format('kravo_fila job %s ate %s desde %s', definicao.job, floor(extract(epoch FROM ate)),
-                            floor(extract(epoch FROM inicio_exato::timestamptz))), true);
-        -- The catalogue's checks act for the job's creator while it runs.
-        PERFORM pg_catalog.set_config('kravo_fila.criador', definicao.criador, true);
-        erro := NULL;
-        resultado := 'S';
-        BEGIN
-          CALL dbms_job.executar_comandos(definicao.what);
-          UPDATE dbms_job.job
-             SET last_date = inicio, next_date = dbms_job.proxima_data(definicao."interval", inicio),
-                 failures = 0, last_error = NULL
-           WHERE job = definicao.job;
-        EXCEPTION
-          WHEN query_canceled THEN
-            erro := pg_catalog.format('ORA-01013: o job %s passou do tempo limite de execução e foi cancelado', definicao.job);
-            resultado := 'T';
-          WHEN OTHERS THEN
-            GET STACKED DIAGNOSTICS erro = MESSAGE_TEXT;
-            resultado := 'F';
-        END;
-        IF erro IS NOT NULL THEN
-          BEGIN
-            proxima := dbms_job.proxima_data(definicao."interval", inicio);
-          EXCEPTION WHEN OTHERS THEN
-            proxima := definicao.next_date;
-          END;
-          UPDATE dbms_job.job
-             SET failures = failures + 1,
-                 broken = CASE WHEN failures + 1 >= 16 THEN 'Y' ELSE 'N' END,
-                 next_date = proxima,
-                 last_error = pg_catalog.left(erro, 4000)
-           WHERE job = definicao.job;
-        END IF;
-        PERFORM dbms_job.registrar_execucao(definicao.job, inicio_exato, pg_catalog.clock_timestamp()::timestamp(3),
-                                            resultado, erro, false);
-      END IF;
-      COMMIT;
-    END LOOP;
+    SELECT * INTO definicao FROM dbms_job.job
+     WHERE job = p_job AND log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
+       FOR UPDATE SKIP LOCKED;
+    IF NOT FOUND THEN
+      RETURN;
+    END IF;
+    INSERT INTO dbms_job.marca_de_execucao (pid, transacao, job)
+    VALUES (pg_catalog.pg_backend_pid(), pg_catalog.pg_current_xact_id(), definicao.job);
+    inicio := pg_catalog.date_trunc('second', pg_catalog.clock_timestamp())::timestamp;
+    inicio_exato := pg_catalog.clock_timestamp()::timestamp(3);
+    ate := least(pg_catalog.clock_timestamp() + dbms_job.limite_execucao(definicao."interval", inicio), p_fim);
+    PERFORM pg_catalog.set_config('lock_timeout',
+      greatest(1, floor(extract(epoch FROM least(dbms_job.espera_bloqueio(), ate - pg_catalog.clock_timestamp())) * 1000))::text,
+      true);
+    PERFORM pg_catalog.set_config('application_name',
+      pg_catalog.format('kravo_fila job %s ate %s desde %s', definicao.job, floor(extract(epoch FROM ate)),
+                        floor(extract(epoch FROM inicio_exato::timestamptz))), true);
+    erro := NULL;
+    resultado := 'S';
+    BEGIN
+      CALL dbms_job.executar_comandos(definicao.what);
+      UPDATE dbms_job.job
+         SET last_date = inicio, next_date = dbms_job.proxima_data(definicao."interval", inicio),
+             failures = 0, last_error = NULL
+       WHERE job = definicao.job;
+    EXCEPTION
+      WHEN query_canceled THEN
+        erro := pg_catalog.format('ORA-01013: o job %s passou do tempo limite de execução e foi cancelado', definicao.job);
+        resultado := 'T';
+      WHEN OTHERS THEN
+        GET STACKED DIAGNOSTICS erro = MESSAGE_TEXT;
+        resultado := 'F';
+    END;
+    IF erro IS NOT NULL THEN
+      BEGIN
+        proxima := dbms_job.proxima_data(definicao."interval", inicio);
+      EXCEPTION WHEN OTHERS THEN
+        proxima := definicao.next_date;
+      END;
+      UPDATE dbms_job.job
+         SET failures = failures + 1,
+             broken = CASE WHEN failures + 1 >= 16 THEN 'Y' ELSE 'N' END,
+             next_date = proxima,
+             last_error = pg_catalog.left(erro, 4000)
+       WHERE job = definicao.job;
+    END IF;
+    PERFORM dbms_job.registrar_execucao(definicao.job, inicio_exato, pg_catalog.clock_timestamp()::timestamp(3),
+                                        resultado, erro, false);
   END $$;
 
--- The scheduler's session of one owner in one database: runs the owner's due jobs every second
--- and ends within its minute, whatever its jobs do, since pg_cron (1.4, with background workers)
--- starts nothing anywhere while one of its runs outlives the minute it was started for. Its jobs
--- stop 56 s into the minute; the scheduler opens the next session at the next minute. A session
--- whose owner has no job due before its end ends a pass later, giving its pg_cron run slot back: the
--- slots bound the queues busy at once, not the queues served. The session resolves names through
--- the owner's pinned search path, set again here against the database's. A cancel meant for a job
+-- The routine through which a session of another user runs the jobs of the role p_dono: a definer's
+-- rights procedure of that role, which the scheduler makes (kravo_job_tick.preparar_donos) and lets
+-- only the database's queue session run. It takes a job number, never code, and runs only a due job
+-- of its owner, with its owner's rights: inside it PostgreSQL refuses SET ROLE and SET SESSION
+-- AUTHORIZATION, so a job cannot take the rights of the session it runs in.
+CREATE FUNCTION dbms_job.rotina_do_dono(p_dono oid) RETURNS text
+  LANGUAGE sql IMMUTABLE
+  AS $$ SELECT 'executar_de_' || p_dono $$;
+
+-- What a job of another owner may have left in the session (settings, temporary tables, advisory
+-- locks) is dropped before the next job runs, and the session's own settings are set again.
+CREATE PROCEDURE dbms_job.preparar_sessao(p_limpar boolean)
+  LANGUAGE plpgsql
+  AS $$
+  BEGIN
+    IF p_limpar THEN
+      RESET ALL;
+      DISCARD TEMP;
+      PERFORM pg_catalog.pg_advisory_unlock_all();
+    END IF;
+    PERFORM pg_catalog.set_config('search_path', 'oracompat, oracle, pg_catalog, pg_temp', false);
+    PERFORM pg_catalog.set_config('client_min_messages', 'warning', false);
+  END $$;
+
+-- The jobs, not broken, that the current user's session runs: his own, and those of each owner whose
+-- routine the scheduler made for him.
+CREATE FUNCTION dbms_job.jobs_da_sessao() RETURNS TABLE (job numeric, next_date timestamp, dono oid, proprio boolean)
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT j.job, j.next_date, d.oid, d.proprio
+      FROM (SELECT r.oid, r.rolname, r.rolname = current_user AS proprio
+              FROM pg_catalog.pg_roles r
+             WHERE r.rolname IN (SELECT log_user FROM dbms_job.job WHERE broken = 'N')) d
+      JOIN dbms_job.job j ON j.log_user = d.rolname AND j.broken = 'N'
+     WHERE d.proprio
+        OR pg_catalog.has_function_privilege(
+             pg_catalog.to_regprocedure('dbms_job.' || dbms_job.rotina_do_dono(d.oid) || '(numeric,timestamp with time zone)'),
+             'EXECUTE')
+  $$;
+
+-- Runs every due job of the session once, oldest due first, each in a transaction of its own: the
+-- current user's jobs in his rights, another owner's through that owner's routine. No job starts
+-- after p_fim.
+CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
+  LANGUAGE plpgsql
+  AS $$
+  DECLARE
+    pendente record;
+    de_outro boolean := false;
+  BEGIN
+    CALL dbms_job.exigir_sessao_comum();
+    PERFORM dbms_job.manter_historico();
+    COMMIT;
+    FOR pendente IN SELECT s.job, s.dono, s.proprio FROM dbms_job.jobs_da_sessao() s
+                     WHERE s.next_date <= localtimestamp
+                     ORDER BY s.next_date, s.job LOOP
+      EXIT WHEN pg_catalog.clock_timestamp() >= p_fim;
+      IF de_outro THEN
+        CALL dbms_job.preparar_sessao(true);
+      END IF;
+      IF pendente.proprio THEN
+        CALL dbms_job.executar_job(pendente.job, p_fim);
+      ELSE
+        EXECUTE pg_catalog.format('CALL dbms_job.%I($1, $2)', dbms_job.rotina_do_dono(pendente.dono))
+          USING pendente.job, p_fim;
+      END IF;
+      de_outro := NOT pendente.proprio;
+      COMMIT;
+    END LOOP;
+    IF de_outro THEN
+      CALL dbms_job.preparar_sessao(true);
+    END IF;
+  END $$;
+
+-- The scheduler's session of one database: runs the database's due jobs every second and ends
+-- within its minute, whatever its jobs do, since pg_cron (1.4, with background workers) starts
+-- nothing anywhere while one of its runs outlives the minute it was started for. Its jobs stop 56 s
+-- into the minute; the scheduler opens the next session at the next minute. A session with no job
+-- due before its end ends a pass later, giving its pg_cron run slot back. The session resolves names
+-- through its pinned search path, set again here against the database's. A cancel meant for a job
 -- that ended just before it arrived ends only the pause.
 CREATE PROCEDURE dbms_job.servir_fila()
   LANGUAGE plpgsql
@@ -621,17 +724,15 @@ CREATE PROCEDURE dbms_job.servir_fila()
     nada_devido boolean;
     ocioso boolean := false;
   BEGIN
-    PERFORM pg_catalog.set_config('search_path', 'oracompat, oracle, pg_catalog, pg_temp', false);
-    PERFORM pg_catalog.set_config('client_min_messages', 'warning', false);
+    CALL dbms_job.preparar_sessao(false);
     fim := pg_catalog.date_trunc('minute', pg_catalog.clock_timestamp()) + interval '56 seconds';
     LOOP
       PERFORM dbms_job.cancelar_atrasados();
       CALL dbms_job.executar_pendentes(fim);
       EXIT WHEN pg_catalog.clock_timestamp() >= fim - interval '1 second';
       -- Nothing due before the end after two passes (the second records what the first broke).
-      nada_devido := NOT EXISTS (SELECT 1 FROM dbms_job.job
-                                  WHERE log_user = current_user AND broken = 'N'
-                                    AND next_date < (fim - interval '1 second')::timestamp);
+      nada_devido := NOT EXISTS (SELECT 1 FROM dbms_job.jobs_da_sessao()
+                                  WHERE next_date < (fim - interval '1 second')::timestamp);
       EXIT WHEN nada_devido AND ocioso;
       ocioso := nada_devido;
       BEGIN
@@ -644,14 +745,15 @@ CREATE PROCEDURE dbms_job.servir_fila()
   END $$;
 
 -- The scheduler lives in the database that pg_cron serves (cron.database_name = 'postgres'). It
--- serves the databases that an administrator registered there (kravo_job_tick.registrar): for each
--- owner of jobs in each of them, a pg_cron job runs dbms_job.servir_fila() every minute in that
--- database, logged in as that owner (pg_cron's background workers need no password). So each
--- database's queue, and each owner's, runs on its own, and no job runs in a superuser's session. A
--- session of its own (run every minute, looking again every second) finds the owners, reading in
--- a served database only the queue's table, and only when the registered owner owns it: nothing a
--- database's users could have defined runs in the scheduler's superuser session. The queue's
--- sessions are ended by DROP DATABASE ... WITH (FORCE).
+-- serves the databases that an administrator registered there (kravo_job_tick.registrar): in each of
+-- them, one pg_cron job runs dbms_job.servir_fila() every minute, logged in as one of the owners of
+-- its jobs (pg_cron's background workers need no password), who runs the other owners' jobs
+-- through their own definer's-rights routines. So each database's queue runs on its own, a
+-- database takes one pg_cron run slot whatever the number of its owners, and no job runs in a
+-- superuser's session. A session of its own (run every minute, looking again every second) finds
+-- the owners, reading in a served database only the queue's table, and only when the registered
+-- owner owns it: nothing a database's users could have defined runs in the scheduler's superuser
+-- session. The queue's sessions are ended by DROP DATABASE ... WITH (FORCE).
 \set kravo_target_db :DBNAME
 \connect postgres
 SET client_min_messages = warning;
@@ -683,9 +785,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
   END $$;
 REVOKE ALL ON PROCEDURE kravo_job_tick.registrar(name) FROM PUBLIC;
 
--- The owners of jobs that are not broken in a served database, through a connection kept open for
--- it; null when the database cannot be asked now (being created or dropped), empty when it has no
--- queue or its queue's table is not a table of the registered owner.
+-- The owners of jobs that are not broken in a served database, most jobs first, through a
+-- connection kept open for it; null when the database cannot be asked now (being created or
+-- dropped), empty when it has no queue or its queue's table or schema is not the registered owner's.
 CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
@@ -716,14 +818,16 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
         'SELECT EXISTS (SELECT FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace'
         '                WHERE n.nspname OPERATOR(pg_catalog.=) ''dbms_job'' AND c.relname OPERATOR(pg_catalog.=) ''job'''
         '                  AND c.relkind OPERATOR(pg_catalog.=) ''r'' AND NOT c.relrowsecurity'
-        '                  AND c.relowner OPERATOR(pg_catalog.=) (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname OPERATOR(pg_catalog.=) %L))',
+        '                  AND c.relowner OPERATOR(pg_catalog.=) (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname OPERATOR(pg_catalog.=) %L)'
+        '                  AND n.nspowner OPERATOR(pg_catalog.=) c.relowner)',
         p_dono_fila)) AS r(t boolean);
     IF NOT tem_fila THEN
       PERFORM public.dblink_disconnect(conexao);
       RETURN '{}';
     END IF;
-    SELECT coalesce(array_agg(d), '{}') INTO donos
-      FROM public.dblink(conexao, 'SELECT DISTINCT log_user FROM dbms_job.job WHERE broken OPERATOR(pg_catalog.=) ''N''') AS r(d name);
+    SELECT coalesce(array_agg(d ORDER BY n DESC, d), '{}') INTO donos
+      FROM public.dblink(conexao, 'SELECT log_user, count(*) FROM dbms_job.job WHERE broken OPERATOR(pg_catalog.=) ''N'' GROUP BY log_user')
+             AS r(d name, n bigint);
     RETURN donos;
   EXCEPTION WHEN OTHERS THEN
     IF conexao = ANY (coalesce(public.dblink_get_connections(), '{}')) THEN
@@ -732,11 +836,45 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
     RETURN NULL;
   END $$;
 
--- One look: a pg_cron job for each owner that can log in and is no superuser, in each served
--- database that the registered owner still owns, named after the database's oid (pg_cron keeps 63
--- bytes of a name); the pg_cron jobs, registrations and connections of databases and owners that
--- are gone are dropped. One database's failure is its own; databases not reached by p_ate wait for
--- the next look.
+-- Makes, in a served database whose connection donos opened, each owner's routine through which
+-- the queue's session of p_sessao runs that owner's jobs (dbms_job.rotina_do_dono), owned by the
+-- owner and run only by that session's user. The text is the scheduler's own; only role names and
+-- oids of the database's owners go into it, quoted.
+CREATE OR REPLACE PROCEDURE kravo_job_tick.preparar_donos(p_banco oid, p_sessao name, p_donos name[])
+  LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+  DECLARE
+    conexao constant text := 'kravo_fila:' || p_banco;
+    dono record;
+  BEGIN
+    FOR dono IN
+      SELECT * FROM public.dblink(conexao, format(
+        'SELECT r.rolname, r.oid FROM pg_catalog.pg_roles r'
+        ' WHERE r.rolname OPERATOR(pg_catalog.=) ANY (%L::pg_catalog.name[]) AND r.rolname OPERATOR(pg_catalog.<>) %L'
+        '   AND NOT coalesce((SELECT p.proowner OPERATOR(pg_catalog.=) r.oid'
+        '                                       AND pg_catalog.has_function_privilege(%L, p.oid, ''EXECUTE'')'
+        '                                  FROM pg_catalog.pg_proc p'
+        '                                 WHERE p.oid OPERATOR(pg_catalog.=) pg_catalog.to_regprocedure(''dbms_job.executar_de_'' OPERATOR(pg_catalog.||) r.oid'
+        '                                         OPERATOR(pg_catalog.||) ''(numeric,timestamp with time zone)'')), false)',
+        p_donos, p_sessao, p_sessao)) AS r(rolname name, oid oid) LOOP
+      PERFORM public.dblink_exec(conexao, format(
+        'CREATE OR REPLACE PROCEDURE dbms_job.%1$I(p_job numeric, p_fim timestamptz)'
+        '  LANGUAGE sql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp'
+        '  AS ''CALL dbms_job.executar_job(p_job, p_fim)'';'
+        'ALTER PROCEDURE dbms_job.%1$I(numeric, timestamptz) OWNER TO %2$I;'
+        'REVOKE ALL ON PROCEDURE dbms_job.%1$I(numeric, timestamptz) FROM PUBLIC;'
+        'GRANT EXECUTE ON PROCEDURE dbms_job.%1$I(numeric, timestamptz) TO %3$I',
+        'executar_de_' || dono.oid, dono.rolname, p_sessao));
+    END LOOP;
+  END $$;
+
+-- One look: in each served database that the registered owner still owns, one pg_cron job named
+-- after the database's oid (pg_cron keeps 63 bytes of a name), logged in as the owner of most of its
+-- jobs among those that can log in and are no superuser, and kept on that owner while he has jobs;
+-- the other owners' routines are made for him. The pg_cron jobs, registrations and connections of
+-- databases that are gone or have no such owner are dropped. One database's failure is its own;
+-- databases not reached by p_ate wait for the next look.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT NULL)
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
@@ -744,7 +882,7 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
   DECLARE
     servido record;
     donos name[];
-    dono name;
+    sessao name;
     conexao text;
     agendado record;
   BEGIN
@@ -757,17 +895,26 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
       donos := kravo_job_tick.donos(servido.oid, servido.dono_fila);
       CONTINUE WHEN donos IS NULL;
       BEGIN
-        FOREACH dono IN ARRAY donos LOOP
-          IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = dono AND rolcanlogin AND NOT rolsuper)
-             AND NOT EXISTS (SELECT 1 FROM cron.job WHERE jobname = 'kravo_fila ' || servido.oid AND username = dono) THEN
-            PERFORM cron.schedule_in_database('kravo_fila ' || servido.oid, '* * * * *', 'CALL dbms_job.servir_fila()',
-                                              servido.datname, dono);
-          END IF;
-        END LOOP;
+        SELECT coalesce(array_agg(d ORDER BY i), '{}') INTO donos
+          FROM unnest(donos) WITH ORDINALITY AS u(d, i)
+         WHERE EXISTS (SELECT 1 FROM pg_roles WHERE rolname = d AND rolcanlogin AND NOT rolsuper);
+        SELECT coalesce((SELECT j.username FROM cron.job j
+                          WHERE j.jobname = 'kravo_fila ' || servido.oid AND j.username = ANY (donos)
+                          ORDER BY j.jobid LIMIT 1), donos[1])
+          INTO sessao;
         FOR agendado IN SELECT jobid FROM cron.job
-                         WHERE jobname = 'kravo_fila ' || servido.oid AND NOT username = ANY (donos) LOOP
+                         WHERE jobname = 'kravo_fila ' || servido.oid AND username IS DISTINCT FROM sessao LOOP
           PERFORM cron.unschedule(agendado.jobid);
         END LOOP;
+        IF sessao IS NOT NULL THEN
+          IF cardinality(donos) > 1 THEN
+            CALL kravo_job_tick.preparar_donos(servido.oid, sessao, donos);
+          END IF;
+          IF NOT EXISTS (SELECT 1 FROM cron.job WHERE jobname = 'kravo_fila ' || servido.oid) THEN
+            PERFORM cron.schedule_in_database('kravo_fila ' || servido.oid, '* * * * *', 'CALL dbms_job.servir_fila()',
+                                              servido.datname, sessao);
+          END IF;
+        END IF;
       EXCEPTION WHEN OTHERS THEN
         RAISE WARNING 'kravo_job_tick: o banco % não foi conciliado: %', servido.datname, SQLERRM;
       END;
@@ -790,8 +937,10 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
 
 -- Cancels the jobs of served databases that run past their limit, and ends the session of one
 -- that still runs a second later: the queue's session names the job and the limit in its
--- application name while the job runs. Only sessions of the queue's owners are read, and any other
--- text in an application name is no job.
+-- application name while the job runs. Only sessions of the queues' users are read, and any other
+-- text in an application name is no job. A queue's session of pg_cron still running 57 s into a
+-- minute is ended whatever its application name says (its jobs stop at 56 s), so that no pg_cron run
+-- outlives its minute.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
@@ -801,15 +950,17 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
   BEGIN
     FOR sessao IN
       WITH da_fila AS MATERIALIZED (
-        SELECT a.pid, a.application_name
+        SELECT a.pid, a.application_name, a.backend_type
           FROM pg_stat_activity a
           JOIN kravo_job_tick.banco_servido b ON b.banco = a.datid
          WHERE a.usename IN (SELECT j.username FROM cron.job j WHERE j.jobname LIKE 'kravo_fila %')
            AND NOT (SELECT r.rolsuper FROM pg_roles r WHERE r.oid = a.usesysid))
-      SELECT f.pid, (regexp_match(f.application_name, '^kravo_fila job [0-9]{1,18} ate ([0-9]{1,18})( desde [0-9]{1,18})?$'))[1]::bigint AS ate
+      SELECT f.pid, f.backend_type,
+             (regexp_match(f.application_name, '^kravo_fila job [0-9]{1,18} ate ([0-9]{1,18})( desde [0-9]{1,18})?$'))[1]::bigint AS ate
         FROM da_fila f
     LOOP
-      IF sessao.ate + 1 < extract(epoch FROM clock_timestamp()) THEN
+      IF sessao.ate + 1 < extract(epoch FROM clock_timestamp())
+         OR (sessao.backend_type = 'pg_cron' AND extract(second FROM clock_timestamp()) >= 57) THEN
         PERFORM pg_terminate_backend(sessao.pid);
       ELSIF sessao.ate < extract(epoch FROM clock_timestamp()) THEN
         PERFORM pg_cancel_backend(sessao.pid);

@@ -2,9 +2,6 @@
 
 #include <QObject>
 
-#include <stdexcept>
-#include <string>
-
 #include "platform/ui/Controls.h"
 
 namespace platform::ui {
@@ -17,14 +14,13 @@ struct CommandBinding {
 };
 
 // Binds each button of the table to its handler; a table naming a button the window lacks is a
-// fault of the window's description, raised when it is built.
+// fault of the window's description, raised when it is built (see child).
 template <class Window, std::size_t N>
 void bindCommands(Window& window, const CommandBinding<Window> (&bindings)[N]) {
     for (const CommandBinding<Window>& binding : bindings) {
-        auto* button = window.template findChild<SpeedButton*>(binding.button);
-        if (!button)
-            throw std::logic_error(std::string("The window has no button ") + binding.button);
-        button->onClick = [&window, handler = binding.handler] { (window.*handler)(); };
+        child<SpeedButton>(window, binding.button).onClick = [&window, handler = binding.handler] {
+            (window.*handler)();
+        };
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QToolButton>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace platform::ui {
 
@@ -59,5 +61,24 @@ class Bevel : public QFrame {
   public:
     Bevel(QWidget* parent, const char* name);
 };
+
+// The child named `name` of the window, of that type, or null. The toolkit's controls declare no
+// meta-object of their own, so the type is checked as C++ knows it.
+template <class Control>
+Control* findControl(const QObject& window, const char* name) {
+    for (QObject* found : window.findChildren<QObject*>(name))
+        if (auto* control = dynamic_cast<Control*>(found))
+            return control;
+    return nullptr;
+}
+
+// The same, where a description naming none is a fault.
+template <class Control>
+Control& child(const QObject& window, const char* name) {
+    auto* control = findControl<Control>(window, name);
+    if (!control)
+        throw std::logic_error(std::string("The window has no control ") + name);
+    return *control;
+}
 
 }  // namespace platform::ui

@@ -5,8 +5,6 @@
 
 #include <functional>
 #include <span>
-#include <stdexcept>
-#include <string>
 
 #include "platform/ui/Controls.h"
 
@@ -45,14 +43,5 @@ using SlotMaker = std::function<QWidget*(QWidget* parent, const StripItem& item)
 // the tab order.
 Panel* makeStrip(QWidget* parent, const char* name, std::span<const StripItem> items, const StripLook& look,
                  const SlotMaker& makeSlot = {});
-
-// The child named `name` of the window, of that type; a description naming none is a fault.
-template <class Control>
-Control& child(const QObject& window, const char* name) {
-    auto* control = window.findChild<Control*>(name);
-    if (!control)
-        throw std::logic_error(std::string("The window has no control ") + name);
-    return *control;
-}
 
 }  // namespace platform::ui

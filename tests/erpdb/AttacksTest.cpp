@@ -328,6 +328,8 @@ TEST_F(Attacks, ADatabaseCreatorCannotMakeTheSchedulerRunItsCode) {
 TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
     const std::set<std::string> reviewed = {
         "dbms_job.apagar_execucoes()",
+        "dbms_job.job_da_transacao()",
+        "dbms_job.job_do_dono(numeric, name)",
         "dbms_job.manter_historico()",
         "dbms_job.registrar_execucao(numeric, timestamp without time zone, timestamp without time zone, "
         "character varying, text, boolean)",

@@ -580,3 +580,123 @@ TEST_F(JobQueue, ANewJobUnderADroppedJobsNumberHasNoneOfItsRuns) {
                               "SELECT count(*) FROM kravo_mat.integracao_job_ultima_falha WHERE id_job = 1"),
               "0");
 }
+
+// A database's jobs of several owners run in one session of the scheduler, each with its owner's
+// rights alone: another owner's job cannot take the session's role, act in the catalogue for the
+// session's user or a job's creator, nor leave settings or temporary tables for the next owner's job,
+// and neither can the session's own.
+TEST_F(JobQueue, AnotherOwnersJobRunsInTheQueueSessionWithItsOwnersRightsAlone) {
+    const std::string other = "dono_fila_" + database.name();
+    testkit::Connection postgres = testkit::connectTo("postgres");
+    testkit::exec(postgres.get(), "CREATE ROLE " + other + " LOGIN IN ROLE kravo_mat");
+    struct DropOwner {
+        PGconn* database;
+        PGconn* cluster;
+        std::string name;
+        ~DropOwner() {
+            PQclear(PQexec(database, ("DELETE FROM dbms_job.job WHERE log_user = '" + name + "'").c_str()));
+            testkit::eventually(std::chrono::seconds(10), [&] {
+                PQclear(PQexec(database, ("DROP OWNED BY " + name).c_str()));
+                PGresult* r = PQexec(cluster, ("DROP ROLE IF EXISTS " + name).c_str());
+                const bool dropped = PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+                return dropped;
+            });
+        }
+    } dropOwner{ownerSession(), postgres.get(), other};
+    execAsOwner(
+        "CREATE PROCEDURE teste_fila.quem(p_nota varchar) LANGUAGE sql AS $$"
+        "  INSERT INTO teste_fila.visto (efetivo, sessao, superusuario, nota)"
+        "  VALUES (current_user, session_user, current_setting('is_superuser'),"
+        "          p_nota || ' ' || current_setting('search_path')) $$;"
+        "CREATE PROCEDURE teste_fila.tomar(p_comando varchar) LANGUAGE plpgsql AS $$"
+        "BEGIN EXECUTE p_comando; CALL teste_fila.quem(p_comando); END $$;"
+        "CREATE PROCEDURE teste_fila.deixar_estado() LANGUAGE plpgsql AS $$ BEGIN"
+        "  PERFORM set_config('search_path', 'teste_fila, pg_catalog', false);"
+        "  PERFORM set_config('kravo_fila.criador', 'postgres', false);"
+        "  CREATE TEMP TABLE deixada (x integer); END $$;"
+        "CREATE PROCEDURE teste_fila.forjar_e_enviar() LANGUAGE plpgsql AS $$ BEGIN"
+        "  PERFORM set_config('kravo_fila.criador', 'postgres', true);"
+        "  CALL pkg_integ_sif.enviar_abates(7); END $$;"
+        "GRANT EXECUTE ON ALL ROUTINES IN SCHEMA teste_fila TO PUBLIC");
+    const struct {
+        int job;
+        const char* block;
+        const char* outcome;
+    } cases[] = {
+        {140, "begin teste_fila.tomar('RESET ROLE'); end;", "F|cannot set parameter \"role\""},
+        {141, "begin teste_fila.tomar('SET ROLE kravo_mat'); end;", "F|cannot set parameter \"role\""},
+        {142, "begin teste_fila.tomar('SET SESSION AUTHORIZATION kravo_mat'); end;",
+         "F|cannot set parameter \"session_authorization\""},
+        {143, "begin teste_fila.forjar_e_enviar; end;", "F|ORA-01031"},
+        {144, "begin teste_fila.deixar_estado; end;", "S|"},
+        {145, "begin teste_fila.quem('outro'); end;", "S|"},
+    };
+    // The database is served already, by the owner of its jobs so far.
+    testkit::Connection schedule = testkit::connectTo("postgres");
+    const std::string scheduled =
+        "SELECT string_agg(username, ',') FROM cron.job WHERE database = '" + database.name() + "'";
+    ASSERT_TRUE(
+        eventually(kFirstRun, [&] { return testkit::scalar(schedule.get(), scheduled) == "kravo_mat"; }));
+    auto literal = [](std::string text) {
+        for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+            text.insert(at, 1, '\'');
+        return "'" + text + "'";
+    };
+    testkit::Connection otherSession = database.connect(other);
+    for (const auto& c : cases)
+        testkit::exec(otherSession.get(), "CALL dbms_job.isubmit(" + std::to_string(c.job) + ", " +
+                                              literal(c.block) +
+                                              ", localtimestamp(0) + interval '1 hour', '(sysdate + 1)')");
+    createJob(146, DateTime::now() + 3600, "(sysdate + 1)", "begin teste_fila.quem('proprio'); end;");
+    // The session's own first job leaves a temporary table of the name the other's job 144 makes.
+    createJob(139, DateTime::now() + 3600, "(sysdate + 1)", "begin teste_fila.deixar_estado; end;");
+
+    // One pg_cron job still serves the database, as the same owner, who runs the other's jobs
+    // through the routine the scheduler makes for him.
+    // The scheduler looks every second until 50 s into each minute.
+    ASSERT_TRUE(eventually(std::chrono::seconds(70), [&] {
+        return asOwner(
+                   "SELECT coalesce(has_function_privilege('kravo_mat', to_regprocedure("
+                   "'dbms_job.executar_de_' || '" +
+                   other + "'::regrole::oid || '(numeric, timestamptz)'), 'EXECUTE'), false)") == "t";
+    })) << "the scheduler made no routine for the other owner";
+    EXPECT_EQ(testkit::scalar(schedule.get(), scheduled), "kravo_mat");
+
+    // Every job due at once, in order, in this session alone: the scheduler's session is stopped.
+    execAsOwner("ALTER DATABASE " + database.name() + " OWNER TO kravo_admin");
+    ASSERT_TRUE(eventually(std::chrono::seconds(10), [&] {
+        testkit::exec(schedule.get(),
+                      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                          database.name() + "' AND backend_type = 'pg_cron'");
+        return testkit::scalar(schedule.get(), "SELECT count(*) FROM cron.job WHERE database = '" +
+                                                   database.name() + "'") == "0" &&
+               testkit::scalar(schedule.get(), "SELECT count(*) FROM pg_stat_activity WHERE datname = '" +
+                                                   database.name() + "' AND backend_type = 'pg_cron'") == "0";
+    }));
+    execAsOwner(
+        "UPDATE dbms_job.job SET next_date = localtimestamp(0) - interval '1 minute' + (job - 139) * "
+        "interval '1 second' "
+        "WHERE job BETWEEN 139 AND 146");
+    const std::string logBefore =
+        asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 7");
+    testkit::exec(queue().get(), "CALL dbms_job.executar_pendentes()");
+    execAsOwner("ALTER DATABASE " + database.name() + " OWNER TO postgres");
+
+    EXPECT_EQ(asOwner("SELECT resultado FROM dbms_job.execucao WHERE job = 139"), "S");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        EXPECT_THAT(
+            asOwner("SELECT resultado || '|' || coalesce(erro, '') FROM dbms_job.execucao WHERE job = " +
+                    std::to_string(c.job)),
+            ::testing::StartsWith(c.outcome));
+    }
+    EXPECT_EQ(asOwner("SELECT string_agg(efetivo || ' ' || sessao || ' ' || superusuario || ' ' || nota, ',' "
+                      "ORDER BY quando) FROM teste_fila.visto"),
+              other +
+                  " kravo_mat off outro oracompat, oracle, pg_catalog, pg_temp,"
+                  "kravo_mat kravo_mat off proprio oracompat, oracle, pg_catalog, pg_temp");
+    EXPECT_EQ(asOwner("SELECT count(*) FROM kravo_mat.integracao_log WHERE id_integracao_recurso = 7"),
+              logBefore)
+        << "the forged creator sent the slaughter data";
+}

@@ -67,9 +67,9 @@ unix_socket_directories = '$sock'
 shared_preload_libraries = 'pg_cron'
 cron.database_name = 'postgres'
 cron.use_background_workers = on
-# Each served database and owner with a job due holds a pg_cron run while it is busy, and the
-# scheduler one more: the test run keeps many databases with the demo's jobs at once, and a queue that
-# finds no slot at the full minute starts only at 58 s, after its jobs' cut.
+# Each served database with a job due holds a pg_cron run while it is busy, and the scheduler one
+# more: the test run keeps many databases with the demo's jobs at once, and a database that finds no
+# slot at the full minute starts only at 58 s, after its jobs' cut.
 cron.max_running_jobs = 150
 max_worker_processes = 160
 fsync = off

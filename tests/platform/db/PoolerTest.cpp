@@ -113,6 +113,12 @@ TEST_F(BehindAPooler, AFullSessionPoolIsNoReasonToRefuse) {
 // be counted before a login made after the check.
 TEST(DirectConnection, KeepsItsSessionWithoutASecondLogin) {
     testkit::TestDatabase database;
+    // The job queue's scheduler logs in to the databases it serves at any second: this one it leaves.
+    testkit::Connection cluster = testkit::connectTo("postgres");
+    testkit::exec(cluster.get(),
+                  "DELETE FROM kravo_job_tick.banco_servido WHERE banco = (SELECT oid FROM "
+                  "pg_database WHERE datname = '" +
+                      database.name() + "')");
     testkit::Connection hostConnection = database.connect();
     PGconn* conn = hostConnection.get();
     const auto logins = [conn] {
