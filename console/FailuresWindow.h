@@ -28,7 +28,6 @@ class FailuresWindow : public TF_Single_Form5 {
     // Opens the log viewer on the entry's resource and the period, with the entry current.
     void openEntry(const FailureGroup& group, std::int64_t entryId);
 
-    const std::vector<FailureGroup>& groups() const { return groups_; }
     platform::db::DateTime periodStart() const;
     platform::db::DateTime periodEnd() const;
 

@@ -25,8 +25,6 @@ class JobControlPanel : public QWidget {
     // Runs after a reactivation, for the windows that show the job's state (the resource list).
     std::function<void()> onReactivated;
 
-    const catalogue::JobState& state() const { return state_; }
-
     QLabel* lblEstadoJob;
     QLabel* lblProximaExecucao;
     QDateTimeEdit* edtProximaExecucao;

@@ -121,8 +121,6 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void b_LocalizarTextoClick();
     virtual void b_VerReenvioClick();
     virtual void b_CopiarReenvioClick();
-    // What the last "E&xecutar" did, until the next search; none before.
-    const BulkResend* lastResend() const { return lastResend_.get(); }
     virtual void b_CarregarMaisClick();
     // How many entries the last search found: exact up to kExactCountLimit, above it that plus one.
     long long foundCount() const { return foundCount_; }
