@@ -17,6 +17,7 @@
 #include <libpq-fe.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -101,13 +102,45 @@ void generate(PGconn* conn, long long entries, bool busy) {
     const long long othersPerDay = (entries - searched - busyEntries) / kDays;
     testkit::exec(conn, kSetUp);
     testkit::exec(conn, "select kravo_mat.criar_meses_log(current_date - 1094, current_date)");
+    // The documents' trigram indexes are built over the whole log afterwards, as a DBA builds them.
+    testkit::exec(
+        conn,
+        "drop index kravo_mat.integracao_log_json_envio_trgm, kravo_mat.integracao_log_json_retorno_trgm");
     testkit::exec(conn, "call pg_temp.gerar_log(" + std::to_string(othersPerDay) + ", " +
                             (busy ? "true" : "false") + ")");
     testkit::exec(conn, "reset session_replication_role");
+    // The log was written with its triggers off: its failures are counted once, as on an upgrade.
+    const auto timed = [conn](const char* sql) {
+        const auto start = std::chrono::steady_clock::now();
+        testkit::exec(conn, sql);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double recount = timed("call kravo_mat.recontar_falhas()");
+    const double trigrams =
+        timed(
+            "create index integracao_log_json_envio_trgm on kravo_mat.integracao_log using gin (json_envio "
+            "public.gin_trgm_ops)") +
+        timed(
+            "create index integracao_log_json_retorno_trgm on kravo_mat.integracao_log using gin "
+            "(json_retorno "
+            "public.gin_trgm_ops)");
     testkit::exec(conn, "vacuum (analyze)");
-    std::printf("log of %s entries, %s sub-items\n",
-                testkit::scalar(conn, "select count(*) from kravo_mat.integracao_log").c_str(),
+    const std::string logged = testkit::scalar(conn, "select count(*) from kravo_mat.integracao_log");
+    std::printf("log of %s entries, %s sub-items\n", logged.c_str(),
                 testkit::scalar(conn, "select count(*) from kravo_mat.integracao_log_item").c_str());
+    std::printf(
+        "%s entries: failures counted in %.1f s; documents' trigram indexes built in %.1f s, %s (the log's "
+        "tables %s)\n",
+        logged.c_str(), recount, trigrams,
+        testkit::scalar(conn,
+                        "select pg_size_pretty(sum(pg_relation_size(i.indexrelid))) from pg_index i join "
+                        "pg_class c on c.oid = i.indexrelid where c.relname like '%json_%trgm%' or "
+                        "c.relname ~ '^integracao_log_(padrao|[0-9]+)_json_(envio|retorno)_idx$'")
+            .c_str(),
+        testkit::scalar(conn,
+                        "select pg_size_pretty(sum(pg_table_size(relid))) from "
+                        "pg_partition_tree('kravo_mat.integracao_log') where isleaf")
+            .c_str());
     std::fflush(stdout);
 }
 
@@ -266,6 +299,64 @@ void monthsLeaving(PGconn* large, PGconn* small) {
         "detaching and dropping an old month with its sub-items and ties/deleting one entry, 10M", 50);
 }
 
+// The failures of last month over every resource (the "Falhas" window's two statements), and a
+// search inside the documents of last month of each log's busiest resource for one entry's document,
+// each log against the other, with their plans.
+void failuresAndDocuments(PGconn* large, PGconn* small) {
+    const std::string month = "date_trunc('month', current_date) - interval '1 month'";
+    const std::string from = "(" + month + ")::timestamp";
+    const std::string to = "(" + month + " + interval '1 month' - interval '1 second')::timestamp";
+    const Action failures{
+        "failures of a month over every resource, 10M/1M",
+        {"select * from kravo_mat.falhas_do_periodo(" + from + ", " + to + ")",
+         "select * from kravo_mat.falhas_do_periodo_entradas(" + from + ", " + to + ", 100)"},
+        1.5};
+    printPlan(large, "failures of a month", failures.statements[0]);
+    printPlan(large, "failures of a month, their newest entries", failures.statements[1]);
+    compare(failures, large, small);
+
+    // One entry's document of the resource's month: its "gta" value.
+    const auto search = [&](PGconn* conn, int resource) {
+        const std::string where = "i.id_integracao_recurso = " + std::to_string(resource) +
+                                  " and i.data_criacao_log between " + from + " and " + to;
+        const std::string text = testkit::scalar(
+            conn,
+            "select substring(i.json_envio from '\"gta\":[0-9]+}') from kravo_mat.integracao_log i where " +
+                where + " order by i.data_criacao_log offset 1000 limit 1");
+        return "select i.id_integracao_log, i.data_criacao_log, i.identificador, nvl(i.chave_caracter, "
+               "i.chave) "
+               "chave, i.situacao, substr(i.json_envio, 1, 200), substr(i.json_retorno, 1, 200) from "
+               "kravo_mat.integracao_log i where " +
+               where + " and (i.json_envio ilike kravo_mat.padrao_contem('" + text +
+               "') or i.json_retorno ilike kravo_mat.padrao_contem('" + text +
+               "')) order by i.id_integracao_log desc limit 2000";
+    };
+    const std::string largeSearch = search(large, kBusyResource);
+    const std::string smallSearch = search(small, kSearchedResource);
+    std::printf(
+        "documents of a month: %s entries of the busiest resource at 10M, %s at 1M\n",
+        testkit::scalar(large,
+                        "select count(*) from kravo_mat.integracao_log i where i.id_integracao_recurso "
+                        "= 1001 and i.data_criacao_log between " +
+                            from + " and " + to)
+            .c_str(),
+        testkit::scalar(small,
+                        "select count(*) from kravo_mat.integracao_log i where i.id_integracao_recurso "
+                        "= 1002 and i.data_criacao_log between " +
+                            from + " and " + to)
+            .c_str());
+    printPlan(large, "text in the documents of the busiest resource's month, large log", largeSearch);
+    printPlan(small, "text in the documents of the busiest resource's month, small log", smallSearch);
+    for (int warm = 0; warm < 2; ++warm) {
+        runAll(large, {largeSearch});
+        runAll(small, {smallSearch});
+    }
+    PairedSides sides;
+    for (int pair = 0; pair < kPairs; ++pair)
+        sides.measure([&] { runAll(large, {largeSearch}); }, [&] { runAll(small, {smallSearch}); });
+    sides.printRatio("text in the documents of the busiest resource's month, 10M/1M", 1.5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +413,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const Action& action : actions)
         compare(action, large.get(), small.get());
+    failuresAndDocuments(large.get(), small.get());
     busyResource();
     monthsLeaving(large.get(), small.get());
 }

@@ -71,6 +71,30 @@ void runJob(int job) {
         {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(" + std::to_string(job) + "); ", "END;"});
 }
 
+JobState readJobState(int job, const std::string& alias) {
+    Query q(alias);
+    q.sql().add("select j.broken, j.failures, j.next_date, j.interval from dba_jobs j where j.job = " +
+                std::to_string(job));
+    q.open();
+    JobState state;
+    if (q.isEmpty())
+        return state;
+    state.exists = true;
+    state.broken = q.fieldByName("BROKEN").asString() == "Y";
+    state.failures = q.fieldByName("FAILURES").asInteger();
+    state.nextRun = q.fieldByName("NEXT_DATE").value();
+    state.interval = q.fieldByName("INTERVAL").asString();
+    return state;
+}
+
+void reactivateJob(int job, platform::db::DateTime nextRun) {
+    Query q("Data_Base");
+    withLines(q, {"BEGIN", "  KRAVO_MAT.PKG_INTEGRACAO_RECURSO.REATIVAR_JOB(:job, :p_next_date); ", "END;"});
+    q.paramByName("job").setFloat(job);
+    q.paramByName("p_next_date").setDateTime(nextRun);
+    q.execSql();
+}
+
 TargetRefused::TargetRefused(const std::string& resource, const std::string& target,
                              const std::string& reason)
     : std::runtime_error("O alvo do recurso \"" + resource + "\" não foi executado: " + reason +

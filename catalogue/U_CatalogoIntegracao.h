@@ -27,6 +27,18 @@ void createJob(int job, platform::db::DateTime nextRun, const std::string& inter
 void removeJob(int job);
 // Returns when the run is over; the job's own error reaches the caller.
 void runJob(int job);
+// A job's state as the queue keeps it; exists is false for a number the queue does not hold.
+struct JobState {
+    bool exists = false;
+    bool broken = false;
+    int failures = 0;
+    platform::db::Variant nextRun;  // a date and time
+    std::string interval;
+};
+JobState readJobState(int job, const std::string& alias = "Data_Base");
+// Marks a broken job as not broken, to run next at nextRun; the server refuses anyone but an
+// administrator of its resource's API, and a job that is not broken.
+void reactivateJob(int job, platform::db::DateTime nextRun);
 
 // A target that is not one procedure call with literal arguments (texts, numbers, NULL and SYSDATE
 // arithmetic), read by the server as the job queue reads its blocks: nothing of it is run.

@@ -70,7 +70,9 @@ JobHistoryWindow::JobHistoryWindow() {
     runList->setRootIsDecorated(false);
     runList->setUniformRowHeights(true);
     runList->setFont(QFont("Verdana", 8));
+    jobControl = new JobControlPanel(clientArea());
     layout->addWidget(jobLabel);
+    layout->addWidget(jobControl);
     layout->addWidget(durationChart);
     layout->addWidget(runList, 1);
     translateCaptions();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/JobControlPanel.h"
 #include "frame/U_Datamodule_Library.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
@@ -49,6 +50,8 @@ class JobHistoryWindow : public TF_Single_Form5 {
 
     platform::db::Query Q_Execucoes{kReadDatabaseAlias};
     QLabel* jobLabel;
+    // The job's state and "Reativar", under its name.
+    JobControlPanel* jobControl;
     QChartView* durationChart;
     QTreeWidget* runList;
     platform::ui::SpeedButton* B_ExportarCsv;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "console/DocumentSearch.h"
 #include "console/U_ConsoleIntegracaoDetalheLogStatements.h"
 
 using namespace log_viewer;
@@ -27,12 +28,14 @@ std::string keyPattern(const std::string& key) {
 }  // namespace
 
 LogSearchStatements logSearchStatements(LogFilter::Kind kind, long long exactCountLimit) {
-    const bool period = kind == LogFilter::Kind::Period;
-    const auto withFilter = [period](std::vector<std::string> lines) {
+    const bool period = kind != LogFilter::Kind::Key;
+    const auto withFilter = [period, kind](std::vector<std::string> lines) {
         if (period)
             append(lines, kPeriodFilterLines);
         else
             append(lines, kKeyFilterLines);
+        if (kind == LogFilter::Kind::Text)
+            append(lines, documentsearch::conditionLines());
         return lines;
     };
     LogSearchStatements statements;
@@ -71,4 +74,6 @@ void bindFilter(platform::db::Query& statement, const LogFilter& filter, double 
     statement.paramByName("codigo_empresa").setFloat(filter.company);
     statement.paramByName("erro").setInteger(filter.error);
     statement.paramByName("ok").setInteger(filter.ok);
+    if (filter.kind == LogFilter::Kind::Text)
+        statement.paramByName("texto").setString(filter.text);
 }

@@ -6,10 +6,11 @@
 #include "platform/db/Query.h"
 #include "platform/values/DateTime.h"
 
-// A search of the log viewer as it was bound: a period with a situation and a company, or a key (or
-// its beginning) in the resource's whole log.
+// A search of the log viewer as it was bound: a period with a situation and a company, the same with
+// a text inside the documents sent or received, or a key (or its beginning) in the resource's whole
+// log.
 struct LogFilter {
-    enum class Kind { Period, Key };
+    enum class Kind { Period, Key, Text };
     struct Period {
         platform::db::DateTime start, end;
     };
@@ -18,6 +19,7 @@ struct LogFilter {
     int error, ok;
     double company;
     std::string key;
+    std::string text;
 };
 
 // The statements of a search of that kind, line by line, each with the filter's lines: the page of

@@ -75,6 +75,9 @@ void TF_ConsoleIntegracaoDetalheLog::showListLimit() {
     if (keySearch)
         parts
             << QString::fromStdString(localText("BuscaChave")).arg(QString::fromStdString(lastSearch_->key));
+    if (lastSearch_ && lastSearch_->kind == SearchKind::Text)
+        parts
+            << QString::fromStdString(localText("BuscaTexto")).arg(QString::fromStdString(lastSearch_->text));
     if (foundCount_ > listed) {
         const QString all = foundCount_ > kExactCountLimit
                                 ? QString::fromStdString(localText("MaisDe")).arg(countText(kExactCountLimit))

@@ -9,6 +9,7 @@
 
 #include "catalogue/U_CatalogoIntegracao.h"
 #include "console/AlertsWindow.h"
+#include "console/FailuresWindow.h"
 #include "console/JobHistoryWindow.h"
 #include "console/ListExport.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
@@ -377,10 +378,20 @@ void TF_ConsoleIntegracao::B_DetalheClick() {
     log.showModal();
 }
 
+void TF_ConsoleIntegracao::B_FalhasClick() {
+    auto& failures = Application::instance().createForm<FailuresWindow>();
+    ReleaseOnExit release(failures);
+    failures.showModal();
+    B_LocalizaClick();
+}
+
 void TF_ConsoleIntegracao::B_HistoricoClick() {
     auto& history = Application::instance().createForm<JobHistoryWindow>();
     ReleaseOnExit release(history);
     history.showRuns(field("ID_JOB").asInteger(), field("NOME_RECURSO").asString());
+    history.jobControl->showJob(field("ID_JOB").asInteger(), field("ADMIN").asInteger() == 1);
+    // The list's broken colour follows a reactivation.
+    history.jobControl->onReactivated = [this] { B_LocalizaClick(); };
     history.showModal();
 }
 
@@ -429,6 +440,9 @@ QString TF_ConsoleIntegracao::jobTooltip(int row) const {
         tip << wrapLines(QString::fromStdString(siLang_F_EntryGrid5.string("UltimaFalha")).arg(when, error),
                          100);
     }
+    if (const Variant pending = rowValue(row, "PENDENCIAS"); !pending.isNull() && pending.toDouble() > 0)
+        tip << QString::fromStdString(siLang_F_EntryGrid5.string("Pendencias"))
+                   .arg(pending.toString().c_str());
     // Plain text: Qt looks for markup in the first line only, which is never the error's.
     return tip.join('\n');
 }

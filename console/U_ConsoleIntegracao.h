@@ -32,6 +32,8 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     platform::ui::SpeedButton* B_Historico;
     // "Alertas": the alert rules and their deliveries.
     platform::ui::SpeedButton* B_Alertas;
+    // Every failure of a period over the resources the user sees.
+    platform::ui::SpeedButton* B_Falhas;
     platform::ui::GridTableView* view_Recurso;
     // Over the grid while "Executar", "Iniciar Job" or "Carga Inicial" runs on the server.
     platform::ui::WaitingPanel* pnlAguarde;
@@ -63,6 +65,7 @@ class TF_ConsoleIntegracao : public TF_EntryGrid5 {
     virtual void B_ExportarCsvClick();
     virtual void B_HistoricoClick();
     virtual void B_AlertasClick();
+    virtual void B_FalhasClick();
     virtual void view_RecursoCustomDrawCell(const platform::ui::GridColumn& column, int row,
                                             platform::ui::CellStyle& style);
 

@@ -5,9 +5,11 @@
 #include <unordered_map>
 
 #include "catalogue/U_CatalogoIntegracao.h"
+#include "console/DocumentSearch.h"
 #include "console/ListExport.h"
 #include "console/LogDateBox.h"
 #include "console/LogFilter.h"
+#include "console/ResendOutcomeWindow.h"
 #include "console/ResendPreviewWindow.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLogForm.h"
@@ -147,6 +149,7 @@ void TF_ConsoleIntegracaoDetalheLog::showWaiting(bool visible) {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
+    clearResendOutcome();
     showWaiting(true);
     const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
 
@@ -167,6 +170,7 @@ void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
             rbSituacaoErro->isChecked() ? 1 : 0,
             rbSituacaoOK->isChecked() ? 1 : 0,
             company.isNull() ? 0 : company.toDouble(),
+            {},
             {}},
            kPageSize);
 }
@@ -178,9 +182,34 @@ void TF_ConsoleIntegracaoDetalheLog::b_LocalizarChaveClick() {
         edtChave->setFocus(Qt::OtherFocusReason);
         return;
     }
+    clearResendOutcome();
     showWaiting(true);
     const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
-    search({SearchKind::Key, {}, 0, 0, 0, key}, kPageSize);
+    search({SearchKind::Key, {}, 0, 0, 0, key, {}}, kPageSize);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_LocalizarTextoClick() {
+    const std::string text = edtTexto->text().trimmed().toStdString();
+    if (edtTexto->text().trimmed().size() < documentsearch::kLeastCharacters) {
+        showInformation("É necessário informar ao menos 3 caracteres do texto.");
+        edtTexto->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (isBlank(edtDataInicial) || isBlank(edtDataFinal) ||
+        dateInBox(edtDataInicial) > dateInBox(edtDataFinal))
+        return B_LocalizaClick();  // which says what the period lacks
+    clearResendOutcome();
+    showWaiting(true);
+    const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
+    const Variant company = ComboEmpresa->editValue();
+    search({SearchKind::Text,
+            filterPeriod(),
+            rbSituacaoErro->isChecked() ? 1 : 0,
+            rbSituacaoOK->isChecked() ? 1 : 0,
+            company.isNull() ? 0 : company.toDouble(),
+            {},
+            text},
+           kPageSize);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::entriesWritten(const std::vector<ConsoleEvent>& events) {
@@ -398,12 +427,14 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
     const bool subItems = showsSubItems();
     Query& q = markedQuery();
     const char* idField = subItems ? "ID_INTEGRACAO_LOG_ITEM" : "ID_INTEGRACAO_LOG";
+    clearResendOutcome();
     // Every entry the viewer lists is of one resource.
     const std::string resource =
         Q_Log.isEmpty() ? std::string() : Q_Log.fieldByName("NOME_RECURSO").asString();
     const auto runnable = [&q] {
         return q.fieldByName("SELECIONADO").asInteger() == 1 && !q.fieldByName("CHAVE").asString().empty();
     };
+    auto resend = std::make_unique<BulkResend>(*quilloryAPI, resource, subItems);
     {
         // While it runs, the user may only cancel: the commands and filters wait.
         const std::initializer_list<QWidget*> commands{toolStrip_.ToolBar1, Panel1, Panel4};
@@ -432,32 +463,79 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
             const std::string procedure = q.fieldByName("STORED_PROCEDURE").asString();
             // The REST client reads back a log entry: for a sub-item that is the entry it belongs to.
             const std::int64_t idLog = subItems ? q.fieldByName("ID_INTEGRACAO_LOG").asLargeInt() : id;
-            std::optional<catalogue::ResolutionInProgress> resolution;
-            try {
-                resolution.emplace(idLog);
-            } catch (const std::exception&) {
-                // Without it the entries this run writes are only not tied to the entry it was for.
-            }
-            try {
-                catalogue::runResolution(resource, procedure, id);
-            } catch (const std::exception&) {
-                // A resolution that fails leaves that row pending; the others still run.
-            }
-            try {
-                quilloryAPI->resolverIntegracao(static_cast<double>(idLog));
-            } catch (const std::exception&) {
-                // The entry stays as it was; the next search shows it.
-            }
+            // Each step's failure is kept as the row's outcome; the others still run.
+            resend->run({id, idLog, procedure, q.fieldByName("RESOLVE_INTEGRACAO").asInteger() == 1});
             ++done;
         }
     }
     showInformation("Execução das integrações concluida.");
+    // What each run did, read from the module's connection, which wrote it.
+    resend->readBack();
+    lastResend_ = std::move(resend);
     try {
         DataModule_Library->awaitReadConnection();  // the search shows what the runs wrote
     } catch (const platform::db::DatabaseError&) {
         // Without the primary the search shows what the standby has.
     }
     repeatSearch();
+    showResendOutcome();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::showResendOutcomeColumns(bool visible) {
+    view_log->columnByName("view_logRESULTADO_REENVIO")->visible = visible;
+    view_log_item->columnByName("view_log_itemRESULTADO_REENVIO")->visible = visible;
+    view_log->applyColumns();
+    view_log_item->applyColumns();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::showResendOutcome() {
+    if (!lastResend_) {
+        pnlReenvio->hide();
+        return;
+    }
+    const auto count = [this](const char* id, int n) { return QString::fromStdString(localText(id)).arg(n); };
+    lblReenvio->setText(count("ReenvioAceitos", lastResend_->accepted()) + "  ·  " +
+                        count("ReenvioFalhas", lastResend_->failed()) + "  ·  " +
+                        count("ReenvioResolvidos", lastResend_->settledOthers()));
+    pnlReenvio->show();
+    showResendOutcomeColumns(true);
+    // The outcomes follow the specified columns: the grid shows them.
+    if (!Q_Log.isEmpty())
+        grid_log->scrollTo(grid_log->masterIndex(0, view_log->columnIndex("view_logRESULTADO_REENVIO")));
+}
+
+void TF_ConsoleIntegracaoDetalheLog::clearResendOutcome() {
+    if (!lastResend_)
+        return;
+    lastResend_.reset();
+    pnlReenvio->hide();
+    showResendOutcomeColumns(false);
+}
+
+QString TF_ConsoleIntegracaoDetalheLog::resendOutcomeText(const Query& q, const char* idField,
+                                                          int row) const {
+    if (!lastResend_ || !q.active())
+        return {};
+    const platform::db::Field* id = q.findField(idField);
+    if (!id)
+        return {};
+    return QString::fromStdString(
+        lastResend_->outcomeText(siLang_F_ConsoleIntegracaoDetalheLog,
+                                 static_cast<std::int64_t>(q.rowValue(row, id->index()).toDouble())));
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_VerReenvioClick() {
+    if (!lastResend_)
+        return;
+    auto& outcome = Application::instance().createForm<ResendOutcomeWindow>();
+    ReleaseOnExit release(outcome);
+    outcome.showOutcome(*lastResend_);
+    outcome.showModal();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_CopiarReenvioClick() {
+    if (lastResend_)
+        setClipboardText(lastResend_->summary(siLang_F_ConsoleIntegracaoDetalheLog));
 }
 
 void TF_ConsoleIntegracaoDetalheLog::view_logCustomDrawCell(const GridColumn&, int row, CellStyle& style) {
@@ -506,6 +584,11 @@ void TF_ConsoleIntegracaoDetalheLog::showDocument(
     const platform::ScopeExit hideWaiting{[this] { pnlAguarde->hide(); }};
     showWaiting(true);
     (json.*load)(Q_Log.fieldByName("ID_INTEGRACAO_LOG").asInteger());
+    // Opened from a search in the documents: the text found, marked.
+    if (lastSearch_ && lastSearch_->kind == SearchKind::Text) {
+        json.Memo1->findBar()->textBox()->setText(QString::fromStdString(lastSearch_->text));
+        json.Memo1->openFind();
+    }
     pnlAguarde->hide();
     json.showModal();
 }

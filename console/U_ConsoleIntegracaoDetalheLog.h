@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apiclient/U_QuilloryAPI.h"
+#include "console/BulkResend.h"
 #include "console/LiveUpdates.h"
 #include "console/LogFilter.h"
 #include "frame/U_Datamodule_Library.h"
@@ -69,6 +70,9 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::Panel* pnlChave;
     QLineEdit* edtChave;
     platform::ui::SpeedButton* b_LocalizarChave;
+    // Beside it: a text inside the documents sent and received over the period, with the filters.
+    QLineEdit* edtTexto;
+    platform::ui::SpeedButton* b_LocalizarTexto;
     // The entries, and nested in them, hidden until a resource logs them, the sub-items.
     platform::ui::MasterDetailGrid* grid_log;
     platform::ui::GridLevel *view_log, *view_log_item;
@@ -91,6 +95,10 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     platform::ui::Panel* pnlNovas;
     QLabel* lblNovas;
     platform::db::Query Q_Novas{kReadDatabaseAlias};
+    // Under the grid after "E&xecutar", until the next search: what the re-send did.
+    platform::ui::Panel* pnlReenvio;
+    QLabel* lblReenvio;
+    platform::ui::SpeedButton *b_VerReenvio, *b_CopiarReenvio;
     platform::ui::TranslationComponent siLang_F_ConsoleIntegracaoDetalheLog{this};
 
     void FormCreate() override;
@@ -116,6 +124,9 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     virtual void followLink();
     virtual void b_RestaurarFiltroClick();
     virtual void b_LocalizarChaveClick();
+    virtual void b_LocalizarTextoClick();
+    virtual void b_VerReenvioClick();
+    virtual void b_CopiarReenvioClick();
     virtual void b_CarregarMaisClick();
     // F5: the last search again, the marks kept on the rows still listed.
     virtual void refreshKeepingMarks();
@@ -203,6 +214,11 @@ class TF_ConsoleIntegracaoDetalheLog : public TF_Single_Form5 {
     std::unordered_map<long long, LinkSummary> links_;
     bool searchWithLinks_ = false;
     std::optional<SearchFilter> lastSearch_;
+    std::unique_ptr<BulkResend> lastResend_;
+    void showResendOutcome();
+    void clearResendOutcome();
+    void showResendOutcomeColumns(bool visible);
+    QString resendOutcomeText(const platform::db::Query& q, const char* idField, int row) const;
     int listLimit_ = kPageSize;
     long long foundCount_ = 0;
     double newestListed_ = 0;

@@ -87,6 +87,8 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
     edtDataFinal = &child<QLineEdit>(*this, "edtDataFinal");
     edtChave = &child<QLineEdit>(*this, "edtChave");
     b_LocalizarChave = &child<SpeedButton>(*this, "b_LocalizarChave");
+    edtTexto = &child<QLineEdit>(*this, "edtTexto");
+    b_LocalizarTexto = &child<SpeedButton>(*this, "b_LocalizarTexto");
     connectDispatched(combo_periodos, QOverload<int>::of(&QComboBox::activated), this,
                       [this] { combo_periodosCloseUp(); });
 
@@ -113,6 +115,15 @@ void TF_ConsoleIntegracaoDetalheLog::createLayout() {
         "#pnlNovas { background: rgb(255, 255, 200); border-top: 1px solid rgb(160, 160, 160); }");
     pnlNovas->hide();
     layout->addWidget(pnlNovas);
+    pnlReenvio = makeStrip(clientArea(), "pnlReenvio", kResendBar, kStrip);
+    lblReenvio = &child<QLabel>(*pnlReenvio, "lblReenvio");
+    lblReenvio->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    b_VerReenvio = &child<SpeedButton>(*pnlReenvio, "b_VerReenvio");
+    b_CopiarReenvio = &child<SpeedButton>(*pnlReenvio, "b_CopiarReenvio");
+    pnlReenvio->setStyleSheet(
+        "#pnlReenvio { background: rgb(230, 245, 230); border-top: 1px solid rgb(160, 160, 160); }");
+    pnlReenvio->hide();
+    layout->addWidget(pnlReenvio);
 
     pnlVinculo = makeStrip(clientArea(), "pnlVinculo", kLinkBar, kStrip);
     lblVinculo = &child<QLabel>(*pnlVinculo, "lblVinculo");
@@ -144,7 +155,9 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
     texts.onTranslate([this](int language) {
         view_logNavigator->setTexts(kNavigatorTexts[language - 1]);
         showListLimit();
+        showResendOutcome();
     });
+    BulkResend::addTexts(texts);
     addExportTexts(texts);
     if (DataModule_Library)
         texts.bind(DataModule_Library->siLangDispatcher_Main);
@@ -176,6 +189,15 @@ void TF_ConsoleIntegracaoDetalheLog::createColumns() {
     };
     view_log->columnByName("view_logJSON_RETORNO")->onPopupOpen = [this] { view_logJSON_RETORNOAbrir(); };
     view_log->columnByName("view_logVINCULOS")->text = [this](int row) { return linkColumnText(row); };
+    view_log->columnByName("view_logRESULTADO_REENVIO")->text = [this](int row) {
+        return resendOutcomeText(Q_Log, "ID_INTEGRACAO_LOG", row);
+    };
+    view_log_item->columnByName("view_log_itemRESULTADO_REENVIO")->text = [this](int row) {
+        return resendOutcomeText(Q_Log_Item, "ID_INTEGRACAO_LOG_ITEM", row);
+    };
+    // Shown from a re-send to the next search.
+    view_log->columnByName("view_logRESULTADO_REENVIO")->visible = false;
+    view_log_item->columnByName("view_log_itemRESULTADO_REENVIO")->visible = false;
     installLinkFollowing();
     // A tick is kept at once, so a count or a run right after it sees it.
     for (auto [source, q] : {std::pair{&DS_Log, &Q_Log}, std::pair{&DS_Log_Item, &Q_Log_Item}})

@@ -123,7 +123,26 @@ inline constexpr StripItem kKeyStrip[] = {
      .name = "b_LocalizarChave",
      .text = "Localizar chave",
      .hint = "Localiza a chave, ou o seu início, em todo o log do recurso"},
+    {.kind = StripItem::Spacing, .width = 12},
+    {.kind = StripItem::Label, .name = "lblTexto", .text = "&Texto nos arquivos", .buddy = "edtTexto"},
+    {.kind = StripItem::LineEdit, .name = "edtTexto", .width = 200, .maxLength = 200},
+    {.kind = StripItem::Button,
+     .name = "b_LocalizarTexto",
+     .text = "Localizar texto",
+     .hint = "Localiza o texto nos arquivos enviados e recebidos do período, com os filtros acima"},
     {.kind = StripItem::Stretch, .stretch = 1},
+};
+// Under the grid after "E&xecutar": what the re-send did.
+inline constexpr StripItem kResendBar[] = {
+    {.kind = StripItem::Label, .name = "lblReenvio", .stretch = 1},
+    {.kind = StripItem::Button,
+     .name = "b_VerReenvio",
+     .text = "Ver resultado",
+     .hint = "Mostra o resultado do reenvio, com o erro de cada registro que falhou"},
+    {.kind = StripItem::Button,
+     .name = "b_CopiarReenvio",
+     .text = "Copiar resultado",
+     .hint = "Copia o resumo do reenvio para a área de transferência"},
 };
 
 // Under the grid: when a search finds more than it lists, how many and the next page; where
@@ -171,6 +190,9 @@ inline constexpr platform::ui::CommandBinding<Window> kCommands[] = {
     {"b_PreVisualizar", &Window::b_PreVisualizarClick},
     {"b_ExportarCsv", &Window::b_ExportarCsvClick},
     {"b_LocalizarChave", &Window::b_LocalizarChaveClick},
+    {"b_LocalizarTexto", &Window::b_LocalizarTextoClick},
+    {"b_VerReenvio", &Window::b_VerReenvioClick},
+    {"b_CopiarReenvio", &Window::b_CopiarReenvioClick},
     {"b_CarregarMais", &Window::b_CarregarMaisClick},
     {"b_RestaurarFiltro", &Window::b_RestaurarFiltroClick},
     {"b_SelecionarTodos", &Window::b_SelecionarTodosClick},
@@ -215,6 +237,11 @@ inline constexpr ColumnSpec kLogColumns[] = {
     {"view_logRESOLVE_INTEGRACAO", {}, "RESOLVE_INTEGRACAO", 64, CellKind::Text, false},
     // Beside the columns above: what ties the entry to others.
     {"view_logVINCULOS", {"Vínculos", "Vínculos", "Links"}, "", 150},
+    // What the last "E&xecutar" did with the entry, until the next search.
+    {"view_logRESULTADO_REENVIO",
+     {"Resultado do reenvio", "Resultado del reenvío", "Re-send outcome"},
+     "",
+     220},
 };
 inline constexpr ColumnSpec kLogItemColumns[] = {
     {"view_log_itemSELECIONADO", {}, "SELECIONADO", 20, CellKind::CheckBox},
@@ -242,6 +269,10 @@ inline constexpr ColumnSpec kLogItemColumns[] = {
      64,
      CellKind::Text,
      false},
+    {"view_log_itemRESULTADO_REENVIO",
+     {"Resultado do reenvio", "Resultado del reenvío", "Re-send outcome"},
+     "",
+     220},
 };
 
 inline constexpr NamedTexts kCaptions[] = {
@@ -278,6 +309,10 @@ inline constexpr NamedTexts kCaptions[] = {
     {"MemoPopupOpen", {"Abrir", "Abrir", "Open"}},
     {"lblChave", {"C&have", "C&lave", "&Key"}},
     {"b_LocalizarChave", {"Localizar chave", "Buscar clave", "Find key"}},
+    {"lblTexto", {"&Texto nos arquivos", "&Texto en los archivos", "Text in the &documents"}},
+    {"b_LocalizarTexto", {"Localizar texto", "Buscar texto", "Find text"}},
+    {"b_VerReenvio", {"Ver resultado", "Ver resultado", "View outcome"}},
+    {"b_CopiarReenvio", {"Copiar resultado", "Copiar resultado", "Copy outcome"}},
     {"b_CarregarMais", {"Carregar &mais", "Cargar &más", "Load &more"}},
     {"B_Cancelar", {"Cancelar", "Cancelar", "Cancel"}},
 };
@@ -287,6 +322,17 @@ inline constexpr NamedTexts kHints[] = {
       "Ejecuta la rutina de integración de los registros seleccionados",
       "Runs the integration routine of the selected records"}},
     {"B_Localiza", {"Localiza um registro", "Busca un registro", "Finds a record"}},
+    {"b_LocalizarTexto",
+     {"Localiza o texto nos arquivos enviados e recebidos do período, com os filtros acima",
+      "Busca el texto en los archivos enviados y recibidos del período, con los filtros de arriba",
+      "Finds the text in the files sent and received over the period, with the filters above"}},
+    {"b_VerReenvio",
+     {"Mostra o resultado do reenvio, com o erro de cada registro que falhou",
+      "Muestra el resultado del reenvío, con el error de cada registro que falló",
+      "Shows the outcome of the re-send, with the error of each entry that failed"}},
+    {"b_CopiarReenvio",
+     {"Copia o resumo do reenvio para a área de transferência",
+      "Copia el resumen del reenvío al portapapeles", "Copies the summary of the re-send to the clipboard"}},
     {"B_Sair", {"Fechar a tela", "Cerrar la pantalla", "Close the window"}},
     {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar todos", "Select all"}},
     {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar todos", "Clear all"}},
@@ -356,6 +402,9 @@ inline constexpr NamedTexts kStrings[] = {
     {"ColunaData", {"Data/Hora do envio", "Fecha/Hora del envío", "Sent at"}},
     {"ColunaSituacao", {"Situação", "Situación", "Status"}},
     {"ColunaMensagem", {"Mensagem Retorno", "Mensaje de retorno", "Returned message"}},
+    {"BuscaTexto",
+     {"Texto \"%1\" nos arquivos do período.", "Texto \"%1\" en los archivos del período.",
+      "Text \"%1\" in the files of the period."}},
     {"BuscaChave",
      {"Chave iniciada por \"%1\", em todo o log do recurso.",
       "Clave que comienza por \"%1\", en todo el log del recurso.",

@@ -82,6 +82,7 @@ void TF_ConsoleIntegracao::createLayout() {
     B_Executar = &child<SpeedButton>(*Panel3, "B_Executar");
     B_Detalhe = &child<SpeedButton>(*Panel3, "B_Detalhe");
     B_Historico = &child<SpeedButton>(*Panel3, "B_Historico");
+    B_Falhas = &child<SpeedButton>(*Panel3, "B_Falhas");
     B_CargaInicial = &child<SpeedButton>(*Panel3, "B_CargaInicial");
     B_ExportarCsv = &child<SpeedButton>(*Panel3, "B_ExportarCsv");
     B_Alertas = &child<SpeedButton>(*Panel3, "B_Alertas");

@@ -48,6 +48,10 @@ inline constexpr StripItem kCommandPanel[] = {
      .text = "&Detalhes",
      .hint = "Visualizar os detalhes de registros realizados pela operação selecionada"},
     {.kind = StripItem::Button,
+     .name = "B_Falhas",
+     .text = "&Falhas",
+     .hint = "Visualizar as falhas e pendências de todos os recursos em um período"},
+    {.kind = StripItem::Button,
      .name = "B_Historico",
      .text = "&Histórico",
      .hint = "Visualizar as execuções do job do recurso selecionado"},
@@ -69,6 +73,7 @@ inline constexpr platform::ui::CommandBinding<Window> kCommands[] = {
     {"B_IniciarJob", &Window::B_IniciarJobClick},
     {"B_CargaInicial", &Window::B_CargaInicialClick},
     {"B_Detalhe", &Window::B_DetalheClick},
+    {"B_Falhas", &Window::B_FalhasClick},
     {"B_Historico", &Window::B_HistoricoClick},
     {"B_ExportarCsv", &Window::B_ExportarCsvClick},
     {"B_Alertas", &Window::B_AlertasClick},
@@ -103,6 +108,8 @@ inline constexpr ColumnSpec kColumns[] = {
       "Stored procedure / API suffix"},
      "STORED_PROCEDURE",
      257},
+    // Beside the specified columns: the resource's pending failures over its whole log.
+    {"view_RecursoPENDENCIAS", {"Pendências", "Pendencias", "Pending"}, "PENDENCIAS", 90},
     {"view_RecursoID_INTEGRACAO_RECURSO", {}, "ID_INTEGRACAO_RECURSO", 64, CellKind::Text, false},
     {"view_RecursoBROKEN", {}, "BROKEN", 64, CellKind::Text, false},
 };
@@ -116,6 +123,7 @@ inline constexpr NamedTexts kCaptions[] = {
     {"B_IniciarJob", {"Iniciar Job", "Iniciar Job", "Start Job"}},
     {"B_Executar", {"Executar", "Ejecutar", "Run"}},
     {"B_Detalhe", {"&Detalhes", "&Detalles", "De&tails"}},
+    {"B_Falhas", {"&Falhas", "&Fallos", "Fail&ures"}},
     {"B_Historico", {"&Histórico", "&Historial", "&History"}},
     {"B_CargaInicial", {"Carga Inicial", "Carga Inicial", "Initial Load"}},
     {"pnlAguarde", {"...Aguarde Executando", "...Espere, ejecutando", "...Please wait, running"}},
@@ -127,6 +135,10 @@ inline constexpr NamedTexts kHints[] = {
      {"Visualizar os detalhes de registros realizados pela operação selecionada",
       "Ver los detalles de los registros realizados por la operación seleccionada",
       "View the details of the records made by the selected operation"}},
+    {"B_Falhas",
+     {"Visualizar as falhas e pendências de todos os recursos em um período",
+      "Ver los fallos y pendencias de todos los recursos en un período",
+      "View the failures and pending entries of every resource over a period"}},
     {"B_ExportarCsv",
      {"Exporta os recursos listados para uma planilha (.xlsx) ou CSV",
       "Exporta los recursos listados a una hoja de cálculo (.xlsx) o CSV",
@@ -144,6 +156,8 @@ inline constexpr NamedTexts kHints[] = {
 inline constexpr NamedTexts kStrings[] = {
     {"ExecutandoDesde", {"Executando desde %1", "Ejecutando desde %1", "Running since %1"}},
     {"UltimaFalha", {"Última falha em %1:\n%2", "Último fallo el %1:\n%2", "Last failure at %1:\n%2"}},
+    {"Pendencias",
+     {"Pendências de integração: %1", "Pendencias de integración: %1", "Pending integrations: %1"}},
 };
 inline constexpr platform::ui::WindowTexts kTexts{kCaptions, kHints, kStrings, {}};
 

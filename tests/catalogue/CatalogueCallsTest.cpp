@@ -144,6 +144,22 @@ TEST_F(CatalogueCalls, SixteenFailedRunsInARowBreakAJob) {
     EXPECT_EQ(job(12, "failures || ' ' || broken"), "0 N");
 }
 
+TEST_F(CatalogueCalls, ABrokenJobIsReactivatedToRunNextAtTheChosenTime) {
+    createJob(13, DateTime::now() + 1, interval("60"), block("KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES"));
+    execAsOwner("UPDATE dbms_job.job SET broken = 'Y', failures = 16 WHERE job = 13");
+    const DateTime nextRun = DateTime::parse("31/12/2030 08:15:00");
+    EXPECT_TRUE(readJobState(13).broken);
+    EXPECT_EQ(readJobState(13).failures, 16);
+    reactivateJob(13, nextRun);
+    const JobState state = readJobState(13);
+    EXPECT_FALSE(state.broken);
+    EXPECT_EQ(state.failures, 0);
+    EXPECT_EQ(state.nextRun.toString(), "31/12/2030 08:15:00");
+    EXPECT_EQ(state.interval, interval("60"));
+    EXPECT_FALSE(readJobState(99).exists);
+    EXPECT_THROW(reactivateJob(13, nextRun), platform::db::DatabaseError);
+}
+
 TEST_F(CatalogueCalls, ResourceProceduresRunOnDemandForTheInitialLoadAndForAResolution) {
     runOnDemand("Estoque Fiscal", "KRAVO_MAT.PKG_INTEG_SIF.EXPORTAR_ESTOQUE(1)");
     EXPECT_EQ(

@@ -114,13 +114,14 @@ TEST_F(ConsoleKeyboard, TabReachesEveryControlOfTheConsoleInReadingOrder) {
     // From the grid Tab goes on to the buttons beside it, the tool strip, the API filter, and back;
     // a disabled or hidden button is passed by.
     selectResource(5);  // a job and an initial load
-    EXPECT_THAT(tabCycle(), ElementsAre("B_IniciarJob", "B_Detalhe", "B_Historico", "B_CargaInicial",
-                                        "B_Alertas", "B_ExportarCsv", "B_Novo", "B_Altera", "B_Exclui",
-                                        "B_Localiza", "B_Sair", "cxApi"));
+    EXPECT_THAT(tabCycle(), ElementsAre("B_IniciarJob", "B_Detalhe", "B_Falhas", "B_Historico",
+                                        "B_CargaInicial", "B_Alertas", "B_ExportarCsv", "B_Novo", "B_Altera",
+                                        "B_Exclui", "B_Localiza", "B_Sair", "cxApi"));
     selectResource(8);  // on demand, with an initial load
-    EXPECT_THAT(tabCycle(Qt::ShiftModifier),
-                ElementsAre("cxApi", "B_Sair", "B_Localiza", "B_Exclui", "B_Altera", "B_Novo",
-                            "B_ExportarCsv", "B_Alertas", "B_CargaInicial", "B_Detalhe", "B_Executar"));
+    EXPECT_THAT(
+        tabCycle(Qt::ShiftModifier),
+        ElementsAre("cxApi", "B_Sair", "B_Localiza", "B_Exclui", "B_Altera", "B_Novo", "B_ExportarCsv",
+                    "B_Alertas", "B_CargaInicial", "B_Falhas", "B_Detalhe", "B_Executar"));
     EXPECT_EQ(QApplication::focusWidget(), console.view_Recurso);
 
     // A focused button runs on Space; a dotted frame shows which has the focus.

@@ -57,7 +57,7 @@ TEST_F(ResourceList, GridShowsTheJobStatesAndDrawsStoppedJobsLightRed) {
     EXPECT_THAT(captions,
                 ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
                             "Última Mensagem", "Último Erro", "Forma Consumo", "Url Completa",
-                            "Frequência(Min.)", "Stored Procedure / Sufixo da API"));
+                            "Frequência(Min.)", "Stored Procedure / Sufixo da API", "Pendências"));
     // Rows 4 and 5 are the SIF resources with jobs 1 (running) and 2 (stopped by the queue).
     EXPECT_EQ(grid.cellText(4, 3), "1");
     EXPECT_EQ(grid.cellText(5, 3), "2");
@@ -598,7 +598,7 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
     EXPECT_THAT(read.titles(),
                 ElementsAre("API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
                             "Última Mensagem", "Último Erro", "Forma Consumo", "Url Completa",
-                            "Frequência(Min.)", "Stored Procedure / Sufixo da API"));
+                            "Frequência(Min.)", "Stored Procedure / Sufixo da API", "Pendências"));
     EXPECT_THAT(read.message, HasSubstr("Exportação concluída: 3 registro(s) gravado(s) em "));
     read.expectPlainCellsUnderAFrozenHeader();
     ASSERT_EQ(read.workbook.rows.size(), 4u) << "a header and three resources";
@@ -626,7 +626,7 @@ TEST_F(ResourceList, ExportsTheListedResourcesAsSpreadsheetsReadThem) {
         english.readAll().startsWith("\xEF\xBB\xBF"
                                      "API;Resource;Method;JOB;Last run;Next run;Last message;Last "
                                      "error;Consumed as;Full URL;Frequency (min.);Stored procedure / "
-                                     "API suffix\r\n"));
+                                     "API suffix;Pending\r\n"));
     english.remove();
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
 

@@ -355,6 +355,7 @@ TEST_F(Attacks, EveryDefinerRoutineAUserMayRunIsReviewedAndPinsItsSearchPath) {
         "pkg_integracao_recurso.drop_job_integracao_recurso(numeric)",
         "pkg_integracao_recurso.excluir_recurso(numeric)",
         "pkg_integracao_recurso.executa_job(numeric)",
+        "pkg_integracao_recurso.reativar_job(numeric, timestamp without time zone)",
         "pkg_kravo.get_no_delete()",
         "pkg_kravo.get_no_insert()",
         "pkg_kravo.get_no_update()",
@@ -444,6 +445,8 @@ TEST_F(Attacks, EveryRoutineOfTheCatalogueOwnerRefusesAUserWithoutTheRightOnTheR
          "CALL pkg_integracao_recurso.executa_job(1)"},
         {"pkg_integracao_recurso.excluir_recurso(numeric)", Attacker::Operator,
          "CALL pkg_integracao_recurso.excluir_recurso(5)"},
+        {"pkg_integracao_recurso.reativar_job(numeric, timestamp without time zone)", Attacker::Operator,
+         "CALL pkg_integracao_recurso.reativar_job(2, localtimestamp(0)::timestamp)"},
     };
     // They answer for the acting user alone and act on nothing.
     const std::set<std::string> answerOnly = {"kravo_mat.apis_do_usuario()",
@@ -640,6 +643,7 @@ TEST_F(Attacks, AMembersConditionOnAHiddenValueChangesNothingHisQueryReports) {
         {"kravo_mat.integracao_job_ultima_falha", "erro",
          "ORA-12170: TNS: tempo esgotado na conexão com o servidor do SIF", Attacker::Operator},
         {"kravo_mat.integracao_job_visivel", "id_job", "1", Attacker::Operator},
+        {"kravo_mat.integracao_recurso_visivel", "nome_recurso", "Estoque Fiscal", Attacker::Operator},
     };
     std::set<std::string> probed;
     for (const Probe& p : probes)

@@ -171,7 +171,8 @@ const std::vector<Column> kMainTableColumns = {{"id_integracao_recurso", kFloat}
                                                {"data_ultimo_erro", kDateTime},
                                                {"ultimo_erro", kString},
                                                {"executando_desde", kDateTime},
-                                               {"failures", kFloat}};
+                                               {"failures", kFloat},
+                                               {"pendencias", kLargeInt}};
 
 const std::vector<Column> kApiSearchColumns = {{"Código", kFloat}, {"API", kString}};
 
