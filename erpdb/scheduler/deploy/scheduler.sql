@@ -195,8 +195,10 @@ CREATE OR REPLACE PROCEDURE kravo_fila.conciliar(p_ate timestamptz DEFAULT NULL)
   END $$;
 
 -- Cancels the jobs of served databases that run past their limit, and ends the session of one
--- that still runs a second later: the queue's session names the job and the limit in its
--- application name while the job runs. Only sessions of the queues' users are read, and any other
+-- that still runs a second after its cancel: the queue's session names the job and the limit in its
+-- application name while the job runs. A job is always cancelled first, however late a look finds
+-- it (a look over many databases takes seconds), so that its run is recorded as cancelled; an
+-- ended session records nothing. Only sessions of the queues' users are read, and any other
 -- text in an application name is no job. A queue's session of pg_cron still running 57 s into a
 -- minute is ended whatever its application name says (its jobs stop at 56 s), so that no pg_cron run
 -- outlives its minute.
@@ -206,7 +208,10 @@ CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
   AS $$
   DECLARE
     sessao record;
+    cancelado timestamptz;
   BEGIN
+    CREATE TEMP TABLE IF NOT EXISTS cancelado (pid integer, ate bigint, em timestamptz NOT NULL, PRIMARY KEY (pid, ate));
+    DELETE FROM pg_temp.cancelado c WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.pid);
     FOR sessao IN
       WITH da_fila AS MATERIALIZED (
         SELECT a.pid, a.application_name, a.backend_type
@@ -218,11 +223,13 @@ CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
              (regexp_match(f.application_name, '^kravo_fila job [0-9]{1,18} ate ([0-9]{1,18})( desde [0-9]{1,18})?$'))[1]::bigint AS ate
         FROM da_fila f
     LOOP
-      IF sessao.ate + 1 < extract(epoch FROM clock_timestamp())
+      SELECT c.em INTO cancelado FROM pg_temp.cancelado c WHERE c.pid = sessao.pid AND c.ate = sessao.ate;
+      IF cancelado < clock_timestamp() - interval '1 second'
          OR (sessao.backend_type = 'pg_cron' AND extract(second FROM clock_timestamp()) >= 57) THEN
         PERFORM pg_terminate_backend(sessao.pid);
-      ELSIF sessao.ate < extract(epoch FROM clock_timestamp()) THEN
+      ELSIF cancelado IS NULL AND sessao.ate < extract(epoch FROM clock_timestamp()) THEN
         PERFORM pg_cancel_backend(sessao.pid);
+        INSERT INTO pg_temp.cancelado VALUES (sessao.pid, sessao.ate, clock_timestamp());
       END IF;
     END LOOP;
   END $$;
