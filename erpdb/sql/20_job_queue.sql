@@ -171,7 +171,7 @@ CREATE FUNCTION dbms_job.job_da_transacao(OUT dono name, OUT criador name) RETUR
   $$;
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
--- the retention period.
+-- the retention period and one of marks of ended transactions, skipping rows another session holds.
 CREATE FUNCTION dbms_job.manter_historico() RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
@@ -188,7 +188,11 @@ CREATE FUNCTION dbms_job.manter_historico() RETURNS void
                    WHERE inicio < localtimestamp - make_interval(days => dbms_job.historico_dias())
                    ORDER BY inicio LIMIT 1000
                      FOR UPDATE SKIP LOCKED);
-    DELETE FROM dbms_job.marca_de_execucao WHERE transacao < pg_snapshot_xmin(pg_current_snapshot());
+    DELETE FROM dbms_job.marca_de_execucao
+     WHERE (pid, transacao) IN (SELECT pid, transacao FROM dbms_job.marca_de_execucao
+                                 WHERE transacao < pg_snapshot_xmin(pg_current_snapshot())
+                                 LIMIT 1000
+                                   FOR UPDATE SKIP LOCKED);
   END $$;
 
 -- The jobs running now in the queue's sessions of this database, and since when: the session's
