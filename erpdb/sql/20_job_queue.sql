@@ -1,7 +1,8 @@
 -- The job queue: numbered jobs that run an Oracle block at a time given by an Oracle date
 -- expression. A job belongs to the role that created it (inside a definer's-rights package, the
--- package's owner) and runs only in sessions logged in as that role, so it has exactly that role's
--- rights: the scheduler (end of this file) opens one such session per owner and database.
+-- package's owner) and runs with exactly that role's rights: in a session of that role, or in the
+-- database's queue session of another owner through a definer's-rights routine of its own (the
+-- scheduler, end of this file, opens one queue session per database).
 CREATE SCHEMA IF NOT EXISTS dbms_job;
 
 CREATE TABLE dbms_job.job (
