@@ -974,7 +974,11 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
   END $$;
 
 -- Looks every second until the minute is nearly over; pg_cron starts it again every minute. Each
--- look is whole by itself: a failure of one leaves the next to try again.
+-- look is whole by itself: a failure of one leaves the next to try again. Last, it has pg_cron read
+-- its jobs again: pg_cron 1.4's launcher, which reads the server's invalidations only between the
+-- waits for its runs, loses a change to its jobs when too many invalidations came meanwhile (the
+-- overflow resets its caches, and that reset does not reach its job list), and a database
+-- scheduled then would never run; at this point it reads them before the next full minute.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
   LANGUAGE plpgsql
   AS $$
@@ -998,6 +1002,8 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
       EXIT WHEN clock_timestamp() >= fim;
       PERFORM pg_sleep(least(1, greatest(0, extract(epoch FROM fim - clock_timestamp()))));
     END LOOP;
+    -- A statement on pg_cron's jobs that changes none: its trigger tells pg_cron to read them again.
+    UPDATE cron.job SET active = active WHERE false;
   END $$;
 
 SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
