@@ -10,30 +10,38 @@
 -- session. The queue's sessions are ended by DROP DATABASE ... WITH (FORCE).
 -- The scheduler's schema and pg_cron job are named as the queue's settings and sessions are.
 BEGIN;
+
 ALTER SCHEMA kravo_job_tick RENAME TO kravo_fila;
+
 DO $$
 BEGIN
   PERFORM cron.unschedule(jobid) FROM cron.job WHERE jobname = 'kravo_job_tick';
 END $$;
+
 SET client_min_messages = warning;
+
 CREATE EXTENSION IF NOT EXISTS pg_cron;
+
 CREATE EXTENSION IF NOT EXISTS dblink;
+
 CREATE SCHEMA IF NOT EXISTS kravo_fila;
+
 REVOKE ALL ON SCHEMA kravo_fila FROM PUBLIC;
 
 -- The databases the scheduler serves, by oid (a database made later under a dropped one's name is
 -- not served), with the role that must own their queue's table. Only the superuser writes here.
-CREATE TABLE IF NOT EXISTS kravo_fila.banco_servido (
+CREATE TABLE IF NOT EXISTS kravo_fila.banco_servido(
   banco oid PRIMARY KEY,
   dono_fila name NOT NULL
 );
+
 REVOKE ALL ON kravo_fila.banco_servido FROM PUBLIC;
 
 -- Registers a database, whose queue's table the current user (the one who loaded its scripts) owns.
 CREATE OR REPLACE PROCEDURE kravo_fila.registrar(p_banco name)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   BEGIN
     INSERT INTO kravo_fila.banco_servido (banco, dono_fila)
     SELECT oid, current_user FROM pg_database WHERE datname = p_banco
@@ -42,12 +50,14 @@ CREATE OR REPLACE PROCEDURE kravo_fila.registrar(p_banco name)
       RAISE EXCEPTION 'o banco % não existe', p_banco;
     END IF;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_fila.registrar(name) FROM PUBLIC;
 
 -- The owners of jobs that are not broken in a served database, most jobs first, through a
 -- connection kept open for it; null when the database cannot be asked now (being created or
 -- dropped), empty when it has no queue or its queue's table or schema is not the registered owner's.
-CREATE OR REPLACE FUNCTION kravo_fila.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_fila.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -100,9 +110,9 @@ CREATE OR REPLACE FUNCTION kravo_fila.donos(p_banco oid, p_dono_fila name) RETUR
 -- owner and run only by that session's user. The text is the scheduler's own; only role names and
 -- oids of the database's owners go into it, quoted.
 CREATE OR REPLACE PROCEDURE kravo_fila.preparar_donos(p_banco oid, p_sessao name, p_donos name[])
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     conexao constant text := 'kravo_fila:' || p_banco;
     dono record;
@@ -135,9 +145,9 @@ CREATE OR REPLACE PROCEDURE kravo_fila.preparar_donos(p_banco oid, p_sessao name
 -- databases that are gone or have no such owner are dropped. One database's failure is its own;
 -- databases not reached by p_ate wait for the next look.
 CREATE OR REPLACE PROCEDURE kravo_fila.conciliar(p_ate timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -203,9 +213,9 @@ CREATE OR REPLACE PROCEDURE kravo_fila.conciliar(p_ate timestamptz DEFAULT NULL)
 -- minute is ended whatever its application name says (its jobs stop at 56 s), so that no pg_cron run
 -- outlives its minute.
 CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     sessao record;
     cancelado timestamptz;
@@ -241,8 +251,8 @@ CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
 -- overflow resets its caches, and that reset does not reach its job list), and a database
 -- scheduled then would never run; at this point it reads them before the next full minute.
 CREATE OR REPLACE PROCEDURE kravo_fila.executar()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
   BEGIN
@@ -266,6 +276,10 @@ CREATE OR REPLACE PROCEDURE kravo_fila.executar()
     -- A statement on pg_cron's jobs that changes none: its trigger tells pg_cron to read them again.
     UPDATE cron.job SET active = active WHERE false;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_fila.preparar_donos(oid, name, name[]) FROM PUBLIC;
-SELECT cron.schedule('kravo_fila', '* * * * *', 'CALL kravo_fila.executar()') AS kravo_fila_id \gset
+
+SELECT
+  cron.schedule('kravo_fila', '* * * * *', 'CALL kravo_fila.executar()') AS kravo_fila_id \gset
+
 COMMIT;
