@@ -38,7 +38,7 @@ class JobControl : public ConsoleWindowTest {
         TF_ConsoleIntegracao& console = openConsole();
         selectResource(6);
         auto& window = platform::ui::Application::instance().createForm<PanelWindow>();
-        release_.emplace(window);
+        release.emplace(window);
         window.showModeless();
         window.resize(1366, 120);
         JobControlPanel* control = window.control;
@@ -54,7 +54,7 @@ class JobControl : public ConsoleWindowTest {
         }
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(1);
     }
-    std::optional<platform::ui::ReleaseOnExit> release_;
+    std::optional<platform::ui::ReleaseOnExit> release;
     std::string job2() {
         return asOwner(
             "SELECT broken || ' ' || failures || ' ' || next_date FROM dbms_job.job WHERE job = 2");
