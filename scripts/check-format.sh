@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror --style=file
 echo "check-format: every C++ file is formatted"
-# The SQL of the folders named here is formatted; once the whole tree is (scripts/format-sql.sh with
-# no path), the check names none and covers every file.
-bash scripts/format-sql.sh --check tests/sql
+# Every SQL file is formatted but the previous release's scripts, kept as they were released (the
+# upgrade test loads them).
+bash scripts/format-sql.sh --check erpdb tests/sql tests/testkit/sql

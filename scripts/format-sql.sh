@@ -6,7 +6,8 @@
 # Two things never reach pg_format and are kept byte for byte: dollar-quoted bodies (routines, DO
 # blocks), which it would reflow, changing what the server stores as a routine's source; and
 # CREATE OPERATOR statements, whose operator names it uses as regular expressions (a name with "|"
-# turns every file into garbage). psql's meta-commands and comments pass through it unchanged.
+# turns every file into garbage); and lines of psql's meta-commands, some of which it does not know
+# (\getenv loses its backslash and joins the next line). Comments pass through it unchanged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,9 +25,9 @@ set_aside='
   my ($dir) = @ARGV; @ARGV = ();
   local $/; my $text = <STDIN>; my $n = 0;
   my $keep = sub { open my $f, ">", "$dir/$n" or die; print $f $_[0]; close $f; $n++ };
-  $text =~ s{(\x27(?:[^\x27]|\x27\x27)*\x27|--[^\n]*|/\*.*?\*/)|\$\$(.*?)\$\$|(\bCREATE\s+OPERATOR\b[^;]*;)}{
+  $text =~ s{(\x27(?:[^\x27]|\x27\x27)*\x27|--[^\n]*|/\*.*?\*/)|\$\$(.*?)\$\$|(\bCREATE\s+OPERATOR\b[^;]*;|^\\[^\n]*)}{
     defined $1 ? $1 : defined $2 ? "\$\$kravo_body_" . $keep->($2) . "\$\$" : "-- kravo_statement_" . $keep->($3)
-  }gse;
+  }gsme;
   print $text;'
 # Puts back what was set aside, dropping what pg_format wrote around a token, and fails when a token
 # did not come back.

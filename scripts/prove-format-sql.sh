@@ -38,7 +38,9 @@ dump() {
   PGHOST=$(cat "$cluster/socketdir")
   for db in kravo_template postgres; do
     pg_dump --schema-only -d "$db" | clean >"$work/$tree.$db.schema"
-    pg_dump --data-only --exclude-table-data=cron.job_run_details -d "$db" | clean | mask >"$work/$tree.$db.data"
+    # sqitch's registry keeps each deploy script's hash, which formatting changes by design.
+    pg_dump --data-only --exclude-table-data=cron.job_run_details --exclude-table-data='sqitch.*' -d "$db" |
+      clean | mask >"$work/$tree.$db.data"
   done
   pg_dumpall --globals-only | clean >"$work/$tree.roles"
 }

@@ -1,47 +1,62 @@
 -- What the role KRAVO_USER may do, for today's objects: resources are written through column grants
 -- instead of the table's own.
 BEGIN;
+
 REVOKE INSERT, UPDATE, DELETE ON kravo_mat.integracao_recurso FROM kravo_user;
+
 -- What the role KRAVO_USER may do: read the ERP's tables, keep the catalogue's resources (its
 -- trigger decides which), call the services and packages, and keep jobs through the catalogue's
 -- package. Log entries are written through the log package and the resources' procedures, which
 -- run as the catalogue's owner KRAVO_MAT.
-GRANT USAGE ON SCHEMA kravo, kravo_fis, kravo_mat, kravo_pec, kravo_pcp,
-  pkg_kravo, pkg_erro, pkg_inconsistencia_contabil, pkg_integracao_recurso, pkg_integracao_log TO kravo_user;
+GRANT USAGE ON SCHEMA kravo, kravo_fis, kravo_mat, kravo_pec, kravo_pcp, pkg_kravo, pkg_erro, pkg_inconsistencia_contabil, pkg_integracao_recurso, pkg_integracao_log TO kravo_user;
+
 GRANT SELECT ON ALL TABLES IN SCHEMA kravo_fis, kravo_mat, kravo_pec, kravo_pcp TO kravo_user;
+
 GRANT SELECT ON kravo.dual, kravo.erro_mensagem, oracompat.dba_jobs TO kravo_user;
+
 -- The APIs' rows and passwords are read through the view of the catalogue, which checks the user.
 REVOKE ALL ON kravo_mat.integracao_api_cadastro FROM kravo_user;
+
 GRANT SELECT ON kravo_mat.integracao_api_cadastro TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.apis_do_usuario() OWNER TO kravo_mat;
+
 -- A session's own rows are reached through its views only, never through the tables behind them.
 REVOKE ALL ON kravo.kravo_session_linha, kravo_fis.inconsistencia_contabil_linha FROM PUBLIC, kravo_user;
+
 GRANT SELECT, INSERT, DELETE ON kravo.kravo_session TO kravo_user;
+
 GRANT SELECT, INSERT, DELETE ON kravo_fis.inconsistencia_contabilizacao TO kravo_user;
+
 GRANT UPDATE (contabilizado) ON kravo_fis.documento_contabil TO kravo_user;
+
 -- Resources are written through column grants, which allow no LOCK TABLE, and deleted through the
 -- catalogue's package (the change catalogue_rights, on locks).
-GRANT INSERT (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo,
-              frequencia, id_job, ponteiro_integracao, ultima_mensagem, resolve_automatico, carga_inicial,
-              gravar_log_subitem),
-      UPDATE (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo,
-              frequencia, id_job, ponteiro_integracao, ultima_mensagem, resolve_automatico, carga_inicial,
-              gravar_log_subitem)
-   ON kravo_mat.integracao_recurso TO kravo_user;
+GRANT INSERT (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo, frequencia, id_job, ponteiro_integracao, ultima_mensagem, resolve_automatico, carga_inicial, gravar_log_subitem), UPDATE (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo, frequencia, id_job, ponteiro_integracao, ultima_mensagem, resolve_automatico, carga_inicial, gravar_log_subitem) ON kravo_mat.integracao_recurso TO kravo_user;
+
 GRANT INSERT, UPDATE, DELETE ON kravo_mat.integracao_recurso TO kravo_mat;
-GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados
-  TO kravo_mat;
+
+GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados TO kravo_mat;
+
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA kravo_mat, kravo_pcp TO kravo_user;
+
 -- The lexer of job blocks checks the resources' targets too.
 GRANT USAGE ON SCHEMA dbms_job TO kravo_user;
+
 -- Jobs: users see the queue and keep the catalogue's jobs through its package, whose owner
 -- KRAVO_MAT creates, drops and runs its own jobs, but never changes what an existing job runs.
 GRANT USAGE ON SCHEMA dbms_job TO kravo_mat;
+
 REVOKE ALL ON ALL ROUTINES IN SCHEMA dbms_job FROM PUBLIC;
+
 GRANT EXECUTE ON ALL ROUTINES IN SCHEMA dbms_job TO kravo_mat;
+
 GRANT EXECUTE ON FUNCTION dbms_job.elementos(text), dbms_job.chamadas(text) TO kravo_user;
+
 GRANT SELECT, INSERT, DELETE ON dbms_job.job TO kravo_mat;
+
 GRANT UPDATE (last_date, next_date, failures, broken, last_error) ON dbms_job.job TO kravo_mat;
+
 -- The run history is read through the view of its runs, which belongs to KRAVO_MAT; row security
 -- limits it to the runs the session's user may see. Only the queue's routines write it.
 GRANT SELECT ON dbms_job.execucao TO kravo_mat;
@@ -61,4 +76,5 @@ BEGIN
     EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', rotina);
   END LOOP;
 END $$;
+
 COMMIT;

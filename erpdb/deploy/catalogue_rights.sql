@@ -3,14 +3,17 @@
 -- resources are locked only by the users of their API; an API's row is handed out by a definer
 -- function that checks the user before it reads; documents are kept cut at a size.
 BEGIN;
+
 -- Who may do what in the catalogue. Each check is made for the acting user: the session's user or,
 -- in the job queue's session of the catalogue's owner KRAVO_MAT, the creator of the job it runs (the
 -- queue carries him into the run). The owner's session outside a job, a superuser's session and a
 -- job a superuser made act for every API, and so do the catalogue's packages and the resources'
 -- procedures, which run as KRAVO_MAT once they have checked the acting user. Anyone else acts
 -- through his rows of INTEGRACAO_USUARIO.
-CREATE FUNCTION kravo_mat.usuario_agente() RETURNS name
-  LANGUAGE sql STABLE
+CREATE FUNCTION kravo_mat.usuario_agente()
+  RETURNS name
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT CASE WHEN session_user = 'kravo_mat'
@@ -18,46 +21,68 @@ CREATE FUNCTION kravo_mat.usuario_agente() RETURNS name
                 ELSE session_user END
   $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.sessao_do_catalogo() RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.sessao_do_catalogo()
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT kravo_mat.usuario_agente() = 'kravo_mat'
         OR coalesce((SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = kravo_mat.usuario_agente()), false)
   $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.usuario_ve_api(p_id_integracao_api numeric) RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.usuario_ve_api(p_id_integracao_api numeric)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
                     WHERE u.id_integracao_api = p_id_integracao_api AND u.username = kravo_mat.usuario_agente())
   $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
                     WHERE u.id_integracao_api = p_id_integracao_api AND u.username = kravo_mat.usuario_agente() AND u.admin = 1)
   $$;
 
 -- The jobs of the resources a user sees.
-CREATE OR REPLACE VIEW kravo_mat.integracao_job_visivel WITH (security_barrier) AS
-  SELECT DISTINCT r.id_job
-    FROM kravo_mat.integracao_recurso r
-   WHERE r.id_job IS NOT NULL
-     AND ((SELECT kravo_mat.sessao_do_catalogo())
-          OR r.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
-                                      WHERE u.username = (SELECT kravo_mat.usuario_agente())));
+CREATE OR REPLACE VIEW kravo_mat.integracao_job_visivel WITH ( security_barrier
+) AS SELECT DISTINCT
+  r.id_job
+FROM
+  kravo_mat.integracao_recurso r
+WHERE
+  r.id_job IS NOT NULL
+  AND ((
+      SELECT
+        kravo_mat.sessao_do_catalogo())
+      OR r.id_integracao_api IN (
+        SELECT
+          u.id_integracao_api
+        FROM
+          kravo_mat.integracao_usuario u
+        WHERE
+          u.username =(
+            SELECT
+              kravo_mat.usuario_agente())));
 
 -- The runs of the resources' jobs: every member reads them, as he reads the log.
 DROP POLICY execucao_leitura ON dbms_job.execucao;
+
 ALTER TABLE dbms_job.execucao DISABLE ROW LEVEL SECURITY;
+
 DROP FUNCTION kravo_mat.usuario_ve_job(bigint);
 
 -- For the routines that act on a resource, its log or its job for the user who asked: refuses a
 -- user without a row for the resource's API, and a resource that does not exist.
-CREATE OR REPLACE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric) RETURNS void
-  LANGUAGE plpgsql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric)
+  RETURNS void
+  LANGUAGE plpgsql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -72,8 +97,11 @@ CREATE OR REPLACE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_re
 
 -- Whether the job was made through the catalogue's package by the acting user and no other resource
 -- has it.
-CREATE FUNCTION kravo_mat.job_do_usuario(p_job numeric, p_id_integracao_recurso numeric) RETURNS boolean
-  LANGUAGE sql STABLE SECURITY DEFINER
+CREATE FUNCTION kravo_mat.job_do_usuario(p_job numeric, p_id_integracao_recurso numeric)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT EXISTS (SELECT 1 FROM dbms_job.job j
@@ -88,7 +116,8 @@ ALTER FUNCTION kravo_mat.job_do_usuario(numeric, numeric) OWNER TO kravo_mat;
 -- changes the frequency, the initial load and the sub-item log, as the editor lets him. A resource
 -- consumed through a procedure names one call with literal arguments, as a job's block does, so
 -- running it runs nothing else.
-CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
+CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -144,18 +173,26 @@ ALTER TABLE kravo_mat.integracao_recurso
 -- the resources of APIs the user has a row for, so nobody else's rows can be held.
 ALTER TABLE kravo_mat.integracao_recurso ENABLE ROW LEVEL SECURITY;
 
-CREATE POLICY integracao_recurso_leitura ON kravo_mat.integracao_recurso FOR SELECT USING (true);
+CREATE POLICY integracao_recurso_leitura ON kravo_mat.integracao_recurso
+  FOR SELECT
+    USING (TRUE);
 
-CREATE POLICY integracao_recurso_inclusao ON kravo_mat.integracao_recurso FOR INSERT WITH CHECK (true);
+CREATE POLICY integracao_recurso_inclusao ON kravo_mat.integracao_recurso
+  FOR INSERT
+    WITH CHECK (TRUE);
 
-CREATE POLICY integracao_recurso_alteracao ON kravo_mat.integracao_recurso FOR UPDATE
-  USING (kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_ve_api(id_integracao_api))
-  WITH CHECK (true);
+CREATE POLICY integracao_recurso_alteracao ON kravo_mat.integracao_recurso
+  FOR UPDATE
+    USING (kravo_mat.age_pelo_catalogo()
+      OR kravo_mat.usuario_ve_api(id_integracao_api))
+      WITH CHECK (TRUE);
 
-CREATE POLICY integracao_recurso_exclusao ON kravo_mat.integracao_recurso FOR DELETE
-  USING (kravo_mat.age_pelo_catalogo());
+CREATE POLICY integracao_recurso_exclusao ON kravo_mat.integracao_recurso
+  FOR DELETE
+    USING (kravo_mat.age_pelo_catalogo());
 
 DROP POLICY integracao_api_leitura ON kravo_mat.integracao_api;
+
 ALTER TABLE kravo_mat.integracao_api DISABLE ROW LEVEL SECURITY;
 
 -- An API's row, and with it its password, is seen by the users of that API. The plant API's row is
@@ -166,8 +203,11 @@ ALTER TABLE kravo_mat.integracao_api DISABLE ROW LEVEL SECURITY;
 -- the table's former name; the administrators keep them through the same view.
 ALTER TABLE kravo_mat.integracao_api RENAME TO integracao_api_cadastro;
 
-CREATE FUNCTION kravo_mat.apis_do_usuario() RETURNS SETOF kravo_mat.integracao_api_cadastro
-  LANGUAGE plpgsql STABLE SECURITY DEFINER
+CREATE FUNCTION kravo_mat.apis_do_usuario()
+  RETURNS SETOF kravo_mat.integracao_api_cadastro
+  LANGUAGE plpgsql
+  STABLE
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -182,9 +222,17 @@ CREATE FUNCTION kravo_mat.apis_do_usuario() RETURNS SETOF kravo_mat.integracao_a
   END $$;
 
 CREATE VIEW kravo_mat.integracao_api AS
-  SELECT a.id_integracao_api, a.nome, a.url, a.usuario, a.senha FROM kravo_mat.apis_do_usuario() a;
+SELECT
+  a.id_integracao_api,
+  a.nome,
+  a.url,
+  a.usuario,
+  a.senha
+FROM
+  kravo_mat.apis_do_usuario() a;
 
-CREATE FUNCTION kravo_mat.manter_api() RETURNS trigger
+CREATE FUNCTION kravo_mat.manter_api()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -204,13 +252,17 @@ CREATE FUNCTION kravo_mat.manter_api() RETURNS trigger
     RETURN OLD;
   END $$;
 
-CREATE TRIGGER integracao_api_manter INSTEAD OF INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_api
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.manter_api();
+CREATE TRIGGER integracao_api_manter
+  INSTEAD OF INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_api
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.manter_api();
 
 -- Deletes a resource for an administrator of its API (the resource editor's deletion).
 CREATE PROCEDURE pkg_integracao_recurso.excluir_recurso(p_id_integracao_recurso numeric)
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = oracompat, oracle, pg_catalog, pg_temp
+AS $$
   DECLARE
     recurso kravo_mat.integracao_recurso%ROWTYPE;
   BEGIN
@@ -236,12 +288,9 @@ ALTER PROCEDURE pkg_integracao_recurso.excluir_recurso(numeric) OWNER TO kravo_m
 -- the same resource, operation and key. The words are upper-cased by ICU, so that "Execução" maps
 -- whatever the database's character type; a message longer than its column keeps what fits (the
 -- whole answer is in JSON_RETORNO), so that every exchange leaves its row.
-CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(
-    p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar,
-    p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer,
-    p_id_quilloryapi_contingencia numeric)
-  LANGUAGE plpgsql
-  AS $$
+CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar, p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer, p_id_quilloryapi_contingencia numeric)
+LANGUAGE plpgsql
+AS $$
   DECLARE
     -- Documents beyond this many characters are kept cut, and the entry says so.
     documento_maximo constant integer := 4194304;
@@ -292,6 +341,6 @@ CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(
 
 -- Every user of the module logs the exchanges he makes, but only through this procedure: the log's
 -- tables are written by the catalogue's owner alone.
-ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric)
-  SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric) SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+
 COMMIT;

@@ -1,4 +1,5 @@
 BEGIN;
+
 -- What the server must offer the reference database, checked before anything is loaded: the load
 -- stops here naming every missing piece, rather than halfway through the scripts. README's
 -- "Deploying on a PostgreSQL server" sets each one up.
@@ -37,4 +38,5 @@ BEGIN
       USING HINT = 'See README.md, "Deploying on a PostgreSQL server".';
   END IF;
 END $$;
+
 COMMIT;

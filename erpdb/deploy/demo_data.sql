@@ -4,8 +4,8 @@ BEGIN;
 
 -- Each procedure acts on a resource for the user who asked (or the job's creator), who must use its API.
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mensagem text)
-  LANGUAGE sql
-  AS $$
+LANGUAGE sql
+AS $$
     SELECT kravo_mat.exige_usuario_do_recurso(p_id_recurso);
     UPDATE kravo_mat.integracao_recurso
        SET ponteiro_integracao = to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), ultima_mensagem = p_mensagem
@@ -14,8 +14,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mens
 
 -- Slaughter lots of the day sent to the inspection; p_inicial 'S' sends every lot again.
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso numeric DEFAULT NULL, p_inicial varchar DEFAULT 'N')
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES'));
     lotes integer;
@@ -31,8 +31,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso 
 
 -- Animal transit permits (GTA) of the receptions, one sub-item per reception.
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso numeric DEFAULT NULL, p_inicial varchar DEFAULT 'N')
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS'));
     entrada numeric;
@@ -69,8 +69,20 @@ BEGIN
     EXECUTE format('ALTER PROCEDURE %s OWNER TO kravo_mat', procedimento);
   END LOOP;
 END $$;
+
 -- What the queue keeps of those runs: the last success and the failures since.
-UPDATE dbms_job.job j SET last_date = (SELECT max(e.inicio) FROM dbms_job.execucao e
-                                        WHERE e.job = j.job AND e.resultado = 'S')::timestamp(0)
- WHERE j.job IN (1, 2);
+UPDATE
+  dbms_job.job j
+SET
+  last_date =(
+    SELECT
+      max(e.inicio)
+    FROM
+      dbms_job.execucao e
+    WHERE
+      e.job = j.job
+      AND e.resultado = 'S')::timestamp(0)
+WHERE
+  j.job IN (1, 2);
+
 COMMIT;

@@ -5,10 +5,19 @@
 \getenv kravo_user_password KRAVO_ROLE_PASSWORD
 \getenv quillory_api_password KRAVO_API_PASSWORD
 BEGIN;
+
 \if :{?kravo_user_password}
-SELECT oracompat.protect_role('kravo_user', :'kravo_user_password') AS kravo_user_protected \gset
+SELECT
+  oracompat.protect_role('kravo_user', :'kravo_user_password') AS kravo_user_protected \gset
+
 \endif
 \if :{?quillory_api_password}
-UPDATE kravo_mat.integracao_api SET senha = :'quillory_api_password' WHERE nome = 'QUILLORYAPI';
+UPDATE
+  kravo_mat.integracao_api
+SET
+  senha = :'quillory_api_password'
+WHERE
+  nome = 'QUILLORYAPI';
+
 \endif
 COMMIT;

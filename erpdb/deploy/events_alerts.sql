@@ -1,5 +1,6 @@
 -- Deploy erpdb:events_alerts to pg
 BEGIN;
+
 -- What the consoles and the notifier hear, and the alert rules of the catalogue.
 --
 -- Channel kravo_console, one notification per change a console shows, payloads of ids only:
@@ -16,6 +17,7 @@ BEGIN
     CREATE ROLE kravo_notificador LOGIN NOINHERIT;
   END IF;
 END $$;
+
 -- Rules: for an API, or one of its resources, what to tell whom. Kinds:
 --   QUEBRA       a job of the scope is broken
 --   FALHAS       the scope's failures (log entries in ERRO, failed or timed-out runs) reach QUANTIDADE
@@ -26,6 +28,7 @@ END $$;
 -- After an alert the rule keeps quiet for SILENCIO_MINUTOS: what happens meanwhile is counted, and
 -- told in one alert once the period is over.
 CREATE SEQUENCE kravo_mat.seq_integracao_alerta;
+
 CREATE TABLE kravo_mat.integracao_alerta(
   id_integracao_alerta numeric PRIMARY KEY,
   id_integracao_api numeric NOT NULL REFERENCES kravo_mat.integracao_api_cadastro ON DELETE CASCADE,
@@ -54,13 +57,16 @@ CREATE TABLE kravo_mat.integracao_alerta(
     minutos IS NOT NULL
   END)
 );
+
 CREATE TRIGGER integracao_alerta_id
   BEFORE INSERT ON kravo_mat.integracao_alerta
   FOR EACH ROW
   EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_alerta', 'kravo_mat.seq_integracao_alerta');
+
 CREATE INDEX integracao_alerta_api ON kravo_mat.integracao_alerta(id_integracao_api)
 WHERE
   ativo = 1;
+
 -- Only administrators of the rule's API write its rules; a resource's rule names the resource's API.
 CREATE FUNCTION kravo_mat.exigir_direito_alerta()
   RETURNS TRIGGER
@@ -91,10 +97,12 @@ CREATE FUNCTION kravo_mat.exigir_direito_alerta()
     END IF;
     RETURN NEW;
   END $$;
+
 CREATE TRIGGER integracao_alerta_direito
   BEFORE INSERT OR UPDATE OR DELETE ON kravo_mat.integracao_alerta
   FOR EACH ROW
   EXECUTE FUNCTION kravo_mat.exigir_direito_alerta();
+
 -- What each rule keeps between events: when it last alerted, until when it is quiet and how much
 -- happened meanwhile, and up to where its pending failures were looked at. A failure-count rule counts
 -- its quiet period's failures from the log and the runs when the period is over, so that a failure
@@ -106,6 +114,7 @@ CREATE TABLE kravo_mat.integracao_alerta_estado(
   suprimidos integer NOT NULL DEFAULT 0,
   verificado_ate timestamp(0) NOT NULL DEFAULT '-infinity'
 );
+
 -- The last success of each job that a "no success" rule told about, so that it tells once.
 CREATE TABLE kravo_mat.integracao_alerta_aviso(
   id_integracao_alerta numeric NOT NULL REFERENCES kravo_mat.integracao_alerta ON DELETE CASCADE,
@@ -113,6 +122,7 @@ CREATE TABLE kravo_mat.integracao_alerta_aviso(
   referencia timestamp(3) NOT NULL,
   PRIMARY KEY (id_integracao_alerta, id_job)
 );
+
 -- The outbox: each alert due, written in the transaction of its cause, and one delivery per
 -- recipient, which the notifier marks. QUANTIDADE says how many events the alert covers.
 CREATE TABLE kravo_mat.integracao_alerta_disparo(
@@ -125,7 +135,9 @@ CREATE TABLE kravo_mat.integracao_alerta_disparo(
   assunto varchar(400) NOT NULL,
   mensagem varchar(4000) NOT NULL
 );
+
 CREATE INDEX integracao_alerta_disparo_alerta ON kravo_mat.integracao_alerta_disparo(id_integracao_alerta, disparado_em);
+
 CREATE TABLE kravo_mat.integracao_alerta_entrega(
   id_entrega bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   id_disparo bigint NOT NULL REFERENCES kravo_mat.integracao_alerta_disparo ON DELETE CASCADE,
@@ -139,17 +151,26 @@ CREATE TABLE kravo_mat.integracao_alerta_entrega(
   entregue_em timestamp(3),
   motivo varchar(1000)
 );
+
 CREATE INDEX integracao_alerta_entrega_disparo ON kravo_mat.integracao_alerta_entrega(id_disparo);
+
 CREATE INDEX integracao_alerta_entrega_pendente ON kravo_mat.integracao_alerta_entrega(proxima_tentativa)
 WHERE
   situacao = 'PENDENTE';
+
 ALTER TABLE kravo_mat.integracao_alerta OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_estado OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_aviso OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_disparo OWNER TO kravo_mat;
+
 ALTER TABLE kravo_mat.integracao_alerta_entrega OWNER TO kravo_mat;
+
 ALTER SEQUENCE kravo_mat.seq_integracao_alerta
   OWNER TO kravo_mat;
+
 -- The routines below run in the sessions that write the log and the queue (KRAVO_MAT's, the queue's
 -- definer routines', a superuser's), which have the rights they need, and in the periodic check's
 -- definer context: nobody else may call them. The triggers, which run at every write, are no definer
@@ -204,6 +225,7 @@ CREATE FUNCTION kravo_mat.disparar_alerta(p_alerta numeric, p_recurso numeric, p
      WHERE id_integracao_alerta = p_alerta;
     PERFORM pg_notify('kravo_alerta', disparo::text);
   END $$;
+
 -- The active rules of a kind that cover a resource: its own and its API's.
 CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text)
   RETURNS SETOF kravo_mat.integracao_alerta
@@ -215,6 +237,7 @@ CREATE FUNCTION kravo_mat.alertas_do_recurso(p_recurso numeric, p_tipo text)
      WHERE r.id_integracao_recurso = p_recurso AND a.ativo = 1 AND a.tipo = p_tipo
        AND (a.id_integracao_recurso IS NULL OR a.id_integracao_recurso = p_recurso)
   $$;
+
 -- The failures of a rule's scope after a moment: log entries in ERRO, and failed or timed-out runs of
 -- its resources' jobs. An entry's month and index are found by its date, kept to the second.
 CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_desde timestamp)
@@ -234,6 +257,7 @@ CREATE FUNCTION kravo_mat.falhas_desde(p_alerta kravo_mat.integracao_alerta, p_d
                AND (p_alerta.id_integracao_recurso IS NULL OR r.id_integracao_recurso = p_alerta.id_integracao_recurso)
                AND e.inicio > p_desde AND e.resultado IN ('F', 'T'))
   $$;
+
 -- A failure of a resource (a log entry in ERRO, or a failed run of its job): the failure-count rules
 -- that cover it. A quiet rule reads its state and no more; the first failure after its quiet period,
 -- when the periodic check has not come yet, tells the period's failures.
@@ -265,6 +289,7 @@ CREATE FUNCTION kravo_mat.registrar_falha(p_recurso numeric, p_job numeric)
       END IF;
     END LOOP;
   END $$;
+
 -- The notifications: at every write, whoever writes, with no right needed but the notification's.
 CREATE FUNCTION kravo_mat.avisar_log()
   RETURNS TRIGGER
@@ -275,10 +300,12 @@ CREATE FUNCTION kravo_mat.avisar_log()
                                  pg_catalog.concat_ws(' ', 'log', NEW.id_integracao_recurso, NEW.id_integracao_log));
     RETURN NULL;
   END $$;
+
 CREATE TRIGGER integracao_log_evento
   AFTER INSERT ON kravo_mat.integracao_log
   FOR EACH ROW
   EXECUTE FUNCTION kravo_mat.avisar_log();
+
 CREATE FUNCTION kravo_mat.avisar_execucao()
   RETURNS TRIGGER
   LANGUAGE plpgsql
@@ -287,10 +314,12 @@ CREATE FUNCTION kravo_mat.avisar_execucao()
     PERFORM pg_catalog.pg_notify('kravo_console', pg_catalog.concat_ws(' ', 'execucao', NEW.job, NEW.resultado));
     RETURN NULL;
   END $$;
+
 CREATE TRIGGER execucao_evento
   AFTER INSERT ON dbms_job.execucao
   FOR EACH ROW
   EXECUTE FUNCTION kravo_mat.avisar_execucao();
+
 -- The failures. The log is written by the catalogue's owner (its package, the resources' procedures)
 -- and by superusers, who have the rights the rules need: a definer call at every failed exchange
 -- would cost the writer more than the rest of the events. A run's failure and a broken job are
@@ -304,11 +333,13 @@ CREATE FUNCTION kravo_mat.avaliar_falha_log()
     PERFORM kravo_mat.registrar_falha(NEW.id_integracao_recurso, NULL);
     RETURN NULL;
   END $$;
+
 CREATE TRIGGER integracao_log_falha
   AFTER INSERT ON kravo_mat.integracao_log
   FOR EACH ROW
   WHEN(NEW.situacao = 'ERRO')
   EXECUTE FUNCTION kravo_mat.avaliar_falha_log();
+
 CREATE FUNCTION kravo_mat.avaliar_falha_execucao()
   RETURNS TRIGGER
   LANGUAGE plpgsql
@@ -323,11 +354,13 @@ CREATE FUNCTION kravo_mat.avaliar_falha_execucao()
     END LOOP;
     RETURN NULL;
   END $$;
+
 CREATE TRIGGER execucao_falha
   AFTER INSERT ON dbms_job.execucao
   FOR EACH ROW
   WHEN(NEW.resultado IN('F', 'T'))
   EXECUTE FUNCTION kravo_mat.avaliar_falha_execucao();
+
 CREATE FUNCTION kravo_mat.avisar_quebra()
   RETURNS TRIGGER
   LANGUAGE plpgsql
@@ -350,11 +383,13 @@ CREATE FUNCTION kravo_mat.avisar_quebra()
     END IF;
     RETURN NULL;
   END $$;
+
 CREATE TRIGGER job_quebra_evento
   AFTER UPDATE OF broken ON dbms_job.job
   FOR EACH ROW
   WHEN(OLD.broken IS DISTINCT FROM NEW.broken)
   EXECUTE FUNCTION kravo_mat.avisar_quebra();
+
 -- The rules that time decides, run every minute or so (the notifier's sweep calls it; a job of the
 -- queue may too): the quiet periods that ended with events counted, the jobs without a success for
 -- too long, and the failures that became too old while pending. Returns how many alerts it wrote.
@@ -430,54 +465,84 @@ CREATE FUNCTION kravo_mat.verificar_alertas()
     END LOOP;
     RETURN (SELECT count(*) FROM kravo_mat.integracao_alerta_disparo WHERE id_disparo > antes);
   END $$;
+
 ALTER FUNCTION kravo_mat.exigir_direito_alerta() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.alertas_do_recurso(numeric, text) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.registrar_falha(numeric, numeric) OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avisar_log() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avisar_execucao() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avisar_quebra() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avaliar_falha_log() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.avaliar_falha_execucao() OWNER TO kravo_mat;
+
 ALTER FUNCTION kravo_mat.verificar_alertas() OWNER TO kravo_mat;
+
 -- Triggers fire whoever writes; nobody calls these routines by hand but their owner and the notifier.
 REVOKE ALL ON FUNCTION kravo_mat.disparar_alerta(numeric, numeric, numeric, integer, text), kravo_mat.registrar_falha(numeric, numeric), kravo_mat.avisar_log(), kravo_mat.avisar_execucao(), kravo_mat.avisar_quebra(), kravo_mat.avaliar_falha_log(), kravo_mat.avaliar_falha_execucao(), kravo_mat.verificar_alertas(), kravo_mat.alertas_do_recurso(numeric, text), kravo_mat.falhas_desde(kravo_mat.integracao_alerta, timestamp) FROM PUBLIC;
+
 GRANT EXECUTE ON FUNCTION kravo_mat.verificar_alertas() TO kravo_notificador;
+
 -- Who sees and keeps what. Users of an API see its rules and their alerts; its administrators write
 -- the rules (the trigger above). The webhook secret is written by the console and read by the
 -- notifier alone. The outbox is written by the rules' routines, and marked by the notifier.
 REVOKE ALL ON kravo_mat.integracao_alerta, kravo_mat.integracao_alerta_estado, kravo_mat.integracao_alerta_aviso, kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega FROM PUBLIC, kravo_user;
+
 GRANT SELECT (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos, silencio_minutos, emails, webhook_url, segredo_definido, ativo), INSERT (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos, silencio_minutos, emails, webhook_url, webhook_segredo, ativo), UPDATE (id_integracao_alerta, id_integracao_api, id_integracao_recurso, nome, tipo, quantidade, minutos, silencio_minutos, emails, webhook_url, webhook_segredo, ativo) ON kravo_mat.integracao_alerta TO kravo_user;
+
 GRANT DELETE ON kravo_mat.integracao_alerta TO kravo_user;
+
 GRANT USAGE ON SEQUENCE kravo_mat.seq_integracao_alerta
   TO kravo_user;
+
 GRANT SELECT ON kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega TO kravo_user;
+
 GRANT USAGE ON SCHEMA kravo_mat TO kravo_notificador;
+
 GRANT SELECT (id_integracao_alerta, nome, webhook_segredo) ON kravo_mat.integracao_alerta TO kravo_notificador;
+
 GRANT SELECT ON kravo_mat.integracao_alerta_disparo, kravo_mat.integracao_alerta_entrega TO kravo_notificador;
+
 GRANT UPDATE (situacao, tentativas, proxima_tentativa, entregue_em, motivo) ON kravo_mat.integracao_alerta_entrega TO kravo_notificador;
+
 ALTER TABLE kravo_mat.integracao_alerta ENABLE ROW LEVEL SECURITY;
+
 CREATE POLICY integracao_alerta_leitura ON kravo_mat.integracao_alerta
   FOR SELECT TO kravo_user
     USING (kravo_mat.age_pelo_catalogo()
       OR kravo_mat.usuario_ve_api(id_integracao_api));
+
 CREATE POLICY integracao_alerta_inclusao ON kravo_mat.integracao_alerta
   FOR INSERT TO kravo_user
     WITH CHECK (TRUE);
+
 CREATE POLICY integracao_alerta_alteracao ON kravo_mat.integracao_alerta
   FOR UPDATE TO kravo_user
     USING (kravo_mat.age_pelo_catalogo()
       OR kravo_mat.usuario_administra_api(id_integracao_api))
       WITH CHECK (TRUE);
+
 CREATE POLICY integracao_alerta_exclusao ON kravo_mat.integracao_alerta
   FOR DELETE TO kravo_user
     USING (kravo_mat.age_pelo_catalogo()
       OR kravo_mat.usuario_administra_api(id_integracao_api));
+
 CREATE POLICY integracao_alerta_notificador ON kravo_mat.integracao_alerta
   FOR SELECT TO kravo_notificador
     USING (TRUE);
+
 ALTER TABLE kravo_mat.integracao_alerta_disparo ENABLE ROW LEVEL SECURITY;
+
 CREATE POLICY integracao_alerta_disparo_leitura ON kravo_mat.integracao_alerta_disparo
   FOR SELECT TO kravo_user
     USING (id_integracao_alerta IN (
@@ -485,10 +550,13 @@ CREATE POLICY integracao_alerta_disparo_leitura ON kravo_mat.integracao_alerta_d
         a.id_integracao_alerta
       FROM
         kravo_mat.integracao_alerta a));
+
 CREATE POLICY integracao_alerta_disparo_notificador ON kravo_mat.integracao_alerta_disparo
   FOR SELECT TO kravo_notificador
     USING (TRUE);
+
 ALTER TABLE kravo_mat.integracao_alerta_entrega ENABLE ROW LEVEL SECURITY;
+
 CREATE POLICY integracao_alerta_entrega_leitura ON kravo_mat.integracao_alerta_entrega
   FOR SELECT TO kravo_user
     USING (id_disparo IN (
@@ -496,7 +564,9 @@ CREATE POLICY integracao_alerta_entrega_leitura ON kravo_mat.integracao_alerta_e
         d.id_disparo
       FROM
         kravo_mat.integracao_alerta_disparo d));
+
 CREATE POLICY integracao_alerta_entrega_notificador ON kravo_mat.integracao_alerta_entrega TO kravo_notificador
   USING (TRUE)
   WITH CHECK (TRUE);
+
 COMMIT;

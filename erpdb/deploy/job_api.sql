@@ -1,10 +1,11 @@
 -- The Oracle-style API of the queue (DBMS_JOB.ISUBMIT, REMOVE, RUN) and the checks it makes before it
 -- keeps or runs a job.
 BEGIN;
+
 -- Refuses a job that does not exist or belongs to another owner than the current user.
 CREATE OR REPLACE PROCEDURE dbms_job.exigir_proprio(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     dono name;
   BEGIN
@@ -21,8 +22,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.exigir_proprio(p_job numeric)
 -- Refuses a block that can only fail when it runs: a call of something that is not a procedure the
 -- current user may run with that many arguments, or arguments that do not compute.
 CREATE OR REPLACE PROCEDURE dbms_job.exigir_bloco_executavel(p_what text)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     chamada dbms_job.chamada;
   BEGIN
@@ -57,8 +58,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.exigir_bloco_executavel(p_what text)
 -- before the present (an interval of zero runs the job again at once, as the console's default
 -- frequency asks).
 CREATE OR REPLACE PROCEDURE dbms_job.isubmit(p_job numeric, p_what text, p_next_date timestamp, p_interval text)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     IF p_job IS NULL OR p_job <= 0 OR p_job <> trunc(p_job) THEN
       RAISE EXCEPTION 'ORA-23421: número de job inválido: %', coalesce(p_job::text, '(nulo)');
@@ -80,8 +81,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.isubmit(p_job numeric, p_what text, p_next_
   END $$;
 
 CREATE OR REPLACE PROCEDURE dbms_job.remove(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     CALL dbms_job.exigir_proprio(p_job);
     DELETE FROM dbms_job.job WHERE job = p_job;
@@ -89,8 +90,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.remove(p_job numeric)
 
 -- Runs the statements of a job in the current session.
 CREATE OR REPLACE PROCEDURE dbms_job.executar_comandos(p_what text)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     comando text;
   BEGIN
@@ -101,8 +102,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_comandos(p_what text)
 
 -- A job never runs in a superuser's session: its code could reset the role a superuser had set.
 CREATE OR REPLACE PROCEDURE dbms_job.exigir_sessao_comum()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user) THEN
       RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: um job não roda em sessão de superusuário'
@@ -113,8 +114,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.exigir_sessao_comum()
 -- Runs one of the current user's jobs now, in the caller's session and transaction; the job's own
 -- error reaches the caller.
 CREATE OR REPLACE PROCEDURE dbms_job.run(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
@@ -133,22 +134,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.run(p_job numeric)
   END $$;
 
 -- Nobody but the catalogue's owner, who keeps the console's jobs, runs the family's routines.
-REVOKE ALL ON ROUTINE
-  dbms_job.executar_comandos(text),
-  dbms_job.exigir_bloco_executavel(text),
-  dbms_job.exigir_proprio(numeric),
-  dbms_job.exigir_sessao_comum(),
-  dbms_job.isubmit(numeric,text,timestamp without time zone,text),
-  dbms_job.remove(numeric),
-  dbms_job.run(numeric)
-  FROM PUBLIC;
-GRANT EXECUTE ON ROUTINE
-  dbms_job.executar_comandos(text),
-  dbms_job.exigir_bloco_executavel(text),
-  dbms_job.exigir_proprio(numeric),
-  dbms_job.exigir_sessao_comum(),
-  dbms_job.isubmit(numeric,text,timestamp without time zone,text),
-  dbms_job.remove(numeric),
-  dbms_job.run(numeric)
-  TO kravo_mat;
+REVOKE ALL ON ROUTINE dbms_job.executar_comandos(text), dbms_job.exigir_bloco_executavel(text), dbms_job.exigir_proprio(numeric), dbms_job.exigir_sessao_comum(), dbms_job.isubmit(numeric, text, timestamp WITHOUT time zone, text), dbms_job.remove(numeric), dbms_job.run(numeric) FROM PUBLIC;
+
+GRANT EXECUTE ON ROUTINE dbms_job.executar_comandos(text), dbms_job.exigir_bloco_executavel(text), dbms_job.exigir_proprio(numeric), dbms_job.exigir_sessao_comum(), dbms_job.isubmit(numeric, text, timestamp WITHOUT time zone, text), dbms_job.remove(numeric), dbms_job.run(numeric) TO kravo_mat;
+
 COMMIT;

@@ -2,13 +2,16 @@
 -- literal arguments, written anew from their pieces. The resources' targets are read by it too
 -- (kravo_mat.alvo_recusado).
 BEGIN;
+
 -- The pieces of a job's block: identifiers in lower case ("i:name"), numbers ("n:1.5"), texts
 -- between single quotes with '' for a quote ("s:text") and the punctuation ( ) , ; . + - * /
 -- ("p:;"). Anything else (other quotes, dollar quoting, comments, backslashes outside a text) is
 -- refused, so no text can end where the server would see it end differently. One pass over the
 -- text, after its length is checked.
-CREATE OR REPLACE FUNCTION dbms_job.elementos(p_what text) RETURNS text[]
-  LANGUAGE plpgsql IMMUTABLE
+CREATE OR REPLACE FUNCTION dbms_job.elementos(p_what text)
+  RETURNS text[]
+  LANGUAGE plpgsql
+  IMMUTABLE
   AS $$
   DECLARE
     trecho text[];
@@ -44,7 +47,6 @@ CREATE OR REPLACE FUNCTION dbms_job.elementos(p_what text) RETURNS text[]
   END $$;
 
 -- The type dbms_job.chamada is made by the change job_queue.
-
 -- The calls of a job's block, as the queue runs them. A block is "begin <statement>; ... end;"
 -- whose statements are procedure calls (owner.package.member, owner.procedure or procedure) with
 -- arguments made of texts, numbers, NULL and SYSDATE arithmetic, or COMMIT or NULL. COMMIT is
@@ -52,8 +54,10 @@ CREATE OR REPLACE FUNCTION dbms_job.elementos(p_what text) RETURNS text[]
 -- written anew from its pieces, so nothing of the block reaches the server as it was written. A
 -- job may not call the queue's own routines nor the catalogue's packages, which decide who may
 -- create, drop and run jobs and who writes the log.
-CREATE OR REPLACE FUNCTION dbms_job.chamadas(p_what text) RETURNS SETOF dbms_job.chamada
-  LANGUAGE plpgsql IMMUTABLE
+CREATE OR REPLACE FUNCTION dbms_job.chamadas(p_what text)
+  RETURNS SETOF dbms_job.chamada
+  LANGUAGE plpgsql
+  IMMUTABLE
   AS $$
   DECLARE
     elementos constant text[] := dbms_job.elementos(p_what);
@@ -152,8 +156,10 @@ CREATE OR REPLACE FUNCTION dbms_job.chamadas(p_what text) RETURNS SETOF dbms_job
   END $$;
 
 -- The statements of a job's block, as the queue runs them.
-CREATE OR REPLACE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
-  LANGUAGE sql IMMUTABLE
+CREATE OR REPLACE FUNCTION dbms_job.comandos(p_what text)
+  RETURNS text[]
+  LANGUAGE sql
+  IMMUTABLE
   AS $$
     SELECT coalesce(array_agg(format('CALL %s(%s)', concat_ws('.', quote_ident(esquema), quote_ident(procedimento)),
                                      argumentos)), '{}')
@@ -161,16 +167,11 @@ CREATE OR REPLACE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
   $$;
 
 -- Nobody but the catalogue's owner, who keeps the console's jobs, runs the family's routines.
-REVOKE ALL ON ROUTINE
-  dbms_job.chamadas(text),
-  dbms_job.comandos(text),
-  dbms_job.elementos(text)
-  FROM PUBLIC;
-GRANT EXECUTE ON ROUTINE
-  dbms_job.chamadas(text),
-  dbms_job.comandos(text),
-  dbms_job.elementos(text)
-  TO kravo_mat;
+REVOKE ALL ON ROUTINE dbms_job.chamadas(text), dbms_job.comandos(text), dbms_job.elementos(text) FROM PUBLIC;
+
+GRANT EXECUTE ON ROUTINE dbms_job.chamadas(text), dbms_job.comandos(text), dbms_job.elementos(text) TO kravo_mat;
+
 -- The resources' trigger reads a target for every member.
 GRANT EXECUTE ON FUNCTION dbms_job.elementos(text), dbms_job.chamadas(text) TO kravo_user;
+
 COMMIT;

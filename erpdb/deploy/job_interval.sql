@@ -1,11 +1,13 @@
 -- A job's interval, an Oracle date expression of SYSDATE and numbers, evaluated without running
 -- anything of its text.
 BEGIN;
+
 -- Evaluates an interval such as "(sysdate + (1/24/60) *2.5)" for the time p_agora. Only SYSDATE,
 -- numbers, arithmetic and parentheses are accepted; numbers are decimal, as on Oracle, so that
 -- 1/24/60 is a minute and not zero. An interval that cannot be computed (a date out of range,
 -- beyond Oracle's last date included) raises ORA-23420.
-CREATE OR REPLACE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp) RETURNS timestamp
+CREATE OR REPLACE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp)
+  RETURNS timestamp
   LANGUAGE plpgsql
   SET search_path = oracompat, oracle, pg_catalog, pg_temp
   AS $$
@@ -30,10 +32,8 @@ CREATE OR REPLACE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timest
   END $$;
 
 -- Nobody but the catalogue's owner, who keeps the console's jobs, runs the family's routines.
-REVOKE ALL ON ROUTINE
-  dbms_job.proxima_data(text,timestamp without time zone)
-  FROM PUBLIC;
-GRANT EXECUTE ON ROUTINE
-  dbms_job.proxima_data(text,timestamp without time zone)
-  TO kravo_mat;
+REVOKE ALL ON ROUTINE dbms_job.proxima_data(text, timestamp WITHOUT time zone) FROM PUBLIC;
+
+GRANT EXECUTE ON ROUTINE dbms_job.proxima_data(text, timestamp WITHOUT time zone) TO kravo_mat;
+
 COMMIT;

@@ -1,13 +1,14 @@
 BEGIN;
+
 -- The job queue: numbered jobs that run an Oracle block at a time given by an Oracle date
 -- expression. A job belongs to the role that created it (inside a definer's-rights package, the
 -- package's owner) and runs only in sessions logged in as that role, so it has exactly that role's
 -- rights: the scheduler (end of this file) opens one such session per owner and database.
 CREATE SCHEMA IF NOT EXISTS dbms_job;
 
-CREATE TABLE dbms_job.job (
+CREATE TABLE dbms_job.job(
   job numeric PRIMARY KEY,
-  log_user name NOT NULL DEFAULT current_user,
+  log_user name NOT NULL DEFAULT CURRENT_USER,
   what varchar(4000) NOT NULL,
   "interval" varchar(200) NOT NULL,
   last_date timestamp(0),
@@ -16,12 +17,16 @@ CREATE TABLE dbms_job.job (
   failures numeric NOT NULL DEFAULT 0,
   last_error varchar(4000),
   -- The user of the session that created the job, also through a definer's-rights package.
-  criador name NOT NULL DEFAULT session_user
+  criador name NOT NULL DEFAULT SESSION_USER
 );
-CREATE INDEX job_next_date ON dbms_job.job (next_date) WHERE broken = 'N';
+
+CREATE INDEX job_next_date ON dbms_job.job(next_date)
+WHERE
+  broken = 'N';
 
 -- The owner and the creator of a job are whoever created it and never change.
-CREATE FUNCTION dbms_job.keep_log_user() RETURNS trigger
+CREATE FUNCTION dbms_job.keep_log_user()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   BEGIN
@@ -34,47 +39,72 @@ CREATE FUNCTION dbms_job.keep_log_user() RETURNS trigger
     END IF;
     RETURN NEW;
   END $$;
-CREATE TRIGGER job_log_user BEFORE INSERT OR UPDATE ON dbms_job.job
-  FOR EACH ROW EXECUTE FUNCTION dbms_job.keep_log_user();
+
+CREATE TRIGGER job_log_user
+  BEFORE INSERT OR UPDATE ON dbms_job.job
+  FOR EACH ROW
+  EXECUTE FUNCTION dbms_job.keep_log_user();
 
 CREATE VIEW oracompat.dba_jobs AS
-  SELECT job, log_user::varchar AS log_user, log_user::varchar AS priv_user, what, "interval",
-         last_date, next_date, broken, failures
-    FROM dbms_job.job;
+SELECT
+  job,
+  log_user::varchar AS log_user,
+  log_user::varchar AS priv_user,
+  what,
+  "interval",
+  last_date,
+  next_date,
+  broken,
+  failures
+FROM
+  dbms_job.job;
 
 -- Every run of every job: start and end with milliseconds, the outcome (S success, F failure,
 -- T timed out, B skipped because the job is broken) and a failure's error. Only the queue writes
 -- it, through the definer routines below; the catalogue offers it to users through a view under
 -- row security, where a bigint job number lets a query's equality reach the index before the
 -- policy's check (numeric equality is not leakproof).
-CREATE TABLE dbms_job.execucao (
+CREATE TABLE dbms_job.execucao(
   id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   job bigint NOT NULL,
   inicio timestamp(3) NOT NULL,
   fim timestamp(3) NOT NULL,
   resultado varchar(1) NOT NULL CHECK (resultado IN ('S', 'F', 'T', 'B')),
   erro varchar(4000),
-  sob_demanda boolean NOT NULL DEFAULT false
+  sob_demanda boolean NOT NULL DEFAULT FALSE
 );
-CREATE INDEX execucao_job_inicio ON dbms_job.execucao (job, inicio);
+
+CREATE INDEX execucao_job_inicio ON dbms_job.execucao(job, inicio);
+
 -- The last failure of each job, which the resource list shows, without reading its successes.
-CREATE INDEX execucao_job_falha ON dbms_job.execucao (job, inicio) WHERE resultado IN ('F', 'T');
-CREATE INDEX execucao_inicio ON dbms_job.execucao (inicio);
+CREATE INDEX execucao_job_falha ON dbms_job.execucao(job, inicio)
+WHERE
+  resultado IN ('F', 'T');
+
+CREATE INDEX execucao_inicio ON dbms_job.execucao(inicio);
+
 REVOKE ALL ON dbms_job.execucao FROM PUBLIC;
 
 -- How long runs are kept and how many of each job: settings of the database
 -- (ALTER DATABASE ... SET kravo_fila.historico_dias = '30'), 90 days and 10,000 runs by default.
-CREATE FUNCTION dbms_job.historico_dias() RETURNS integer
-  LANGUAGE sql STABLE
+CREATE FUNCTION dbms_job.historico_dias()
+  RETURNS integer
+  LANGUAGE sql
+  STABLE
   AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_dias', true), ''), '90')::integer $$;
-CREATE FUNCTION dbms_job.historico_por_job() RETURNS integer
-  LANGUAGE sql STABLE
+
+CREATE FUNCTION dbms_job.historico_por_job()
+  RETURNS integer
+  LANGUAGE sql
+  STABLE
   AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_por_job', true), ''), '10000')::integer $$;
 
 -- A run's error as kept: the first 4,000 characters, cut after the last whole word that fits.
 -- Texts are characters here, so no cut falls inside a multibyte character.
-CREATE FUNCTION dbms_job.texto_do_erro(p_erro text) RETURNS varchar
-  LANGUAGE sql IMMUTABLE
+CREATE FUNCTION dbms_job.texto_do_erro(p_erro text)
+  RETURNS varchar
+  LANGUAGE sql
+  IMMUTABLE
   AS $$
     SELECT CASE WHEN length(p_erro) <= 4000 THEN p_erro
                 ELSE coalesce(substring(left(p_erro, 4001) FROM '^(.*[^[:space:]])[[:space:]]'), left(p_erro, 4000)) END
@@ -82,9 +112,10 @@ CREATE FUNCTION dbms_job.texto_do_erro(p_erro text) RETURNS varchar
 
 -- Records one run and drops the job's runs beyond its cap, a small batch at a time and skipping
 -- rows another session holds, so that nobody waits on it.
-CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar,
-                                            p_erro text, p_sob_demanda boolean) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar, p_erro text, p_sob_demanda boolean)
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -98,8 +129,10 @@ CREATE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
 -- the retention period.
-CREATE FUNCTION dbms_job.manter_historico() RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE FUNCTION dbms_job.manter_historico()
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -119,24 +152,46 @@ CREATE FUNCTION dbms_job.manter_historico() RETURNS void
 -- The jobs running now in the queue's sessions of this database, and since when: the session's
 -- application name says so while a job runs, and every user may read it.
 CREATE VIEW dbms_job.em_execucao AS
-  SELECT j.job, to_timestamp(a.desde)::timestamp(0) AS desde
-    FROM (SELECT s.usesysid,
-                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
-                      THEN split_part(s.application_name, ' ', 3)::numeric END AS job,
-                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
-                      THEN split_part(s.application_name, ' ', 7)::bigint END AS desde
-            FROM pg_catalog.pg_stat_activity s
-           WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
-    JOIN dbms_job.job j ON j.job = a.job
-                       AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
+SELECT
+  j.job,
+  to_timestamp(a.desde)::timestamp(0) AS desde
+FROM (
+  SELECT
+    s.usesysid,
+    CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$' THEN
+      split_part(s.application_name, ' ', 3)::numeric
+    END AS job,
+    CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$' THEN
+      split_part(s.application_name, ' ', 7)::bigint
+    END AS desde
+  FROM
+    pg_catalog.pg_stat_activity s
+  WHERE
+    s.datid =(
+      SELECT
+        d.oid
+      FROM
+        pg_catalog.pg_database d
+      WHERE
+        d.datname = current_database())) a
+  JOIN dbms_job.job j ON j.job = a.job
+    AND a.usesysid =(
+      SELECT
+        r.oid
+      FROM
+        pg_catalog.pg_roles r
+    WHERE
+      r.rolname = j.log_user);
 
 -- The pieces of a job's block: identifiers in lower case ("i:name"), numbers ("n:1.5"), texts
 -- between single quotes with '' for a quote ("s:text") and the punctuation ( ) , ; . + - * /
 -- ("p:;"). Anything else (other quotes, dollar quoting, comments, backslashes outside a text) is
 -- refused, so no text can end where the server would see it end differently. One pass over the
 -- text, after its length is checked.
-CREATE FUNCTION dbms_job.elementos(p_what text) RETURNS text[]
-  LANGUAGE plpgsql IMMUTABLE
+CREATE FUNCTION dbms_job.elementos(p_what text)
+  RETURNS text[]
+  LANGUAGE plpgsql
+  IMMUTABLE
   AS $$
   DECLARE
     trecho text[];
@@ -173,7 +228,12 @@ CREATE FUNCTION dbms_job.elementos(p_what text) RETURNS text[]
 
 -- One procedure call of a job's block: the schema (null for a name the search path resolves), the
 -- procedure, the arguments as SQL and how many there are.
-CREATE TYPE dbms_job.chamada AS (esquema text, procedimento text, argumentos text, quantidade integer);
+CREATE TYPE dbms_job.chamada AS (
+  esquema text,
+  procedimento text,
+  argumentos text,
+  quantidade integer
+);
 
 -- The calls of a job's block, as the queue runs them. A block is "begin <statement>; ... end;"
 -- whose statements are procedure calls (owner.package.member, owner.procedure or procedure) with
@@ -182,8 +242,10 @@ CREATE TYPE dbms_job.chamada AS (esquema text, procedimento text, argumentos tex
 -- written anew from its pieces, so nothing of the block reaches the server as it was written. A
 -- job may not call the queue's own routines nor the catalogue's packages, which decide who may
 -- create, drop and run jobs and who writes the log.
-CREATE FUNCTION dbms_job.chamadas(p_what text) RETURNS SETOF dbms_job.chamada
-  LANGUAGE plpgsql IMMUTABLE
+CREATE FUNCTION dbms_job.chamadas(p_what text)
+  RETURNS SETOF dbms_job.chamada
+  LANGUAGE plpgsql
+  IMMUTABLE
   AS $$
   DECLARE
     elementos constant text[] := dbms_job.elementos(p_what);
@@ -282,8 +344,10 @@ CREATE FUNCTION dbms_job.chamadas(p_what text) RETURNS SETOF dbms_job.chamada
   END $$;
 
 -- The statements of a job's block, as the queue runs them.
-CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
-  LANGUAGE sql IMMUTABLE
+CREATE FUNCTION dbms_job.comandos(p_what text)
+  RETURNS text[]
+  LANGUAGE sql
+  IMMUTABLE
   AS $$
     SELECT coalesce(array_agg(format('CALL %s(%s)', concat_ws('.', quote_ident(esquema), quote_ident(procedimento)),
                                      argumentos)), '{}')
@@ -294,7 +358,8 @@ CREATE FUNCTION dbms_job.comandos(p_what text) RETURNS text[]
 -- numbers, arithmetic and parentheses are accepted; numbers are decimal, as on Oracle, so that
 -- 1/24/60 is a minute and not zero. An interval that cannot be computed (a date out of range,
 -- beyond Oracle's last date included) raises ORA-23420.
-CREATE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp) RETURNS timestamp
+CREATE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp)
+  RETURNS timestamp
   LANGUAGE plpgsql
   SET search_path = oracompat, oracle, pg_catalog, pg_temp
   AS $$
@@ -320,8 +385,8 @@ CREATE FUNCTION dbms_job.proxima_data(p_interval text, p_agora timestamp) RETURN
 
 -- Refuses a job that does not exist or belongs to another owner than the current user.
 CREATE PROCEDURE dbms_job.exigir_proprio(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     dono name;
   BEGIN
@@ -338,8 +403,8 @@ CREATE PROCEDURE dbms_job.exigir_proprio(p_job numeric)
 -- Refuses a block that can only fail when it runs: a call of something that is not a procedure the
 -- current user may run with that many arguments, or arguments that do not compute.
 CREATE PROCEDURE dbms_job.exigir_bloco_executavel(p_what text)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     chamada dbms_job.chamada;
   BEGIN
@@ -374,8 +439,8 @@ CREATE PROCEDURE dbms_job.exigir_bloco_executavel(p_what text)
 -- before the present (an interval of zero runs the job again at once, as the console's default
 -- frequency asks).
 CREATE PROCEDURE dbms_job.isubmit(p_job numeric, p_what text, p_next_date timestamp, p_interval text)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     IF p_job IS NULL OR p_job <= 0 OR p_job <> trunc(p_job) THEN
       RAISE EXCEPTION 'ORA-23421: número de job inválido: %', coalesce(p_job::text, '(nulo)');
@@ -397,8 +462,8 @@ CREATE PROCEDURE dbms_job.isubmit(p_job numeric, p_what text, p_next_date timest
   END $$;
 
 CREATE PROCEDURE dbms_job.remove(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     CALL dbms_job.exigir_proprio(p_job);
     DELETE FROM dbms_job.job WHERE job = p_job;
@@ -406,8 +471,8 @@ CREATE PROCEDURE dbms_job.remove(p_job numeric)
 
 -- Runs the statements of a job in the current session.
 CREATE PROCEDURE dbms_job.executar_comandos(p_what text)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     comando text;
   BEGIN
@@ -418,8 +483,8 @@ CREATE PROCEDURE dbms_job.executar_comandos(p_what text)
 
 -- A job never runs in a superuser's session: its code could reset the role a superuser had set.
 CREATE PROCEDURE dbms_job.exigir_sessao_comum()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user) THEN
       RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: um job não roda em sessão de superusuário'
@@ -430,8 +495,8 @@ CREATE PROCEDURE dbms_job.exigir_sessao_comum()
 -- Runs one of the current user's jobs now, in the caller's session and transaction; the job's own
 -- error reaches the caller.
 CREATE PROCEDURE dbms_job.run(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
@@ -451,11 +516,16 @@ CREATE PROCEDURE dbms_job.run(p_job numeric)
 -- How long a job may wait for a lock, and the least time it may run: settings of the database
 -- (ALTER DATABASE ... SET kravo_fila.espera_bloqueio = '5s'), 30 seconds each by default. A job may
 -- run for its own interval, at least that least time and at most an hour.
-CREATE FUNCTION dbms_job.espera_bloqueio() RETURNS text
-  LANGUAGE sql STABLE
+CREATE FUNCTION dbms_job.espera_bloqueio()
+  RETURNS text
+  LANGUAGE sql
+  STABLE
   AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.espera_bloqueio', true), ''), '30s') $$;
-CREATE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RETURNS interval
-  LANGUAGE plpgsql STABLE
+
+CREATE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp)
+  RETURNS interval
+  LANGUAGE plpgsql
+  STABLE
   AS $$
   DECLARE
     minimo constant interval := coalesce(nullif(current_setting('kravo_fila.execucao_minima', true), ''), '30s')::interval;
@@ -475,8 +545,8 @@ CREATE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RE
 -- a lock at most dbms_job.espera_bloqueio(); while it runs, the session's application name says
 -- until when it may run, and the scheduler cancels it after that (kravo_job_tick.vigiar).
 CREATE PROCEDURE dbms_job.executar_pendentes()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     pendente record;
     definicao dbms_job.job%ROWTYPE;
@@ -543,8 +613,8 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
 -- until the minute is nearly over; the scheduler opens the next session at the next minute. A
 -- cancel meant for a job that ended just before it arrived ends only the pause.
 CREATE PROCEDURE dbms_job.servir_fila()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim constant timestamptz := date_trunc('minute', clock_timestamp()) + interval '58 seconds';
   BEGIN
@@ -559,4 +629,5 @@ CREATE PROCEDURE dbms_job.servir_fila()
       COMMIT;
     END LOOP;
   END $$;
+
 COMMIT;

@@ -1,9 +1,12 @@
 -- The queue's runs go with their job, its settings are the database's alone, and each session of
 -- the scheduler ends within its minute: a job runs at most its limit and never past the minute.
 BEGIN;
+
 -- A job's runs go with it: a later job of the same number starts without them.
-CREATE FUNCTION dbms_job.apagar_execucoes() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE FUNCTION dbms_job.apagar_execucoes()
+  RETURNS TRIGGER
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -11,13 +14,17 @@ CREATE FUNCTION dbms_job.apagar_execucoes() RETURNS trigger
     RETURN NULL;
   END $$;
 
-CREATE TRIGGER job_execucoes AFTER DELETE ON dbms_job.job
-  FOR EACH ROW EXECUTE FUNCTION dbms_job.apagar_execucoes();
+CREATE TRIGGER job_execucoes
+  AFTER DELETE ON dbms_job.job
+  FOR EACH ROW
+  EXECUTE FUNCTION dbms_job.apagar_execucoes();
 
 -- The queue's settings are the database's (ALTER DATABASE ... SET kravo_fila.historico_dias = '30'),
 -- never a session's: a caller who sets one in his own session before running a job changes nothing.
-CREATE FUNCTION dbms_job.configuracao(p_nome text, p_padrao text) RETURNS text
-  LANGUAGE sql STABLE
+CREATE FUNCTION dbms_job.configuracao(p_nome text, p_padrao text)
+  RETURNS text
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT coalesce((SELECT nullif(substr(c, length(p_nome) + 2), '')
@@ -28,13 +35,17 @@ CREATE FUNCTION dbms_job.configuracao(p_nome text, p_padrao text) RETURNS text
   $$;
 
 -- How long runs are kept and how many of each job: 90 days and 10,000 runs by default.
-CREATE OR REPLACE FUNCTION dbms_job.historico_dias() RETURNS integer
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.historico_dias()
+  RETURNS integer
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$ SELECT dbms_job.configuracao('kravo_fila.historico_dias', '90')::integer $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.historico_por_job() RETURNS integer
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.historico_por_job()
+  RETURNS integer
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$ SELECT dbms_job.configuracao('kravo_fila.historico_por_job', '10000')::integer $$;
 
@@ -42,9 +53,10 @@ CREATE OR REPLACE FUNCTION dbms_job.historico_por_job() RETURNS integer
 -- rows another session holds, so that nobody waits on it. The job number is compared as the
 -- history's bigint, so both statements reach the index on (job, inicio); the cap's boundary is read
 -- from that index without locking the runs it keeps, and only the runs past it are locked.
-CREATE OR REPLACE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar,
-                                            p_erro text, p_sob_demanda boolean) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE OR REPLACE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar, p_erro text, p_sob_demanda boolean)
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
@@ -70,8 +82,10 @@ CREATE OR REPLACE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio t
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
 -- the retention period.
-CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE OR REPLACE FUNCTION dbms_job.manter_historico()
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -92,20 +106,37 @@ CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
 -- application name says so while a job runs, and every user may read it. Only sessions of a job's
 -- owner count, and any other text in an application name is no job.
 CREATE OR REPLACE VIEW dbms_job.em_execucao AS
-  SELECT j.job, pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
-    FROM (SELECT s.usesysid,
-                 pg_catalog.regexp_match(s.application_name,
-                                         '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
-            FROM pg_catalog.pg_stat_activity s
-           WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
-    JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
-                       AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
+SELECT
+  j.job,
+  pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
+FROM (
+  SELECT
+    s.usesysid,
+    pg_catalog.regexp_match(s.application_name, '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
+  FROM
+    pg_catalog.pg_stat_activity s
+  WHERE
+    s.datid =(
+      SELECT
+        d.oid
+      FROM
+        pg_catalog.pg_database d
+      WHERE
+        d.datname = current_database())) a
+  JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
+    AND a.usesysid =(
+      SELECT
+        r.oid
+      FROM
+        pg_catalog.pg_roles r
+    WHERE
+      r.rolname = j.log_user);
 
 -- Runs one of the current user's jobs now, in the caller's session and transaction; the job's own
 -- error reaches the caller.
 CREATE OR REPLACE PROCEDURE dbms_job.run(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
@@ -124,17 +155,22 @@ CREATE OR REPLACE PROCEDURE dbms_job.run(p_job numeric)
   END $$;
 
 DROP FUNCTION dbms_job.espera_bloqueio();
+
 -- How long a job may wait for a lock, and the least time it may run: settings of the database
 -- (ALTER DATABASE ... SET kravo_fila.espera_bloqueio = '5s'), 30 seconds each by default. A job may
 -- run for its own interval, at least that least time and at most an hour, and in the scheduler's
 -- sessions no longer than their minute.
-CREATE FUNCTION dbms_job.espera_bloqueio() RETURNS interval
-  LANGUAGE sql STABLE
+CREATE FUNCTION dbms_job.espera_bloqueio()
+  RETURNS interval
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$ SELECT dbms_job.configuracao('kravo_fila.espera_bloqueio', '30s')::interval $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RETURNS interval
-  LANGUAGE plpgsql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp)
+  RETURNS interval
+  LANGUAGE plpgsql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
@@ -152,7 +188,8 @@ CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio ti
 -- Cancels the jobs of the current user in any database that run past the limit their session's
 -- application name states: every pass of the queue does, so that limits hold even while the
 -- scheduler's own look (kravo_job_tick.vigiar) does not run. Sessions of other users are not read.
-CREATE FUNCTION dbms_job.cancelar_atrasados() RETURNS void
+CREATE FUNCTION dbms_job.cancelar_atrasados()
+  RETURNS void
   LANGUAGE sql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -166,6 +203,7 @@ CREATE FUNCTION dbms_job.cancelar_atrasados() RETURNS void
   $$;
 
 DROP PROCEDURE dbms_job.executar_pendentes();
+
 -- Runs every due job of the current user once, each in a transaction of its own. A failure (an
 -- interval that cannot be computed included) is that job's alone: it is counted, and 16 failures
 -- in a row break the job; an interval that cannot be computed leaves the job due. A job waits for
@@ -173,8 +211,8 @@ DROP PROCEDURE dbms_job.executar_pendentes();
 -- (the end of the scheduler's pass) when given; while it runs, the session's application name says
 -- until when, and the scheduler cancels it after that (kravo_job_tick.vigiar).
 CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     pendente record;
     definicao dbms_job.job%ROWTYPE;
@@ -252,8 +290,8 @@ CREATE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
 -- the owner's pinned search path, set again here against the database's. A cancel meant for a job
 -- that ended just before it arrived ends only the pause.
 CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
     nada_devido boolean;
@@ -282,6 +320,9 @@ CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
   END $$;
 
 REVOKE ALL ON ALL ROUTINES IN SCHEMA dbms_job FROM PUBLIC;
+
 GRANT EXECUTE ON ALL ROUTINES IN SCHEMA dbms_job TO kravo_mat;
+
 GRANT EXECUTE ON FUNCTION dbms_job.elementos(text), dbms_job.chamadas(text) TO kravo_user;
+
 COMMIT;

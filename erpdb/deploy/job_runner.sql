@@ -2,17 +2,22 @@
 -- of the database, each in a transaction of its own and within its limits, and ends within its
 -- minute.
 BEGIN;
+
 -- How long a job may wait for a lock, and the least time it may run: settings of the database
 -- (ALTER DATABASE ... SET kravo_fila.espera_bloqueio = '5s'), 30 seconds each by default. A job may
 -- run for its own interval, at least that least time and at most an hour, and in the scheduler's
 -- sessions no longer than their minute.
-CREATE OR REPLACE FUNCTION dbms_job.espera_bloqueio() RETURNS interval
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.espera_bloqueio()
+  RETURNS interval
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$ SELECT dbms_job.configuracao('kravo_fila.espera_bloqueio', '30s')::interval $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RETURNS interval
-  LANGUAGE plpgsql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp)
+  RETURNS interval
+  LANGUAGE plpgsql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
@@ -30,7 +35,8 @@ CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio ti
 -- Cancels the jobs of the current user in any database that run past the limit their session's
 -- application name states: every pass of the queue does, so that limits hold even while the
 -- scheduler's own look (kravo_fila.vigiar) does not run. Sessions of other users are not read.
-CREATE OR REPLACE FUNCTION dbms_job.cancelar_atrasados() RETURNS void
+CREATE OR REPLACE FUNCTION dbms_job.cancelar_atrasados()
+  RETURNS void
   LANGUAGE sql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -51,8 +57,8 @@ CREATE OR REPLACE FUNCTION dbms_job.cancelar_atrasados() RETURNS void
 -- scheduler's pass) when given; while it runs, the session's application name says until when, and
 -- the scheduler cancels it after that (kravo_fila.vigiar).
 CREATE OR REPLACE PROCEDURE dbms_job.executar_job(p_job numeric, p_fim timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp;
@@ -118,15 +124,17 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_job(p_job numeric, p_fim timestamp
 -- only the database's queue session run. It takes a job number, never code, and runs only a due job
 -- of its owner, with its owner's rights: inside it PostgreSQL refuses SET ROLE and SET SESSION
 -- AUTHORIZATION, so a job cannot take the rights of the session it runs in.
-CREATE OR REPLACE FUNCTION dbms_job.rotina_do_dono(p_dono oid) RETURNS text
-  LANGUAGE sql IMMUTABLE
+CREATE OR REPLACE FUNCTION dbms_job.rotina_do_dono(p_dono oid)
+  RETURNS text
+  LANGUAGE sql
+  IMMUTABLE
   AS $$ SELECT 'executar_de_' || p_dono $$;
 
 -- What a job of one owner may have left in the session (settings, temporary tables, advisory
 -- locks) is dropped before a job of another owner runs, and the session's own settings are set again.
 CREATE OR REPLACE PROCEDURE dbms_job.preparar_sessao(p_limpar boolean)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     IF p_limpar THEN
       RESET ALL;
@@ -139,8 +147,14 @@ CREATE OR REPLACE PROCEDURE dbms_job.preparar_sessao(p_limpar boolean)
 
 -- The jobs, not broken, that the current user's session runs: his own, and those of each owner whose
 -- routine the scheduler made for him.
-CREATE OR REPLACE FUNCTION dbms_job.jobs_da_sessao() RETURNS TABLE (job numeric, next_date timestamp, dono oid, proprio boolean)
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.jobs_da_sessao()
+  RETURNS TABLE(
+    job numeric,
+    next_date timestamp,
+    dono oid,
+    proprio boolean)
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT j.job, j.next_date, d.oid, d.proprio
       FROM (SELECT r.oid, r.rolname, r.rolname = current_user AS proprio
@@ -159,8 +173,8 @@ CREATE OR REPLACE FUNCTION dbms_job.jobs_da_sessao() RETURNS TABLE (job numeric,
 -- job and after the last), what the previous owner left in the session is dropped first, so that no
 -- owner's job sees another's temporary tables or settings.
 CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     pendente record;
     proprio constant oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user);
@@ -198,8 +212,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAUL
 -- through its pinned search path, set again here against the database's. A cancel meant for a job
 -- that ended just before it arrived ends only the pause.
 CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
     nada_devido boolean;
@@ -226,26 +240,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
   END $$;
 
 -- Nobody but the catalogue's owner, who keeps the console's jobs, runs the family's routines.
-REVOKE ALL ON ROUTINE
-  dbms_job.cancelar_atrasados(),
-  dbms_job.espera_bloqueio(),
-  dbms_job.executar_job(numeric,timestamp with time zone),
-  dbms_job.executar_pendentes(timestamp with time zone),
-  dbms_job.jobs_da_sessao(),
-  dbms_job.limite_execucao(text,timestamp without time zone),
-  dbms_job.preparar_sessao(boolean),
-  dbms_job.rotina_do_dono(oid),
-  dbms_job.servir_fila()
-  FROM PUBLIC;
-GRANT EXECUTE ON ROUTINE
-  dbms_job.cancelar_atrasados(),
-  dbms_job.espera_bloqueio(),
-  dbms_job.executar_job(numeric,timestamp with time zone),
-  dbms_job.executar_pendentes(timestamp with time zone),
-  dbms_job.jobs_da_sessao(),
-  dbms_job.limite_execucao(text,timestamp without time zone),
-  dbms_job.preparar_sessao(boolean),
-  dbms_job.rotina_do_dono(oid),
-  dbms_job.servir_fila()
-  TO kravo_mat;
+REVOKE ALL ON ROUTINE dbms_job.cancelar_atrasados(), dbms_job.espera_bloqueio(), dbms_job.executar_job(numeric, timestamp with time zone), dbms_job.executar_pendentes(timestamp with time zone), dbms_job.jobs_da_sessao(), dbms_job.limite_execucao(text, timestamp WITHOUT time zone), dbms_job.preparar_sessao(boolean), dbms_job.rotina_do_dono(oid), dbms_job.servir_fila() FROM PUBLIC;
+
+GRANT EXECUTE ON ROUTINE dbms_job.cancelar_atrasados(), dbms_job.espera_bloqueio(), dbms_job.executar_job(numeric, timestamp with time zone), dbms_job.executar_pendentes(timestamp with time zone), dbms_job.jobs_da_sessao(), dbms_job.limite_execucao(text, timestamp WITHOUT time zone), dbms_job.preparar_sessao(boolean), dbms_job.rotina_do_dono(oid), dbms_job.servir_fila() TO kravo_mat;
+
 COMMIT;

@@ -2,21 +2,30 @@
 -- the entry, which replace the tables of the same names; the ties lose their foreign keys, which a
 -- partitioned table's key (the id and the month) no longer serves. Every row is kept.
 BEGIN;
+
 DROP VIEW kravo_mat.integracao_log_vinculo;
+
 ALTER TABLE kravo_mat.integracao_log_tentativa
   DROP CONSTRAINT integracao_log_tentativa_id_integracao_log_fkey,
   DROP CONSTRAINT integracao_log_tentativa_id_integracao_log_tentativa_fkey;
-ALTER TABLE kravo_mat.integracao_log_item RENAME TO integracao_log_item_sem_meses;
-ALTER INDEX kravo_mat.integracao_log_item_pkey RENAME TO integracao_log_item_sem_meses_pkey;
-ALTER INDEX kravo_mat.integracao_log_item_log RENAME TO integracao_log_item_sem_meses_log;
-ALTER TABLE kravo_mat.integracao_log RENAME TO integracao_log_sem_meses;
-ALTER INDEX kravo_mat.integracao_log_pkey RENAME TO integracao_log_sem_meses_pkey;
-ALTER INDEX kravo_mat.integracao_log_recurso_data RENAME TO integracao_log_sem_meses_recurso_data;
-ALTER INDEX kravo_mat.integracao_log_resolve RENAME TO integracao_log_sem_meses_resolve;
-ALTER TABLE kravo_mat.integracao_log_sem_meses
-  RENAME CONSTRAINT integracao_log_id_integracao_recurso_fkey TO integracao_log_sem_meses_id_integracao_recurso_fkey;
 
-CREATE TABLE kravo_mat.integracao_log (
+ALTER TABLE kravo_mat.integracao_log_item RENAME TO integracao_log_item_sem_meses;
+
+ALTER INDEX kravo_mat.integracao_log_item_pkey RENAME TO integracao_log_item_sem_meses_pkey;
+
+ALTER INDEX kravo_mat.integracao_log_item_log RENAME TO integracao_log_item_sem_meses_log;
+
+ALTER TABLE kravo_mat.integracao_log RENAME TO integracao_log_sem_meses;
+
+ALTER INDEX kravo_mat.integracao_log_pkey RENAME TO integracao_log_sem_meses_pkey;
+
+ALTER INDEX kravo_mat.integracao_log_recurso_data RENAME TO integracao_log_sem_meses_recurso_data;
+
+ALTER INDEX kravo_mat.integracao_log_resolve RENAME TO integracao_log_sem_meses_resolve;
+
+ALTER TABLE kravo_mat.integracao_log_sem_meses RENAME CONSTRAINT integracao_log_id_integracao_recurso_fkey TO integracao_log_sem_meses_id_integracao_recurso_fkey;
+
+CREATE TABLE kravo_mat.integracao_log(
   id_integracao_log numeric NOT NULL,
   id_integracao_recurso numeric NOT NULL REFERENCES kravo_mat.integracao_recurso,
   timestamp_log timestamp(6) NOT NULL DEFAULT clock_timestamp(),
@@ -34,16 +43,18 @@ CREATE TABLE kravo_mat.integracao_log (
   codigo_empresa numeric(4),
   id_quilloryapi_contingencia numeric,
   PRIMARY KEY (id_integracao_log, data_criacao_log)
-) PARTITION BY RANGE (data_criacao_log);
+)
+PARTITION BY RANGE (data_criacao_log);
 
-CREATE TRIGGER integracao_log_id BEFORE INSERT ON kravo_mat.integracao_log
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log', 'kravo_mat.seq_integracao_log');
+CREATE TRIGGER integracao_log_id
+  BEFORE INSERT ON kravo_mat.integracao_log
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.atribuir_id('id_integracao_log', 'kravo_mat.seq_integracao_log');
 
 -- The log viewer lists one resource's entries of a period, and counts them from the index alone.
-CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log (id_integracao_recurso, data_criacao_log)
-  INCLUDE (situacao, codigo_empresa);
+CREATE INDEX integracao_log_recurso_data ON kravo_mat.integracao_log(id_integracao_recurso, data_criacao_log) INCLUDE (situacao, codigo_empresa);
 
-CREATE TABLE kravo_mat.integracao_log_item_dados (
+CREATE TABLE kravo_mat.integracao_log_item_dados(
   id_integracao_log_item numeric NOT NULL,
   id_integracao_log numeric NOT NULL,
   chave varchar(100),
@@ -54,68 +65,101 @@ CREATE TABLE kravo_mat.integracao_log_item_dados (
   resolve_integracao numeric(1) NOT NULL DEFAULT 0,
   data_criacao_log timestamp(0) NOT NULL,
   PRIMARY KEY (id_integracao_log_item, data_criacao_log)
-) PARTITION BY RANGE (data_criacao_log);
+)
+PARTITION BY RANGE (data_criacao_log);
 
-CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item_dados (id_integracao_log);
+CREATE INDEX integracao_log_item_log ON kravo_mat.integracao_log_item_dados(id_integracao_log);
 
 CREATE VIEW kravo_mat.integracao_log_item AS
-  SELECT id_integracao_log_item, id_integracao_log, chave, situacao, arquivo_envio, arquivo_retorno,
-         mensagem_retorno, resolve_integracao
-    FROM kravo_mat.integracao_log_item_dados;
+SELECT
+  id_integracao_log_item,
+  id_integracao_log,
+  chave,
+  situacao,
+  arquivo_envio,
+  arquivo_retorno,
+  mensagem_retorno,
+  resolve_integracao
+FROM
+  kravo_mat.integracao_log_item_dados;
 
 -- The entries a resolution settled, read from the entry it wrote.
-CREATE INDEX integracao_log_resolve ON kravo_mat.integracao_log (id_resolve_integracao)
-  WHERE id_resolve_integracao IS NOT NULL;
+CREATE INDEX integracao_log_resolve ON kravo_mat.integracao_log(id_resolve_integracao)
+WHERE
+  id_resolve_integracao IS NOT NULL;
 
-CREATE TRIGGER integracao_log_tentativa AFTER INSERT ON kravo_mat.integracao_log
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.registrar_tentativa();
+CREATE TRIGGER integracao_log_tentativa
+  AFTER INSERT ON kravo_mat.integracao_log
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.registrar_tentativa();
 
 -- Per entry, what ties it to other entries: how many failed entries it settled, and how many tries
 -- its chain of attempts holds (the first entry and each attempt) with the time of the newest. An
 -- entry is looked up by its id in every month of the log: the entry itself is not.
 CREATE VIEW kravo_mat.integracao_log_vinculo AS
-SELECT i.id_integracao_log,
-       i.id_integracao_recurso,
-       i.data_criacao_log,
-       i.situacao,
-       i.codigo_empresa,
-       (SELECT count(*) FROM kravo_mat.integracao_log s
-         WHERE s.id_resolve_integracao = i.id_integracao_log
-           AND s.id_integracao_recurso = i.id_integracao_recurso) AS resolvidos,
-       c.tentativas,
-       c.ultima_tentativa
-  FROM kravo_mat.integracao_log i
+SELECT
+  i.id_integracao_log,
+  i.id_integracao_recurso,
+  i.data_criacao_log,
+  i.situacao,
+  i.codigo_empresa,
+(
+    SELECT
+      count(*)
+    FROM
+      kravo_mat.integracao_log s
+    WHERE
+      s.id_resolve_integracao = i.id_integracao_log
+      AND s.id_integracao_recurso = i.id_integracao_recurso) AS resolvidos,
+  c.tentativas,
+  c.ultima_tentativa
+FROM
+  kravo_mat.integracao_log i
   CROSS JOIN LATERAL (
-    SELECT coalesce((SELECT t.id_integracao_log FROM kravo_mat.integracao_log_tentativa t
-                      WHERE t.id_integracao_log_tentativa = i.id_integracao_log), i.id_integracao_log) AS raiz) r
+    SELECT
+      coalesce((
+        SELECT
+          t.id_integracao_log
+        FROM kravo_mat.integracao_log_tentativa t
+        WHERE
+          t.id_integracao_log_tentativa = i.id_integracao_log), i.id_integracao_log) AS raiz) r
   CROSS JOIN LATERAL (
-    SELECT 1 + count(*) AS tentativas,
-           greatest(max(a.data_criacao_log),
-                    CASE WHEN r.raiz = i.id_integracao_log THEN i.data_criacao_log
-                         ELSE (SELECT p.data_criacao_log FROM kravo_mat.integracao_log p
-                                WHERE p.id_integracao_log = r.raiz) END) AS ultima_tentativa
-      FROM kravo_mat.integracao_log_tentativa t
+    SELECT
+      1 + count(*) AS tentativas,
+      greatest(max(a.data_criacao_log), CASE WHEN r.raiz = i.id_integracao_log THEN
+          i.data_criacao_log
+        ELSE
+          (
+            SELECT
+              p.data_criacao_log
+            FROM kravo_mat.integracao_log p
+            WHERE
+              p.id_integracao_log = r.raiz)
+        END) AS ultima_tentativa
+    FROM
+      kravo_mat.integracao_log_tentativa t
       JOIN kravo_mat.integracao_log a ON a.id_integracao_log = t.id_integracao_log_tentativa
-     WHERE t.id_integracao_log = r.raiz) c;
+    WHERE
+      t.id_integracao_log = r.raiz) c;
 
 -- The log at production size: years of entries, millions a resource. Every statement of the log
 -- viewer reads what it lists through one of these indexes, not the resource's whole history.
-
 -- The viewer's newest entries of a resource, in the order it lists them, with what its filters read:
 -- a page's ids, and the sub-items and ties of a page from its smallest id up, come from the index
 -- alone. Without the filter's columns the planner walked the primary key back from the newest entry
 -- of the whole log, through every other resource's entries.
-CREATE INDEX integracao_log_recurso_id ON kravo_mat.integracao_log (id_integracao_recurso, id_integracao_log)
-  INCLUDE (data_criacao_log, situacao, codigo_empresa);
+CREATE INDEX integracao_log_recurso_id ON kravo_mat.integracao_log(id_integracao_recurso, id_integracao_log) INCLUDE (data_criacao_log, situacao, codigo_empresa);
+
 -- The companies a resource's log holds: one probe per company.
-CREATE INDEX integracao_log_recurso_empresa ON kravo_mat.integracao_log
-  (id_integracao_recurso, oracle.nvl(codigo_empresa, 0));
+CREATE INDEX integracao_log_recurso_empresa ON kravo_mat.integracao_log(id_integracao_recurso, oracle.nvl(codigo_empresa, 0));
+
 -- The key search: a key, or its beginning, within a resource's whole log.
-CREATE INDEX integracao_log_recurso_chave ON kravo_mat.integracao_log
-  (id_integracao_recurso, oracle.nvl(chave_caracter, chave) text_pattern_ops);
+CREATE INDEX integracao_log_recurso_chave ON kravo_mat.integracao_log(id_integracao_recurso, oracle.nvl(chave_caracter, chave) text_pattern_ops);
+
 -- The situation filter compares the upper-case situation: without statistics of its own the planner
 -- takes it for one row in two hundred, and a year of errors for a handful of rows.
-CREATE STATISTICS kravo_mat.integracao_log_situacao ON (upper(situacao::text)) FROM kravo_mat.integracao_log;
+CREATE STATISTICS kravo_mat.integracao_log_situacao ON (upper(situacao::text))
+FROM kravo_mat.integracao_log;
 
 -- JIT compiles a long statement in 0.2 to 0.5 s, more than the log's bounded statements take; the
 -- sorts that remain (a page of entries, the company list) fit in 16 MB.
@@ -131,19 +175,22 @@ END $$;
 -- (kravo_mat.retirar_mes_log), without a row deleted. Months are made ahead by
 -- kravo_mat.criar_meses_log, which a DBA schedules monthly; an entry of a month not yet made is kept
 -- in the default partition, which never leaves by month.
-
 CREATE TABLE kravo_mat.integracao_log_padrao PARTITION OF kravo_mat.integracao_log DEFAULT;
+
 CREATE TABLE kravo_mat.integracao_log_item_padrao PARTITION OF kravo_mat.integracao_log_item_dados DEFAULT;
 
 -- The table of one month, named after it: integracao_log_202701, integracao_log_item_202701.
-CREATE FUNCTION kravo_mat.tabela_do_mes(p_tabela text, p_mes date) RETURNS text
-  LANGUAGE sql IMMUTABLE
+CREATE FUNCTION kravo_mat.tabela_do_mes(p_tabela text, p_mes date)
+  RETURNS text
+  LANGUAGE sql
+  IMMUTABLE
   AS $$ SELECT p_tabela || '_' || to_char(p_mes, 'YYYYMM') $$;
 
 -- Makes the months from p_de's to p_ate's that are not made yet, for the entries and their
 -- sub-items. A month whose entries already wait in the default partition is left there (it leaves
 -- by DELETE only) and said so: the DBA makes months before they come.
-CREATE FUNCTION kravo_mat.criar_meses_log(p_de date, p_ate date) RETURNS void
+CREATE FUNCTION kravo_mat.criar_meses_log(p_de date, p_ate date)
+  RETURNS void
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -174,9 +221,9 @@ CREATE FUNCTION kravo_mat.criar_meses_log(p_de date, p_ate date) RETURNS void
 -- the default partition. Each table leaves by DETACH and DROP, under a lock held for as long as it
 -- takes to drop two tables; only the ties are deleted row by row, from their own indexes.
 CREATE PROCEDURE kravo_mat.retirar_mes_log(p_mes date)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     mes constant date := date_trunc('month', p_mes)::date;
     entradas constant text := kravo_mat.tabela_do_mes('integracao_log', mes);
@@ -198,18 +245,23 @@ CREATE PROCEDURE kravo_mat.retirar_mes_log(p_mes date)
                    '(SELECT 1 FROM kravo_mat.%I l WHERE l.id_integracao_log = t.id_integracao_log)', entradas);
     EXECUTE format('DROP TABLE kravo_mat.%I, kravo_mat.%I', itens, entradas);
   END $$;
+
 REVOKE ALL ON FUNCTION kravo_mat.criar_meses_log(date, date) FROM PUBLIC;
+
 REVOKE ALL ON PROCEDURE kravo_mat.retirar_mes_log(date) FROM PUBLIC;
 
 -- The ties' entries are found by their ids alone, in each month's primary key.
-CREATE FUNCTION kravo_mat.existe_log(p_id_integracao_log numeric) RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE FUNCTION kravo_mat.existe_log(p_id_integracao_log numeric)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$ SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_log WHERE id_integracao_log = p_id_integracao_log) $$;
 
 -- A sub-item is written through the view of the table's former name, which keeps the entry's date
 -- with it: the month it is kept in.
-CREATE FUNCTION kravo_mat.inserir_log_item() RETURNS trigger
+CREATE FUNCTION kravo_mat.inserir_log_item()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -230,12 +282,18 @@ CREATE FUNCTION kravo_mat.inserir_log_item() RETURNS trigger
             NEW.arquivo_retorno, NEW.mensagem_retorno, NEW.resolve_integracao, data_do_log);
     RETURN NEW;
   END $$;
-CREATE TRIGGER integracao_log_item_inclusao INSTEAD OF INSERT ON kravo_mat.integracao_log_item
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.inserir_log_item();
-ALTER VIEW kravo_mat.integracao_log_item ALTER COLUMN resolve_integracao SET DEFAULT 0;
+
+CREATE TRIGGER integracao_log_item_inclusao
+  INSTEAD OF INSERT ON kravo_mat.integracao_log_item
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.inserir_log_item();
+
+ALTER VIEW kravo_mat.integracao_log_item
+  ALTER COLUMN resolve_integracao SET DEFAULT 0;
 
 -- What the foreign keys did: a sub-item names an entry of its own month...
-CREATE FUNCTION kravo_mat.exigir_log_do_item() RETURNS trigger
+CREATE FUNCTION kravo_mat.exigir_log_do_item()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -248,12 +306,16 @@ CREATE FUNCTION kravo_mat.exigir_log_do_item() RETURNS trigger
     END IF;
     RETURN NULL;
   END $$;
-CREATE CONSTRAINT TRIGGER integracao_log_item_log AFTER INSERT OR UPDATE OF id_integracao_log, data_criacao_log
-  ON kravo_mat.integracao_log_item_dados
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.exigir_log_do_item();
+
+CREATE CONSTRAINT TRIGGER integracao_log_item_log
+  AFTER INSERT OR UPDATE OF id_integracao_log,
+  data_criacao_log ON kravo_mat.integracao_log_item_dados
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.exigir_log_do_item();
 
 -- ... a tie names two entries that exist ...
-CREATE FUNCTION kravo_mat.exigir_logs_da_tentativa() RETURNS trigger
+CREATE FUNCTION kravo_mat.exigir_logs_da_tentativa()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -265,14 +327,18 @@ CREATE FUNCTION kravo_mat.exigir_logs_da_tentativa() RETURNS trigger
     END IF;
     RETURN NULL;
   END $$;
-CREATE CONSTRAINT TRIGGER integracao_log_tentativa_logs AFTER INSERT OR UPDATE ON kravo_mat.integracao_log_tentativa
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.exigir_logs_da_tentativa();
+
+CREATE CONSTRAINT TRIGGER integracao_log_tentativa_logs
+  AFTER INSERT OR UPDATE ON kravo_mat.integracao_log_tentativa
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.exigir_logs_da_tentativa();
 
 -- ... an entry with sub-items is not deleted, an entry with sub-items or ties is not given another
 -- id, the ties of a deleted entry go with it, and an entry moved to another date takes its
 -- sub-items along. An entry moved to another month is deleted from its month's table and inserted
 -- into the other's: its delete finds it there.
-CREATE FUNCTION kravo_mat.manter_dependentes_do_log() RETURNS trigger
+CREATE FUNCTION kravo_mat.manter_dependentes_do_log()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -309,9 +375,12 @@ CREATE FUNCTION kravo_mat.manter_dependentes_do_log() RETURNS trigger
     END IF;
     RETURN NULL;
   END $$;
-CREATE TRIGGER integracao_log_dependentes AFTER DELETE OR UPDATE OF id_integracao_log, data_criacao_log
-  ON kravo_mat.integracao_log
-  FOR EACH ROW EXECUTE FUNCTION kravo_mat.manter_dependentes_do_log();
+
+CREATE TRIGGER integracao_log_dependentes
+  AFTER DELETE OR UPDATE OF id_integracao_log,
+  data_criacao_log ON kravo_mat.integracao_log
+  FOR EACH ROW
+  EXECUTE FUNCTION kravo_mat.manter_dependentes_do_log();
 
 -- The months of the entries kept, from the year before now at the latest, and up to a quarter ahead;
 -- then the rows, each into its month.
@@ -321,23 +390,51 @@ BEGIN
                                           (current_date - interval '12 months')::date),
                                     (current_date + interval '3 months')::date);
 END $$;
-INSERT INTO kravo_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, data_criacao_log,
-                                      identificador, chave, chave_caracter, situacao, json_envio, json_retorno,
-                                      mensagem_retorno, informacoes, resolve_integracao, id_resolve_integracao,
-                                      codigo_empresa, id_quilloryapi_contingencia)
-SELECT id_integracao_log, id_integracao_recurso, timestamp_log, data_criacao_log, identificador, chave, chave_caracter,
-       situacao, json_envio, json_retorno, mensagem_retorno, informacoes, resolve_integracao, id_resolve_integracao,
-       codigo_empresa, id_quilloryapi_contingencia
-  FROM kravo_mat.integracao_log_sem_meses ORDER BY id_integracao_log;
-INSERT INTO kravo_mat.integracao_log_item_dados (id_integracao_log_item, id_integracao_log, chave, situacao,
-                                                 arquivo_envio, arquivo_retorno, mensagem_retorno, resolve_integracao,
-                                                 data_criacao_log)
-SELECT i.id_integracao_log_item, i.id_integracao_log, i.chave, i.situacao, i.arquivo_envio, i.arquivo_retorno,
-       i.mensagem_retorno, i.resolve_integracao, l.data_criacao_log
-  FROM kravo_mat.integracao_log_item_sem_meses i JOIN kravo_mat.integracao_log_sem_meses l USING (id_integracao_log)
- ORDER BY i.id_integracao_log_item;
+
+INSERT INTO kravo_mat.integracao_log(id_integracao_log, id_integracao_recurso, timestamp_log, data_criacao_log, identificador, chave, chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, informacoes, resolve_integracao, id_resolve_integracao, codigo_empresa, id_quilloryapi_contingencia)
+SELECT
+  id_integracao_log,
+  id_integracao_recurso,
+  timestamp_log,
+  data_criacao_log,
+  identificador,
+  chave,
+  chave_caracter,
+  situacao,
+  json_envio,
+  json_retorno,
+  mensagem_retorno,
+  informacoes,
+  resolve_integracao,
+  id_resolve_integracao,
+  codigo_empresa,
+  id_quilloryapi_contingencia
+FROM
+  kravo_mat.integracao_log_sem_meses
+ORDER BY
+  id_integracao_log;
+
+INSERT INTO kravo_mat.integracao_log_item_dados(id_integracao_log_item, id_integracao_log, chave, situacao, arquivo_envio, arquivo_retorno, mensagem_retorno, resolve_integracao, data_criacao_log)
+SELECT
+  i.id_integracao_log_item,
+  i.id_integracao_log,
+  i.chave,
+  i.situacao,
+  i.arquivo_envio,
+  i.arquivo_retorno,
+  i.mensagem_retorno,
+  i.resolve_integracao,
+  l.data_criacao_log
+FROM
+  kravo_mat.integracao_log_item_sem_meses i
+  JOIN kravo_mat.integracao_log_sem_meses l USING (id_integracao_log)
+ORDER BY
+  i.id_integracao_log_item;
+
 DROP TABLE kravo_mat.integracao_log_item_sem_meses, kravo_mat.integracao_log_sem_meses;
+
 GRANT SELECT ON ALL TABLES IN SCHEMA kravo_mat TO kravo_user;
-GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados
-  TO kravo_mat;
+
+GRANT INSERT, UPDATE ON kravo_mat.integracao_log, kravo_mat.integracao_log_item, kravo_mat.integracao_log_item_dados TO kravo_mat;
+
 COMMIT;

@@ -1,9 +1,9 @@
 BEGIN;
+
 -- Slaughter-plant tables: production lines and the API contingency (kravo_pcp); cattle purchase
 -- orders, receptions, pens, truck weighings, producer invoices, slaughter lots and carcass
 -- weighings (kravo_pec).
-
-CREATE TABLE kravo_pcp.linha_producao (
+CREATE TABLE kravo_pcp.linha_producao(
   id_linha_producao numeric PRIMARY KEY,
   codigo_empresa numeric(4) NOT NULL REFERENCES kravo_fis.empresa,
   descricao varchar(60) NOT NULL,
@@ -12,16 +12,20 @@ CREATE TABLE kravo_pcp.linha_producao (
 );
 
 CREATE SEQUENCE kravo_pcp.seq_quilloryapi_contingencia;
-CREATE TABLE kravo_pcp.quilloryapi_contingencia (
+
+CREATE TABLE kravo_pcp.quilloryapi_contingencia(
   id_quilloryapi_contingencia numeric PRIMARY KEY DEFAULT nextval('kravo_pcp.seq_quilloryapi_contingencia'),
   id_linha_producao numeric NOT NULL REFERENCES kravo_pcp.linha_producao,
   data_inicio timestamp(0) NOT NULL,
   data_fim timestamp(0),
   motivo varchar(200)
 );
-CREATE INDEX quilloryapi_contingencia_linha ON kravo_pcp.quilloryapi_contingencia (id_linha_producao) WHERE data_fim IS NULL;
 
-CREATE TABLE kravo_pec.ordem_compra_gado (
+CREATE INDEX quilloryapi_contingencia_linha ON kravo_pcp.quilloryapi_contingencia(id_linha_producao)
+WHERE
+  data_fim IS NULL;
+
+CREATE TABLE kravo_pec.ordem_compra_gado(
   id_ordem_compra_gado numeric PRIMARY KEY,
   codigo_empresa numeric(4) NOT NULL REFERENCES kravo_fis.empresa,
   id_linha_producao numeric NOT NULL REFERENCES kravo_pcp.linha_producao,
@@ -33,7 +37,7 @@ CREATE TABLE kravo_pec.ordem_compra_gado (
   valor_arroba numeric(15, 2)
 );
 
-CREATE TABLE kravo_pec.pesagem_gado (
+CREATE TABLE kravo_pec.pesagem_gado(
   id_pesagem_gado numeric PRIMARY KEY,
   data_pesagem timestamp(0) NOT NULL,
   placa_caminhao varchar(8),
@@ -44,7 +48,7 @@ CREATE TABLE kravo_pec.pesagem_gado (
   observacao varchar(200)
 );
 
-CREATE TABLE kravo_pec.recebimento_gado (
+CREATE TABLE kravo_pec.recebimento_gado(
   id_recebimento_gado numeric PRIMARY KEY,
   data_emissao timestamp(0) NOT NULL,
   conferente varchar(60),
@@ -68,9 +72,10 @@ CREATE TABLE kravo_pec.recebimento_gado (
   usuario_fechamento varchar(30),
   data_fechamento timestamp(0)
 );
-CREATE INDEX recebimento_gado_ordem ON kravo_pec.recebimento_gado (id_ordem_compra_gado);
 
-CREATE TABLE kravo_pec.item_recebimento_gado (
+CREATE INDEX recebimento_gado_ordem ON kravo_pec.recebimento_gado(id_ordem_compra_gado);
+
+CREATE TABLE kravo_pec.item_recebimento_gado(
   id_item_recebimento_gado numeric PRIMARY KEY,
   id_especie_gado numeric NOT NULL,
   id_recebimento_gado numeric NOT NULL REFERENCES kravo_pec.recebimento_gado,
@@ -78,7 +83,7 @@ CREATE TABLE kravo_pec.item_recebimento_gado (
   id_raca numeric
 );
 
-CREATE TABLE kravo_pec.lote_abate (
+CREATE TABLE kravo_pec.lote_abate(
   id_lote_abate numeric PRIMARY KEY,
   data timestamp(0) NOT NULL,
   sequencia numeric,
@@ -95,9 +100,10 @@ CREATE TABLE kravo_pec.lote_abate (
   data_encerramento timestamp(0),
   usuario_encerramento varchar(30)
 );
-CREATE INDEX lote_abate_data ON kravo_pec.lote_abate (data);
 
-CREATE TABLE kravo_pec.lote_abate_curral (
+CREATE INDEX lote_abate_data ON kravo_pec.lote_abate(data);
+
+CREATE TABLE kravo_pec.lote_abate_curral(
   id_lote_abate_curral numeric PRIMARY KEY,
   id_lote_abate numeric NOT NULL REFERENCES kravo_pec.lote_abate,
   quantidade numeric,
@@ -111,7 +117,7 @@ CREATE TABLE kravo_pec.lote_abate_curral (
   quantidade_emergencia numeric
 );
 
-CREATE TABLE kravo_pec.nota_fiscal_produtor (
+CREATE TABLE kravo_pec.nota_fiscal_produtor(
   id_nota_fiscal_produtor numeric PRIMARY KEY,
   id_ordem_compra_gado numeric NOT NULL REFERENCES kravo_pec.ordem_compra_gado,
   numero_nota numeric NOT NULL,
@@ -124,7 +130,7 @@ CREATE TABLE kravo_pec.nota_fiscal_produtor (
   chave_acesso varchar(44)
 );
 
-CREATE TABLE kravo_pec.item_nota_fiscal_produtor (
+CREATE TABLE kravo_pec.item_nota_fiscal_produtor(
   id_item_nota_fiscal_produtor numeric PRIMARY KEY,
   id_nota_fiscal_produtor numeric NOT NULL REFERENCES kravo_pec.nota_fiscal_produtor,
   id_especie_gado numeric,
@@ -135,7 +141,7 @@ CREATE TABLE kravo_pec.item_nota_fiscal_produtor (
   valor_total numeric(15, 2)
 );
 
-CREATE TABLE kravo_pec.carcaca_pesagem (
+CREATE TABLE kravo_pec.carcaca_pesagem(
   id_carcaca_pesagem numeric PRIMARY KEY,
   id_classificacao_pesagem numeric,
   carcaca1 numeric,
@@ -154,5 +160,7 @@ CREATE TABLE kravo_pec.carcaca_pesagem (
   id_ocorrencia_abate numeric,
   nome_terminal varchar(30)
 );
-CREATE INDEX carcaca_pesagem_lote ON kravo_pec.carcaca_pesagem (id_lote_abate);
+
+CREATE INDEX carcaca_pesagem_lote ON kravo_pec.carcaca_pesagem(id_lote_abate);
+
 COMMIT;

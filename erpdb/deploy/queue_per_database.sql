@@ -3,33 +3,47 @@
 -- scheduler makes (kravo_job_tick.preparar_donos). A job's transaction is marked with its job, so
 -- that the catalogue knows whom a job acts for whatever the session's settings say.
 BEGIN;
+
 -- The job that a transaction of a queue's session runs, marked by the job's owner before the job's
 -- code runs. One session runs the jobs of every owner of its database, and a job's code may set any
 -- setting of that session: this mark, which a job can neither remove nor make for a job of another
 -- owner or another transaction, is what tells the catalogue whom the job acts for. Marks of ended
 -- transactions are dropped by the queue's passes. A logged table: the windows that read from a
 -- standby ask it too, and a standby reads no unlogged table.
-CREATE TABLE dbms_job.marca_de_execucao (
+CREATE TABLE dbms_job.marca_de_execucao(
   pid integer NOT NULL,
   transacao xid8 NOT NULL,
   job numeric NOT NULL,
   PRIMARY KEY (pid, transacao)
 );
+
 -- Whether p_dono owns the job p_job, for the mark's check by owners who may not read the queue.
-CREATE FUNCTION dbms_job.job_do_dono(p_job numeric, p_dono name) RETURNS boolean
-  LANGUAGE sql STABLE SECURITY DEFINER
+CREATE FUNCTION dbms_job.job_do_dono(p_job numeric, p_dono name)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$ SELECT EXISTS (SELECT 1 FROM dbms_job.job WHERE job = p_job AND log_user = p_dono) $$;
+
 ALTER TABLE dbms_job.marca_de_execucao ENABLE ROW LEVEL SECURITY;
-CREATE POLICY marca_do_dono ON dbms_job.marca_de_execucao FOR INSERT
-  WITH CHECK (pid = pg_catalog.pg_backend_pid() AND transacao = pg_catalog.pg_current_xact_id()
-              AND dbms_job.job_do_dono(job, current_user));
+
+CREATE POLICY marca_do_dono ON dbms_job.marca_de_execucao
+  FOR INSERT
+    WITH CHECK (pid = pg_catalog.pg_backend_pid()
+    AND transacao = pg_catalog.pg_current_xact_id()
+    AND dbms_job.job_do_dono(job, CURRENT_USER));
+
 REVOKE ALL ON dbms_job.marca_de_execucao FROM PUBLIC;
+
 GRANT INSERT ON dbms_job.marca_de_execucao TO PUBLIC;
 
 -- The owner and the creator of the job that the current transaction runs; nulls outside a job.
-CREATE FUNCTION dbms_job.job_da_transacao(OUT dono name, OUT criador name) RETURNS record
-  LANGUAGE sql STABLE SECURITY DEFINER
+CREATE FUNCTION dbms_job.job_da_transacao(OUT dono name, OUT criador name)
+  RETURNS record
+  LANGUAGE sql
+  STABLE
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT j.log_user, j.criador
@@ -39,8 +53,10 @@ CREATE FUNCTION dbms_job.job_da_transacao(OUT dono name, OUT criador name) RETUR
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
 -- the retention period.
-CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE OR REPLACE FUNCTION dbms_job.manter_historico()
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -63,15 +79,33 @@ CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
 -- owner and the scheduler's sessions (pg_cron's workers, which run every owner's jobs) count, and
 -- any other text in an application name is no job.
 CREATE OR REPLACE VIEW dbms_job.em_execucao AS
-  SELECT j.job, pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
-    FROM (SELECT s.usesysid, s.backend_type,
-                 pg_catalog.regexp_match(s.application_name,
-                                         '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
-            FROM pg_catalog.pg_stat_activity s
-           WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
-    JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
-                       AND (a.backend_type = 'pg_cron'
-                            OR a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user));
+SELECT
+  j.job,
+  pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
+FROM (
+  SELECT
+    s.usesysid,
+    s.backend_type,
+    pg_catalog.regexp_match(s.application_name, '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
+  FROM
+    pg_catalog.pg_stat_activity s
+  WHERE
+    s.datid =(
+      SELECT
+        d.oid
+      FROM
+        pg_catalog.pg_database d
+      WHERE
+        d.datname = current_database())) a
+  JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
+    AND (a.backend_type = 'pg_cron'
+      OR a.usesysid =(
+        SELECT
+          r.oid
+        FROM
+          pg_catalog.pg_roles r
+      WHERE
+        r.rolname = j.log_user));
 
 -- Runs the job p_job once if it is a due job of the current user that is not broken and that no other
 -- session runs now, in the caller's transaction. A failure (an interval that cannot be computed
@@ -81,8 +115,8 @@ CREATE OR REPLACE VIEW dbms_job.em_execucao AS
 -- scheduler's pass) when given; while it runs, the session's application name says until when, and
 -- the scheduler cancels it after that (kravo_job_tick.vigiar).
 CREATE PROCEDURE dbms_job.executar_job(p_job numeric, p_fim timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp;
@@ -148,15 +182,17 @@ CREATE PROCEDURE dbms_job.executar_job(p_job numeric, p_fim timestamptz DEFAULT 
 -- only the database's queue session run. It takes a job number, never code, and runs only a due job
 -- of its owner, with its owner's rights: inside it PostgreSQL refuses SET ROLE and SET SESSION
 -- AUTHORIZATION, so a job cannot take the rights of the session it runs in.
-CREATE FUNCTION dbms_job.rotina_do_dono(p_dono oid) RETURNS text
-  LANGUAGE sql IMMUTABLE
+CREATE FUNCTION dbms_job.rotina_do_dono(p_dono oid)
+  RETURNS text
+  LANGUAGE sql
+  IMMUTABLE
   AS $$ SELECT 'executar_de_' || p_dono $$;
 
 -- What a job of one owner may have left in the session (settings, temporary tables, advisory
 -- locks) is dropped before a job of another owner runs, and the session's own settings are set again.
 CREATE PROCEDURE dbms_job.preparar_sessao(p_limpar boolean)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   BEGIN
     IF p_limpar THEN
       RESET ALL;
@@ -169,8 +205,14 @@ CREATE PROCEDURE dbms_job.preparar_sessao(p_limpar boolean)
 
 -- The jobs, not broken, that the current user's session runs: his own, and those of each owner whose
 -- routine the scheduler made for him.
-CREATE FUNCTION dbms_job.jobs_da_sessao() RETURNS TABLE (job numeric, next_date timestamp, dono oid, proprio boolean)
-  LANGUAGE sql STABLE
+CREATE FUNCTION dbms_job.jobs_da_sessao()
+  RETURNS TABLE(
+    job numeric,
+    next_date timestamp,
+    dono oid,
+    proprio boolean)
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT j.job, j.next_date, d.oid, d.proprio
       FROM (SELECT r.oid, r.rolname, r.rolname = current_user AS proprio
@@ -189,8 +231,8 @@ CREATE FUNCTION dbms_job.jobs_da_sessao() RETURNS TABLE (job numeric, next_date 
 -- job and after the last), what the previous owner left in the session is dropped first, so that no
 -- owner's job sees another's temporary tables or settings.
 CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     pendente record;
     proprio constant oid := (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user);
@@ -228,8 +270,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAUL
 -- through its pinned search path, set again here against the database's. A cancel meant for a job
 -- that ended just before it arrived ends only the pause.
 CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
     nada_devido boolean;
@@ -263,8 +305,10 @@ CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
 -- outside a job, a superuser's session and a job a superuser made act for every API, and so do the
 -- catalogue's packages and the resources' procedures, which run as KRAVO_MAT once they have checked
 -- the acting user. Anyone else acts through his rows of INTEGRACAO_USUARIO.
-CREATE OR REPLACE FUNCTION kravo_mat.usuario_agente() RETURNS name
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.usuario_agente()
+  RETURNS name
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT coalesce((SELECT CASE WHEN t.dono = 'kravo_mat' THEN t.criador ELSE t.dono END
@@ -273,10 +317,16 @@ CREATE OR REPLACE FUNCTION kravo_mat.usuario_agente() RETURNS name
                          THEN coalesce(nullif(current_setting('kravo_fila.criador', true), '')::name, session_user)
                          ELSE session_user END)
   $$;
+
 REVOKE ALL ON FUNCTION dbms_job.rotina_do_dono(oid), dbms_job.jobs_da_sessao() FROM PUBLIC;
+
 REVOKE ALL ON PROCEDURE dbms_job.executar_job(numeric, timestamptz), dbms_job.preparar_sessao(boolean) FROM PUBLIC;
+
 GRANT EXECUTE ON FUNCTION dbms_job.rotina_do_dono(oid), dbms_job.jobs_da_sessao() TO kravo_mat;
+
 GRANT EXECUTE ON PROCEDURE dbms_job.executar_job(numeric, timestamptz), dbms_job.preparar_sessao(boolean) TO kravo_mat;
+
 -- Any owner's job marks itself, and the catalogue asks for whom the current transaction's job acts.
 GRANT EXECUTE ON FUNCTION dbms_job.job_do_dono(numeric, name), dbms_job.job_da_transacao() TO PUBLIC;
+
 COMMIT;

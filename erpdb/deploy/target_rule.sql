@@ -2,9 +2,12 @@
 -- blocks, and one statement: no COMMIT or NULL beside the call. The resource's trigger applies the
 -- rule when a target is written, and the module asks it before it runs one.
 BEGIN;
+
 -- Why the target is refused, or null when it is one such call.
-CREATE FUNCTION kravo_mat.alvo_recusado(p_alvo text) RETURNS text
-  LANGUAGE plpgsql IMMUTABLE
+CREATE FUNCTION kravo_mat.alvo_recusado(p_alvo text)
+  RETURNS text
+  LANGUAGE plpgsql
+  IMMUTABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
   DECLARE
@@ -28,7 +31,8 @@ CREATE FUNCTION kravo_mat.alvo_recusado(p_alvo text) RETURNS text
                    ' no bloco do job', '');
   END $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
+CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -70,4 +74,5 @@ CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     END IF;
     RETURN NEW;
   END $$;
+
 COMMIT;

@@ -1,23 +1,38 @@
 BEGIN;
+
 DROP PROCEDURE pkg_integracao_recurso.excluir_recurso(numeric);
+
 DROP VIEW kravo_mat.integracao_api;
+
 DROP FUNCTION kravo_mat.manter_api(), kravo_mat.apis_do_usuario();
+
 ALTER TABLE kravo_mat.integracao_api_cadastro RENAME TO integracao_api;
+
 GRANT SELECT ON kravo_mat.integracao_api TO kravo_user;
 
 ALTER TABLE kravo_mat.integracao_api ENABLE ROW LEVEL SECURITY;
 
-CREATE POLICY integracao_api_leitura ON kravo_mat.integracao_api FOR SELECT
-  USING (nome = 'QUILLORYAPI' OR kravo_mat.age_pelo_catalogo() OR kravo_mat.usuario_ve_api(id_integracao_api));
+CREATE POLICY integracao_api_leitura ON kravo_mat.integracao_api
+  FOR SELECT
+    USING (nome = 'QUILLORYAPI'
+      OR kravo_mat.age_pelo_catalogo()
+      OR kravo_mat.usuario_ve_api(id_integracao_api));
 
 DROP POLICY integracao_recurso_leitura ON kravo_mat.integracao_recurso;
-DROP POLICY integracao_recurso_inclusao ON kravo_mat.integracao_recurso;
-DROP POLICY integracao_recurso_alteracao ON kravo_mat.integracao_recurso;
-DROP POLICY integracao_recurso_exclusao ON kravo_mat.integracao_recurso;
-ALTER TABLE kravo_mat.integracao_recurso DISABLE ROW LEVEL SECURITY;
-ALTER TABLE kravo_mat.integracao_recurso DROP CONSTRAINT integracao_recurso_forma_consumo;
 
-CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
+DROP POLICY integracao_recurso_inclusao ON kravo_mat.integracao_recurso;
+
+DROP POLICY integracao_recurso_alteracao ON kravo_mat.integracao_recurso;
+
+DROP POLICY integracao_recurso_exclusao ON kravo_mat.integracao_recurso;
+
+ALTER TABLE kravo_mat.integracao_recurso DISABLE ROW LEVEL SECURITY;
+
+ALTER TABLE kravo_mat.integracao_recurso
+  DROP CONSTRAINT integracao_recurso_forma_consumo;
+
+CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -55,8 +70,10 @@ CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     RETURN NEW;
   END $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric) RETURNS void
-  LANGUAGE plpgsql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_recurso numeric)
+  RETURNS void
+  LANGUAGE plpgsql
+  STABLE
   AS $$
   BEGIN
     IF NOT kravo_mat.sessao_do_catalogo()
@@ -69,8 +86,10 @@ CREATE OR REPLACE FUNCTION kravo_mat.exige_usuario_do_recurso(p_id_integracao_re
 
 DROP FUNCTION kravo_mat.job_do_usuario(numeric, numeric);
 
-CREATE FUNCTION kravo_mat.usuario_ve_job(p_job bigint) RETURNS boolean
-  LANGUAGE plpgsql STABLE
+CREATE FUNCTION kravo_mat.usuario_ve_job(p_job bigint)
+  RETURNS boolean
+  LANGUAGE plpgsql
+  STABLE
   AS $$
   BEGIN
     RETURN kravo_mat.sessao_do_catalogo()
@@ -80,33 +99,50 @@ CREATE FUNCTION kravo_mat.usuario_ve_job(p_job bigint) RETURNS boolean
 
 ALTER TABLE dbms_job.execucao ENABLE ROW LEVEL SECURITY;
 
-CREATE POLICY execucao_leitura ON dbms_job.execucao FOR SELECT TO kravo_mat
-  USING (kravo_mat.usuario_ve_job(job));
+CREATE POLICY execucao_leitura ON dbms_job.execucao
+  FOR SELECT TO kravo_mat
+    USING (kravo_mat.usuario_ve_job(job));
 
-CREATE OR REPLACE VIEW kravo_mat.integracao_job_visivel WITH (security_barrier) AS
-  SELECT DISTINCT r.id_job
-    FROM kravo_mat.integracao_recurso r
-   WHERE r.id_job IS NOT NULL
-     AND ((SELECT kravo_mat.sessao_do_catalogo())
-          OR r.id_integracao_api IN (SELECT u.id_integracao_api FROM kravo_mat.integracao_usuario u
-                                      WHERE u.username = session_user));
+CREATE OR REPLACE VIEW kravo_mat.integracao_job_visivel WITH ( security_barrier
+) AS SELECT DISTINCT
+  r.id_job
+FROM
+  kravo_mat.integracao_recurso r
+WHERE
+  r.id_job IS NOT NULL
+  AND ((
+      SELECT
+        kravo_mat.sessao_do_catalogo())
+      OR r.id_integracao_api IN (
+        SELECT
+          u.id_integracao_api
+        FROM
+          kravo_mat.integracao_usuario u
+        WHERE
+          u.username = SESSION_USER));
 
-CREATE OR REPLACE FUNCTION kravo_mat.sessao_do_catalogo() RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.sessao_do_catalogo()
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT session_user = 'kravo_mat'
         OR coalesce((SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user), false)
   $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.usuario_ve_api(p_id_integracao_api numeric) RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.usuario_ve_api(p_id_integracao_api numeric)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
                     WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user)
   $$;
 
-CREATE OR REPLACE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric) RETURNS boolean
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api numeric)
+  RETURNS boolean
+  LANGUAGE sql
+  STABLE
   AS $$
     SELECT EXISTS (SELECT 1 FROM kravo_mat.integracao_usuario u
                     WHERE u.id_integracao_api = p_id_integracao_api AND u.username = session_user AND u.admin = 1)
@@ -114,12 +150,9 @@ CREATE OR REPLACE FUNCTION kravo_mat.usuario_administra_api(p_id_integracao_api 
 
 DROP FUNCTION kravo_mat.usuario_agente();
 
-CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(
-    p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar,
-    p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer,
-    p_id_quilloryapi_contingencia numeric)
-  LANGUAGE plpgsql
-  AS $$
+CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar, p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer, p_id_quilloryapi_contingencia numeric)
+LANGUAGE plpgsql
+AS $$
   DECLARE
     palavra constant text := upper(btrim(coalesce(p_situacao, '')) COLLATE "und-x-icu");
     situacao text;
@@ -153,6 +186,6 @@ CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(
     END IF;
   END $$;
 
-ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric)
-  SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric) SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+
 COMMIT;

@@ -1,5 +1,7 @@
 BEGIN;
+
 ALTER FUNCTION kravo_mat.exigir_usuario_do_recurso(numeric) RENAME TO exige_usuario_do_recurso;
+
 CREATE OR REPLACE PROCEDURE pkg_integracao_log.inserir_log(p_id_integracao_recurso numeric, p_identificador varchar, p_chave varchar, p_situacao varchar, p_jsonenvio text, p_jsonretorno text, p_mensagemretorno varchar, p_resolve_pendencia integer, p_id_quilloryapi_contingencia numeric)
 LANGUAGE plpgsql
 AS $$
@@ -72,8 +74,8 @@ AS $$
 ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric) SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
 
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mensagem text)
-  LANGUAGE sql
-  AS $$
+LANGUAGE sql
+AS $$
     SELECT kravo_mat.exige_usuario_do_recurso(p_id_recurso);
     UPDATE kravo_mat.integracao_recurso
        SET ponteiro_integracao = to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), ultima_mensagem = p_mensagem
@@ -81,8 +83,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mens
   $$;
 
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso numeric DEFAULT NULL, p_inicial varchar DEFAULT 'N')
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES'));
     lotes integer;
@@ -97,8 +99,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso 
   END $$;
 
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso numeric DEFAULT NULL, p_inicial varchar DEFAULT 'N')
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS'));
     entrada numeric;
@@ -125,8 +127,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso nu
   END $$;
 
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates_resolve(p_id_integracao_log numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     original kravo_mat.integracao_log%ROWTYPE;
     novo numeric;
@@ -146,8 +148,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates_resolve(p_id_integracao_
   END $$;
 
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_gtas_resolve(p_id_integracao_log_item numeric)
-  LANGUAGE sql
-  AS $$
+LANGUAGE sql
+AS $$
     SELECT kravo_mat.exige_usuario_do_recurso(l.id_integracao_recurso)
       FROM kravo_mat.integracao_log_item i
       JOIN kravo_mat.integracao_log l ON l.id_integracao_log = i.id_integracao_log
@@ -171,4 +173,5 @@ BEGIN
     EXECUTE format('ALTER PROCEDURE %s OWNER TO kravo_mat', procedimento);
   END LOOP;
 END $$;
+
 COMMIT;

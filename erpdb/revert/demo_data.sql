@@ -1,8 +1,8 @@
 BEGIN;
 
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mensagem text)
-  LANGUAGE sql
-  AS $$
+LANGUAGE sql
+AS $$
     UPDATE kravo_mat.integracao_recurso
        SET ponteiro_integracao = to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'), ultima_mensagem = p_mensagem
      WHERE id_integracao_recurso = p_id_recurso
@@ -10,8 +10,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.registrar(p_id_recurso numeric, p_mens
 
 -- Slaughter lots of the day sent to the inspection; p_inicial 'S' sends every lot again.
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso numeric DEFAULT NULL, p_inicial varchar DEFAULT 'N')
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_ABATES'));
     lotes integer;
@@ -26,8 +26,8 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_abates(p_id_integracao_recurso 
 
 -- Animal transit permits (GTA) of the receptions, one sub-item per reception.
 CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso numeric DEFAULT NULL, p_inicial varchar DEFAULT 'N')
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     recurso numeric := coalesce(p_id_integracao_recurso, pkg_integ_sif.recurso('KRAVO_MAT.PKG_INTEG_SIF.ENVIAR_GTAS'));
     entrada numeric;
@@ -51,6 +51,7 @@ CREATE OR REPLACE PROCEDURE pkg_integ_sif.enviar_gtas(p_id_integracao_recurso nu
     END IF;
     CALL pkg_integ_sif.registrar(recurso, 'GTAs enviadas, ' || falhas || ' com erro');
   END $$;
+
 -- The procedures write the resources' log and pointer, which only the catalogue's owner writes:
 -- they run with its rights.
 DO $$
@@ -62,4 +63,5 @@ BEGIN
     EXECUTE format('ALTER PROCEDURE %s OWNER TO kravo_mat', procedimento);
   END LOOP;
 END $$;
+
 COMMIT;

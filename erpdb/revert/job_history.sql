@@ -1,3 +1,5 @@
 BEGIN;
+
 ALTER FUNCTION dbms_job.manter_dono() RENAME TO keep_log_user;
+
 COMMIT;

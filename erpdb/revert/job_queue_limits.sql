@@ -1,11 +1,14 @@
 BEGIN;
+
 DROP TRIGGER job_execucoes ON dbms_job.job;
+
 DROP FUNCTION dbms_job.apagar_execucoes(), dbms_job.cancelar_atrasados();
 
 DROP PROCEDURE dbms_job.executar_pendentes(timestamptz);
+
 CREATE PROCEDURE dbms_job.executar_pendentes()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     pendente record;
     definicao dbms_job.job%ROWTYPE;
@@ -69,21 +72,29 @@ CREATE PROCEDURE dbms_job.executar_pendentes()
   END $$;
 
 DROP FUNCTION dbms_job.espera_bloqueio();
-CREATE FUNCTION dbms_job.espera_bloqueio() RETURNS text
-  LANGUAGE sql STABLE
+
+CREATE FUNCTION dbms_job.espera_bloqueio()
+  RETURNS text
+  LANGUAGE sql
+  STABLE
   AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.espera_bloqueio', true), ''), '30s') $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.historico_dias() RETURNS integer
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.historico_dias()
+  RETURNS integer
+  LANGUAGE sql
+  STABLE
   AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_dias', true), ''), '90')::integer $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.historico_por_job() RETURNS integer
-  LANGUAGE sql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.historico_por_job()
+  RETURNS integer
+  LANGUAGE sql
+  STABLE
   AS $$ SELECT coalesce(nullif(current_setting('kravo_fila.historico_por_job', true), ''), '10000')::integer $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar,
-                                            p_erro text, p_sob_demanda boolean) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE OR REPLACE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio timestamp, p_fim timestamp, p_resultado varchar, p_erro text, p_sob_demanda boolean)
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -95,8 +106,10 @@ CREATE OR REPLACE FUNCTION dbms_job.registrar_execucao(p_job numeric, p_inicio t
                      FOR UPDATE SKIP LOCKED);
   END $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE OR REPLACE FUNCTION dbms_job.manter_historico()
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -113,8 +126,10 @@ CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
                      FOR UPDATE SKIP LOCKED);
   END $$;
 
-CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp) RETURNS interval
-  LANGUAGE plpgsql STABLE
+CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio timestamp)
+  RETURNS interval
+  LANGUAGE plpgsql
+  STABLE
   AS $$
   DECLARE
     minimo constant interval := coalesce(nullif(current_setting('kravo_fila.execucao_minima', true), ''), '30s')::interval;
@@ -131,20 +146,40 @@ CREATE OR REPLACE FUNCTION dbms_job.limite_execucao(p_interval text, p_inicio ti
 DROP FUNCTION dbms_job.configuracao(text, text);
 
 CREATE OR REPLACE VIEW dbms_job.em_execucao AS
-  SELECT j.job, to_timestamp(a.desde)::timestamp(0) AS desde
-    FROM (SELECT s.usesysid,
-                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
-                      THEN split_part(s.application_name, ' ', 3)::numeric END AS job,
-                 CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$'
-                      THEN split_part(s.application_name, ' ', 7)::bigint END AS desde
-            FROM pg_catalog.pg_stat_activity s
-           WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
-    JOIN dbms_job.job j ON j.job = a.job
-                       AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
+SELECT
+  j.job,
+  to_timestamp(a.desde)::timestamp(0) AS desde
+FROM (
+  SELECT
+    s.usesysid,
+    CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$' THEN
+      split_part(s.application_name, ' ', 3)::numeric
+    END AS job,
+    CASE WHEN s.application_name ~ '^kravo_fila job [0-9]+ ate [0-9]+ desde [0-9]+$' THEN
+      split_part(s.application_name, ' ', 7)::bigint
+    END AS desde
+  FROM
+    pg_catalog.pg_stat_activity s
+  WHERE
+    s.datid =(
+      SELECT
+        d.oid
+      FROM
+        pg_catalog.pg_database d
+      WHERE
+        d.datname = current_database())) a
+  JOIN dbms_job.job j ON j.job = a.job
+    AND a.usesysid =(
+      SELECT
+        r.oid
+      FROM
+        pg_catalog.pg_roles r
+    WHERE
+      r.rolname = j.log_user);
 
 CREATE OR REPLACE PROCEDURE dbms_job.run(p_job numeric)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     definicao dbms_job.job%ROWTYPE;
     inicio timestamp := date_trunc('second', clock_timestamp())::timestamp;
@@ -162,8 +197,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.run(p_job numeric)
   END $$;
 
 CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim constant timestamptz := date_trunc('minute', clock_timestamp()) + interval '58 seconds';
   BEGIN
@@ -178,6 +213,9 @@ CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
       COMMIT;
     END LOOP;
   END $$;
+
 REVOKE ALL ON ALL ROUTINES IN SCHEMA dbms_job FROM PUBLIC;
+
 GRANT EXECUTE ON ALL ROUTINES IN SCHEMA dbms_job TO kravo_mat;
+
 COMMIT;

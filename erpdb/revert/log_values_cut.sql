@@ -1,5 +1,6 @@
 -- The log procedure as catalogue_rights left it: overlong keys, situations and identifiers fail.
 BEGIN;
+
 -- One log entry per call. The outcome word of the REST client becomes the situation the log
 -- viewer filters on, and a failure stays pending until a resolution settles it:
 --   Executada, Resolvido -> OK, not pending; Falha na Execução -> ERRO, pending;
@@ -58,7 +59,9 @@ AS $$
          AND id_integracao_log <> novo_id;
     END IF;
   END $$;
+
 -- Every user of the module logs the exchanges he makes, but only through this procedure: the log's
 -- tables are written by the catalogue's owner alone.
 ALTER PROCEDURE pkg_integracao_log.inserir_log(numeric, varchar, varchar, varchar, text, text, varchar, integer, numeric) SECURITY DEFINER SET search_path = oracompat, oracle, pg_catalog, pg_temp;
+
 COMMIT;

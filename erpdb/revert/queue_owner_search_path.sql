@@ -1,3 +1,5 @@
 BEGIN;
+
 ALTER ROLE kravo_mat RESET search_path;
+
 COMMIT;

@@ -1,6 +1,9 @@
 BEGIN;
-CREATE OR REPLACE FUNCTION kravo_mat.usuario_agente() RETURNS name
-  LANGUAGE sql STABLE
+
+CREATE OR REPLACE FUNCTION kravo_mat.usuario_agente()
+  RETURNS name
+  LANGUAGE sql
+  STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
     SELECT CASE WHEN session_user = 'kravo_mat'
@@ -10,8 +13,10 @@ CREATE OR REPLACE FUNCTION kravo_mat.usuario_agente() RETURNS name
 
 -- Records once that a broken job came due and was skipped, then drops a batch of runs older than
 -- the retention period.
-CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER
+CREATE OR REPLACE FUNCTION dbms_job.manter_historico()
+  RETURNS void
+  LANGUAGE plpgsql
+  SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
   AS $$
   BEGIN
@@ -32,14 +37,31 @@ CREATE OR REPLACE FUNCTION dbms_job.manter_historico() RETURNS void
 -- application name says so while a job runs, and every user may read it. Only sessions of a job's
 -- owner count, and any other text in an application name is no job.
 CREATE OR REPLACE VIEW dbms_job.em_execucao AS
-  SELECT j.job, pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
-    FROM (SELECT s.usesysid,
-                 pg_catalog.regexp_match(s.application_name,
-                                         '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
-            FROM pg_catalog.pg_stat_activity s
-           WHERE s.datid = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database())) a
-    JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
-                       AND a.usesysid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = j.log_user);
+SELECT
+  j.job,
+  pg_catalog.to_timestamp(a.marca[2]::bigint)::timestamp(0) AS desde
+FROM (
+  SELECT
+    s.usesysid,
+    pg_catalog.regexp_match(s.application_name, '^kravo_fila job ([0-9]{1,18}) ate [0-9]{1,18} desde ([0-9]{1,18})$') AS marca
+  FROM
+    pg_catalog.pg_stat_activity s
+  WHERE
+    s.datid =(
+      SELECT
+        d.oid
+      FROM
+        pg_catalog.pg_database d
+      WHERE
+        d.datname = current_database())) a
+  JOIN dbms_job.job j ON j.job = a.marca[1]::numeric
+    AND a.usesysid =(
+      SELECT
+        r.oid
+      FROM
+        pg_catalog.pg_roles r
+    WHERE
+      r.rolname = j.log_user);
 
 -- Runs every due job of the current user once, each in a transaction of its own. A failure (an
 -- interval that cannot be computed included) is that job's alone: it is counted, and 16 failures
@@ -48,8 +70,8 @@ CREATE OR REPLACE VIEW dbms_job.em_execucao AS
 -- (the end of the scheduler's pass) when given; while it runs, the session's application name says
 -- until when, and the scheduler cancels it after that (kravo_job_tick.vigiar).
 CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     pendente record;
     definicao dbms_job.job%ROWTYPE;
@@ -127,8 +149,8 @@ CREATE OR REPLACE PROCEDURE dbms_job.executar_pendentes(p_fim timestamptz DEFAUL
 -- the owner's pinned search path, set again here against the database's. A cancel meant for a job
 -- that ended just before it arrived ends only the pause.
 CREATE OR REPLACE PROCEDURE dbms_job.servir_fila()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
     nada_devido boolean;
@@ -166,11 +188,19 @@ BEGIN
     EXECUTE format('DROP PROCEDURE %s', rotina);
   END LOOP;
 END $$;
+
 DROP FUNCTION dbms_job.jobs_da_sessao();
+
 DROP PROCEDURE dbms_job.preparar_sessao(boolean);
+
 DROP FUNCTION dbms_job.rotina_do_dono(oid);
+
 DROP PROCEDURE dbms_job.executar_job(numeric, timestamptz);
+
 DROP FUNCTION dbms_job.job_da_transacao();
+
 DROP TABLE dbms_job.marca_de_execucao;
+
 DROP FUNCTION dbms_job.job_do_dono(numeric, name);
+
 COMMIT;

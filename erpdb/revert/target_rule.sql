@@ -1,5 +1,7 @@
 BEGIN;
-CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
+
+CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso()
+  RETURNS TRIGGER
   LANGUAGE plpgsql
   AS $$
   DECLARE
@@ -45,5 +47,7 @@ CREATE OR REPLACE FUNCTION kravo_mat.exigir_direito_recurso() RETURNS trigger
     END IF;
     RETURN NEW;
   END $$;
+
 DROP FUNCTION kravo_mat.alvo_recusado(text);
+
 COMMIT;

@@ -1,1 +1,2 @@
-SELECT 1 / has_table_privilege('kravo_user', 'kravo_pec.lote_abate', 'SELECT')::integer;
+SELECT
+  1 / has_table_privilege('kravo_user', 'kravo_pec.lote_abate', 'SELECT')::integer;

@@ -1,1 +1,2 @@
-SELECT 'kravo_mat.exigir_usuario_do_recurso(numeric)'::regprocedure;
+SELECT
+  'kravo_mat.exigir_usuario_do_recurso(numeric)'::regprocedure;

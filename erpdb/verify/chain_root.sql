@@ -1,1 +1,2 @@
-SELECT 'kravo_mat.raiz_da_cadeia(numeric)'::regprocedure;
+SELECT
+  'kravo_mat.raiz_da_cadeia(numeric)'::regprocedure;

@@ -1,1 +1,4 @@
-SELECT 1 / count(*) FROM kravo_fis.empresa;
+SELECT
+  1 / count(*)
+FROM
+  kravo_fis.empresa;

@@ -1,1 +1,7 @@
-SELECT 1 / count(*) FROM kravo.erro_mensagem WHERE ordem = 90 AND padrao LIKE '%lock timeout%';
+SELECT
+  1 / count(*)
+FROM
+  kravo.erro_mensagem
+WHERE
+  ordem = 90
+  AND padrao LIKE '%lock timeout%';

@@ -1,1 +1,3 @@
-SELECT 'dbms_job.isubmit(numeric, text, timestamp, text)'::regprocedure, 'dbms_job.run(numeric)'::regprocedure;
+SELECT
+  'dbms_job.isubmit(numeric, text, timestamp, text)'::regprocedure,
+  'dbms_job.run(numeric)'::regprocedure;

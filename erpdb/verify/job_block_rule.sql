@@ -1,1 +1,3 @@
-SELECT 'dbms_job.chamadas(text)'::regprocedure, 'dbms_job.comandos(text)'::regprocedure;
+SELECT
+  'dbms_job.chamadas(text)'::regprocedure,
+  'dbms_job.comandos(text)'::regprocedure;

@@ -1,1 +1,4 @@
-SELECT 'dbms_job.job'::regclass, 'dbms_job.execucao'::regclass, 'dbms_job.chamadas(text)'::regprocedure;
+SELECT
+  'dbms_job.job'::regclass,
+  'dbms_job.execucao'::regclass,
+  'dbms_job.chamadas(text)'::regprocedure;

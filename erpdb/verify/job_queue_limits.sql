@@ -1,2 +1,4 @@
-SELECT 'dbms_job.configuracao(text, text)'::regprocedure, 'dbms_job.cancelar_atrasados()'::regprocedure,
-       'dbms_job.executar_pendentes(timestamptz)'::regprocedure;
+SELECT
+  'dbms_job.configuracao(text, text)'::regprocedure,
+  'dbms_job.cancelar_atrasados()'::regprocedure,
+  'dbms_job.executar_pendentes(timestamptz)'::regprocedure;

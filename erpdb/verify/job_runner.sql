@@ -1,1 +1,3 @@
-SELECT 'dbms_job.servir_fila()'::regprocedure, 'dbms_job.executar_pendentes(timestamptz)'::regprocedure;
+SELECT
+  'dbms_job.servir_fila()'::regprocedure,
+  'dbms_job.executar_pendentes(timestamptz)'::regprocedure;

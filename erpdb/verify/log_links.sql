@@ -1,1 +1,3 @@
-SELECT 'kravo_mat.integracao_log_tentativa'::regclass, 'kravo_mat.integracao_log_vinculo'::regclass;
+SELECT
+  'kravo_mat.integracao_log_tentativa'::regclass,
+  'kravo_mat.integracao_log_vinculo'::regclass;

@@ -1,1 +1,3 @@
-SELECT 'oracompat.set_role(text, text)'::regprocedure, 'oracompat.role_password'::regclass;
+SELECT
+  'oracompat.set_role(text, text)'::regprocedure,
+  'oracompat.role_password'::regclass;

@@ -1,1 +1,2 @@
-SELECT 'oracompat.decode(numeric, integer, numeric, numeric)'::regprocedure;
+SELECT
+  'oracompat.decode(numeric, integer, numeric, numeric)'::regprocedure;

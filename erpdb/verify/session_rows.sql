@@ -1,1 +1,3 @@
-SELECT 'kravo.linhas_da_sessao()'::regprocedure, 'kravo_fis.inconsistencias_da_sessao()'::regprocedure;
+SELECT
+  'kravo.linhas_da_sessao()'::regprocedure,
+  'kravo_fis.inconsistencias_da_sessao()'::regprocedure;

@@ -10,30 +10,38 @@
 -- session. The queue's sessions are ended by DROP DATABASE ... WITH (FORCE).
 -- The scheduler's schema and pg_cron job are named as the queue's settings and sessions are.
 BEGIN;
+
 ALTER SCHEMA kravo_job_tick RENAME TO kravo_fila;
+
 DO $$
 BEGIN
   PERFORM cron.unschedule(jobid) FROM cron.job WHERE jobname = 'kravo_job_tick';
 END $$;
+
 SET client_min_messages = warning;
+
 CREATE EXTENSION IF NOT EXISTS pg_cron;
+
 CREATE EXTENSION IF NOT EXISTS dblink;
+
 CREATE SCHEMA IF NOT EXISTS kravo_fila;
+
 REVOKE ALL ON SCHEMA kravo_fila FROM PUBLIC;
 
 -- The databases the scheduler serves, by oid (a database made later under a dropped one's name is
 -- not served), with the role that must own their queue's table. Only the superuser writes here.
-CREATE TABLE IF NOT EXISTS kravo_fila.banco_servido (
+CREATE TABLE IF NOT EXISTS kravo_fila.banco_servido(
   banco oid PRIMARY KEY,
   dono_fila name NOT NULL
 );
+
 REVOKE ALL ON kravo_fila.banco_servido FROM PUBLIC;
 
 -- Registers a database, whose queue's table the current user (the one who loaded its scripts) owns.
 CREATE OR REPLACE PROCEDURE kravo_fila.registrar(p_banco name)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   BEGIN
     INSERT INTO kravo_fila.banco_servido (banco, dono_fila)
     SELECT oid, current_user FROM pg_database WHERE datname = p_banco
@@ -42,12 +50,14 @@ CREATE OR REPLACE PROCEDURE kravo_fila.registrar(p_banco name)
       RAISE EXCEPTION 'o banco % não existe', p_banco;
     END IF;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_fila.registrar(name) FROM PUBLIC;
 
 -- The owners of jobs that are not broken in a served database, most jobs first, through a
 -- connection kept open for it; null when the database cannot be asked now (being created or
 -- dropped), empty when it has no queue or its queue's table or schema is not the registered owner's.
-CREATE OR REPLACE FUNCTION kravo_fila.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_fila.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -100,9 +110,9 @@ CREATE OR REPLACE FUNCTION kravo_fila.donos(p_banco oid, p_dono_fila name) RETUR
 -- owner and run only by that session's user. The text is the scheduler's own; only role names and
 -- oids of the database's owners go into it, quoted.
 CREATE OR REPLACE PROCEDURE kravo_fila.preparar_donos(p_banco oid, p_sessao name, p_donos name[])
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     conexao constant text := 'kravo_fila:' || p_banco;
     dono record;
@@ -135,9 +145,9 @@ CREATE OR REPLACE PROCEDURE kravo_fila.preparar_donos(p_banco oid, p_sessao name
 -- databases that are gone or have no such owner are dropped. One database's failure is its own;
 -- databases not reached by p_ate wait for the next look.
 CREATE OR REPLACE PROCEDURE kravo_fila.conciliar(p_ate timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -195,18 +205,23 @@ CREATE OR REPLACE PROCEDURE kravo_fila.conciliar(p_ate timestamptz DEFAULT NULL)
   END $$;
 
 -- Cancels the jobs of served databases that run past their limit, and ends the session of one
--- that still runs a second later: the queue's session names the job and the limit in its
--- application name while the job runs. Only sessions of the queues' users are read, and any other
+-- that still runs a second after its cancel: the queue's session names the job and the limit in its
+-- application name while the job runs. A job is always cancelled first, however late a look finds
+-- it (a look over many databases takes seconds), so that its run is recorded as cancelled; an
+-- ended session records nothing. Only sessions of the queues' users are read, and any other
 -- text in an application name is no job. A queue's session of pg_cron still running 57 s into a
 -- minute is ended whatever its application name says (its jobs stop at 56 s), so that no pg_cron run
 -- outlives its minute.
 CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     sessao record;
+    cancelado timestamptz;
   BEGIN
+    CREATE TEMP TABLE IF NOT EXISTS cancelado (pid integer, ate bigint, em timestamptz NOT NULL, PRIMARY KEY (pid, ate));
+    DELETE FROM pg_temp.cancelado c WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.pid);
     FOR sessao IN
       WITH da_fila AS MATERIALIZED (
         SELECT a.pid, a.application_name, a.backend_type
@@ -218,11 +233,13 @@ CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
              (regexp_match(f.application_name, '^kravo_fila job [0-9]{1,18} ate ([0-9]{1,18})( desde [0-9]{1,18})?$'))[1]::bigint AS ate
         FROM da_fila f
     LOOP
-      IF sessao.ate + 1 < extract(epoch FROM clock_timestamp())
+      SELECT c.em INTO cancelado FROM pg_temp.cancelado c WHERE c.pid = sessao.pid AND c.ate = sessao.ate;
+      IF cancelado < clock_timestamp() - interval '1 second'
          OR (sessao.backend_type = 'pg_cron' AND extract(second FROM clock_timestamp()) >= 57) THEN
         PERFORM pg_terminate_backend(sessao.pid);
-      ELSIF sessao.ate < extract(epoch FROM clock_timestamp()) THEN
+      ELSIF cancelado IS NULL AND sessao.ate < extract(epoch FROM clock_timestamp()) THEN
         PERFORM pg_cancel_backend(sessao.pid);
+        INSERT INTO pg_temp.cancelado VALUES (sessao.pid, sessao.ate, clock_timestamp());
       END IF;
     END LOOP;
   END $$;
@@ -234,8 +251,8 @@ CREATE OR REPLACE PROCEDURE kravo_fila.vigiar()
 -- overflow resets its caches, and that reset does not reach its job list), and a database
 -- scheduled then would never run; at this point it reads them before the next full minute.
 CREATE OR REPLACE PROCEDURE kravo_fila.executar()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
   BEGIN
@@ -259,6 +276,10 @@ CREATE OR REPLACE PROCEDURE kravo_fila.executar()
     -- A statement on pg_cron's jobs that changes none: its trigger tells pg_cron to read them again.
     UPDATE cron.job SET active = active WHERE false;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_fila.preparar_donos(oid, name, name[]) FROM PUBLIC;
-SELECT cron.schedule('kravo_fila', '* * * * *', 'CALL kravo_fila.executar()') AS kravo_fila_id \gset
+
+SELECT
+  cron.schedule('kravo_fila', '* * * * *', 'CALL kravo_fila.executar()') AS kravo_fila_id \gset
+
 COMMIT;

@@ -1,4 +1,5 @@
 BEGIN;
+
 -- The scheduler lives in the database that pg_cron serves (cron.database_name = 'postgres'). It
 -- serves the databases that an administrator registered there (kravo_job_tick.registrar): for each
 -- owner of jobs in each of them, a pg_cron job runs dbms_job.servir_fila() every minute in that
@@ -9,24 +10,29 @@ BEGIN;
 -- database's users could have defined runs in the scheduler's superuser session. The queue's
 -- sessions are ended by DROP DATABASE ... WITH (FORCE).
 SET client_min_messages = warning;
+
 CREATE EXTENSION IF NOT EXISTS pg_cron;
+
 CREATE EXTENSION IF NOT EXISTS dblink;
+
 CREATE SCHEMA IF NOT EXISTS kravo_job_tick;
+
 REVOKE ALL ON SCHEMA kravo_job_tick FROM PUBLIC;
 
 -- The databases the scheduler serves, by oid (a database made later under a dropped one's name is
 -- not served), with the role that must own their queue's table. Only the superuser writes here.
-CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido (
+CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido(
   banco oid PRIMARY KEY,
   dono_fila name NOT NULL
 );
+
 REVOKE ALL ON kravo_job_tick.banco_servido FROM PUBLIC;
 
 -- Registers a database, whose queue's table the current user (the one who loaded its scripts) owns.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   BEGIN
     INSERT INTO kravo_job_tick.banco_servido (banco, dono_fila)
     SELECT oid, current_user FROM pg_database WHERE datname = p_banco
@@ -35,12 +41,14 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
       RAISE EXCEPTION 'o banco % não existe', p_banco;
     END IF;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_job_tick.registrar(name) FROM PUBLIC;
 
 -- The owners of jobs that are not broken in a served database, through a connection kept open for
 -- it; null when the database cannot be asked now (being created or dropped), empty when it has no
 -- queue or its queue's table is not a table of the registered owner.
-CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -89,9 +97,9 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
 -- database, named after the database's oid (pg_cron keeps 63 bytes of a name); the pg_cron jobs,
 -- registrations and connections of databases and owners that are gone are dropped.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -135,9 +143,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar()
 -- Cancels the jobs of served databases that run past their limit: the queue's session names the
 -- job and the limit in its application name while the job runs.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
-  LANGUAGE sql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE sql
+SET search_path = pg_catalog, pg_temp
+AS $$
     SELECT pg_cancel_backend(a.pid)
       FROM pg_stat_activity a
       JOIN kravo_job_tick.banco_servido b ON b.banco = a.datid
@@ -148,8 +156,8 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
 
 -- Looks every second until the minute is nearly over; pg_cron starts it again every minute.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim constant timestamptz := date_trunc('minute', clock_timestamp()) + interval '58 seconds';
   BEGIN
@@ -162,5 +170,7 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
     END LOOP;
   END $$;
 
-SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+SELECT
+  cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+
 COMMIT;

@@ -1,4 +1,5 @@
 BEGIN;
+
 -- The scheduler lives in the database that pg_cron serves (cron.database_name = 'postgres'). It
 -- serves the databases that an administrator registered there (kravo_job_tick.registrar): for each
 -- owner of jobs in each of them, a pg_cron job runs dbms_job.servir_fila() every minute in that
@@ -9,26 +10,32 @@ BEGIN;
 -- database's users could have defined runs in the scheduler's superuser session. The queue's
 -- sessions are ended by DROP DATABASE ... WITH (FORCE).
 SET client_min_messages = warning;
+
 CREATE EXTENSION IF NOT EXISTS pg_cron;
+
 CREATE EXTENSION IF NOT EXISTS dblink;
+
 CREATE SCHEMA IF NOT EXISTS kravo_job_tick;
+
 REVOKE ALL ON SCHEMA kravo_job_tick FROM PUBLIC;
+
 -- The look takes the end of its minute.
 DROP PROCEDURE IF EXISTS kravo_job_tick.conciliar();
 
 -- The databases the scheduler serves, by oid (a database made later under a dropped one's name is
 -- not served), with the role that must own their queue's table. Only the superuser writes here.
-CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido (
+CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido(
   banco oid PRIMARY KEY,
   dono_fila name NOT NULL
 );
+
 REVOKE ALL ON kravo_job_tick.banco_servido FROM PUBLIC;
 
 -- Registers a database, whose queue's table the current user (the one who loaded its scripts) owns.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   BEGIN
     INSERT INTO kravo_job_tick.banco_servido (banco, dono_fila)
     SELECT oid, current_user FROM pg_database WHERE datname = p_banco
@@ -37,12 +44,14 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
       RAISE EXCEPTION 'o banco % não existe', p_banco;
     END IF;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_job_tick.registrar(name) FROM PUBLIC;
 
 -- The owners of jobs that are not broken in a served database, through a connection kept open for
 -- it; null when the database cannot be asked now (being created or dropped), empty when it has no
 -- queue or its queue's table is not a table of the registered owner.
-CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -94,9 +103,9 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
 -- are gone are dropped. One database's failure is its own; databases not reached by p_ate wait for
 -- the next look.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -149,9 +158,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
 -- application name while the job runs. Only sessions of the queue's owners are read, and any other
 -- text in an application name is no job.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     sessao record;
   BEGIN
@@ -176,8 +185,8 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
 -- Looks every second until the minute is nearly over; pg_cron starts it again every minute. Each
 -- look is whole by itself: a failure of one leaves the next to try again.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
   BEGIN
@@ -200,5 +209,7 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
     END LOOP;
   END $$;
 
-SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+SELECT
+  cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+
 COMMIT;

@@ -9,11 +9,14 @@
 -- owner owns it: nothing a database's users could have defined runs in the scheduler's superuser
 -- session. The queue's sessions are ended by DROP DATABASE ... WITH (FORCE).
 BEGIN;
+
 SET client_min_messages = warning;
+
 -- The owners of jobs that are not broken in a served database, most jobs first, through a
 -- connection kept open for it; null when the database cannot be asked now (being created or
 -- dropped), empty when it has no queue or its queue's table or schema is not the registered owner's.
-CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -66,9 +69,9 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
 -- owner and run only by that session's user. The text is the scheduler's own; only role names and
 -- oids of the database's owners go into it, quoted.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.preparar_donos(p_banco oid, p_sessao name, p_donos name[])
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     conexao constant text := 'kravo_fila:' || p_banco;
     dono record;
@@ -93,6 +96,7 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.preparar_donos(p_banco oid, p_sessao 
         'executar_de_' || dono.oid, dono.rolname, p_sessao));
     END LOOP;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_job_tick.preparar_donos(oid, name, name[]) FROM PUBLIC;
 
 -- One look: in each served database that the registered owner still owns, one pg_cron job named
@@ -102,9 +106,9 @@ REVOKE ALL ON PROCEDURE kravo_job_tick.preparar_donos(oid, name, name[]) FROM PU
 -- databases that are gone or have no such owner are dropped. One database's failure is its own;
 -- databases not reached by p_ate wait for the next look.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -168,9 +172,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
 -- minute is ended whatever its application name says (its jobs stop at 56 s), so that no pg_cron run
 -- outlives its minute.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     sessao record;
   BEGIN
@@ -193,4 +197,5 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
       END IF;
     END LOOP;
   END $$;
+
 COMMIT;

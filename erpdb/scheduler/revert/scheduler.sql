@@ -1,28 +1,36 @@
 BEGIN;
+
 ALTER SCHEMA kravo_fila RENAME TO kravo_job_tick;
+
 DO $$
 BEGIN
   PERFORM cron.unschedule(jobid) FROM cron.job WHERE jobname = 'kravo_fila';
 END $$;
+
 SET client_min_messages = warning;
+
 CREATE EXTENSION IF NOT EXISTS pg_cron;
+
 CREATE EXTENSION IF NOT EXISTS dblink;
+
 CREATE SCHEMA IF NOT EXISTS kravo_job_tick;
+
 REVOKE ALL ON SCHEMA kravo_job_tick FROM PUBLIC;
 
 -- The databases the scheduler serves, by oid (a database made later under a dropped one's name is
 -- not served), with the role that must own their queue's table. Only the superuser writes here.
-CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido (
+CREATE TABLE IF NOT EXISTS kravo_job_tick.banco_servido(
   banco oid PRIMARY KEY,
   dono_fila name NOT NULL
 );
+
 REVOKE ALL ON kravo_job_tick.banco_servido FROM PUBLIC;
 
 -- Registers a database, whose queue's table the current user (the one who loaded its scripts) owns.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   BEGIN
     INSERT INTO kravo_job_tick.banco_servido (banco, dono_fila)
     SELECT oid, current_user FROM pg_database WHERE datname = p_banco
@@ -31,12 +39,14 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.registrar(p_banco name)
       RAISE EXCEPTION 'o banco % não existe', p_banco;
     END IF;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_job_tick.registrar(name) FROM PUBLIC;
 
 -- The owners of jobs that are not broken in a served database, most jobs first, through a
 -- connection kept open for it; null when the database cannot be asked now (being created or
 -- dropped), empty when it has no queue or its queue's table or schema is not the registered owner's.
-CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -89,9 +99,9 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
 -- owner and run only by that session's user. The text is the scheduler's own; only role names and
 -- oids of the database's owners go into it, quoted.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.preparar_donos(p_banco oid, p_sessao name, p_donos name[])
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     conexao constant text := 'kravo_fila:' || p_banco;
     dono record;
@@ -124,9 +134,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.preparar_donos(p_banco oid, p_sessao 
 -- databases that are gone or have no such owner are dropped. One database's failure is its own;
 -- databases not reached by p_ate wait for the next look.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -190,9 +200,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
 -- minute is ended whatever its application name says (its jobs stop at 56 s), so that no pg_cron run
 -- outlives its minute.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     sessao record;
   BEGIN
@@ -219,8 +229,8 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
 -- Looks every second until the minute is nearly over; pg_cron starts it again every minute. Each
 -- look is whole by itself: a failure of one leaves the next to try again.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
-  LANGUAGE plpgsql
-  AS $$
+LANGUAGE plpgsql
+AS $$
   DECLARE
     fim timestamptz;
   BEGIN
@@ -242,6 +252,10 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.executar()
       PERFORM pg_sleep(least(1, greatest(0, extract(epoch FROM fim - clock_timestamp()))));
     END LOOP;
   END $$;
+
 REVOKE ALL ON PROCEDURE kravo_job_tick.preparar_donos(oid, name, name[]) FROM PUBLIC;
-SELECT cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+
+SELECT
+  cron.schedule('kravo_job_tick', '* * * * *', 'CALL kravo_job_tick.executar()') AS kravo_job_tick_id \gset
+
 COMMIT;

@@ -1,9 +1,12 @@
 BEGIN;
+
 SET client_min_messages = warning;
+
 -- The owners of jobs that are not broken in a served database, through a connection kept open for
 -- it; null when the database cannot be asked now (being created or dropped), empty when it has no
 -- queue or its queue's table is not a table of the registered owner.
-CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) RETURNS name[]
+CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name)
+  RETURNS name[]
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
   AS $$
@@ -55,9 +58,9 @@ CREATE OR REPLACE FUNCTION kravo_job_tick.donos(p_banco oid, p_dono_fila name) R
 -- are gone are dropped. One database's failure is its own; databases not reached by p_ate wait for
 -- the next look.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT NULL)
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     servido record;
     donos name[];
@@ -110,9 +113,9 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.conciliar(p_ate timestamptz DEFAULT N
 -- application name while the job runs. Only sessions of the queue's owners are read, and any other
 -- text in an application name is no job.
 CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
-  LANGUAGE plpgsql
-  SET search_path = pg_catalog, pg_temp
-  AS $$
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
   DECLARE
     sessao record;
   BEGIN
@@ -133,5 +136,7 @@ CREATE OR REPLACE PROCEDURE kravo_job_tick.vigiar()
       END IF;
     END LOOP;
   END $$;
+
 DROP PROCEDURE kravo_job_tick.preparar_donos(oid, name, name[]);
+
 COMMIT;

@@ -1,1 +1,7 @@
-SELECT 'kravo_job_tick.conciliar(timestamptz)'::regprocedure, 1 / count(*) FROM cron.job WHERE jobname = 'kravo_job_tick';
+SELECT
+  'kravo_job_tick.conciliar(timestamptz)'::regprocedure,
+  1 / count(*)
+FROM
+  cron.job
+WHERE
+  jobname = 'kravo_job_tick';

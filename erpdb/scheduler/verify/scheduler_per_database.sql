@@ -1,1 +1,2 @@
-SELECT 'kravo_job_tick.preparar_donos(oid, name, name[])'::regprocedure;
+SELECT
+  'kravo_job_tick.preparar_donos(oid, name, name[])'::regprocedure;

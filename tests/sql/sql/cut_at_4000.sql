@@ -92,7 +92,9 @@ DROP ROLE cut_owner;
 -- A log entry keeps the first 4,000 characters of its message, and its notes say which document
 -- was cut (documents keep 4 MiB of characters).
 BEGIN;
+
 CALL pkg_integracao_log.inserir_log(1, 'cut', '1', 'Executada', repeat('x', 4194305), '{}', repeat('ç', 5000), 0, NULL);
+
 SELECT
   length(mensagem_retorno),
   octet_length(mensagem_retorno) AS bytes,
@@ -102,16 +104,22 @@ FROM
   kravo_mat.integracao_log
 WHERE
   identificador = 'cut';
+
 ROLLBACK;
 
 -- A key, identifier or situation word longer than its column (100, 200 and 30 characters) is kept
 -- cut to it, by characters, and the notes say which. An unknown word is kept in upper case, as
 -- any unknown word is; the word as given yields to the notes of the cuts.
 BEGIN;
+
 CALL pkg_integracao_log.inserir_log(1, repeat('i', 250), repeat('ç', 150), 'Executada', '{}', '{}', 'OK', 0, NULL);
+
 CALL pkg_integracao_log.inserir_log(1, 'cut', repeat('9', 120), 'Executada', '{}', '{}', 'OK', 0, NULL);
+
 CALL pkg_integracao_log.inserir_log(1, 'cut', '1', 'situação desconhecida do outro lado', '{}', '{}', 'OK', 0, NULL);
+
 CALL pkg_integracao_log.inserir_log(1, 'cut', '2', repeat('é', 5000), repeat('x', 4194305), '{}', 'OK', 0, NULL);
+
 SELECT
   length(identificador) AS identifier,
   length(chave_caracter) AS key_chars,
@@ -129,12 +137,16 @@ WHERE
   AND informacoes ~ 'cortad'
 ORDER BY
   id_integracao_log;
+
 ROLLBACK;
 
 -- A resolution settles the failure of the same key as it was kept.
 BEGIN;
+
 CALL pkg_integracao_log.inserir_log(1, 'cut', repeat('k', 101), 'Falha na Execução', '{}', '{}', 'falhou', 0, NULL);
+
 CALL pkg_integracao_log.inserir_log(1, 'cut', repeat('k', 101), 'Resolvido', '{}', '{}', 'OK', 0, NULL);
+
 SELECT
   situacao,
   resolve_integracao AS pending,
@@ -145,4 +157,5 @@ WHERE
   chave_caracter = repeat('k', 100)
 ORDER BY
   id_integracao_log;
+
 ROLLBACK;

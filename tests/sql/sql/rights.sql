@@ -5,15 +5,19 @@
 -- a refusal shows its ORA code, or the server's own refusal of a grant.
 \set VERBOSITY terse
 BEGIN;
+
 CREATE ROLE rights_outsider LOGIN NOINHERIT IN ROLE kravo_user;
+
 UPDATE
   kravo_mat.integracao_api
 SET
   senha = 'senha-' || id_integracao_api;
+
 -- Resources without log entries, which may be deleted: 90 of API 2, 91 of API 1.
 INSERT INTO kravo_mat.integracao_recurso(id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, forma_consumo, metodo)
   VALUES (90, 2, 'Sem log 2', '/sem-log', 'R', 'D'),
 (91, 1, 'Sem log 1', '/sem-log', 'R', 'D');
+
 -- A probe's outcome: a query's single value, how many rows a statement changed, "done" for a call.
 CREATE FUNCTION pg_temp.outcome(p_statement text)
   RETURNS text
@@ -43,11 +47,13 @@ CREATE FUNCTION pg_temp.outcome(p_statement text)
         RETURN coalesce(substring(SQLERRM FROM '^ORA-[0-9]{5}'), SQLERRM);
     END;
   END $$;
+
 CREATE TEMPORARY TABLE probe(
   n integer PRIMARY KEY,
   what text NOT NULL,
   statement text NOT NULL
 );
+
 INSERT INTO probe
   VALUES
     -- reading
@@ -81,35 +87,53 @@ INSERT INTO probe
 (42, 'job 2 (API 3) dropped', 'CALL pkg_integracao_recurso.drop_job_integracao_recurso(2)'),
 (43, 'job 2 dropped through the queue', 'CALL dbms_job.remove(2)'),
 (44, 'job 1''s block changed in the table', 'UPDATE dbms_job.job SET what = ''begin null; end;'' WHERE job = 1');
+
 CREATE TEMPORARY TABLE seen(
   username name,
   n integer,
   outcome text
 );
+
 GRANT SELECT ON probe TO PUBLIC;
+
 GRANT INSERT ON seen TO PUBLIC;
+
 -- Each user's session, as the module opens it: logged in as the user, with KRAVO_USER enabled.
 CREATE FUNCTION pg_temp.probe_all()
   RETURNS void
   LANGUAGE sql
   AS $$ INSERT INTO seen SELECT session_user, n, pg_temp.outcome(statement) FROM probe $$;
+
 SET SESSION AUTHORIZATION kravo_admin;
+
 SET ROLE kravo_user;
+
 SELECT
   pg_temp.probe_all();
+
 SET SESSION AUTHORIZATION kravo_operador;
+
 SET ROLE kravo_user;
+
 SELECT
   pg_temp.probe_all();
+
 SET SESSION AUTHORIZATION kravo_restrito;
+
 SET ROLE kravo_user;
+
 SELECT
   pg_temp.probe_all();
+
 SET SESSION AUTHORIZATION rights_outsider;
+
 SET ROLE kravo_user;
+
 SELECT
   pg_temp.probe_all();
+
 RESET SESSION AUTHORIZATION;
+
 SELECT
   p.what,
   max(s.outcome) FILTER (WHERE s.username = 'kravo_admin') AS kravo_admin,
@@ -124,4 +148,5 @@ GROUP BY
   p.what
 ORDER BY
   p.n;
+
 ROLLBACK;
