@@ -1,6 +1,7 @@
 #include "notifier/WebhookSender.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +20,16 @@ std::string lower(std::string text) {
 // Only the status counts: the answer is dropped as it arrives, whatever its size.
 size_t dropAnswer(char*, size_t size, size_t count, void*) {
     return size * count;
+}
+
+// Ids are numerics their writers may choose: one that no JSON reader holds exactly fails its delivery.
+long long wholeNumber(const char* what, const std::string& text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw DeliveryError(std::string(what) + " " + text + " is no whole number a webhook's body carries",
+                            true);
+    return value;
 }
 
 }  // namespace
@@ -57,11 +68,13 @@ void WebhookSender::checkAllowed(const std::string& url) const {
 std::string WebhookSender::body(const Delivery& delivery) {
     nlohmann::ordered_json json = {
         {"chave", delivery.key},
-        {"alerta", {{"id", std::stoll(delivery.alertId)}, {"nome", delivery.alertName}}},
-        {"disparo", std::stoll(delivery.firingId)},
+        {"alerta", {{"id", wholeNumber("the alert's id", delivery.alertId)}, {"nome", delivery.alertName}}},
+        {"disparo", wholeNumber("the firing's id", delivery.firingId)},
         {"disparado_em", delivery.firedAt},
-        {"recurso", delivery.resource ? nlohmann::ordered_json(std::stoll(*delivery.resource)) : nullptr},
-        {"job", delivery.job ? nlohmann::ordered_json(std::stoll(*delivery.job)) : nullptr},
+        {"recurso", delivery.resource
+                        ? nlohmann::ordered_json(wholeNumber("the resource's id", *delivery.resource))
+                        : nullptr},
+        {"job", delivery.job ? nlohmann::ordered_json(wholeNumber("the job's id", *delivery.job)) : nullptr},
         {"quantidade", delivery.count},
         {"assunto", delivery.subject},
         {"mensagem", delivery.message},

@@ -371,6 +371,32 @@ TEST_F(Notifier, AWebhookToAHostNotListedFailsWithoutACall) {
     EXPECT_TRUE(calls().empty());
 }
 
+// A rule's id is any number its writer chooses: one the webhook's body cannot carry fails that one
+// delivery with the reason, and the notifier goes on delivering the other alerts.
+TEST_F(Notifier, ARuleWhoseIdTheBodyCannotCarryFailsAloneAndTheOthersAreDelivered) {
+    startSmtp();
+    startReceiver();
+    execAsOwner(
+        "INSERT INTO kravo_mat.integracao_alerta (id_integracao_alerta, id_integracao_api, nome, tipo, "
+        "quantidade, minutos, webhook_url, webhook_segredo) VALUES (99999999999999999999, 1, 'Id enorme', "
+        "'FALHAS', 1, 10, '" +
+        webhookUrl() + "', '" + kWebhookSecret + "')");
+    addFailureRule("Falhas da API");
+    startNotifier();
+    logFailures(3);
+    ASSERT_TRUE(testkit::eventually(20s, [&] {
+        return asOwner(
+                   "SELECT count(*) FROM kravo_mat.integracao_alerta_entrega WHERE situacao <> 'PENDENTE'") ==
+               "4";
+    })) << notifierLog();
+    EXPECT_EQ(asOwner("SELECT string_agg(situacao || ' ' || coalesce(motivo, ''), ', ' ORDER BY id_entrega) "
+                      "FROM kravo_mat.integracao_alerta_entrega e JOIN kravo_mat.integracao_alerta_disparo d "
+                      "USING (id_disparo) WHERE d.id_integracao_alerta = 99999999999999999999"),
+              "FALHOU the alert's id 99999999999999999999 is no whole number a webhook's body carries");
+    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(mails().size(), 2u);
+}
+
 // The settings hold credentials: a file others may read, or one with a setting the notifier does not
 // know, stops it before it connects anywhere.
 TEST_F(Notifier, RefusesSettingsItCannotTrust) {
