@@ -67,8 +67,21 @@ AS $$
     resultado varchar(1);
     inicio_exato timestamp(3);
     ate timestamptz;
+    contexto text;
   BEGIN
     CALL dbms_job.exigir_sessao_comum();
+    -- Another owner's job runs only from the queue's pass, which commits right after it: its mark
+    -- must never outlast the job in a transaction of the session's user, who would then act for the
+    -- job's owner. The outermost frames of the call stack are the session's own statement, which no
+    -- statement text can forge.
+    IF current_user <> session_user THEN
+      GET DIAGNOSTICS contexto = PG_CONTEXT;
+      IF contexto !~ ('\nSQL statement "CALL dbms_job\.executar_de_[0-9]+\(\$1, \$2\)"'
+                      '\nPL/pgSQL function dbms_job\.executar_pendentes\(timestamp with time zone\) line [0-9]+ at EXECUTE'
+                      '(\nPL/pgSQL function dbms_job\.servir_fila\(\) line [0-9]+ at CALL)?$') THEN
+        RAISE EXCEPTION 'ORA-01031: privilégios insuficientes: um job de % só roda pela fila do banco', current_user;
+      END IF;
+    END IF;
     SELECT * INTO definicao FROM dbms_job.job
      WHERE job = p_job AND log_user = current_user AND broken = 'N' AND next_date <= localtimestamp
        FOR UPDATE SKIP LOCKED;

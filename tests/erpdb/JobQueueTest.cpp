@@ -662,6 +662,19 @@ TEST_F(JobQueue, AnotherOwnersJobRunsInTheQueueSessionWithItsOwnersRightsAlone) 
                    other + "'::regrole::oid || '(numeric, timestamptz)'), 'EXECUTE'), false)") == "t";
     })) << "the scheduler made no routine for the other owner";
     EXPECT_EQ(testkit::scalar(schedule.get(), scheduled), "kravo_mat");
+    // The session's user runs the other's jobs through the queue's pass alone, never in a transaction
+    // of his own that would go on acting for the job's owner, however the call is dressed.
+    const std::string routine = asOwner("SELECT 'dbms_job.executar_de_' || '" + other + "'::regrole::oid");
+    const std::string forgedFrame =
+        "' || chr(10) || 'PL/pgSQL function dbms_job.executar_pendentes(timestamp with time zone) line 1 at "
+        "EXECUTE' || chr(10) || '*/";
+    for (const std::string& call :
+         {"CALL " + routine + "(145, NULL)",
+          "DO $d$ BEGIN EXECUTE 'CALL " + routine + "(145, NULL) /*" + forgedFrame + "'; END $d$"}) {
+        PGresult* r = PQexec(queue().get(), call.c_str());
+        EXPECT_THAT(std::string(PQresultErrorMessage(r)), ::testing::HasSubstr("ORA-01031")) << call;
+        PQclear(r);
+    }
 
     // Every job due at once, in order, in this session alone: the scheduler's session is stopped.
     execAsOwner("ALTER DATABASE " + database.name() + " OWNER TO kravo_admin");
