@@ -1,7 +1,5 @@
 #include "console/U_ConsoleIntegracaoDetalhe.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QStyle>
 
 #include <stdexcept>
@@ -71,87 +69,27 @@ void TF_ConsoleIntegracaoDetalhe::translateCaptions() {
 }
 
 void TF_ConsoleIntegracaoDetalhe::createLayout() {
-    auto* grid = new QGridLayout(clientArea());
-    // Eleven rows under the tool strip within the window's 326 pixels.
-    grid->setContentsMargins(12, 6, 12, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(3);
-    int row = 0;
-    int labelCount = 0;
-    auto addLabel = [&](const char* text) {
-        auto* label = new QLabel(QString::fromUtf8(text), clientArea());
-        label->setObjectName(QString("Label%1").arg(++labelCount));
-        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    };
-    auto addRow = [&](std::initializer_list<QWidget*> controls) {
-        auto* box = new QHBoxLayout;
-        box->setSpacing(6);
-        for (QWidget* c : controls)
-            box->addWidget(c);
-        box->addStretch();
-        grid->addLayout(box, row++, 1);
-    };
-
-    addLabel("ID");
-    DBText1 = new DBText(clientArea(), "DBText1");
-    emphasize(DBText1);
-    addRow({DBText1});
-
-    addLabel("API");
-    DBE_API = new DBEdit(clientArea(), "DBE_API");
-    DBE_API->setFixedWidth(72);
-    b_api = new SpeedButton(clientArea(), "b_api", "");
+    makeGrid(clientArea(), kGrid, kGridLook);
+    DBText1 = &child<DBText>(*this, "DBText1");
+    DBE_API = &child<DBEdit>(*this, "DBE_API");
+    b_api = &child<SpeedButton>(*this, "b_api");
+    DBT_API = &child<DBText>(*this, "DBT_API");
+    DBE_Recurso = &child<DBEdit>(*this, "DBE_Recurso");
+    DBC_Consumo = &child<DBComboBox>(*this, "DBC_Consumo");
+    DBC_Metodo = &child<DBComboBox>(*this, "DBC_Metodo");
+    DBE_StoredProcedure = &child<DBEdit>(*this, "DBE_StoredProcedure");
+    DBE_Frequencia = &child<DBEdit>(*this, "DBE_Frequencia");
+    DBE_Ponteiro = &child<DBEdit>(*this, "DBE_Ponteiro");
+    cb_resolve = &child<DBCheckBox>(*this, "cb_resolve");
+    cbCargaInicial = &child<DBCheckBox>(*this, "cbCargaInicial");
+    cxGravarLogSubItem = &child<DBCheckBox>(*this, "cxGravarLogSubItem");
+    for (const char* name : kEmphasized)
+        emphasize(&child<QLabel>(*this, name));
     b_api->setFixedSize(21, 21);
     b_api->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b_api->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    DBT_API = new DBText(clientArea(), "DBT_API");
-    emphasize(DBT_API);
-    addRow({DBE_API, b_api, DBT_API});
-
-    addLabel("Recurso");
-    DBE_Recurso = new DBEdit(clientArea(), "DBE_Recurso");
-    DBE_Recurso->setFixedWidth(300);
-    addRow({DBE_Recurso});
-
-    addLabel("Forma de Consumo");
-    DBC_Consumo = new DBComboBox(clientArea(), "DBC_Consumo");
     DBC_Consumo->setItems(itemsOf(kConsumptionForms));
-    DBC_Consumo->setFixedWidth(182);
-    addRow({DBC_Consumo});
-
-    addLabel("Metodo");
-    DBC_Metodo = new DBComboBox(clientArea(), "DBC_Metodo");
     DBC_Metodo->setItems(itemsOf(kMethods));
-    DBC_Metodo->setFixedWidth(182);
-    addRow({DBC_Metodo});
-
-    addLabel("Alvo");
-    DBE_StoredProcedure = new DBEdit(clientArea(), "DBE_StoredProcedure");
-    DBE_StoredProcedure->setFixedWidth(469);
-    addRow({DBE_StoredProcedure});
-
-    addLabel("Frequência");
-    DBE_Frequencia = new DBEdit(clientArea(), "DBE_Frequencia");
-    DBE_Frequencia->setFixedWidth(72);
-    auto* minutesLabel = new QLabel("Minutos", clientArea());
-    minutesLabel->setObjectName("lblMinutos");
-    addRow({DBE_Frequencia, minutesLabel});
-
-    addLabel("Ponteiro de Integração");
-    DBE_Ponteiro = new DBEdit(clientArea(), "DBE_Ponteiro");
-    DBE_Ponteiro->setFixedWidth(182);
-    addRow({DBE_Ponteiro});
-
-    cb_resolve =
-        new DBCheckBox(clientArea(), "cb_resolve",
-                       QString::fromUtf8("Resolver pendências de integração automáticamente"), "1", "0");
-    cbCargaInicial = new DBCheckBox(clientArea(), "cbCargaInicial", "Executa Carga Inicial", "1", "0");
-    cxGravarLogSubItem =
-        new DBCheckBox(clientArea(), "cxGravarLogSubItem", "Gravar log em sub-itens", "1", "0");
-    for (DBCheckBox* box : {cb_resolve, cbCargaInicial, cxGravarLogSubItem})
-        grid->addWidget(box, row++, 1);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
 
     for (std::size_t i = 1; i < std::size(kTabOrder); ++i)
         setTabOrder(&child<QWidget>(*this, kTabOrder[i - 1]), &child<QWidget>(*this, kTabOrder[i]));

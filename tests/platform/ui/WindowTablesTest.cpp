@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include "platform/language/Language.h"
 #include "platform/language/TextTables.h"
 #include "platform/ui/CommandTable.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Strip.h"
 
 using namespace platform::ui;
@@ -163,4 +166,80 @@ TEST(WindowTables, TheTextTablesTranslateCaptionsHintsStringsAndItems) {
     texts.translate(2);
     EXPECT_EQ(child<SpeedButton>(window, "b_Localizar").text(), "Buscar");
     EXPECT_EQ(periods.itemText(1), "Ayer");
+}
+
+namespace {
+
+constexpr GridItem kGrid[] = {
+    {.place = GridItem::Row,
+     .kind = GridItem::Edit,
+     .name = "DBE_API",
+     .label = "Label1",
+     .caption = "API",
+     .width = 72},
+    {.place = GridItem::Beside, .kind = GridItem::Button, .name = "b_api", .text = "..."},
+    {.place = GridItem::Beside, .kind = GridItem::Text, .name = "DBT_API"},
+    {.place = GridItem::Row,
+     .kind = GridItem::ComboBox,
+     .name = "DBC_Metodo",
+     .label = "Label2",
+     .caption = "Metodo",
+     .width = 182},
+    {.place = GridItem::Alone,
+     .kind = GridItem::CheckBox,
+     .name = "cb_resolve",
+     .text = "Resolver",
+     .values = {"1", "0"}},
+};
+static_assert(isGrid(kGrid));
+// A control beside nothing, a row without its label and a check box that stores nothing make no grid.
+constexpr GridItem kBesideNothing[] = {{.place = GridItem::Beside, .kind = GridItem::Text, .name = "a"}};
+constexpr GridItem kUnlabelledRow[] = {{.place = GridItem::Row, .kind = GridItem::Text, .name = "a"}};
+constexpr GridItem kBesideAlone[] = {
+    {.place = GridItem::Alone, .kind = GridItem::Text, .name = "a"},
+    {.place = GridItem::Beside, .kind = GridItem::Text, .name = "b"},
+};
+constexpr GridItem kValuelessCheckBox[] = {
+    {.place = GridItem::Alone, .kind = GridItem::CheckBox, .name = "c"}};
+static_assert(!isGrid(kBesideNothing) && !isGrid(kUnlabelledRow) && !isGrid(kBesideAlone) &&
+              !isGrid(kValuelessCheckBox));
+
+}  // namespace
+
+TEST(WindowTables, AGridPutsEachLabelBeforeItsRowAndTheRowsControlsSideBySide) {
+    Form window;
+    window.resize(500, 160);
+    makeGrid(&window, kGrid,
+             {.margins = {12, 6, 12, 6}, .columnSpacing = 8, .rowSpacing = 3, .controlSpacing = 6});
+    window.showModeless();
+    QApplication::processEvents();
+
+    const auto& apiLabel = child<QLabel>(window, "Label1");
+    const auto& api = child<DBEdit>(window, "DBE_API");
+    const auto& search = child<SpeedButton>(window, "b_api");
+    const auto& name = child<DBText>(window, "DBT_API");
+    const auto& method = child<DBComboBox>(window, "DBC_Metodo");
+    const auto& resolve = child<DBCheckBox>(window, "cb_resolve");
+    EXPECT_EQ(apiLabel.text(), "API");
+    EXPECT_EQ(child<QLabel>(window, "Label2").text(), "Metodo");
+    EXPECT_EQ(api.width(), 72);
+    EXPECT_EQ(method.width(), 182);
+    EXPECT_EQ(search.text(), "...");
+    EXPECT_EQ(resolve.text(), "Resolver");
+
+    // The labels' column ends before the controls', right-aligned labels ending together.
+    EXPECT_EQ(apiLabel.geometry().right(), child<QLabel>(window, "Label2").geometry().right());
+    EXPECT_EQ(api.x() - apiLabel.geometry().right() - 1, 8);
+    EXPECT_EQ(apiLabel.geometry().center().y(), api.geometry().center().y());
+    // Beside items follow on the row, 6 pixels apart; each row under the last, 3 pixels apart.
+    EXPECT_EQ(search.x(), api.geometry().right() + 1 + 6);
+    EXPECT_EQ(name.x(), search.geometry().right() + 1 + 6);
+    EXPECT_EQ(search.geometry().center().y(), api.geometry().center().y());
+    EXPECT_EQ(method.x(), api.x());
+    EXPECT_GT(method.y(), api.geometry().bottom());
+    // A control alone has a row of its own in the controls' column, and the last row takes the rest.
+    EXPECT_EQ(resolve.x(), api.x());
+    EXPECT_GT(resolve.y(), method.geometry().bottom());
+    EXPECT_LT(resolve.geometry().bottom(), 100);
+    EXPECT_EQ(api.y(), 6);
 }
