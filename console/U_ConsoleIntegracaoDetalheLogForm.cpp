@@ -166,7 +166,7 @@ void TF_ConsoleIntegracaoDetalheLog::translateCaptions() {
 void TF_ConsoleIntegracaoDetalheLog::createColumns() {
     const CellStyle cellStyle{Qt::black, Qt::white, designFont("Verdana", 8)};
     auto addColumns = [&](GridLevel& view, const auto& columns, platform::db::DataSource* source) {
-        for (const ColumnSpec& c : columns) {
+        for (const ColumnEntry& c : columns) {
             GridColumn column = gridColumn(c);
             column.headerBackground = QColor(212, 208, 200);
             view.addColumn(column);

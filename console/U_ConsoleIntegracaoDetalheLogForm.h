@@ -19,7 +19,7 @@
 namespace log_viewer {
 
 using platform::ui::CellKind;
-using platform::ui::ColumnSpec;
+using platform::ui::ColumnEntry;
 using platform::ui::NamedTexts;
 using platform::ui::StripItem;
 using Window = TF_ConsoleIntegracaoDetalheLog;
@@ -199,7 +199,7 @@ inline constexpr platform::ui::CommandBinding<Window> kCommands[] = {
     {"b_DesmarcarTodos", &Window::b_DesmarcarTodosClick},
 };
 
-inline constexpr ColumnSpec kLogColumns[] = {
+inline constexpr ColumnEntry kLogColumns[] = {
     {"view_logSELECIONADO", {}, "SELECIONADO", 20, CellKind::CheckBox},
     {"view_logID_INTEGRACAO_LOG", {"Id", "Id", "Id"}, "ID_INTEGRACAO_LOG", 67},
     {"view_logID_INTEGRACAO_RECURSO", {}, "ID_INTEGRACAO_RECURSO", 64, CellKind::Text, false},
@@ -243,7 +243,7 @@ inline constexpr ColumnSpec kLogColumns[] = {
      "",
      220},
 };
-inline constexpr ColumnSpec kLogItemColumns[] = {
+inline constexpr ColumnEntry kLogItemColumns[] = {
     {"view_log_itemSELECIONADO", {}, "SELECIONADO", 20, CellKind::CheckBox},
     {"view_log_itemID_INTEGRACAO_LOG_ITEM", {"Id", "Id", "Id"}, "ID_INTEGRACAO_LOG_ITEM", 67},
     {"view_log_itemID_INTEGRACAO_LOG", {}, "ID_INTEGRACAO_LOG", 64, CellKind::Text, false},

@@ -104,7 +104,7 @@ void TF_ConsoleIntegracao::createColumns() {
     // A date with its time is wider than the designed widths of the two run columns; they grow to it.
     const QFont gridFont("Verdana", 8);
     const int dateTimeWidth = QFontMetrics(gridFont).horizontalAdvance("00/00/0000 00:00:00") + 12;
-    for (const ColumnSpec& c : kColumns) {
+    for (const ColumnEntry& c : kColumns) {
         GridColumn column = gridColumn(c);
         const std::string_view field = c.field;
         if (field == "LAST_DATE" || field == "NEXT_DATE")

@@ -14,7 +14,7 @@
 namespace resource_list {
 
 using platform::ui::CellKind;
-using platform::ui::ColumnSpec;
+using platform::ui::ColumnEntry;
 using platform::ui::NamedTexts;
 using platform::ui::StripItem;
 using Window = TF_ConsoleIntegracao;
@@ -80,7 +80,7 @@ inline constexpr platform::ui::CommandBinding<Window> kCommands[] = {
 };
 
 // A column without a caption is hidden.
-inline constexpr ColumnSpec kColumns[] = {
+inline constexpr ColumnEntry kColumns[] = {
     {"view_RecursoNOME_INTEGRACAO", {"API", "API", "API"}, "NOME_API", 90},
     {"view_RecursoNOME_RECURSO", {"Recurso", "Recurso", "Resource"}, "NOME_RECURSO", 161},
     {"view_RecursoMETODO_DESCRICAO", {"Método", "Método", "Method"}, "METODO_DESCRICAO", 118},

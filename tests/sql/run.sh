@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the SQL transcripts (pg_regress) or the two-session specs (PostgreSQL's isolation tester)
+# Runs the SQL transcripts (pg_regress) or the two-session tests (PostgreSQL's isolation tester)
 # against a fresh copy of the test run's template database, and shows the differences on failure.
 #   run.sh regress|isolation CLUSTER_DIR OUTPUT_DIR
 # CLUSTER_DIR is the state folder pgcluster.sh started; OUTPUT_DIR receives results/ and the diffs.
@@ -13,8 +13,8 @@ pgbin=/usr/lib/postgresql/15/bin
 # Debian ships both drivers with the client package, beside PGXS.
 drivers=/usr/lib/postgresql/15/lib/pgxs/src/test
 case $mode in
-regress) driver=$drivers/regress/pg_regress ;;
-isolation) driver=$drivers/isolation/pg_isolation_regress ;;
+regress) driver=("$drivers/regress/pg_regress") ;;
+isolation) driver=("$drivers/isolation/pg_isolation_regress" --launcher="$here/isolation_launcher.sh") ;;
 *)
   echo "usage: $0 regress|isolation CLUSTER_DIR OUTPUT_DIR" >&2
   exit 2
@@ -38,7 +38,7 @@ SQL
 
 mkdir -p "$output"
 status=0
-"$driver" --use-existing --dbname="$database" --bindir="$pgbin" --inputdir="$here" --outputdir="$output" \
+"${driver[@]}" --use-existing --dbname="$database" --bindir="$pgbin" --inputdir="$here" --outputdir="$output" \
   --schedule="$here/${mode}_schedule" || status=$?
 if [ "$status" -ne 0 ] && [ -f "$output/regression.diffs" ]; then
   cat "$output/regression.diffs"
